@@ -1,0 +1,49 @@
+# Helpers shared by every folder of the build.
+include(GoogleTest)
+
+# Our own code builds with warnings as errors; generated code (moc, uic) is
+# compiled with the same flags and is expected to stay clean.
+function(vesmar_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# Links the given libraries when they exist in this build, so a folder can
+# use a layer that another folder is still growing without breaking configure.
+function(vesmar_link_if_present target visibility)
+  foreach(lib IN LISTS ARGN)
+    if(TARGET ${lib})
+      target_link_libraries(${target} ${visibility} ${lib})
+    endif()
+  endforeach()
+endfunction()
+
+# One test executable per *_test.cpp file of the calling folder.
+#   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT])
+# QT: the test gets a main() that creates a QApplication (offscreen).
+# Tests are discovered when ctest runs (not at build time), with the
+# offscreen platform and a private XDG home per test process.
+function(vesmar_add_test_dir)
+  cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  foreach(file IN LISTS test_files)
+    get_filename_component(stem ${file} NAME_WE)
+    set(target "t_${prefix}_${stem}")
+    add_executable(${target} ${file} ${ARG_SOURCES})
+    vesmar_strict(${target})
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBS})
+    if(ARG_QT)
+      target_link_libraries(${target} PRIVATE vesmar_test_qt_main Qt6::Test Qt6::Widgets)
+    else()
+      target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VESMAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+                 TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// Entry windows move to the next control when the user presses Enter, the
+// way data-entry clerks are used to. A plain multi-line text box keeps Enter
+// for its line breaks; a control can opt out of that exception (data-aware
+// memos do) by carrying the dynamic property "enterMovesFocus" set to true.
+//
+// The filter watches the whole application but acts only on key presses
+// whose focus widget lies inside the window it was installed for, so popups
+// (combo box lists, calendars) keep their own Enter handling.
+class EnterMovesFocus : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs the behaviour for `window`; the filter lives as long as it.
+    static void install(QWidget *window);
+
+    // True when Enter pressed in `focused` should move on to the next control.
+    static bool movesFocusFrom(const QWidget *focused);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit EnterMovesFocus(QWidget *window);
+
+    QWidget *m_window;
+};

@@ -1,0 +1,10 @@
+#include "HandlerGuard.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+void showHandlerError(QWidget *owner, const QString &text)
+{
+    QMessageBox::critical(owner, QGuiApplication::applicationDisplayName(), text);
+}

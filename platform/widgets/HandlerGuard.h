@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+class QWidget;
+
+// Exceptions must never cross the Qt event loop. Every handler that talks to
+// the database or the file system runs through guarded(): an exception that
+// escapes it is shown to the user in an error box with its own text, and the
+// window stays as it was, usable.
+//
+//   connect(button, &QPushButton::clicked, this, guard(this, [this] { save(); }));
+
+// Shows `text` in the error box every unforeseen failure uses.
+void showHandlerError(QWidget *owner, const QString &text);
+
+// Runs `handler`; returns false when it threw (after the error box was shown).
+template<class Handler>
+bool guarded(QWidget *owner, Handler &&handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (const std::exception &error) {
+        showHandlerError(owner, QString::fromUtf8(error.what()));
+    } catch (...) {
+        showHandlerError(owner, QStringLiteral("Erro inesperado."));
+    }
+    return false;
+}
+
+// Wraps `handler` for a signal connection; the signal's arguments are passed
+// on when the handler takes them (clicked(bool) may feed a handler of none).
+template<class Handler>
+auto guard(QWidget *owner, Handler handler)
+{
+    return [owner, handler = std::move(handler)](auto &&...args) mutable {
+        guarded(owner, [&] {
+            if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
+    };
+}

@@ -1,0 +1,39 @@
+#include "HandlerGuard.h"
+
+#include "MessageBoxAnswerer.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+TEST(HandlerGuard, ExceptionBecomesAnErrorBoxAndTheWindowGoesOn)
+{
+    QWidget window;
+    auto *button = new QPushButton(&window);
+    int runs = 0;
+    QObject::connect(button, &QPushButton::clicked, &window, guard(&window, [&runs] {
+                         ++runs;
+                         if (runs == 1)
+                             throw std::runtime_error("Violação de chave: registro em uso");
+                     }));
+    MessageBoxAnswerer answerer;
+
+    button->click();
+    button->click();
+
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(answerer.texts().size(), 1);
+    EXPECT_EQ(answerer.texts()[0], QStringLiteral("Violação de chave: registro em uso"));
+    EXPECT_EQ(answerer.icons()[0], QMessageBox::Critical);
+}
+
+TEST(HandlerGuard, GuardedReportsWhetherTheHandlerCompleted)
+{
+    MessageBoxAnswerer answerer;
+    EXPECT_TRUE(guarded(nullptr, [] {}));
+    EXPECT_FALSE(guarded(nullptr, [] { throw 42; }));
+    EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("Erro inesperado.")});
+}

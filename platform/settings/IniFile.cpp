@@ -158,7 +158,10 @@ void IniFile::save()
         throw IniError(QStringLiteral("Não foi possível gravar o arquivo de configurações \"%1\": %2")
                            .arg(m_path, file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so an error of the disk (full, over quota, too large)
+    // shows in write() and cancels the commit; a buffered write that fails
+    // only while the file is being closed would go unnoticed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
     if (m_ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail();

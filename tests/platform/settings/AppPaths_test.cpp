@@ -1,0 +1,103 @@
+#include "AppPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// Restores the environment and the override a test changed.
+class AppPathsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        for (const char *name : {"VESMAR_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+            qunsetenv(name);
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(tmp.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(tmp.filePath("data")));
+    }
+
+    void TearDown() override
+    {
+        AppPaths::setHome({});
+        for (const auto &[name, value, wasSet] : saved) {
+            if (wasSet)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+    struct Saved { const char *name; QByteArray value; bool wasSet; };
+    QList<Saved> saved;
+    QTemporaryDir tmp;
+};
+
+TEST_F(AppPathsTest, InstalledProgramUsesTheUserFolders)
+{
+    EXPECT_EQ(AppPaths::programFolder(), tmp.filePath("config/Vesmar"));
+    EXPECT_EQ(AppPaths::settingsFile(), tmp.filePath("config/Vesmar/Vesmar.ini"));
+    EXPECT_EQ(AppPaths::dataFolder(), tmp.filePath("data/Morvath/Vesmar"));
+    EXPECT_EQ(AppPaths::dataFile("Vozodezivedu/modelos/modelo02.rtm"),
+              tmp.filePath("data/Morvath/Vesmar/Vozodezivedu/modelos/modelo02.rtm"));
+    EXPECT_FALSE(QDir(tmp.filePath("config")).exists()) << "resolving creates nothing";
+}
+
+TEST_F(AppPathsTest, HomeFromEnvironmentOrSetterMovesBothFolders)
+{
+    const QString fromEnv = tmp.filePath("env-home");
+    const QString fromSetter = tmp.filePath("set-home");
+
+    qputenv("VESMAR_HOME", QFile::encodeName(fromEnv));
+    EXPECT_EQ(AppPaths::settingsFile(), fromEnv + "/Vesmar.ini");
+    EXPECT_EQ(AppPaths::dataFile("logo.bmp"), fromEnv + "/Morvath/Vesmar/logo.bmp");
+
+    AppPaths::setHome(fromSetter + "/");
+    EXPECT_EQ(AppPaths::programFolder(), fromSetter);
+    EXPECT_EQ(AppPaths::dataFolder(), fromSetter + "/Morvath/Vesmar");
+
+    AppPaths::setHome({});
+    EXPECT_EQ(AppPaths::programFolder(), fromEnv);
+}
+
+// The portable install is decided by the folder of the running executable,
+// so this test copies its own executable next to a Vesmar.ini and asks the
+// copy, which runs only the test below.
+TEST_F(AppPathsTest, PortableInstallKeepsSettingsBesideTheExecutable)
+{
+    const QString portable = QDir(tmp.filePath("portable")).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(portable));
+    const QString copy = portable + "/apppaths_probe";
+    ASSERT_TRUE(QFile::copy(QFile::symLinkTarget("/proc/self/exe"), copy));
+    QFile ini(portable + "/Vesmar.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("APPPATHS_PROBE_EXPECT", portable);
+    probe.setProcessEnvironment(env);
+    probe.start(copy, {"--gtest_filter=AppPathsProbe.*"});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAll().toStdString();
+}
+
+TEST(AppPathsProbe, ProgramFolderIsTheExecutableFolder)
+{
+    const QString expected = qEnvironmentVariable("APPPATHS_PROBE_EXPECT");
+    if (expected.isEmpty())
+        GTEST_SKIP() << "runs only inside the portable-install test";
+    qunsetenv("VESMAR_HOME");
+    EXPECT_EQ(AppPaths::executableFolder(), expected);
+    EXPECT_EQ(AppPaths::programFolder(), expected);
+    EXPECT_EQ(AppPaths::settingsFile(), expected + "/Vesmar.ini");
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// Draws laid-out pages: the one painter behind the preview, the PDF file and
+// the printer, so all three show the same thing.
+#include "ReportDocument.h"
+
+#include <QCache>
+#include <QImage>
+
+class QPainter;
+class QPrinter;
+
+namespace report {
+
+class PageRenderer
+{
+public:
+    explicit PageRenderer(const ReportDocument &document);
+
+    // Draws one page with the paper's top-left corner at the painter's
+    // origin, at pxPerMm device pixels per millimetre. `highlight` (page mm)
+    // is marked, for search results.
+    void paint(QPainter &painter, int pageIndex, double pxPerMm, const QRectF &highlight = {});
+    // The page on white paper, as a picture of the given scale.
+    QImage render(int pageIndex, double pxPerMm);
+
+    const ReportDocument &document() const { return m_document; }
+
+private:
+    void drawText(QPainter &painter, const DrawItem &item, const QRectF &rect, int pageIndex, double scale);
+    void drawRichText(QPainter &painter, const DrawItem &item, const QRectF &rect, double scale);
+    void drawImage(QPainter &painter, const DrawItem &item, const QRectF &rect);
+    QImage pictureOf(const DrawItem &item);
+
+    const ReportDocument &m_document;
+    // Pictures read from files, by path: a logo repeated on every page is
+    // read once; the cost bound keeps memory flat however many pages print.
+    QCache<QString, QImage> m_pictures{64 * 1024}; // in KiB
+};
+
+// The font that stands in for a family named in a layout (Arial, Times New
+// Roman...), at a point size for a painter that is `scale` times real size.
+QFont fontFor(const FontSpec &spec, double scale);
+
+// Writes every page into a PDF file. The file appears only when complete.
+// Throws ReportError with the reason.
+void exportPdf(const ReportDocument &document, const QString &path);
+// Sends the pages the printer's range selects (all when none) to the printer.
+void printDocument(const ReportDocument &document, QPrinter &printer);
+
+} // namespace report

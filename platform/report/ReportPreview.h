@@ -1,0 +1,77 @@
+#pragma once
+// The screen preview of a report: page view with zoom, outline and
+// thumbnails, text search, printing and PDF export. Pages are drawn when
+// shown, so memory does not grow with the number of pages viewed.
+#include "PageRenderer.h"
+#include "ReportDocument.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QScrollArea;
+class QTreeWidget;
+class QAction;
+
+namespace report {
+
+class PageView;
+class ThumbnailModel;
+
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    static inline const QString kSearchPrompt = QStringLiteral("<Texto a localizar>");
+
+    explicit ReportPreview(ReportDocument document, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    const ReportDocument &document() const { return m_document; }
+    int currentPage() const { return m_page; }
+    void setCurrentPage(int page);
+    void setZoom(double factor); // 1.0: real size on screen
+
+    // Looks for the text from just after the last match onwards, across
+    // pages, wrapping round; shows and marks what it finds.
+    bool findNext(const QString &text);
+    QRectF highlight() const { return m_highlight; }
+
+    // Writes the PDF to `path` (no dialog). Returns false after telling the user.
+    bool exportTo(const QString &path);
+    QString proposedExportPath() const;
+
+public slots:
+    void print();
+    void exportPdf();
+
+private:
+    void buildUi();
+    void showPage();
+    void zoomChosen(int index);
+
+    ReportDocument m_document;
+    PageRenderer m_renderer;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    int m_matchPage = -1;
+    int m_matchItem = -1;
+    QRectF m_highlight;
+
+    PageView *m_view = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QTreeWidget *m_outline = nullptr;
+    QListView *m_thumbnails = nullptr;
+    ThumbnailModel *m_thumbnailModel = nullptr;
+    QLineEdit *m_search = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+// Lays the report out and shows its preview modally.
+void previewReport(const ReportDocument &document, QWidget *parent);
+
+} // namespace report

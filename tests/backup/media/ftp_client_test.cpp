@@ -1,0 +1,240 @@
+// TOrm_FTP against a real FTP server on 127.0.0.1.
+#include "FtpServer.h"
+#include "ormtcpip.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Record = 4096;
+
+std::vector<char> pattern(std::size_t size, int seed)
+{
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 251);
+    return bytes;
+}
+
+std::vector<char> fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FtpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() /
+                ("ftp-client-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        fs::remove_all(root_);
+    }
+
+    FtpServer &start(std::vector<std::string> options = {})
+    {
+        server_ = std::make_unique<FtpServer>(root_ / "server", std::move(options));
+        EXPECT_TRUE(server_->running());
+        return *server_;
+    }
+
+    void connect(TOrm_FTP &client)
+    {
+        client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, server_->port());
+    }
+
+    // The message of the exception the call raises, or "" when it raises none.
+    template <class Call> static std::string failure(Call &&call)
+    {
+        try {
+            call();
+        } catch (const TOrmFTPException &error) {
+            return error.what();
+        }
+        return {};
+    }
+
+    fs::path root_;
+    std::unique_ptr<FtpServer> server_;
+};
+
+TEST_F(FtpClientTest, StoresAndFetchesBackTheSameFileUnderTheSamePath)
+{
+    start();
+    fs::create_directories(root_ / "server" / "sets");
+    const std::vector<std::pair<std::string, fs::path>> names = {
+        {"plain.arc", "plain.arc"},
+        {"sets/nested.arc", "sets/nested.arc"},
+        {"/sets/absolute.arc", "sets/absolute.arc"},
+    };
+    int seed = 0;
+    for (const auto &[remote, onServer] : names) {
+        SCOPED_TRACE(remote);
+        const std::vector<char> data = pattern(3 * Record, ++seed);
+        {
+            TOrm_FTP client;
+            connect(client);
+            client.StoreFile(remote);
+            for (int at = 0; at < 3 * Record; at += Record)
+                ASSERT_EQ(client.SendData(data.data() + at, Record), Record);
+            client.CloseTransfer();
+        }
+        EXPECT_EQ(fileBytes(root_ / "server" / onServer), data);
+
+        TOrm_FTP client;
+        connect(client);
+        client.RetrieveFile(remote);
+        std::vector<char> back(3 * Record);
+        for (int at = 0; at < 3 * Record; at += Record)
+            ASSERT_EQ(client.ReceiveData(back.data() + at, Record), Record);
+        char more;
+        EXPECT_EQ(client.ReceiveData(&more, 1), 0);
+        client.CloseTransfer();
+        EXPECT_EQ(back, data);
+    }
+}
+
+TEST_F(FtpClientTest, LogInOutcomes)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> serverOptions;
+        std::string password;
+        std::string expected; // "" : logged in
+    };
+    const std::vector<Case> cases = {
+        {"right password", {}, FtpServer::Password, ""},
+        {"wrong password", {}, "not-the-password", "PASS resulted in 530"},
+        {"no password asked", {"--no-password"}, "", ""},
+        {"greeting of several lines", {"--long-banner"}, FtpServer::Password, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(c.serverOptions);
+        TOrm_FTP client;
+        const std::string message = failure([&] {
+            client.ConnectServer("127.0.0.1", FtpServer::User, c.password, server_->port());
+        });
+        EXPECT_EQ(message, c.expected);
+        EXPECT_EQ(message.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
+        if (c.expected.empty()) { // the session really is usable
+            EXPECT_EQ(failure([&] { client.StoreFile("probe"); }), "");
+        }
+    }
+}
+
+TEST_F(FtpClientTest, ConnectionFailures)
+{
+    start();
+    const int livePort = server_->port();
+    server_->stop(); // nobody listens there any more
+
+    TOrm_FTP noHost;
+    EXPECT_EQ(failure([&] { noHost.ConnectServer("", FtpServer::User, FtpServer::Password, livePort); }),
+              "Couldn't resolve hostname ");
+    TOrm_FTP refused;
+    EXPECT_EQ(failure([&] {
+                  refused.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, livePort);
+              }),
+              "Couldnt open output socket");
+}
+
+TEST_F(FtpClientTest, ASilentServerEndsInATimeOutInsteadOfAHang)
+{
+    // Accepts the connection (the kernel does it) and never says a word.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+
+    TOrm_FTP client;
+    client.SetTimeout(std::chrono::milliseconds(200));
+    EXPECT_EQ(failure([&] {
+                  client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password,
+                                       ntohs(address.sin_port));
+              }),
+              "USER resulted in 999");
+    ::close(listener);
+}
+
+TEST_F(FtpClientTest, TheDataConnectionGoesToTheControlPeerWhateverPasvNames)
+{
+    // The reply names 127.0.0.2, where nothing listens; the data must still
+    // reach the server the client logged in to.
+    start({"--pasv-host", "127.0.0.2"});
+    const std::vector<char> data = pattern(Record, 7);
+    TOrm_FTP client;
+    connect(client);
+    client.StoreFile("elsewhere.arc");
+    ASSERT_EQ(client.SendData(data.data(), Record), Record);
+    client.CloseTransfer();
+    EXPECT_EQ(fileBytes(root_ / "server" / "elsewhere.arc"), data);
+}
+
+TEST_F(FtpClientTest, AnUploadTheServerCannotStoreFailsAtItsClose)
+{
+    start({"--fail-after", "0"});
+    const std::vector<char> data = pattern(Record, 3);
+    TOrm_FTP client;
+    connect(client);
+    client.StoreFile("full.arc");
+    client.SendData(data.data(), Record);
+    EXPECT_EQ(failure([&] { client.CloseTransfer(); }), "Close file resulted in 426");
+}
+
+TEST_F(FtpClientTest, ADownloadCutByTheServerComesBackShort)
+{
+    start();
+    const std::vector<char> data = pattern(16 << 20, 5);
+    std::ofstream(root_ / "server" / "big.arc", std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+
+    TOrm_FTP client;
+    connect(client);
+    client.RetrieveFile("big.arc");
+    std::vector<char> record(Record);
+    ASSERT_EQ(client.ReceiveData(record.data(), Record), Record);
+    server_->stop();
+
+    // What the kernel buffered still arrives; then the records come up short.
+    std::size_t total = Record;
+    int got;
+    while ((got = client.ReceiveData(record.data(), Record)) == Record)
+        total += Record;
+    EXPECT_LT(total + static_cast<std::size_t>(got), data.size());
+}
+
+TEST_F(FtpClientTest, NamesCannotSmuggleFurtherCommands)
+{
+    start();
+    std::ofstream(root_ / "server" / "keep.txt") << "keep";
+    TOrm_FTP client;
+    connect(client);
+    EXPECT_EQ(failure([&] { client.StoreFile("x\r\nDELE keep.txt"); }),
+              "Line break in FTP command argument");
+    TOrm_FTP other;
+    EXPECT_EQ(failure([&] {
+                  other.ConnectServer("127.0.0.1", FtpServer::User, "pw\r\nDELE keep.txt", server_->port());
+              }),
+              "Line break in FTP command argument");
+    EXPECT_TRUE(fs::exists(root_ / "server" / "keep.txt"));
+}
+
+} // namespace

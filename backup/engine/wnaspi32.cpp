@@ -182,7 +182,9 @@ int TSCSITape::FlushTapeBuffer()
 
 int TSCSITape::SetTapeBlockSize(int length)
 {
-    if (target_ < 0)
+    // The length travels in three bytes: a longer one would reach the drive
+    // cut down to another length (0: variable blocks).
+    if (target_ < 0 || length <= 0 || length > 0xFFFFFF)
         return -1;
     const auto value = static_cast<std::uint32_t>(length);
     std::uint8_t parameters[12] = {0, 0, 0x10, 8, 0, 0, 0, 0, 0,

@@ -1,0 +1,131 @@
+#include "ArchiveFormat.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+void PutU32(std::uint8_t *p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+    p[2] = std::uint8_t(v >> 16);
+    p[3] = std::uint8_t(v >> 24);
+}
+
+std::uint32_t GetU32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+
+void PutDouble(std::uint8_t *p, double v)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    PutU32(p, std::uint32_t(bits));
+    PutU32(p + 4, std::uint32_t(bits >> 32));
+}
+
+double GetDouble(const std::uint8_t *p)
+{
+    return std::bit_cast<double>(std::uint64_t(GetU32(p)) | std::uint64_t(GetU32(p + 4)) << 32);
+}
+
+// A length byte followed by a fixed capacity; unused bytes are zero.
+void PutShortString(std::uint8_t *p, const std::string &text, std::size_t capacity)
+{
+    const std::size_t n = std::min(text.size(), capacity);
+    p[0] = std::uint8_t(n);
+    std::memcpy(p + 1, text.data(), n);
+    std::memset(p + 1 + n, 0, capacity - n);
+}
+
+// A damaged length byte cannot reach past the field.
+std::string GetShortString(const std::uint8_t *p, std::size_t capacity)
+{
+    const std::size_t n = std::min<std::size_t>(p[0], capacity);
+    return std::string(reinterpret_cast<const char *>(p + 1), n);
+}
+
+} // namespace
+
+std::array<std::uint8_t, ArchiveHeaderSize> TArchiveHeader::Pack() const
+{
+    std::array<std::uint8_t, ArchiveHeaderSize> out{};
+    PutU32(out.data(), Magic);
+    out[4] = Compressed ? 1 : 0;
+    out[5] = Encrypted ? 1 : 0;
+    out[6] = Spanned ? 1 : 0;
+    PutShortString(out.data() + 7, Comment, ArchiveCommentCapacity);
+    return out;
+}
+
+TArchiveHeader TArchiveHeader::Unpack(const std::uint8_t *bytes)
+{
+    TArchiveHeader h;
+    h.Magic = GetU32(bytes);
+    h.Compressed = bytes[4] != 0;
+    h.Encrypted = bytes[5] != 0;
+    h.Spanned = bytes[6] != 0;
+    h.Comment = GetShortString(bytes + 7, ArchiveCommentCapacity);
+    return h;
+}
+
+std::array<std::uint8_t, ArchiveEntrySize> TArchiveEntry::Pack() const
+{
+    std::array<std::uint8_t, ArchiveEntrySize> out{};
+    PutShortString(out.data(), Path, ArchivePathCapacity);
+    PutU32(out.data() + 129, Size);
+    PutU32(out.data() + 133, Crc);
+    PutU32(out.data() + 137, Attributes);
+    PutDouble(out.data() + 141, Date);
+    out[149] = 0;
+    return out;
+}
+
+TArchiveEntry TArchiveEntry::Unpack(const std::uint8_t *bytes)
+{
+    TArchiveEntry e;
+    e.Path = GetShortString(bytes, ArchivePathCapacity);
+    e.Size = GetU32(bytes + 129);
+    e.Crc = GetU32(bytes + 133);
+    e.Attributes = GetU32(bytes + 137);
+    e.Date = GetDouble(bytes + 141);
+    e.Skip = 0;
+    return e;
+}
+
+bool TBlockHeader::IsPlausible() const
+{
+    if (RawLength < 0 || RawLength > BlockDataSize || StoredLength < 0 ||
+        StoredLength > BlockDataSize)
+        return false;
+    // A data block stands for at least one byte, and stored bytes that are not
+    // a zlib stream are the file bytes themselves.
+    if (StoredLength > 0 && (RawLength == 0 || (!Compressed && StoredLength != RawLength)))
+        return false;
+    return true;
+}
+
+std::int32_t TBlockHeader::DataLength(bool encrypted) const
+{
+    return encrypted ? RoundUpToCipherBlock(StoredLength) : StoredLength;
+}
+
+void TBlockHeader::PackTo(std::uint8_t *bytes) const
+{
+    PutU32(bytes, std::uint32_t(RawLength));
+    PutU32(bytes + 4, std::uint32_t(StoredLength));
+    bytes[8] = Compressed ? 1 : 0;
+    bytes[9] = 0;
+}
+
+TBlockHeader TBlockHeader::Unpack(const std::uint8_t *bytes)
+{
+    TBlockHeader h;
+    h.RawLength = std::int32_t(GetU32(bytes));
+    h.StoredLength = std::int32_t(GetU32(bytes + 4));
+    h.Compressed = bytes[8] != 0;
+    return h;
+}

@@ -1,0 +1,66 @@
+// The on-medium records of a backup archive: the archive header, the file
+// table entries and the block headers. Every record is packed little-endian
+// and converted field by field, so the layout never depends on the compiler.
+//
+// Logical stream of an archive:
+//   header (263) | file count (int32) | count x entry (150) |
+//   per entry: data blocks (block header + data) ... end marker (10 zero bytes)
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using TDateTime = double; // days since 1899-12-30, time of day as the fraction
+
+inline constexpr std::uint32_t ArchiveMagic = 0x7ABBCCDDu;
+inline constexpr std::size_t ArchiveHeaderSize = 263;
+inline constexpr std::size_t ArchiveEntrySize = 150;
+inline constexpr std::size_t BlockHeaderSize = 10;
+inline constexpr std::size_t ArchiveCommentCapacity = 255;
+inline constexpr std::size_t ArchivePathCapacity = 128;
+// File bytes per data block; also the largest stored length of a block.
+inline constexpr std::int32_t BlockDataSize = 4096;
+
+struct TArchiveHeader {
+    std::uint32_t Magic = ArchiveMagic;
+    bool Compressed = false;
+    bool Encrypted = false;
+    bool Spanned = false;
+    std::string Comment; // cut to 255 bytes when packed
+
+    std::array<std::uint8_t, ArchiveHeaderSize> Pack() const;
+    static TArchiveHeader Unpack(const std::uint8_t *bytes);
+};
+
+// One file of the archive's table.
+struct TArchiveEntry {
+    std::string Path;            // absolute POSIX path, at most 128 bytes
+    std::uint32_t Size = 0;      // low 32 bits of the size when scanned
+    std::uint32_t Crc = 0;       // FileCrc32 of the contents; 0 without CRCs
+    std::uint32_t Attributes = 0; // Windows attribute bits (see FileAttributes.h)
+    TDateTime Date = 0;          // last write, local time, 2-second resolution
+    std::uint8_t Skip = 0;       // written as 0; the restore's selection mark
+
+    std::array<std::uint8_t, ArchiveEntrySize> Pack() const;
+    static TArchiveEntry Unpack(const std::uint8_t *bytes);
+};
+
+struct TBlockHeader {
+    std::int32_t RawLength = 0;    // file bytes the block stands for (0: end marker)
+    std::int32_t StoredLength = 0; // significant data bytes that follow (0: end of file)
+    bool Compressed = false;       // data is a zlib stream of the file bytes
+
+    bool IsEndMarker() const { return StoredLength == 0; }
+    // Both lengths within 0..4096; anything else is a damaged header.
+    bool IsPlausible() const;
+    // Bytes that follow the header on the medium.
+    std::int32_t DataLength(bool encrypted) const;
+
+    void PackTo(std::uint8_t *bytes) const;
+    static TBlockHeader Unpack(const std::uint8_t *bytes);
+};
+
+// StoredLength raised to the cipher's 8-byte blocks.
+constexpr std::int32_t RoundUpToCipherBlock(std::int32_t n) { return (n + 7) & ~7; }

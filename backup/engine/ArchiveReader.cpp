@@ -1,0 +1,116 @@
+#include "ArchiveReader.h"
+
+#include "ArchiveStream.h"
+#include "BlockCodec.h"
+#include "Blowunit.h"
+#include "ormbib32.h"
+#include "tessarnpro.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAll(int fd, const std::uint8_t *data, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        length -= std::size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TArchiveReader::TArchiveReader(TTessarnPro &engine) : engine_(engine)
+{
+    if (engine_.SpanDisks && !engine_.BackupToTape && !engine_.BackupToFTP)
+        engine_.WaitForFirstVolume();
+    stream_ = std::make_unique<TArchiveStream>(
+        engine_, TStreamMode::Read,
+        AddTrailingBackslash(engine_.BackupDestination) + engine_.ArchiveBaseName);
+
+    std::uint8_t headerBytes[ArchiveHeaderSize];
+    stream_->ReadData(headerBytes, sizeof headerBytes);
+    header_ = TArchiveHeader::Unpack(headerBytes);
+    if (header_.Magic != ArchiveMagic)
+        throw ETsn_NoProperBackup("Magic number not found");
+
+    std::uint8_t countBytes[4];
+    stream_->ReadData(countBytes, sizeof countBytes);
+    const auto count = std::int32_t(std::uint32_t(countBytes[0]) | std::uint32_t(countBytes[1]) << 8 |
+                                    std::uint32_t(countBytes[2]) << 16 |
+                                    std::uint32_t(countBytes[3]) << 24);
+    auto &entries = engine_.fileEntries_;
+    entries.clear();
+    // Entries are read one by one: a damaged count runs into the end of the
+    // archive instead of reserving memory for it.
+    for (std::int32_t i = 0; i < count; ++i)
+        entries.push_back(stream_->ReadEntry());
+
+    // The header decides: an encrypted archive is deciphered even when the
+    // caller did not ask for it (with no key the cipher keeps its initial tables).
+    const TBlowFish *cipher = nullptr;
+    if (header_.Encrypted) {
+        engine_.cipher_->SetKey(engine_.EncryptData ? engine_.EncryptKey : std::string());
+        engine_.cipher_->SetupKey();
+        cipher = engine_.cipher_.get();
+    }
+    codec_ = std::make_unique<TBlockCodec>(0, cipher);
+}
+
+TArchiveReader::~TArchiveReader() = default;
+
+TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
+{
+    Extracted result;
+    std::uint8_t headerBytes[BlockHeaderSize];
+    for (;;) {
+        stream_->ReadData(headerBytes, sizeof headerBytes);
+        const TBlockHeader block = TBlockHeader::Unpack(headerBytes);
+        if (!block.IsPlausible())
+            throw ETsn_BackupReadError(TsnText::BlockHeaderDamaged);
+        if (block.IsEndMarker())
+            break;
+        stream_->ReadData(codec_->StoredBuffer(), std::size_t(block.DataLength(header_.Encrypted)));
+        if (fd < 0 || result.writeError != 0)
+            continue;
+        const std::uint8_t *bytes = codec_->Decode(block, header_.Encrypted);
+        if (!WriteAll(fd, bytes, std::size_t(block.RawLength))) {
+            result.writeError = errno;
+            continue;
+        }
+        result.crc = Crc32Update(result.crc, bytes, std::size_t(block.RawLength));
+    }
+    if (stream_->IsTape())
+        stream_->EndRecord();
+    return result;
+}
+
+void TArchiveReader::SpaceFilemarks(std::int32_t count)
+{
+    stream_->SpaceFilemarks(count);
+}
+
+void TArchiveReader::UnloadTape()
+{
+    stream_->UnloadTape();
+}
+
+bool TArchiveReader::IsTape() const
+{
+    return stream_->IsTape();
+}
+
+void TArchiveReader::Close()
+{
+    stream_->Release();
+}

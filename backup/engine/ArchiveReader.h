@@ -1,0 +1,46 @@
+// Reading side of an archive, shared by restore, verify and archive info:
+// opens the stream, checks the header, loads the table and extracts one
+// file's data at a time. Extraction always reads a file's blocks up to its
+// end marker, so one file's failure never shifts the next file's data.
+#pragma once
+
+#include "ArchiveFormat.h"
+#include "ormbib32.h"
+
+#include <cstdint>
+#include <memory>
+
+class TTessarnPro;
+class TArchiveStream;
+class TBlockCodec;
+
+class TArchiveReader {
+public:
+    // Waits for the first volume when spanning disks, opens the stream, checks
+    // the magic number and reads the table into the engine's FileEntries.
+    explicit TArchiveReader(TTessarnPro &engine);
+    ~TArchiveReader();
+
+    const TArchiveHeader &Header() const { return header_; }
+
+    struct Extracted {
+        std::uint32_t crc = Crc32Start; // of the bytes extracted
+        int writeError = 0;                  // errno of the first failed write, 0 if none
+    };
+
+    // Reads one file's blocks; writes the file bytes to fd unless fd < 0.
+    // A write failure stops the writing, not the reading.
+    Extracted ExtractFile(int fd);
+    // On tape: moves over the files that were passed over.
+    void SpaceFilemarks(std::int32_t count);
+    void UnloadTape();
+    bool IsTape() const;
+    // Closes the stream after the last file; throws when it cannot be closed.
+    void Close();
+
+private:
+    TTessarnPro &engine_;
+    std::unique_ptr<TArchiveStream> stream_;
+    std::unique_ptr<TBlockCodec> codec_;
+    TArchiveHeader header_;
+};

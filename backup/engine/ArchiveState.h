@@ -1,0 +1,38 @@
+// The archive bit of every file, kept by the engine because Linux files have
+// none. A file "has its archive bit set" unless the store holds its current
+// signature (inode, size, modification time): writing the file, replacing it
+// or restoring it changes the signature and so sets the bit again, as on
+// Windows. Clearing the bit records the signature.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+
+class TArchiveState {
+public:
+    // An empty path selects the user's data folder.
+    explicit TArchiveState(std::string storePath);
+
+    static std::string DefaultStorePath();
+
+    bool ArchiveBit(const std::string &path, const struct stat &info) const;
+    void ClearArchiveBit(const std::string &path);
+    // Writes the store atomically (beside it, then renamed); false on failure.
+    bool Save();
+
+private:
+    struct Signature {
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
+        std::int64_t mtimeNs = 0;
+        bool operator==(const Signature &) const = default;
+    };
+    static Signature SignatureOf(const struct stat &info);
+    void Load();
+
+    std::string storePath_;
+    std::map<std::string, Signature> cleared_;
+    bool dirty_ = false;
+};

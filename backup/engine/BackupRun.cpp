@@ -1,0 +1,527 @@
+// The backup run: scan the include masks, drop the excluded files, write the
+// archive, then clear the archive state of the files that went into it.
+#include "ArchiveState.h"
+#include "ArchiveStream.h"
+#include "BlockCodec.h"
+#include "Blowunit.h"
+#include "FileAttributes.h"
+#include "RunFrame.h"
+#include "Wildcards.h"
+#include "ormbib32.h"
+#include "profilog.h"
+#include "tessarnpro.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int OpenRetryLimit = 20;
+constexpr std::size_t ReadAheadSize = 16 * BlockDataSize;
+
+std::int64_t Milliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::int32_t RoundedPercent(std::int64_t part, std::int64_t total)
+{
+    if (total <= 0)
+        return 100;
+    return std::int32_t(std::nearbyint(double(part) * 100.0 / double(total)));
+}
+
+// The names of a folder that match a file-search mask the way the shell's
+// search does: "*.*" is every name, "x.*" also finds "x".
+bool SearchMatch(const std::string &mask, const std::string &name)
+{
+    if (mask == "*" || mask == "*.*")
+        return true;
+    if (mask.size() > 2 && mask.ends_with(".*") && name == mask.substr(0, mask.size() - 2))
+        return true;
+    return ::fnmatch(mask.c_str(), name.c_str(), 0) == 0;
+}
+
+std::vector<std::string> SortedFolderNames(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = ::opendir(folder.c_str())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle &) = delete;
+    FileHandle(FileHandle &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileHandle &operator=(FileHandle &&other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
+class TBackupRun {
+public:
+    explicit TBackupRun(TTessarnPro &engine) : e_(engine) {}
+
+    int Run()
+    {
+        TRunFrame frame(e_, TRunKind::Backup);
+        startDate_ = NowAsDateTime();
+        startTick_ = Milliseconds();
+        return frame.Run([this] { Body(); }, [this](int code) { Closing(code); });
+    }
+
+private:
+    void Body()
+    {
+        CheckParameters();
+        auto &stat = e_.statistic_;
+        stat = TBackupStatistic{};
+        unchanged_ = 0;
+
+        Ask(e_.OnStartFileScan, "Terminated by user during file scan");
+        e_.fileEntries_.clear();
+        state_ = std::make_unique<TArchiveState>(e_.ArchiveStateFile);
+        ScanIncludes();
+        ApplyExcludes();
+        for (const auto &entry : e_.fileEntries_)
+            stat.TotalBytes += entry.Size;
+        Ask(e_.OnEndFileScan, "Terminated by user by end of file scan");
+
+        if (!e_.fileEntries_.empty())
+            WriteArchive();
+        Summary();
+    }
+
+    void CheckParameters()
+    {
+        if (e_.EncryptData && e_.EncryptKey.empty())
+            throw ETsn_ParameterError("No encryption key given");
+        if (std::none_of(e_.IncludeNames.begin(), e_.IncludeNames.end(),
+                         [](const std::string &line) { return !line.empty(); }))
+            throw ETsn_ParameterError("No files to backup");
+        if (!e_.BackupToTape && !e_.BackupToFTP && e_.SpanDisks &&
+            e_.ArchiveBaseName.find('.') != std::string::npos)
+            throw ETsn_ParameterError("In multi disk spanning mode no extension must be given");
+        if (e_.VerifyDuringBackup && e_.BackupToTape)
+            throw ETsn_ParameterError("Can\u00b4t verify tape backups during tape writes");
+        if (e_.EncryptData && e_.EncryptKey.size() < TBlowFish::MinKeyLength)
+            throw ETsn_WrongPassword("Password too short");
+        // The cipher cannot use a longer key; taking it would leave the data
+        // readable by anyone.
+        if (e_.EncryptData && e_.EncryptKey.size() > TBlowFish::MaxKeyLength)
+            throw ETsn_WrongPassword("Password too long (>65 chars)");
+    }
+
+    void Ask(const TScanEvent &event, const char *abortText, const std::string &dir = {})
+    {
+        if (!event)
+            return;
+        TReaction reaction = AW_IGNORE;
+        event(dir, reaction);
+        if (reaction == AW_ABORT)
+            throw ETsn_UserAbortion(abortText);
+    }
+
+    void Warn(TWarningType type, const std::string &at, const std::string &logText)
+    {
+        ++warnings_;
+        if (e_.OnWarning) {
+            TReaction reaction = AW_IGNORE;
+            e_.OnWarning(type, at, reaction);
+            if (reaction == AW_ABORT)
+                throw ETsn_UserAbortion("Terminated by user during file scan");
+        }
+        e_.LogLine("WARNING :" + logText);
+    }
+
+    void ScanIncludes()
+    {
+        for (const auto &line : e_.IncludeNames) {
+            if (line.empty())
+                continue;
+            const TMaskLine include = SplitRecursiveMarker(line);
+            const int found = ScanDirectory(include.mask, e_.RecurseSubDir || include.recursive);
+            if (found == 0 && e_.BackupMode == BM_Full && e_.LogFileMode != LFM_NoLog)
+                Warn(MissingDir, include.mask, include.mask + " was not found");
+        }
+    }
+
+    void ApplyExcludes()
+    {
+        auto &entries = e_.fileEntries_;
+        for (const auto &line : e_.ExcludeNames) {
+            if (line.empty())
+                continue;
+            const TMaskLine exclude = SplitRecursiveMarker(line);
+            const bool recursive = exclude.recursive || e_.RecurseSubDir;
+            std::erase_if(entries, [&](const TArchiveEntry &entry) {
+                return MatchesExclude(exclude.mask, entry.Path, recursive);
+            });
+        }
+    }
+
+    int ScanDirectory(const std::string &mask, bool recursive)
+    {
+        e_.ProcessMessages();
+        const std::string folder = FolderPart(mask);
+        struct stat folderInfo {};
+        if (folder.empty() || ::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+            return 0;
+        std::string namePart = NamePart(mask);
+        if (namePart.find('.') == std::string::npos)
+            namePart += ".*";
+
+        Ask(e_.OnScanNextDir, "Terminated by user during file scan", folder);
+        int added = 0;
+        const std::vector<std::string> names = SortedFolderNames(folder);
+        for (const auto &name : names) {
+            if (!SearchMatch(NamePart(mask), name))
+                continue;
+            const std::string path = folder + name;
+            struct stat info {};
+            if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+                continue;
+            if (e_.OnScanNextFile) {
+                TReaction reaction = AW_IGNORE;
+                e_.OnScanNextFile(name, reaction);
+                if (reaction == AW_ABORT)
+                    throw ETsn_UserAbortion("Terminated by user during file scan");
+                e_.ProcessMessages();
+            }
+            if (!S_ISREG(info.st_mode)) {
+                Warn(SpecialFile, path, path + " is no regular file and was not backed up");
+                continue;
+            }
+            if (TakeFile(path, name, info))
+                ++added;
+        }
+        if (!recursive)
+            return added;
+        for (const auto &name : names) {
+            const std::string path = folder + name;
+            struct stat info {};
+            // Linked folders are not followed: they could lead back up the tree.
+            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                added += ScanDirectory(path + "/" + namePart, true);
+        }
+        return added;
+    }
+
+    bool TakeFile(const std::string &path, const std::string &name, const struct stat &info)
+    {
+        const bool archiveBit = state_->ArchiveBit(path, info);
+        const std::uint32_t attributes = AttributesFromStat(name, info, archiveBit);
+        const TDateTime date = OleDateFromUnix(info.st_mtim.tv_sec);
+        bool taken = true;
+        switch (e_.BackupMode) {
+        case BM_Full: break;
+        case BM_Incremental:
+        case BM_Differential: taken = archiveBit; break;
+        case BM_Special: taken = date >= e_.SpecialBackupDate; break;
+        }
+        if (!taken) {
+            ++unchanged_;
+            return false;
+        }
+        if ((attributes & (faHidden | faSysFile)) && !e_.BackupHiddenSysFiles)
+            return false;
+        if (path.size() > ArchivePathCapacity) {
+            Warn(PathTooLong, path, path + " has a path too long for the archive and was not backed up");
+            return false;
+        }
+        TArchiveEntry entry;
+        entry.Path = path;
+        entry.Size = std::uint32_t(info.st_size);
+        entry.Crc = e_.NoFileCRCs ? 0 : FileCrc32(path);
+        entry.Attributes = attributes;
+        entry.Date = date;
+        e_.fileEntries_.push_back(std::move(entry));
+        return true;
+    }
+
+    void WriteArchive()
+    {
+        auto &stat = e_.statistic_;
+        if (e_.SpanDisks && e_.AskForFirstDisk && e_.AskNextDisk(1) == AW_ABORT)
+            throw ETsn_UserAbortion("Terminated by user during disk change");
+
+        const TBlowFish *cipher = nullptr;
+        if (e_.EncryptData) {
+            e_.cipher_->SetKey(e_.EncryptKey);
+            e_.cipher_->SetupKey();
+            cipher = e_.cipher_.get();
+        }
+        const int level = e_.CompressData == CDM_QuickCompression ? 1
+                          : e_.CompressData == CDM_MaxCompression ? 9
+                                                                  : 0;
+        codec_ = std::make_unique<TBlockCodec>(level, cipher);
+        stream_ = std::make_unique<TArchiveStream>(
+            e_, TStreamMode::Write, AddTrailingBackslash(e_.BackupDestination) + e_.ArchiveBaseName);
+
+        TArchiveHeader header;
+        header.Compressed = level > 0;
+        header.Encrypted = e_.EncryptData;
+        header.Spanned = e_.SpanDisks;
+        header.Comment = e_.Comment;
+        const auto headerBytes = header.Pack();
+        stream_->WriteData(headerBytes.data(), headerBytes.size());
+        startTick_ = Milliseconds();
+        startDate_ = NowAsDateTime();
+
+        const std::int32_t count = std::int32_t(e_.fileEntries_.size());
+        std::uint8_t countBytes[4] = {std::uint8_t(count), std::uint8_t(count >> 8),
+                                      std::uint8_t(count >> 16), std::uint8_t(count >> 24)};
+        stream_->WriteData(countBytes, sizeof countBytes);
+        for (const auto &entry : e_.fileEntries_)
+            stream_->WriteEntry(entry);
+
+        backedUp_.assign(e_.fileEntries_.size(), false);
+        readAhead_.resize(ReadAheadSize);
+        for (std::size_t i = 0; i < e_.fileEntries_.size(); ++i) {
+            backedUp_[i] = BackupOneFile(e_.fileEntries_[i]);
+            stat.CurrentFile = e_.fileEntries_[i].Path;
+            stat.CurrentFileSize = e_.fileEntries_[i].Size;
+            e_.ProcessMessages();
+            if (e_.OnStatistic) {
+                bool cancel = false;
+                e_.OnStatistic(stat, cancel);
+                if (cancel)
+                    throw ETsn_UserAbortion("User aborted backup operation");
+            }
+        }
+        if (e_.BackupToTape && e_.EjectTape)
+            stream_->UnloadTape();
+        stream_->Release();
+        stream_.reset();
+        // Only now is every listed file really in a closed archive.
+        if (!e_.KeepArchiveFlags && (e_.BackupMode == BM_Full || e_.BackupMode == BM_Incremental))
+            ClearArchiveBits();
+    }
+
+    FileHandle OpenForBackup(const std::string &path)
+    {
+        for (int attempt = 0;; ++attempt) {
+            FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+            // A file that another program holds locked is "open elsewhere";
+            // it is read anyway only when BackupOpenFiles allows it.
+            if (file.valid() && (e_.BackupOpenFiles || ::flock(file.get(), LOCK_SH | LOCK_NB) == 0))
+                return file;
+            TReaction reaction = e_.HandleOpenError;
+            if (e_.OnCantOpenFile) {
+                reaction = AW_RETRY;
+                e_.OnCantOpenFile(path, reaction);
+            } else if (reaction == AW_RETRY && attempt + 1 >= OpenRetryLimit) {
+                // Nobody to ask: retrying for ever would hang the run.
+                reaction = AW_IGNORE;
+            }
+            if (reaction == AW_IGNORE)
+                return FileHandle();
+            if (reaction == AW_ABORT) {
+                ++errors_;
+                e_.LogLine("ERROR #" + std::to_string(errors_) + ": Backup aborted due to open error of " + path);
+                throw ETsn_FileOpenError("Could not open file " + path);
+            }
+        }
+    }
+
+    void EndFileData()
+    {
+        static constexpr std::uint8_t endMarker[BlockHeaderSize] = {};
+        stream_->WriteData(endMarker, sizeof endMarker);
+        if (stream_->IsTape()) {
+            stream_->EndRecord();
+            stream_->MarkFileEnd();
+        }
+    }
+
+    // Returns true when the whole file went into the archive.
+    bool BackupOneFile(const TArchiveEntry &entry)
+    {
+        auto &stat = e_.statistic_;
+        FileHandle file = OpenForBackup(entry.Path);
+        if (!file.valid()) {
+            ++errors_;
+            e_.LogLine("ERROR #" + std::to_string(errors_) + ": File " + entry.Path +
+                       " not backed up due to open error");
+            EndFileData();
+            return false;
+        }
+
+        std::int64_t done = 0;
+        std::uint8_t blockHeader[BlockHeaderSize];
+        for (;;) {
+            ssize_t got = ::read(file.get(), readAhead_.data(), readAhead_.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                TReaction reaction = e_.HandleFileReadError;
+                if (e_.OnCantReadFromFile) {
+                    reaction = AW_RETRY;
+                    e_.OnCantReadFromFile(entry.Path, reaction);
+                }
+                if (reaction == AW_IGNORE) {
+                    e_.LogLine("File " + entry.Path + " not backed up due to read errors");
+                    EndFileData();
+                    return false;
+                }
+                ++errors_;
+                e_.LogLine("ERROR #" + std::to_string(errors_) +
+                           ": Backup aborted due to read errors at file " + entry.Path);
+                throw ETsn_FileReadError("Cannot read from file " + entry.Path);
+            }
+            if (got == 0)
+                break;
+            for (ssize_t at = 0; at < got; at += BlockDataSize) {
+                const auto length = std::int32_t(std::min<ssize_t>(BlockDataSize, got - at));
+                const TBlockCodec::Block block = codec_->Encode(readAhead_.data() + at, length);
+                block.header.PackTo(blockHeader);
+                stream_->WriteData(blockHeader, sizeof blockHeader);
+                stream_->WriteData(block.data, std::size_t(block.header.DataLength(e_.EncryptData)));
+                done += length;
+                e_.ProcessMessages();
+                if (e_.OnNextBlock)
+                    e_.OnNextBlock(entry.Path, done, entry.Size);
+            }
+        }
+        EndFileData();
+
+        stat.BytesRead += entry.Size;
+        stat.Percent = RoundedPercent(stat.BytesRead, stat.TotalBytes);
+        e_.LogLine("File " + entry.Path + " backed up successfully");
+        ++stat.FilesDone;
+        return true;
+    }
+
+    void ClearArchiveBits()
+    {
+        auto &stat = e_.statistic_;
+        const auto &entries = e_.fileEntries_;
+        const std::int32_t count = std::int32_t(entries.size());
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (e_.OnResetAttributes && i % 500 == 0) {
+                stat.Percent = RoundedPercent(i + 1, count);
+                stat.FilesDone = i;
+                stat.CurrentFile = entries[std::size_t(i)].Path;
+                bool cancel = false;
+                e_.OnResetAttributes(stat, cancel);
+                if (cancel) {
+                    state_->Save();
+                    throw ETsn_UserAbortion("User cancelled during resetting files attributes");
+                }
+                e_.ProcessMessages();
+            }
+            if (backedUp_[std::size_t(i)])
+                state_->ClearArchiveBit(entries[std::size_t(i)].Path);
+        }
+        stat.FilesDone = count;
+        state_->Save();
+    }
+
+    void Summary()
+    {
+        if (e_.LogFileMode == LFM_NoLog || !e_.log_)
+            return;
+        const auto &stat = e_.statistic_;
+        e_.log_->InsertBeforeLine(0);
+        const std::string at = FormatDateTime(startDate_);
+        if (e_.BackupToTape)
+            e_.LogLine("Start backup to tape at " + at);
+        else
+            e_.LogLine("Start backup to " + AddTrailingBackslash(e_.BackupDestination) +
+                       e_.ArchiveBaseName + " at " + at);
+        switch (e_.BackupMode) {
+        case BM_Full: e_.LogLine("Full backup performed"); break;
+        case BM_Incremental: e_.LogLine("Incremental backup performed"); break;
+        case BM_Differential: e_.LogLine("Differential backup performed"); break;
+        case BM_Special:
+            e_.LogLine("Special backup (files newer than " + FormatDateTime(e_.SpecialBackupDate) + ")");
+            break;
+        }
+        e_.LogLine("Backup ended at " + FormatDateTime(NowAsDateTime()));
+        if (errors_ > 0)
+            e_.LogLine("Errors during backup: " + std::to_string(errors_));
+        else
+            e_.LogLine("No Errors during backup");
+        if (warnings_ > 0)
+            e_.LogLine("Warnings during backup: " + std::to_string(warnings_));
+        if (e_.BackupMode == BM_Full)
+            e_.LogLine("Backed up " + std::to_string(stat.FilesDone) + " files");
+        else
+            e_.LogLine("Found " + std::to_string(stat.FilesDone + unchanged_) + " files for backup. " +
+                       std::to_string(unchanged_) + " files were unchanged and remained unsaved");
+        e_.LogLine(FormatByteCount(stat.BytesRead) + " read");
+        e_.LogLine(FormatByteCount(stat.BytesWritten) + " written");
+        if (e_.CompressData == CDM_NoCompression || stat.BytesRead == 0 || stat.BytesWritten == 0) {
+            e_.LogLine("No compression");
+        } else if (stat.BytesWritten >= stat.BytesRead) {
+            e_.LogLine("Compression : 1:1 (no compression)");
+        } else {
+            char ratio[32];
+            std::snprintf(ratio, sizeof ratio, "%4.1f", double(stat.BytesRead) / double(stat.BytesWritten));
+            e_.LogLine(std::string("Compression : 1:") + ratio);
+        }
+        const std::int64_t elapsed = std::max<std::int64_t>(1, Milliseconds() - startTick_);
+        e_.LogLine("Backed up at " +
+                   FormatByteCount(std::llround(double(stat.BytesRead) * 60000.0 / double(elapsed))) +
+                   " per Minute");
+    }
+
+    void Closing(int code)
+    {
+        // A failed run leaves no half-written archive behind.
+        stream_.reset();
+        if (code != 0)
+            e_.LogLine("Backup aborted due to " + TsnErrorText(code));
+    }
+
+    TTessarnPro &e_;
+    std::unique_ptr<TArchiveState> state_;
+    std::unique_ptr<TBlockCodec> codec_;
+    std::unique_ptr<TArchiveStream> stream_;
+    std::vector<bool> backedUp_;
+    std::vector<std::uint8_t> readAhead_;
+    int errors_ = 0;
+    int warnings_ = 0;
+    int unchanged_ = 0;
+    std::int64_t startTick_ = 0;
+    TDateTime startDate_ = 0;
+};
+
+int TTessarnPro::Backup()
+{
+    return TBackupRun(*this).Run();
+}

@@ -1,0 +1,284 @@
+// Disk medium: one archive file, or with SpanDisks numbered volumes
+// (base.001, base.002 ...) on disks that the user changes when one is full.
+#include "ArchiveMedium.h"
+
+#include "ormbib32.h"
+#include "tessarnpro.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool FileExists(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool ForceDirectories(const std::string &folder)
+{
+    if (folder.empty())
+        return false;
+    std::string path;
+    std::size_t at = 0;
+    while (at != std::string::npos) {
+        const std::size_t next = folder.find('/', at + 1);
+        path = folder.substr(0, next);
+        if (!path.empty() && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        at = next;
+    }
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsVolumeExtension(const std::string &extension)
+{
+    if (extension.size() < 3)
+        return false;
+    for (char c : extension)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+class TDiskMedium final : public TArchiveMedium {
+public:
+    TDiskMedium(TTessarnPro &engine, TStreamMode mode, const std::string &baseName)
+        : engine_(engine), mode_(mode), baseName_(baseName), span_(engine.SpanDisks)
+    {
+        const auto slash = baseName_.rfind('/');
+        if (slash == std::string::npos || !ForceDirectories(baseName_.substr(0, slash)))
+            throw ETsn_CreateStreamError(TsnText::CreateStream);
+        if (mode_ == TStreamMode::Read) {
+            fd_ = ::open(VolumeName(volume_).c_str(), O_RDONLY | O_CLOEXEC);
+        } else {
+            ClearTargetFolder();
+            fd_ = CreateVolume();
+        }
+        if (fd_ < 0)
+            throw ETsn_CreateStreamError(TsnText::CreateStream);
+    }
+
+    ~TDiskMedium() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    bool IsOpen() const override { return fd_ >= 0; }
+
+    void WriteRecord(const std::uint8_t *record) override
+    {
+        while (!WriteWhole(record)) {
+            if (!span_)
+                throw ETsn_DiskFullError(TsnText::DiskFull);
+            ++volume_;
+            CloseVolume();
+            OpenNextVolumeForWriting();
+        }
+    }
+
+    void ReadRecord(std::uint8_t *record) override
+    {
+        for (;;) {
+            const std::size_t got = ReadWhole(record);
+            if (got == ArchiveRecordSize)
+                return;
+            // A record cut short by a full disk was written again, whole, at
+            // the start of the next volume: the bytes read here are dropped.
+            if (!span_)
+                throw ETsn_BackupReadError(TsnText::EarlyEndOfFile);
+            ++volume_;
+            CloseVolume();
+            OpenNextVolumeForReading();
+        }
+    }
+
+    void Close() override
+    {
+        if (fd_ < 0)
+            return;
+        const bool synced = mode_ == TStreamMode::Read || ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        if (mode_ == TStreamMode::Write && (!synced || !closed))
+            throw ETsn_DiskFullError(TsnText::DiskFull);
+        if (mode_ == TStreamMode::Write && !span_ &&
+            std::rename(partialName_.c_str(), baseName_.c_str()) != 0)
+            throw ETsn_CreateStreamError(TsnText::CreateStream);
+        partialName_.clear();
+        created_.clear();
+    }
+
+    void Abandon() noexcept override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        if (!partialName_.empty())
+            ::unlink(partialName_.c_str());
+        // An unfinished set of volumes cannot be restored; the volumes still
+        // within reach go, so nobody mistakes them for an archive.
+        for (const auto &name : created_)
+            ::unlink(name.c_str());
+        created_.clear();
+    }
+
+private:
+    std::string VolumeName(std::int32_t n) const
+    {
+        return span_ ? baseName_ + "." + ZeroPad(n, 3, "0") : baseName_;
+    }
+
+    // Without spanning the archive is written beside its final name and only
+    // takes that name once complete, so a failed run leaves the previous
+    // archive of that name intact.
+    int CreateVolume()
+    {
+        if (!span_) {
+            partialName_ = baseName_ + ".partial-XXXXXX";
+            const int fd = ::mkstemp(partialName_.data());
+            if (fd < 0)
+                partialName_.clear();
+            else
+                ::fchmod(fd, 0644);
+            return fd;
+        }
+        const std::string name = VolumeName(volume_);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            created_.push_back(name);
+        return fd;
+    }
+
+    // EraseTargetDir empties the archive's place before a volume is written:
+    // only this archive's own file or volumes go, never other files of the folder.
+    void ClearTargetFolder()
+    {
+        if (!engine_.EraseTargetDir)
+            return;
+        if (!span_) {
+            ::unlink(baseName_.c_str());
+            return;
+        }
+        const auto slash = baseName_.rfind('/');
+        const std::string folder = baseName_.substr(0, slash + 1);
+        const std::string prefix = baseName_.substr(slash + 1) + ".";
+        std::vector<std::string> doomed;
+        if (DIR *dir = ::opendir(folder.c_str())) {
+            while (const dirent *entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name.rfind(prefix, 0) == 0 && IsVolumeExtension(name.substr(prefix.size())))
+                    doomed.push_back(folder + name);
+            }
+            ::closedir(dir);
+        }
+        for (const auto &path : doomed) {
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                ::unlink(path.c_str());
+        }
+    }
+
+    bool WriteWhole(const std::uint8_t *record)
+    {
+        std::size_t done = 0;
+        while (done < ArchiveRecordSize) {
+            const ssize_t n = ::write(fd_, record + done, ArchiveRecordSize - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+
+    std::size_t ReadWhole(std::uint8_t *record)
+    {
+        std::size_t done = 0;
+        while (done < ArchiveRecordSize) {
+            const ssize_t n = ::read(fd_, record + done, ArchiveRecordSize - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw ETsn_BackupReadError(TsnText::ArchiveReadIo);
+            if (n == 0)
+                break;
+            done += std::size_t(n);
+        }
+        return done;
+    }
+
+    void CloseVolume()
+    {
+        if (fd_ < 0)
+            return;
+        if (mode_ == TStreamMode::Write)
+            ::fsync(fd_);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    void OpenNextVolumeForWriting()
+    {
+        while (fd_ < 0) {
+            switch (engine_.AskNextDisk(volume_)) {
+            case AW_ABORT:
+                throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
+            case AW_RETRY:
+                continue;
+            case AW_IGNORE:
+                break;
+            }
+            // The previous volume still in place means the disk was not changed.
+            if (FileExists(VolumeName(volume_ - 1)))
+                continue;
+            ClearTargetFolder();
+            fd_ = CreateVolume();
+            if (fd_ < 0 && engine_.HandleFileReadError == AW_ABORT)
+                throw ETsn_CreateStreamError(TsnText::CreateStream);
+        }
+    }
+
+    void OpenNextVolumeForReading()
+    {
+        while (fd_ < 0) {
+            const std::string name = VolumeName(volume_);
+            if (!FileExists(name)) {
+                if (engine_.AskNextDisk(volume_) == AW_ABORT)
+                    throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
+                if (!FileExists(name) && FileExists(VolumeName(volume_ - 1)))
+                    continue;
+            }
+            fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd_ < 0 && engine_.HandleFileReadError == AW_ABORT)
+                throw ETsn_CreateStreamError(TsnText::CreateStream);
+        }
+    }
+
+    TTessarnPro &engine_;
+    TStreamMode mode_;
+    std::string baseName_;
+    bool span_;
+    std::int32_t volume_ = 1;
+    int fd_ = -1;
+    std::string partialName_;
+    std::vector<std::string> created_;
+};
+
+} // namespace
+
+std::unique_ptr<TArchiveMedium> CreateDiskMedium(TTessarnPro &engine, TStreamMode mode,
+                                                 const std::string &archivePath)
+{
+    return std::make_unique<TDiskMedium>(engine, mode, archivePath);
+}

@@ -1,0 +1,154 @@
+#include "tessarnpro.h"
+
+#include "ArchiveStream.h"
+#include "Blowunit.h"
+#include "ormbib32.h"
+#include "profilog.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *DefaultDiskPrompt =
+    "Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing";
+
+// The prompt is a user-editable text: only %d, %s and %% are understood, so
+// the text can never make the formatter read arguments that are not there.
+std::string FormatPrompt(const std::string &format, std::int32_t disk, const std::string &drive)
+{
+    std::string text;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            text += format[i];
+            continue;
+        }
+        switch (format[++i]) {
+        case 'd': text += std::to_string(disk); break;
+        case 's': text += drive; break;
+        case '%': text += '%'; break;
+        default: text += '%'; text += format[i]; break;
+        }
+    }
+    return text;
+}
+
+bool MakeFolders(const std::string &folder)
+{
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos)
+            return true;
+    }
+}
+
+} // namespace
+
+TTessarnPro::TTessarnPro() : Messages{DefaultDiskPrompt} {}
+
+TTessarnPro::~TTessarnPro() = default;
+
+void TTessarnPro::LogLine(const std::string &text)
+{
+    if (LogFileMode != LFM_NoLog && log_)
+        log_->WriteLine(text);
+}
+
+TReaction TTessarnPro::AskNextDisk(std::int32_t n)
+{
+    TReaction reaction = AW_IGNORE;
+    if (OnNextDisk) {
+        OnNextDisk(n, reaction);
+        return reaction;
+    }
+    if (!OnDiskPrompt)
+        return AW_ABORT;
+    const std::string &format = Messages.empty() ? std::string(DefaultDiskPrompt) : Messages[0];
+    return OnDiskPrompt(FormatPrompt(format, n, BackupDestination));
+}
+
+void TTessarnPro::WaitForFirstVolume()
+{
+    const auto slash = ArchiveBaseName.rfind('/');
+    const std::string name = AddTrailingBackslash(BackupDestination) +
+                             ArchiveBaseName.substr(slash == std::string::npos ? 0 : slash + 1) +
+                             ".001";
+    for (;;) {
+        struct stat info {};
+        if (::stat(name.c_str(), &info) == 0)
+            return;
+        if (AskNextDisk(1) != AW_IGNORE)
+            throw ETsn_WrongMedium("Couldn\u00b4t detect first medium");
+    }
+}
+
+int TTessarnPro::CompareFiles(const std::string &first, const std::string &second)
+{
+    // Opened for reading only: a read-only file compares like any other.
+    const int a = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+    if (a < 0)
+        return 1;
+    const int b = ::open(second.c_str(), O_RDONLY | O_CLOEXEC);
+    if (b < 0) {
+        ::close(a);
+        return 2;
+    }
+    int result = 0;
+    struct stat sa {}, sb {};
+    if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) {
+        result = 4;
+    } else if (sa.st_size != sb.st_size) {
+        result = 3;
+    } else {
+        static thread_local char bufferA[65536], bufferB[65536];
+        for (;;) {
+            const ssize_t na = ::read(a, bufferA, sizeof bufferA);
+            if (na == 0)
+                break;
+            ssize_t nb = 0;
+            while (na > 0 && nb < na) {
+                const ssize_t n = ::read(b, bufferB + nb, std::size_t(na - nb));
+                if (n <= 0)
+                    break;
+                nb += n;
+            }
+            if (na < 0 || nb != na) {
+                result = 4;
+                break;
+            }
+            if (std::memcmp(bufferA, bufferB, std::size_t(na)) != 0) {
+                result = 3;
+                break;
+            }
+        }
+    }
+    ::close(a);
+    ::close(b);
+    return result;
+}
+
+std::string TTessarnPro::GetTempDirectory()
+{
+    std::string folder;
+    for (const char *name : {"TMP", "TEMP", "TMPDIR"})
+        if (const char *value = std::getenv(name); value && *value) {
+            folder = std::string(value).substr(0, 255);
+            break;
+        }
+    if (folder.empty())
+        folder = "/tmp";
+    MakeFolders(folder);
+    return folder;
+}
+
+void TTessarnPro::ProcessMessages()
+{
+    if (RunInBackground && OnProcessMessages)
+        OnProcessMessages();
+}

@@ -1,0 +1,166 @@
+// TTessarnPro: the backup engine. Set its properties, call one run (Backup,
+// Restore, Verify or ReadArchiveInfo), read the result code and, afterwards,
+// FileEntries and the statistic. Progress and questions reach the caller
+// through the On... events; all of it runs on the caller's thread.
+//
+// Runs return 0 or an error code (TsnErrorText gives its English text).
+// A few failures pass on as exceptions instead, exactly as listed in the
+// run descriptions: parameter errors of ReadArchiveInfo, and exceptions
+// that are not the engine's own (the run logs the text of code 99 first).
+#pragma once
+
+#include "ArchiveFormat.h"
+#include "tsnerrors.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TArchiveStream;
+class TLogFile;
+class TBlowFish;
+
+enum TReaction : std::uint8_t { AW_RETRY, AW_IGNORE, AW_ABORT };
+enum TLogFileMode : std::uint8_t { LFM_NoLog, LFM_CreateNew, LFM_Append };
+enum TCompressData : std::uint8_t { CDM_NoCompression, CDM_QuickCompression, CDM_MaxCompression };
+enum TBackupMode : std::uint8_t { BM_Full, BM_Incremental, BM_Differential, BM_Special };
+enum TRestoreMode : std::uint8_t { RM_All, RM_Newer, RM_NewerAndNew };
+// MissingDir: an include entry found nothing. PathTooLong: a file whose path
+// does not fit the archive's 128-byte field was left out. SpecialFile: a FIFO,
+// socket or device was left out (reading it could block the run for ever).
+enum TWarningType : std::uint8_t { MissingDir, PathTooLong, SpecialFile };
+
+// Byte counters are 64-bit so archives beyond 2 GiB count correctly.
+struct TBackupStatistic {
+    std::int32_t Percent = 0;
+    std::int64_t TotalBytes = 0;
+    std::int64_t BytesRead = 0;
+    std::int64_t BytesWritten = 0;
+    std::int64_t BytesVerified = 0;
+    std::int32_t FilesDone = 0;
+    std::string CurrentFile;
+    std::int64_t CurrentFileSize = 0;
+};
+
+struct TFTPConnection {
+    std::string HostName;
+    std::int32_t Port = 0;
+    std::string UserName;
+    std::string Password;
+};
+
+using TScanEvent = std::function<void(const std::string &DirName, TReaction &Reaction)>;
+using TAskFileReaction = std::function<void(const std::string &FileName, TReaction &Reaction)>;
+using TWarningEvent =
+    std::function<void(TWarningType TypeOfWarning, const std::string &AtFile, TReaction &Reaction)>;
+using TBLockStatEvent =
+    std::function<void(const std::string &Name, std::int64_t Done, std::int64_t Total)>;
+using TStatisticEvent = std::function<void(TBackupStatistic &StatData, bool &CancelOperation)>;
+using TNextDiskEvent = std::function<void(std::int32_t DiskNo, TReaction &Reaction)>;
+// Shows the default disk prompt (Messages line 0 formatted) with OK and Abort;
+// OK answers AW_IGNORE, Abort AW_ABORT.
+using TDiskPromptEvent = std::function<TReaction(const std::string &Prompt)>;
+
+class TTessarnPro {
+public:
+    TTessarnPro();
+    ~TTessarnPro();
+    TTessarnPro(const TTessarnPro &) = delete;
+    TTessarnPro &operator=(const TTessarnPro &) = delete;
+
+    // --- runs ---------------------------------------------------------------
+    int Backup();
+    int Restore();
+    int Verify();
+    int ReadArchiveInfo();
+
+    // --- shared routines ----------------------------------------------------
+    static std::string ErrorText(int code) { return TsnErrorText(code); }
+    void LogLine(const std::string &text);
+    // Asks for volume n: OnNextDisk, else the default prompt, else AW_ABORT
+    // (with nobody to ask, waiting for a disk would never end).
+    TReaction AskNextDisk(std::int32_t n);
+    void WaitForFirstVolume();
+    // 0 same, 1 first not openable, 2 second not openable, 3 different, 4 read error.
+    static int CompareFiles(const std::string &first, const std::string &second);
+    static std::string GetTempDirectory();
+    // Lets the caller's event loop run (OnProcessMessages) when RunInBackground is on.
+    void ProcessMessages();
+
+    const std::vector<TArchiveEntry> &FileEntries() const { return fileEntries_; }
+    const TBackupStatistic &Statistic() const { return statistic_; }
+    TBackupStatistic &Statistic() { return statistic_; }
+    std::int32_t ExtendedErrorCode() const { return 0; }
+
+    // --- properties ---------------------------------------------------------
+    TLogFileMode LogFileMode = LFM_NoLog;
+    std::string LogFileName;
+    bool EncryptData = false;
+    std::string EncryptKey;
+    TCompressData CompressData = CDM_NoCompression;
+    std::string Comment;
+    bool RunInBackground = false;
+    std::vector<std::string> Messages;
+    std::vector<std::string> IncludeNames;
+    std::vector<std::string> ExcludeNames;
+    bool RecurseSubDir = false;
+    bool BackupHiddenSysFiles = false;
+    bool BackupOpenFiles = false;
+    TBackupMode BackupMode = BM_Full;
+    TDateTime SpecialBackupDate = 0;
+    bool VerifyDuringBackup = false;
+    TReaction HandleOpenError = AW_RETRY;
+    TReaction HandleFileReadError = AW_RETRY;
+    std::string BackupDestination;
+    std::string ArchiveBaseName;
+    bool BackupToTape = false;
+    bool BackupToFTP = false;
+    bool EraseTargetDir = false;
+    bool SpanDisks = false;
+    bool KeepArchiveFlags = false;
+    bool AskForFirstDisk = false;
+    bool NoFileCRCs = false;
+    bool TapeFileMarks = false; // no effect: a file mark follows every file on tape
+    bool EjectTape = false;
+    TFTPConnection FTPConnection;
+    bool RedirectRestore = false;
+    std::string RestoreTo;
+    bool FlatRestore = false;
+    TRestoreMode RestoreMode = RM_All;
+    bool RestoreAttributes = false;
+    // Where the archive state of the files lives (Linux files have no archive
+    // bit). Empty: $XDG_DATA_HOME/TesDemo/archive-state (or ~/.local/share/...).
+    std::string ArchiveStateFile;
+
+    // --- events -------------------------------------------------------------
+    TStatisticEvent OnStatistic;
+    TStatisticEvent OnResetAttributes;
+    TNextDiskEvent OnNextDisk;
+    TScanEvent OnStartFileScan;
+    TScanEvent OnScanNextDir;
+    TAskFileReaction OnScanNextFile;
+    TWarningEvent OnWarning;
+    TScanEvent OnEndFileScan;
+    TAskFileReaction OnCantOpenFile;
+    TAskFileReaction OnCantReadFromFile;
+    TBLockStatEvent OnNextBlock;
+    // Host hooks in place of the platform: the default disk prompt box and the
+    // processing of pending window messages.
+    TDiskPromptEvent OnDiskPrompt;
+    std::function<void()> OnProcessMessages;
+
+private:
+    friend class TArchiveStream;
+    friend class TRunFrame;
+    friend class TBackupRun;
+    friend class TArchiveReader;
+    friend class TRestoreRun;
+    friend class TVerifyRun;
+
+    std::vector<TArchiveEntry> fileEntries_;
+    TBackupStatistic statistic_;
+    std::unique_ptr<TLogFile> log_;
+    std::unique_ptr<TBlowFish> cipher_;
+};

@@ -1,0 +1,220 @@
+#include "Database.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+
+QString notOurDatabase(const QString &path)
+{
+    return QStringLiteral("O arquivo \"%1\" não é um banco de dados do Vesmar.").arg(path);
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QStringView utf16View(const void *text, int bytes)
+{
+    return QStringView(static_cast<const char16_t *>(text), bytes / 2);
+}
+
+int comparePortuguese(void *collator, int bytes1, const void *text1, int bytes2, const void *text2)
+{
+    return static_cast<const QCollator *>(collator)->compare(utf16View(text1, bytes1),
+                                                             utf16View(text2, bytes2));
+}
+
+void destroyCollator(void *collator)
+{
+    delete static_cast<QCollator *>(collator);
+}
+
+QString folded(QStringView text)
+{
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString result;
+    result.reserve(decomposed.size());
+    for (QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            result += c;
+    return result.toLower();
+}
+
+void foldFunction(sqlite3_context *context, int, sqlite3_value **args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const void *text = sqlite3_value_text16(args[0]);
+    const int bytes = sqlite3_value_bytes16(args[0]);
+    const QString result = folded(utf16View(text, bytes));
+    sqlite3_result_text16(context, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+DatabaseError::DatabaseError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+Database::Database(const QString &connectionName)
+    : m_name(connectionName)
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::fail(const QString &message)
+{
+    close();
+    m_lastError = message;
+    return false;
+}
+
+bool Database::open(const QString &path, Access access)
+{
+    close();
+    m_lastError.clear();
+    m_access = access;
+
+    if (path.trimmed().isEmpty())
+        return fail(QStringLiteral("O caminho do banco de dados não foi informado."));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("O arquivo \"%1\" não existe.").arg(path));
+    if (!info.isFile() || info.size() == 0)
+        return fail(notOurDatabase(path));
+
+    // "mode=rw"/"mode=ro" make SQLite refuse to create the file, so a file
+    // removed between the check above and here still gives no new database.
+    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
+    uri.setQuery(access == Access::ReadOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    if (access == Access::ReadOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(options);
+        if (!db.open())
+            return fail(db.lastError().text());
+        if (!installTextRules(db))
+            return fail(QStringLiteral("Não foi possível preparar a conexão com o banco de dados."));
+    }
+    m_path = info.absoluteFilePath();
+    if (!checkIsChurchDatabase())
+        return false;
+
+    QSqlQuery pragma(QSqlDatabase::database(m_name, false));
+    if (access == Access::ReadWrite) {
+        // WAL lets the card printer read while this program writes.
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
+            || !pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
+            return fail(pragma.lastError().text());
+    } else if (!pragma.exec(QStringLiteral("PRAGMA query_only=ON"))) {
+        return fail(pragma.lastError().text());
+    }
+    return true;
+}
+
+bool Database::checkIsChurchDatabase()
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
+        return fail(notOurDatabase(m_path));
+    const int applicationId = query.value(0).toInt();
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return fail(notOurDatabase(m_path));
+    const int version = query.value(0).toInt();
+    if (applicationId != ApplicationId || version < 1)
+        return fail(notOurDatabase(m_path));
+    if (version > SchemaVersion)
+        return fail(QStringLiteral("O banco de dados \"%1\" é de uma versão mais nova do programa.")
+                        .arg(m_path));
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+    m_path.clear();
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    if (!isOpen())
+        throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados."));
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Database::transaction()
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw DatabaseError(db.lastError().text());
+}
+
+void Database::commit()
+{
+    QSqlDatabase db = connection();
+    if (!db.commit())
+        throw DatabaseError(db.lastError().text());
+}
+
+void Database::rollback()
+{
+    QSqlDatabase db = connection();
+    if (!db.rollback())
+        throw DatabaseError(db.lastError().text());
+}
+
+bool Database::installTextRules(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle)
+        return false;
+
+    auto *collator = new QCollator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setNumericMode(false);
+    // When registering fails SQLite does not call destroyCollator: free it here.
+    if (sqlite3_create_collation_v2(handle, "PTBR", SQLITE_UTF16, collator, comparePortuguese,
+                                    destroyCollator) != SQLITE_OK) {
+        delete collator;
+        return false;
+    }
+    return sqlite3_create_function_v2(handle, "FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                                      nullptr, foldFunction, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <stdexcept>
+
+// Raised by the data layer when the database refuses a statement or there is
+// no connection; what() and message() carry the database's own text, which
+// the windows show to the user as it is.
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// One named connection to an existing church database file.
+//
+// A database is only ever created by the installation step; opening never
+// creates a file. A missing, empty or damaged file, or an SQLite file that
+// is not a church database, is a failed open: open() returns false and
+// lastError() says why, so the program can show its own message.
+//
+// Every connection gets the Portuguese text rules the program relies on:
+//   - collation PTBR: Portuguese order, accents count, case does not
+//     ("Alberto" < "Álvaro" < "Eduardo" < "Élcio"; "ana" = "Ana");
+//   - function FOLD(x): x in lower case without accents, for searches that
+//     should find "José" when "jose" is typed.
+class Database
+{
+public:
+    enum class Access { ReadWrite, ReadOnly };
+
+    // Marks our files: PRAGMA application_id / user_version of the schema.
+    static constexpr int ApplicationId = 0x56534D52; // "VSMR"
+    static constexpr int SchemaVersion = 1;
+
+    explicit Database(const QString &connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    bool open(const QString &path, Access access = Access::ReadWrite);
+    void close();
+    bool isOpen() const;
+    bool isReadOnly() const { return m_access == Access::ReadOnly; }
+    QString path() const { return m_path; }
+    QString lastError() const { return m_lastError; }
+    QString connectionName() const { return m_name; }
+
+    // The open connection; throws DatabaseError when there is none.
+    QSqlDatabase connection() const;
+
+    // Explicit transactions (the cash book saves its entries in one).
+    void transaction();
+    void commit();
+    void rollback();
+
+    // Adds PTBR and FOLD to an open QSQLITE connection. open() does this;
+    // the installation step uses it on the connection that creates a file.
+    static bool installTextRules(const QSqlDatabase &db);
+
+private:
+    bool fail(const QString &message);
+    bool checkIsChurchDatabase();
+
+    QString m_name;
+    QString m_path;
+    QString m_lastError;
+    Access m_access = Access::ReadWrite;
+};

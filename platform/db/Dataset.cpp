@@ -1,0 +1,649 @@
+#include "Dataset.h"
+
+#include "Database.h"
+#include "DateText.h"
+#include "SqlParameters.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+struct TableColumns
+{
+    QStringList names;
+    QStringList primaryKey; // in key order
+};
+
+TableColumns tableColumns(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+        throw DatabaseError(query.lastError().text());
+    TableColumns result;
+    QMap<int, QString> keyParts;
+    while (query.next()) {
+        const QString name = query.value(1).toString();
+        result.names << name;
+        if (const int keyPosition = query.value(5).toInt(); keyPosition > 0)
+            keyParts.insert(keyPosition, name);
+    }
+    if (result.names.isEmpty())
+        throw DatabaseError(QStringLiteral("A tabela %1 não existe no banco de dados.").arg(table));
+    result.primaryKey = keyParts.values();
+    return result;
+}
+
+// The table a plain SELECT reads from; empty for statements whose rows are
+// not rows of one table (groupings, unions, DISTINCT).
+QString baseTableOf(const QString &sql)
+{
+    static const QRegularExpression notOneTable(
+        QStringLiteral(R"(\b(GROUP\s+BY|UNION|DISTINCT)\b)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(QStringLiteral(R"(^\s*SELECT\b.*?\bFROM\s+"?([A-Za-z_][A-Za-z0-9_]*))"),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::DotMatchesEverythingOption);
+    if (notOneTable.match(sql).hasMatch())
+        return {};
+    return from.match(sql).captured(1);
+}
+
+QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw DatabaseError(query.lastError().text());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    return query;
+}
+
+// Values as stored: NULL only equals NULL, and "5" (text) is not 5.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a.metaType() == b.metaType() && a == b;
+}
+
+[[noreturn]] void throwRowNotFound()
+{
+    throw DatabaseError(QStringLiteral(
+        "O registro não foi encontrado no banco de dados: ele pode ter sido alterado ou excluído."));
+}
+
+} // namespace
+
+Dataset::Dataset(Database *database, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+{
+}
+
+Dataset::~Dataset() = default;
+
+// --- statement ---------------------------------------------------------------
+
+void Dataset::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+    m_tableName.clear();
+}
+
+void Dataset::setTableName(const QString &table)
+{
+    close();
+    m_tableName = table;
+    m_sql.clear();
+}
+
+void Dataset::setUpdateTable(const QString &table, const QStringList &keyFields)
+{
+    m_updateTable = table;
+    m_updateKeys = keyFields;
+    if (isActive())
+        loadWritableColumns();
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name, value);
+}
+
+void Dataset::setParam(const QString &name, Money value)
+{
+    m_params.insert(name, QVariant::fromValue(value));
+}
+
+QString Dataset::effectiveSql() const
+{
+    if (m_tableName.isEmpty())
+        return m_sql;
+    const TableColumns columns = tableColumns(m_database->connection(), m_tableName);
+    QStringList order;
+    for (const QString &key : columns.primaryKey)
+        order << quoted(key);
+    if (order.isEmpty())
+        order << QStringLiteral("rowid");
+    return QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted(m_tableName), order.join(u", "));
+}
+
+// --- running -----------------------------------------------------------------
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    const QSqlDatabase db = m_database->connection();
+    const NamedStatement statement = NamedStatement::parse(effectiveSql());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement.positionalSql))
+        throw DatabaseError(query.lastError().text());
+    statement.bind(query, m_params);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    if (!query.isSelect())
+        throw DatabaseError(QStringLiteral("O comando não devolve registros."));
+
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    QStringList tables;
+    for (int i = 0; i < record.count(); ++i) {
+        columns << record.fieldName(i);
+        tables << record.field(i).tableName();
+    }
+    // A column name that the result holds twice is told apart by its table.
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i) {
+        const bool repeated = columns.count(columns[i]) > 1;
+        names << (repeated && !tables[i].isEmpty() ? tables[i] + u'.' + columns[i] : columns[i]);
+    }
+    QVector<Row> rows;
+    while (query.next()) {
+        Row row(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            if (!query.isNull(i))
+                row[i] = toSqlValue(query.value(i));
+        rows << row;
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(query.lastError().text());
+
+    m_fieldNames = names;
+    m_fieldColumns = columns;
+    m_fieldTables = tables;
+    m_rows = rows;
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.isEmpty();
+    loadWritableColumns();
+    setState(State::Browse);
+    emit rowChanged();
+}
+
+void Dataset::loadWritableColumns()
+{
+    m_baseFields.clear();
+    m_keyFields.clear();
+    m_baseTable = !m_updateTable.isEmpty() ? m_updateTable
+                : !m_tableName.isEmpty()   ? m_tableName
+                                           : baseTableOf(m_sql);
+    if (m_baseTable.isEmpty())
+        return;
+    const TableColumns table = tableColumns(m_database->connection(), m_baseTable);
+    const auto baseField = [&](const QString &column) {
+        for (int i = 0; i < m_fieldNames.size(); ++i)
+            if (m_fieldTables[i].compare(m_baseTable, Qt::CaseInsensitive) == 0
+                && m_fieldColumns[i].compare(column, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const QString &column : table.names)
+        if (const int field = baseField(column); field >= 0)
+            m_baseFields << field;
+
+    const QStringList keys = m_updateKeys.isEmpty() ? table.primaryKey : m_updateKeys;
+    for (const QString &key : keys) {
+        const int field = baseField(key);
+        if (field < 0) {
+            // Without the whole key in the result, rows are matched on
+            // every column instead.
+            m_keyFields.clear();
+            return;
+        }
+        m_keyFields << field;
+    }
+}
+
+QString Dataset::columnOf(int field) const
+{
+    return quoted(m_fieldColumns[field]);
+}
+
+void Dataset::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_fieldColumns.clear();
+    m_fieldTables.clear();
+    m_baseFields.clear();
+    m_keyFields.clear();
+    m_baseTable.clear();
+    m_original.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    emit rowChanged();
+}
+
+int Dataset::execSQL()
+{
+    const QSqlDatabase db = m_database->connection();
+    const NamedStatement statement = NamedStatement::parse(m_sql);
+    QSqlQuery query(db);
+    if (!query.prepare(statement.positionalSql))
+        throw DatabaseError(query.lastError().text());
+    statement.bind(query, m_params);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    return query.numRowsAffected();
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void Dataset::requireActive() const
+{
+    if (m_state == State::Inactive)
+        throw DatabaseError(QStringLiteral("O conjunto de dados %1 está fechado.").arg(objectName()));
+}
+
+// --- navigation --------------------------------------------------------------
+
+void Dataset::checkBrowseMode()
+{
+    requireActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        post();
+}
+
+void Dataset::go(int row, bool bof, bool eof)
+{
+    const bool moved = row != m_current;
+    m_current = row;
+    m_bof = bof;
+    m_eof = eof;
+    if (moved)
+        emit rowChanged();
+}
+
+void Dataset::first()
+{
+    checkBrowseMode();
+    go(m_rows.isEmpty() ? -1 : 0, true, m_rows.isEmpty());
+}
+
+void Dataset::last()
+{
+    checkBrowseMode();
+    go(int(m_rows.size()) - 1, m_rows.isEmpty(), true);
+}
+
+void Dataset::next()
+{
+    checkBrowseMode();
+    if (m_current + 1 >= m_rows.size())
+        m_eof = true;
+    else
+        go(m_current + 1, false, false);
+}
+
+void Dataset::prior()
+{
+    checkBrowseMode();
+    if (m_current <= 0)
+        m_bof = true;
+    else
+        go(m_current - 1, false, false);
+}
+
+void Dataset::moveTo(int row)
+{
+    checkBrowseMode();
+    if (m_rows.isEmpty())
+        return;
+    go(qBound(0, row, int(m_rows.size()) - 1), false, false);
+}
+
+bool Dataset::locate(const QString &field, const QVariant &value, LocateOptions options)
+{
+    checkBrowseMode();
+    const int column = requireField(field);
+    const QVariant wanted = toSqlValue(value);
+    const bool asText = wanted.metaType().id() == QMetaType::QString;
+    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive
+                                                                     : Qt::CaseSensitive;
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const QVariant &stored = m_rows[row][column];
+        bool found = false;
+        if (!stored.isValid() || !wanted.isValid() || !asText) {
+            found = sameValue(stored, wanted);
+        } else {
+            const QString text = stored.toString();
+            const QString key = wanted.toString();
+            found = options.testFlag(PartialKey) ? text.startsWith(key, cs) : text.compare(key, cs) == 0;
+        }
+        if (found) {
+            go(row, false, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- fields ------------------------------------------------------------------
+
+int Dataset::fieldIndex(const QString &field) const
+{
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Dataset::requireField(const QString &field) const
+{
+    requireActive();
+    const int index = fieldIndex(field);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado.").arg(objectName(), field));
+    return index;
+}
+
+bool Dataset::isFieldWritable(const QString &field) const
+{
+    return m_baseFields.contains(fieldIndex(field));
+}
+
+QVariant Dataset::value(const QString &field) const
+{
+    return value(requireField(field));
+}
+
+QVariant Dataset::value(int column) const
+{
+    requireActive();
+    if (column < 0 || column >= m_fieldNames.size())
+        throw DatabaseError(QStringLiteral("%1: campo número %2 não existe.").arg(objectName()).arg(column));
+    return m_current < 0 ? QVariant() : m_rows[m_current][column];
+}
+
+QVariant Dataset::valueAt(int row, const QString &field) const
+{
+    const int column = requireField(field);
+    if (row < 0 || row >= m_rows.size())
+        throw DatabaseError(QStringLiteral("%1: registro %2 não existe.").arg(objectName()).arg(row));
+    return m_rows[row][column];
+}
+
+QString Dataset::asString(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isValid() ? v.toString() : QString();
+}
+
+qint64 Dataset::asInteger(const QString &field) const
+{
+    return value(field).toLongLong();
+}
+
+Money Dataset::asMoney(const QString &field) const
+{
+    return Money::fromRaw(value(field).toLongLong());
+}
+
+QDate Dataset::asDate(const QString &field) const
+{
+    return DateText::dateFromIso(asString(field));
+}
+
+QDateTime Dataset::asDateTime(const QString &field) const
+{
+    return DateText::dateTimeFromIso(asString(field));
+}
+
+bool Dataset::asBoolean(const QString &field) const
+{
+    return value(field).toLongLong() != 0;
+}
+
+// --- editing -----------------------------------------------------------------
+
+void Dataset::edit()
+{
+    requireActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_baseTable.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 não pode ser alterado.").arg(objectName()));
+    if (m_rows.isEmpty()) {
+        // Editing an empty result means typing its first row.
+        append();
+        return;
+    }
+    m_original = m_rows[m_current];
+    setState(State::Edit);
+}
+
+void Dataset::insert()
+{
+    checkBrowseMode();
+    startInsert(m_current < 0 ? 0 : m_current);
+}
+
+void Dataset::append()
+{
+    checkBrowseMode();
+    startInsert(int(m_rows.size()));
+}
+
+void Dataset::startInsert(int at)
+{
+    if (m_baseTable.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 não pode ser alterado.").arg(objectName()));
+    m_rowBeforeInsert = m_current;
+    m_original = Row(m_fieldNames.size());
+    m_rows.insert(at, m_original);
+    m_current = at;
+    m_bof = m_eof = false;
+    setState(State::Insert);
+    emit rowChanged();
+}
+
+void Dataset::setField(const QString &field, const QVariant &value)
+{
+    const int column = requireField(field);
+    if (!m_baseFields.contains(column))
+        throw DatabaseError(QStringLiteral("%1: o campo '%2' não pode ser alterado.").arg(objectName(), field));
+    if (m_state == State::Browse)
+        edit();
+    const QVariant stored = toSqlValue(value);
+    QVariant &slot = m_rows[m_current][column];
+    if (sameValue(slot, stored))
+        return;
+    slot = stored;
+    emit dataChanged(m_fieldNames[column]);
+}
+
+void Dataset::setField(const QString &field, Money value)
+{
+    setField(field, QVariant::fromValue(value));
+}
+
+bool Dataset::rowsDiffer(const Row &a, const Row &b) const
+{
+    for (int i = 0; i < a.size(); ++i)
+        if (!sameValue(a[i], b[i]))
+            return true;
+    return false;
+}
+
+bool Dataset::isModified() const
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return false;
+    return rowsDiffer(m_rows[m_current], m_original);
+}
+
+void Dataset::post()
+{
+    requireActive();
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (!isModified()) {
+        if (m_state == State::Insert)
+            cancel();
+        else
+            setState(State::Browse);
+        return;
+    }
+    if (m_state == State::Insert)
+        postInsert();
+    else
+        postEdit();
+    m_original.clear();
+    setState(State::Browse);
+}
+
+void Dataset::postInsert()
+{
+    const QSqlDatabase db = m_database->connection();
+    Row &row = m_rows[m_current];
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (int field : std::as_const(m_baseFields)) {
+        if (!row[field].isValid())
+            continue;
+        columns << columnOf(field);
+        marks << QStringLiteral("?");
+        values << row[field];
+    }
+    const QSqlQuery insert = run(db,
+                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(quoted(m_baseTable), columns.join(u", "), marks.join(u", ")),
+                                 values);
+
+    // Read the stored row back by its rowid: the auto-number key and any
+    // column default the database filled in.
+    const QVariant rowid = insert.lastInsertId();
+    QStringList selected;
+    for (int field : std::as_const(m_baseFields))
+        selected << columnOf(field);
+    QSqlQuery stored = run(db,
+                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                               .arg(selected.join(u", "), quoted(m_baseTable)),
+                           {rowid});
+    if (stored.next()) {
+        for (int i = 0; i < m_baseFields.size(); ++i)
+            row[m_baseFields[i]] = stored.isNull(i) ? QVariant() : toSqlValue(stored.value(i));
+        emit dataChanged(QString());
+    }
+}
+
+QString Dataset::whereCurrentRow(QVariantList &values) const
+{
+    const QVector<int> &match = m_keyFields.isEmpty() ? m_baseFields : m_keyFields;
+    const Row &original = m_state == State::Edit ? m_original : m_rows[m_current];
+    QStringList conditions;
+    for (int field : match) {
+        conditions << columnOf(field) + QStringLiteral(" IS ?");
+        values << original[field];
+    }
+    return conditions.join(u" AND ");
+}
+
+void Dataset::postEdit()
+{
+    const Row &row = m_rows[m_current];
+    QStringList assignments;
+    QVariantList values;
+    for (int field : std::as_const(m_baseFields)) {
+        if (sameValue(row[field], m_original[field]))
+            continue;
+        assignments << columnOf(field) + QStringLiteral(" = ?");
+        values << row[field];
+    }
+    const QString where = whereCurrentRow(values);
+    const QSqlQuery update = run(m_database->connection(),
+                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                     .arg(quoted(m_baseTable), assignments.join(u", "), where),
+                                 values);
+    if (update.numRowsAffected() == 0)
+        throwRowNotFound();
+}
+
+void Dataset::cancel()
+{
+    if (m_state == State::Insert) {
+        m_rows.remove(m_current);
+        m_original.clear();
+        m_current = m_rows.isEmpty() ? -1 : qBound(0, m_rowBeforeInsert, int(m_rows.size()) - 1);
+        m_bof = m_eof = m_rows.isEmpty();
+        setState(State::Browse);
+        emit rowChanged();
+    } else if (m_state == State::Edit) {
+        m_rows[m_current] = m_original;
+        m_original.clear();
+        setState(State::Browse);
+        emit dataChanged(QString());
+    }
+}
+
+void Dataset::remove()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (m_current < 0)
+        throw DatabaseError(QStringLiteral("%1: não há registro para excluir.").arg(objectName()));
+    if (m_baseTable.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 não pode ser alterado.").arg(objectName()));
+
+    QVariantList values;
+    const QString where = whereCurrentRow(values);
+    const QSqlQuery erase = run(m_database->connection(),
+                                QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_baseTable), where),
+                                values);
+    if (erase.numRowsAffected() == 0)
+        throwRowNotFound();
+    m_rows.remove(m_current);
+    m_current = std::min(m_current, int(m_rows.size()) - 1);
+    m_bof = m_eof = m_rows.isEmpty();
+    emit rowChanged();
+}

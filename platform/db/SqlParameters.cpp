@@ -1,0 +1,113 @@
+#include "SqlParameters.h"
+
+#include "Database.h"
+#include "DateText.h"
+#include "Money.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// Index just past the quoted run that starts at `from` (quote doubled inside
+// means a literal quote); the end of the text when it is not closed.
+qsizetype skipQuoted(const QString &sql, qsizetype from, QChar quote)
+{
+    for (qsizetype i = from + 1; i < sql.size(); ++i) {
+        if (sql[i] != quote)
+            continue;
+        if (i + 1 < sql.size() && sql[i + 1] == quote) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return sql.size();
+}
+
+} // namespace
+
+NamedStatement NamedStatement::parse(const QString &sql)
+{
+    NamedStatement result;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        qsizetype end = i + 1;
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            end = skipQuoted(sql, i, c);
+        } else if (c == u'[') {
+            end = sql.indexOf(u']', i);
+            end = end < 0 ? sql.size() : end + 1;
+        } else if (c == u'-' && sql.mid(i, 2) == u"--") {
+            end = sql.indexOf(u'\n', i);
+            end = end < 0 ? sql.size() : end;
+        } else if (c == u'/' && sql.mid(i, 2) == u"/*") {
+            end = sql.indexOf(u"*/", i + 2);
+            end = end < 0 ? sql.size() : end + 2;
+        } else if (c == u':' && i + 1 < sql.size() && isNameStart(sql[i + 1])) {
+            end = i + 1;
+            while (end < sql.size() && isNameChar(sql[end]))
+                ++end;
+            result.parameterNames << sql.mid(i + 1, end - i - 1);
+            result.positionalSql += u'?';
+            i = end;
+            continue;
+        }
+        result.positionalSql += QStringView(sql).mid(i, end - i);
+        i = end;
+    }
+    return result;
+}
+
+void NamedStatement::bind(QSqlQuery &query, const QHash<QString, QVariant> &values) const
+{
+    for (qsizetype i = 0; i < parameterNames.size(); ++i) {
+        const QString &name = parameterNames[i];
+        const auto found = values.constFind(name);
+        if (found == values.constEnd()) {
+            QString message = QStringLiteral("O parâmetro :%1 não recebeu valor.").arg(name);
+            for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    message += QStringLiteral(" Foi informado :%1, com outra grafia.").arg(it.key());
+            throw DatabaseError(message);
+        }
+        query.bindValue(int(i), toSqlValue(*found));
+    }
+}
+
+QVariant toSqlValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return qlonglong(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? QVariant(DateText::toIso(value.toDate())) : QVariant();
+    case QMetaType::QDateTime:
+        return value.toDateTime().isValid() ? QVariant(DateText::toIso(value.toDateTime()))
+                                            : QVariant();
+    default:
+        break;
+    }
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return qlonglong(value.value<Money>().raw());
+    return value;
+}

@@ -1,0 +1,183 @@
+// TesDemo's main window: a wizard with a Backup, a Restore and a Verify tab.
+// Each tab is a row of pages the user fills in; every page is checked when it
+// is left forwards, and Next on a tab's last page runs the operation in the
+// status window, which reads this window's controls.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAnimate;
+class TArchiveTree;
+class TRadioGroup;
+
+// Pictures of the include, exclude and restore lists.
+enum TImageIndex { ImgDrive = 0, ImgFolder = 1, ImgFile = 2, ImgUnticked = 3, ImgTicked = 4 };
+
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // arguments: the command line after the program name; a first argument
+    // is loaded as a file set.
+    explicit TMainForm(const QStringList &arguments = {}, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Operation code of the active tab: 0 backup, 1 restore, 2 verify.
+    int ActiveOperation() const;
+
+    // Page names of the active tab's current page ("BackupWhere" ...).
+    QString CurrentPageName() const;
+
+    // Appends an entry to the include or exclude list with the given picture.
+    static QTreeWidgetItem *AddListEntry(QTreeWidget *list, const QString &text, TImageIndex picture);
+
+    // Sorted full paths of the files ticked in the restore tree.
+    QStringList SelectedRestoreFiles;
+
+    QTabWidget *MainPage;
+    QPushButton *PreviousButton;
+    QPushButton *NextButton;
+    QLabel *Panel;
+    TAnimate *Animate;
+
+    QLabel *BackupTitleLabel;
+    QStackedWidget *BackupNotebook;
+    QTreeWidget *BackupIncludeTree;
+    QPushButton *BackupIncludeAddButton;
+    QPushButton *BackupIncludeRemoveButton;
+    QPushButton *BackupIncludeClearButton;
+    QTreeWidget *BackupExcludeTree;
+    QPushButton *BackupExcludeAddButton;
+    QPushButton *BackupExcludeRemoveButton;
+    QPushButton *BackupExcludeClearButton;
+    QCheckBox *BackupToTapeCheck;
+    QCheckBox *backupToFTPCheck;
+    QLineEdit *BackupLocationEdit;
+    QPushButton *BackupLocationButton;
+    QLineEdit *BackupBaseNameEdit;
+    QLineEdit *backuphostnameedit;
+    QLineEdit *backupftpportnumber;
+    QLineEdit *backupftpusername;
+    QLineEdit *backupftppassword;
+    TRadioGroup *BackupModeGroup;
+    QLineEdit *BackupSpecialDateEdit;
+    TRadioGroup *BackupCompressionGroup;
+    QCheckBox *BackupOpenFilesCheck;
+    QCheckBox *BackupSkipLocksCheck;
+    QCheckBox *BackupHiddenFilesCheck;
+    QCheckBox *BackupEraseTargetCheck;
+    QCheckBox *BackupUseEncryptionCheck;
+    QCheckBox *BackupVerifyCheck;
+    QCheckBox *BackupCreateLogCheck;
+    QCheckBox *BackupKeepArchiveFlagsCheck;
+    QLineEdit *BackupPasswordEdit;
+    QLineEdit *BackupCommentEdit;
+
+    QLabel *RestoreTitleLabel;
+    QStackedWidget *RestoreNotebook;
+    QCheckBox *RestoreFromTapeCheck;
+    QCheckBox *RestoreFromFTPCheck;
+    QLineEdit *RestoreSetEdit;
+    QPushButton *RestoreSetButton;
+    QLineEdit *restorehostname;
+    QLineEdit *restoreport;
+    QLineEdit *restoreusername;
+    QLineEdit *restoreftppassword;
+    QLineEdit *RestorePasswordEdit;
+    QLineEdit *RestoreCommentEdit;
+    QLabel *RestoreDateLabel;
+    TArchiveTree *RestoreTree;
+    TRadioGroup *RestoreModeGroup;
+    QCheckBox *RestoreToOriginalCheck;
+    QCheckBox *RestoreAttributesCheck;
+    QCheckBox *RestoreSkipLocksCheck;
+    QCheckBox *RestoreCreateLogCheck;
+    QLineEdit *RestoreLocationEdit;
+    QPushButton *RestoreLocationButton;
+
+    QLabel *VerifyTitleLabel;
+    QStackedWidget *VerifyNotebook;
+    QCheckBox *VerifyTapeCheck;
+    QCheckBox *verifyftpcheck;
+    QLineEdit *VerifySetEdit;
+    QPushButton *VerifySetButton;
+    QLineEdit *verifyhostname;
+    QLineEdit *verifyport;
+    QLineEdit *verifyusername;
+    QLineEdit *verifyftppassword;
+    QLineEdit *VerifyPasswordEdit;
+    QLineEdit *VerifyCommentEdit;
+    QLabel *VerifyDateLabel;
+    QCheckBox *VerifyCreateLogCheck;
+
+    QAction *FileOpen;
+    QAction *FileSave;
+    QAction *FileClose;
+    QAction *HelpAbout;
+
+public slots:
+    void RefreshWizard();
+    void PreviousNextClick();
+    void MainPageChange();
+    void BackupIncludeAddButtonClick();
+    void BackupIncludeRemoveButtonClick();
+    void BackupIncludeClearButtonClick();
+    void BackupExcludeAddButtonClick();
+    void BackupExcludeRemoveButtonClick();
+    void BackupExcludeClearButtonClick();
+    void BackupLocationButtonClick();
+    void RestoreSetButtonClick();
+    void RestoreLocationButtonClick();
+    void VerifySetButtonClick();
+    void BackupToTapeCheckClick();
+    void backupToFTPCheckClick();
+    void BackupUseEncryptionCheckClick();
+    void BackupModeGroupClick();
+    void RestoreFromTapeCheckClick();
+    void RestoreFromFTPCheckClick();
+    void RestoreToOriginalCheckClick();
+    void VerifyTapeCheckClick();
+    void verifyftpcheckClick();
+    void FileOpenClick();
+    void FileSaveClick();
+    void FileCloseClick();
+    void HelpAboutClick();
+
+public:
+    void setVisible(bool visible) override;
+
+private:
+    void buildForm();
+    QWidget *buildBackupTab();
+    QWidget *buildRestoreTab();
+    QWidget *buildVerifyTab();
+    void connectHandlers();
+    void WriteRegistryPath();
+    void LoadFileSetFromCommandLine(const QString &fileName);
+
+    // Throws TUserError for a check that fails with a text; returns false for
+    // a silent stop (the routine that refused has already told the user).
+    bool ValidatePage();
+    bool ReadArchiveContents();
+    void OpenStatusWindow();
+    void AddListEntryFromPicker(QTreeWidget *list);
+    void RemoveSelectedEntry(QTreeWidget *list);
+    void ClearEntries(QTreeWidget *list);
+    QStackedWidget *ActiveNotebook() const;
+};
+
+// The one main window, while it exists.
+extern TMainForm *MainForm;
+
+// Icons of the include, exclude and restore lists, by picture index.
+QIcon ImageListIcon(TImageIndex index);

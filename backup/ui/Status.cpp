@@ -1,0 +1,604 @@
+#include "Status.h"
+
+#include "Animate.h"
+#include "ErrorReport.h"
+#include "Main.h"
+#include "RadioGroup.h"
+#include "UiPaths.h"
+#include "UserDate.h"
+#include "Version.h"
+#include "ViewLog.h"
+
+#include "ormbib32.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTime>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString InitialCaption = QStringLiteral("Status da Operação");
+
+QString errorTextFor(int code)
+{
+    switch (code) {
+    case 1: return QStringLiteral("Erro devido a parametros de valores ilegais.");
+    case 2: return QStringLiteral("Erro devido ao disco estar cheio.");
+    case 3: return QStringLiteral("Erro interno na compressão de dados.");
+    case 4: return QStringLiteral("Erro devido um arquivo estar aberto por outro processo/programa.");
+    case 5: return QStringLiteral("Erro durante a leitura de arquivo.");
+    case 6: return QStringLiteral("Erro durante gravação de dados para o arquivo de Backup.");
+    case 7: return QStringLiteral("Erro criando o arquivo de Backup.");
+    case 8: return QStringLiteral("Erro porque o arquivo de Backup não contém um header válido ou provavelmente está danificado.");
+    case 9: return QStringLiteral("Erro durante a leitura de arquivo de Backup.");
+    case 10: return QStringLiteral("Erro usando o dispositivo de fita (tape).");
+    case 11: return QStringLiteral("Erro durante a criação de arquivo temporário.");
+    case 12: return QStringLiteral("Abortado por requisição do usuário.");
+    case 13: return QStringLiteral("Falha ao detectar tipo de mídia.");
+    case 14: return QStringLiteral("Senha utilizada deve ter ao menos 8 characteres");
+    case 15: return QStringLiteral("Falha ao conectar/gravar no servidor FTP");
+    case 98: return QStringLiteral("Erro durante a verificação de arquivos.");
+    case 99: return QStringLiteral("Outro erro sem razão específica.");
+    default: return QStringLiteral("Outro erro (Código ") + QString::number(code) + QStringLiteral(").");
+    }
+}
+
+QLabel *boldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel *valueLabel(const char *name)
+{
+    auto *label = new QLabel;
+    label->setObjectName(QLatin1String(name));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QString clockText(qint64 milliseconds)
+{
+    return QTime(0, 0).addMSecs(qMax<qint64>(0, milliseconds)).toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString byteCount(std::int64_t n)
+{
+    return QString::fromStdString(FormatByteCount(n));
+}
+
+int portOrDefault(const QLineEdit *field)
+{
+    bool ok = false;
+    const int port = field->text().toInt(&ok);
+    return ok ? port : 21;
+}
+
+std::vector<std::string> listEntries(const QTreeWidget *list)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        entries.push_back(list->topLevelItem(i)->text(0).toStdString());
+    return entries;
+}
+
+void setConnection(TFTPConnection &connection, const QLineEdit *host, const QLineEdit *port, const QLineEdit *user,
+                   const QLineEdit *password)
+{
+    connection.HostName = host->text().toStdString();
+    connection.Port = portOrDefault(port);
+    connection.UserName = user->text().toStdString();
+    connection.Password = password->text().toStdString();
+}
+
+// Archive path in a set field: its folder (with "/") and its name without extension.
+void setArchiveFrom(TTessarnPro &engine, const QLineEdit *setEdit)
+{
+    engine.ArchiveBaseName = NameWithoutExtension(setEdit->text()).toStdString();
+    engine.BackupDestination = FolderPart(setEdit->text()).toStdString();
+}
+
+} // namespace
+
+QString PortugueseErrorText(int code)
+{
+    return errorTextFor(code);
+}
+
+TStatusForm::TStatusForm(TMainForm *mainForm)
+    : QDialog(mainForm, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
+    , m_mainForm(mainForm)
+{
+    setObjectName(QStringLiteral("StatusForm"));
+    setWindowTitle(InitialCaption);
+    buildForm();
+
+    Tessarn.LogFileMode = LFM_NoLog;
+    Tessarn.EncryptData = false;
+    Tessarn.CompressData = CDM_NoCompression;
+    Tessarn.RunInBackground = true;
+    Tessarn.Messages = {"Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing"};
+    Tessarn.RecurseSubDir = false;
+    Tessarn.BackupHiddenSysFiles = false;
+    Tessarn.BackupOpenFiles = true;
+    Tessarn.BackupMode = BM_Full;
+    Tessarn.VerifyDuringBackup = false;
+    Tessarn.HandleOpenError = AW_RETRY;
+    Tessarn.HandleFileReadError = AW_RETRY;
+    Tessarn.BackupToTape = false;
+    Tessarn.BackupToFTP = false;
+    Tessarn.EraseTargetDir = true;
+    Tessarn.SpanDisks = true;
+    Tessarn.KeepArchiveFlags = false;
+    Tessarn.AskForFirstDisk = true;
+    Tessarn.NoFileCRCs = true;
+    Tessarn.TapeFileMarks = true;
+    Tessarn.EjectTape = false;
+    Tessarn.RedirectRestore = false;
+    Tessarn.FlatRestore = false;
+    Tessarn.RestoreMode = RM_All;
+    Tessarn.RestoreAttributes = true;
+    bindEngineEvents();
+
+    const QRect main = mainForm->geometry();
+    move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
+    mainForm->hide();
+}
+
+TStatusForm::~TStatusForm() = default;
+
+void TStatusForm::buildForm()
+{
+    Animate = new TAnimate(this);
+    Animate->setObjectName(QStringLiteral("Animate"));
+    CurrentFileHdg = boldLabel(QStringLiteral("Arquivo Atual:"));
+    CurrentFileHdg->setObjectName(QStringLiteral("CurrentFileHdg"));
+    CurrentDirectoryLabel = valueLabel("CurrentDirectoryLabel");
+    CurrentDirectoryLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    CurrentFileLabel = valueLabel("CurrentFileLabel");
+    CurrentFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FileProgressBar = new QProgressBar;
+    FileProgressBar->setObjectName(QStringLiteral("FileProgressBar"));
+    FileProgressBar->setRange(0, 100);
+    FileProgressBar->setValue(0);
+    TimeProcessedLabel = valueLabel("TimeProcessedLabel");
+    TimeRemainingLabel = valueLabel("TimeRemainingLabel");
+    BytesProcessedLabel = valueLabel("BytesProcessedLabel");
+    BytesRemainingLabel = valueLabel("BytesRemainingLabel");
+    DisksLabel = valueLabel("DisksLabel");
+    CompressionLabel = valueLabel("CompressionLabel");
+    SpeedLabel = valueLabel("SpeedLabel");
+    PercentLabel = new QLabel;
+    PercentLabel->setObjectName(QStringLiteral("PercentLabel"));
+    PercentLabel->setAlignment(Qt::AlignCenter);
+    QFont large = PercentLabel->font();
+    large.setBold(true);
+    large.setPointSize(large.pointSize() + 8);
+    PercentLabel->setFont(large);
+    PercentLabel->setStyleSheet(QStringLiteral("color: maroon"));
+    ProgressBar = new QProgressBar;
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
+    ViewLogButton = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ver Log"));
+    ViewLogButton->setObjectName(QStringLiteral("ViewLogButton"));
+    ViewLogButton->setAutoDefault(false);
+    ViewLogButton->hide();
+    AbortButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abortar"));
+    AbortButton->setObjectName(QStringLiteral("AbortButton"));
+    StatusBar = new QStatusBar;
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+
+    auto *table = new QGridLayout;
+    table->addWidget(boldLabel(QStringLiteral("Processado")), 0, 1, Qt::AlignRight);
+    table->addWidget(boldLabel(QStringLiteral("Restando")), 0, 2, Qt::AlignRight);
+    table->addWidget(boldLabel(QStringLiteral("Tempo:")), 1, 0);
+    table->addWidget(TimeProcessedLabel, 1, 1);
+    table->addWidget(TimeRemainingLabel, 1, 2);
+    table->addWidget(boldLabel(QStringLiteral("Bytes:")), 2, 0);
+    table->addWidget(BytesProcessedLabel, 2, 1);
+    table->addWidget(BytesRemainingLabel, 2, 2);
+    table->addWidget(boldLabel(QStringLiteral("Discos:")), 3, 0);
+    table->addWidget(DisksLabel, 3, 1);
+    table->addWidget(boldLabel(QStringLiteral("Compressão:")), 4, 0);
+    table->addWidget(CompressionLabel, 4, 1);
+    table->addWidget(boldLabel(QStringLiteral("Velocidade:")), 5, 0);
+    table->addWidget(SpeedLabel, 5, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(ViewLogButton);
+    buttons->addStretch();
+    buttons->addWidget(AbortButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Animate);
+    layout->addWidget(CurrentFileHdg);
+    layout->addWidget(CurrentDirectoryLabel);
+    layout->addWidget(CurrentFileLabel);
+    layout->addWidget(FileProgressBar);
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    layout->addWidget(line);
+    layout->addLayout(table);
+    layout->addWidget(PercentLabel);
+    layout->addWidget(ProgressBar);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar);
+    setFixedSize(380, 400);
+    CurrentDirectoryLabel->setMinimumWidth(1);
+    CurrentFileLabel->setMinimumWidth(1);
+
+    connect(AbortButton, &QPushButton::clicked, this, &TStatusForm::AbortButtonClick);
+    connect(ViewLogButton, &QPushButton::clicked, this, &TStatusForm::ViewLogButtonClick);
+}
+
+void TStatusForm::bindEngineEvents()
+{
+    using namespace std::placeholders;
+    Tessarn.OnStatistic = std::bind(&TStatusForm::TessarnStatistic, this, _1, _2);
+    Tessarn.OnNextBlock = std::bind(&TStatusForm::TessarnNextBlock, this, _1, _2, _3);
+    Tessarn.OnNextDisk = std::bind(&TStatusForm::TessarnNextDisk, this, _1, _2);
+    Tessarn.OnCantOpenFile = [this](const std::string &file, TReaction &reaction) {
+        askAboutFile(QStringLiteral("Impossível abrir arquivo ,\n"), file, reaction);
+    };
+    Tessarn.OnCantReadFromFile = [this](const std::string &file, TReaction &reaction) {
+        askAboutFile(QStringLiteral("Impossível ler do arquivo,\n"), file, reaction);
+    };
+    Tessarn.OnStartFileScan = std::bind(&TStatusForm::TessarnStartFileScan, this, _1, _2);
+    Tessarn.OnScanNextDir = std::bind(&TStatusForm::TessarnScanNextDir, this, _1, _2);
+    Tessarn.OnScanNextFile = std::bind(&TStatusForm::TessarnScanNextFile, this, _1, _2);
+    Tessarn.OnEndFileScan = std::bind(&TStatusForm::TessarnEndFileScan, this, _1, _2);
+    Tessarn.OnProcessMessages = [] { QCoreApplication::processEvents(); };
+}
+
+// The run starts once the window is on screen, inside its own event loop.
+void TStatusForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (windowTitle() == InitialCaption)
+        QTimer::singleShot(0, this, &TStatusForm::FormActivate);
+}
+
+QString TStatusForm::runCaption() const
+{
+    switch (Operation) {
+    case 1: return QStringLiteral("Status da Restauração");
+    case 2: return QStringLiteral("Status da Verificação");
+    default: return QStringLiteral("Status do Backup ");
+    }
+}
+
+void TStatusForm::FormActivate()
+{
+    if (windowTitle() != InitialCaption)
+        return;
+    AbortRequested = false;
+    Finished = false;
+    StartTime = QDateTime::currentDateTime();
+    setWindowTitle(runCaption());
+    // A failure the engine does not turn into a code still ends the run
+    // properly, so the window can be closed and the main window comes back.
+    try {
+        switch (Operation) {
+        case 1: RunRestore(); break;
+        case 2: RunVerify(); break;
+        default: RunBackup(); break;
+        }
+    } catch (const std::exception &error) {
+        ShowStandardError(QString::fromStdString(error.what()));
+        ResultCode = TsnOtherError;
+    }
+    FinishOperation();
+}
+
+QString TStatusForm::logFileName(const char *operation) const
+{
+    return ProgramDataFolder() + QLatin1String(operation)
+           + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy hh-mm-ss")) + QStringLiteral(".LOG");
+}
+
+void TStatusForm::showPhase(const QString &text)
+{
+    StatusBar->showMessage(text);
+    ProgressBar->show();
+    Animate->SetClip(TAnimate::TClip::CopyFiles);
+    Animate->Start();
+    repaint();
+}
+
+void TStatusForm::RunBackup()
+{
+    const TMainForm &f = *m_mainForm;
+    Tessarn.ArchiveBaseName = f.BackupBaseNameEdit->text().toStdString();
+    Tessarn.BackupDestination = f.BackupLocationEdit->text().toStdString();
+    Tessarn.BackupHiddenSysFiles = f.BackupHiddenFilesCheck->isChecked();
+    Tessarn.BackupMode = static_cast<TBackupMode>(qBound(0, f.BackupModeGroup->ItemIndex(), 3));
+    Tessarn.BackupOpenFiles = f.BackupOpenFilesCheck->isChecked();
+    Tessarn.BackupToTape = f.BackupToTapeCheck->isChecked();
+    Tessarn.BackupToFTP = f.backupToFTPCheck->isChecked();
+    setConnection(Tessarn.FTPConnection, f.backuphostnameedit, f.backupftpportnumber, f.backupftpusername,
+                  f.backupftppassword);
+    Tessarn.Comment = f.BackupCommentEdit->text().toStdString();
+    Tessarn.CompressData = static_cast<TCompressData>(qBound(0, f.BackupCompressionGroup->ItemIndex(), 2));
+    Tessarn.EncryptData = f.BackupUseEncryptionCheck->isChecked();
+    Tessarn.EncryptKey = f.BackupPasswordEdit->text().toStdString();
+    Tessarn.EraseTargetDir = f.BackupEraseTargetCheck->isChecked();
+    Tessarn.ExcludeNames = listEntries(f.BackupExcludeTree);
+    Tessarn.IncludeNames = listEntries(f.BackupIncludeTree);
+    Tessarn.LogFileMode = f.BackupCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
+    Tessarn.LogFileName = logFileName("Backup ").toStdString();
+    if (Tessarn.BackupMode == BM_Special)
+        Tessarn.SpecialBackupDate = DateToEngineDate(ReadUserDate(f.BackupSpecialDateEdit->text()));
+    Tessarn.VerifyDuringBackup = f.BackupVerifyCheck->isChecked();
+    Tessarn.KeepArchiveFlags = f.BackupKeepArchiveFlagsCheck->isChecked();
+    ResultCode = Tessarn.Backup();
+}
+
+void TStatusForm::RunRestore()
+{
+    showPhase(QStringLiteral("Restauração em progresso..."));
+    const TMainForm &f = *m_mainForm;
+    setArchiveFrom(Tessarn, f.RestoreSetEdit);
+    Tessarn.EncryptData = !f.RestorePasswordEdit->text().isEmpty();
+    Tessarn.EncryptKey = f.RestorePasswordEdit->text().toStdString();
+    Tessarn.IncludeNames.clear();
+    for (const QString &path : f.SelectedRestoreFiles)
+        Tessarn.IncludeNames.push_back(path.toStdString());
+    Tessarn.LogFileMode = f.RestoreCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
+    Tessarn.LogFileName = logFileName("Restore ").toStdString();
+    Tessarn.RedirectRestore = !f.RestoreToOriginalCheck->isChecked();
+    Tessarn.RestoreAttributes = f.RestoreAttributesCheck->isChecked();
+    Tessarn.RestoreMode = static_cast<TRestoreMode>(qBound(0, f.RestoreModeGroup->ItemIndex(), 2));
+    Tessarn.RestoreTo = f.RestoreLocationEdit->text().toStdString();
+    Tessarn.BackupToTape = f.RestoreFromTapeCheck->isChecked();
+    Tessarn.BackupToFTP = f.RestoreFromFTPCheck->isChecked();
+    setConnection(Tessarn.FTPConnection, f.restorehostname, f.restoreport, f.restoreusername, f.restoreftppassword);
+    ResultCode = Tessarn.Restore();
+}
+
+void TStatusForm::RunVerify()
+{
+    showPhase(QStringLiteral("Verificação em progresso..."));
+    const TMainForm &f = *m_mainForm;
+    setArchiveFrom(Tessarn, f.VerifySetEdit);
+    Tessarn.EncryptData = !f.VerifyPasswordEdit->text().isEmpty();
+    Tessarn.EncryptKey = f.VerifyPasswordEdit->text().toStdString();
+    Tessarn.LogFileMode = f.VerifyCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
+    Tessarn.LogFileName = logFileName("Verify ").toStdString();
+    Tessarn.BackupToTape = f.VerifyTapeCheck->isChecked();
+    Tessarn.BackupToFTP = f.verifyftpcheck->isChecked();
+    setConnection(Tessarn.FTPConnection, f.verifyhostname, f.verifyport, f.verifyusername, f.verifyftppassword);
+    ResultCode = Tessarn.Verify();
+}
+
+void TStatusForm::TessarnStartFileScan(const std::string &dirName, TReaction &reaction)
+{
+    if (AbortRequested) {
+        reaction = AW_ABORT;
+        return;
+    }
+    StatusBar->showMessage(QStringLiteral("Solicitando lista de arquivos..."));
+    ProgressBar->hide();
+    Animate->SetClip(TAnimate::TClip::FindFolder);
+    Animate->Start();
+    CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
+    repaint();
+}
+
+void TStatusForm::TessarnScanNextDir(const std::string &dirName, TReaction &reaction)
+{
+    CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
+    repaint();
+    if (AbortRequested)
+        reaction = AW_ABORT;
+}
+
+void TStatusForm::TessarnScanNextFile(const std::string &fileName, TReaction &reaction)
+{
+    CurrentFileLabel->setText(QString::fromStdString(fileName));
+    repaint();
+    if (AbortRequested)
+        reaction = AW_ABORT;
+}
+
+void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
+{
+    if (AbortRequested) {
+        reaction = AW_ABORT;
+        return;
+    }
+    CurrentDirectoryLabel->clear();
+    CurrentFileLabel->clear();
+    showPhase(QStringLiteral("Backup em progresso..."));
+    QDir().mkpath(QString::fromStdString(Tessarn.BackupDestination));
+    StartTime = QDateTime::currentDateTime();
+}
+
+void TStatusForm::TessarnNextBlock(const std::string &, std::int64_t done, std::int64_t total)
+{
+    // Progress bars hold int: scale large files to per mille.
+    const bool large = total > std::numeric_limits<int>::max();
+    FileProgressBar->setRange(0, large ? 1000 : static_cast<int>(total));
+    FileProgressBar->setValue(large ? static_cast<int>(done * 1000 / total) : static_cast<int>(done));
+    QCoreApplication::processEvents();
+}
+
+void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
+{
+    if (AbortRequested)
+        cancel = true;
+    const QString current = QString::fromStdString(statistic.CurrentFile);
+    CurrentDirectoryLabel->setText(FolderPart(current));
+    CurrentFileLabel->setText(NamePart(current));
+
+    const std::int64_t processed = Operation == 1 ? statistic.BytesWritten : statistic.BytesRead;
+    BytesProcessedLabel->setText(byteCount(processed));
+    std::int64_t remaining = statistic.TotalBytes - processed;
+    if (remaining < 0 || statistic.Percent == 100)
+        remaining = 0;
+    BytesRemainingLabel->setText(byteCount(remaining));
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 elapsed = StartTime.msecsTo(now);
+    TimeProcessedLabel->setText(clockText(elapsed));
+    const qint64 estimate = statistic.Percent != 0 ? (100 - statistic.Percent) * elapsed / statistic.Percent
+                                                   : qint64(60) * 60 * 1000;
+    TimeRemainingLabel->setText(clockText(estimate));
+    if (elapsed > 0) {
+        const double minutes = elapsed / 60000.0;
+        SpeedLabel->setText(byteCount(std::llround(processed / minutes)) + QStringLiteral("/min"));
+    } else {
+        SpeedLabel->setText(QStringLiteral("0/min"));
+    }
+    const double ratio = statistic.BytesWritten != 0
+                             ? static_cast<double>(statistic.BytesRead) / static_cast<double>(statistic.BytesWritten)
+                             : 0.0;
+    CompressionLabel->setText(QStringLiteral("1:") + QString::asprintf("%3.1f", ratio));
+    ProgressBar->setValue(statistic.Percent);
+    PercentLabel->setText(QString::number(statistic.Percent) + QLatin1Char('%'));
+
+    // Minimised, the window's title carries the progress to the task bar.
+    if (Minimized)
+        setWindowTitle(VersionInfo().InternalName + QStringLiteral(" - ") + QString::number(statistic.Percent)
+                       + QLatin1Char('%'));
+    else if (windowTitle() != runCaption())
+        setWindowTitle(runCaption());
+}
+
+void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
+{
+    DisksLabel->setText(QString::number(diskNo));
+    repaint();
+    const QString medium = Tessarn.BackupToTape ? QStringLiteral("tape") : QStringLiteral("disco");
+    QString prompt = QStringLiteral("Por favor, insira ") + medium + QLatin1Char(' ') + QString::number(diskNo)
+                     + QLatin1Char('.');
+    // A removable disk is written where it is mounted: say where that is.
+    if (!Tessarn.BackupToTape && !Tessarn.BackupToFTP)
+        prompt += QStringLiteral("\n\n") + QString::fromStdString(Tessarn.BackupDestination);
+    const auto answer = QMessageBox::information(this, m_mainForm->windowTitle(), prompt,
+                                                 QMessageBox::Ok | QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok) {
+        reaction = AW_ABORT;
+        AbortRequested = true;
+    }
+}
+
+void TStatusForm::askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction)
+{
+    if (m_mainForm->BackupSkipLocksCheck->isChecked()) {
+        reaction = AW_IGNORE;
+        return;
+    }
+    const auto answer =
+        QMessageBox::information(this, m_mainForm->windowTitle(), question + QString::fromStdString(fileName),
+                                 QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
+    if (answer == QMessageBox::Retry) {
+        reaction = AW_RETRY;
+    } else if (answer == QMessageBox::Ignore) {
+        reaction = AW_IGNORE;
+    } else {
+        reaction = AW_ABORT;
+        AbortRequested = true;
+    }
+}
+
+void TStatusForm::FinishOperation()
+{
+    if (Tessarn.LogFileMode != LFM_NoLog && QFileInfo::exists(QString::fromStdString(Tessarn.LogFileName)))
+        ViewLogButton->show();
+    Animate->Stop();
+    ProgressBar->hide();
+    AbortButton->setText(QStringLiteral("Close"));
+    AbortButton->setEnabled(true);
+    setWindowTitle(runCaption());
+
+    static const char *const Operations[] = {"Operação de Backup  ", "Operação de Restauração ",
+                                             "Operação de Verificação "};
+    const QString status = QString::fromUtf8(Operations[qMin<int>(Operation, 2)])
+                           + (ResultCode != 0 || AbortRequested ? QStringLiteral("foi cancelada.")
+                                                                : QStringLiteral("completada."));
+    StatusBar->showMessage(status);
+    if (ResultCode != 0)
+        QMessageBox::critical(this, windowTitle(), status + QStringLiteral("\n\n") + PortugueseErrorText(ResultCode));
+    else
+        QMessageBox::information(this, windowTitle(), status);
+    Finished = true;
+}
+
+void TStatusForm::AbortButtonClick()
+{
+    if (Finished) {
+        accept();
+        return;
+    }
+    const auto answer = QMessageBox::question(this, QStringLiteral("Cancelar"),
+                                              QStringLiteral("Deseja realmente cancelar a operação atual ?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes || Finished)
+        return;
+    AbortButton->setEnabled(false);
+    AbortButton->repaint();
+    StatusBar->showMessage(QStringLiteral("Cancelando..."));
+    repaint();
+    AbortRequested = true;
+}
+
+void TStatusForm::ViewLogButtonClick()
+{
+    const QString logFile = QString::fromStdString(Tessarn.LogFileName);
+    TViewLogForm viewer(logFile, this);
+    if (QFileInfo::exists(logFile) && viewer.LoadFromFile(logFile))
+        viewer.exec();
+    ViewLogButton->setEnabled(QFileInfo::exists(logFile));
+}
+
+// The window stays until the run has ended; Esc and the close box do nothing
+// before that.
+void TStatusForm::done(int result)
+{
+    if (!Finished)
+        return;
+    QDialog::done(result);
+    m_mainForm->show();
+}
+
+void TStatusForm::closeEvent(QCloseEvent *event)
+{
+    if (!Finished) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TStatusForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        Minimized = isMinimized();
+        if (!Minimized && windowTitle() != InitialCaption && windowTitle() != runCaption())
+            setWindowTitle(runCaption());
+    }
+}

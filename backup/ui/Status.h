@@ -1,0 +1,92 @@
+// The status window: runs one backup, restore or verify with the settings of
+// the main window's active tab, shows its progress, asks the user the
+// engine's questions (next disk, a file that cannot be read) and reports the
+// outcome in Portuguese.
+#pragma once
+
+#include "tessarnpro.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class TAnimate;
+class TMainForm;
+
+// The Portuguese text of an engine result code.
+QString PortugueseErrorText(int code);
+
+class TStatusForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TStatusForm(TMainForm *mainForm);
+    ~TStatusForm() override;
+
+    // 0 backup, 1 restore, 2 verify; set before the window is shown.
+    quint8 Operation = 0;
+
+    qint32 ResultCode = 0;
+    QDateTime StartTime;
+    bool Minimized = false;
+    bool Finished = false;
+    bool AbortRequested = false;
+
+    TAnimate *Animate;
+    QLabel *CurrentFileHdg;
+    QLabel *CurrentDirectoryLabel;
+    QLabel *CurrentFileLabel;
+    QProgressBar *FileProgressBar;
+    QLabel *TimeProcessedLabel;
+    QLabel *TimeRemainingLabel;
+    QLabel *BytesProcessedLabel;
+    QLabel *BytesRemainingLabel;
+    QLabel *DisksLabel;
+    QLabel *CompressionLabel;
+    QLabel *SpeedLabel;
+    QLabel *PercentLabel;
+    QProgressBar *ProgressBar;
+    QPushButton *ViewLogButton;
+    QPushButton *AbortButton;
+    QStatusBar *StatusBar;
+
+    TTessarnPro Tessarn;
+
+public slots:
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void FormActivate();
+    void AbortButtonClick();
+    void ViewLogButtonClick();
+
+private:
+    void buildForm();
+    void bindEngineEvents();
+    void RunBackup();
+    void RunRestore();
+    void RunVerify();
+    void FinishOperation();
+    void showPhase(const QString &text);
+    QString runCaption() const;
+    QString logFileName(const char *operation) const;
+
+    void TessarnStartFileScan(const std::string &dirName, TReaction &reaction);
+    void TessarnScanNextDir(const std::string &dirName, TReaction &reaction);
+    void TessarnScanNextFile(const std::string &fileName, TReaction &reaction);
+    void TessarnEndFileScan(const std::string &dirName, TReaction &reaction);
+    void TessarnNextBlock(const std::string &name, std::int64_t done, std::int64_t total);
+    void TessarnStatistic(TBackupStatistic &statistic, bool &cancel);
+    void TessarnNextDisk(std::int32_t diskNo, TReaction &reaction);
+    void askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction);
+
+    TMainForm *m_mainForm;
+};

@@ -1,0 +1,37 @@
+#include "Comandos.h"
+
+// One line per command; an empty opener leaves the command disabled until its
+// window is written. The built-in commands (leave, calculator, backup notice)
+// belong to the main window itself and are not listed here.
+const Comandos &comandos()
+{
+    static const Comandos table = {
+        {{"bt_usuarios", "UsuariosdoSoftware1"}, Right::Cadusers,
+         "Erro ao tentar exibir o formulário de Cadastro de Usuários !!", {}},
+        {{"bt_cpr", "CadastrodeMembros1"}, Right::Membros,
+         "Erro ao tentar exibir o formulário do CPR !!", {}},
+        {{"bt_entradas", "CadastrodeEntradaeSaidas1"}, Right::Entrada,
+         "Erro ao tentar exibir o formulário de Entrada e Saída de Receitas !!", {}},
+        {{"bt_tratamentos", "TratamentosdoMembros1"}, Right::Tratamentos,
+         "Erro ao tentar exibir o formulário do CadTratamento !!", {}},
+        {{"bt_grupos", "GruposdeMembros1"}, Right::Grupos,
+         "Erro ao tentar exibir o formulário do CadGrupos !!", {}},
+        {{"ToolButton2", "DizimosIndividuais1"}, Right::Entrada,
+         "Erro ao tentar exibir o formulário de Lançamento de Dízimos Individuais  !!", {}},
+        {{"DadosdaIgreja1"}, Right::Cadusers,
+         "Erro ao tentar exibir o formulário de Dados da Igreja !!", {}},
+        {{"CadastrodeCongregacoes1"}, Right::Cadusers,
+         "Erro ao tentar exibir o formulário de Cadastro de Ministérios !!", {}},
+        {{"ToolButton3", "EmissaodeCrachas1"}, Right::None,
+         "Erro ao tentar exibir o formulário de Emissão de Crachás !!", {}},
+        {{"BensPatrimoniais1"}, Right::None,
+         "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", {}},
+        {{"bt_consultas", "bt_relatorios"}, Right::None, {}, {}},
+        {{"ProfissoesdosMembros1"}, Right::None, {}, {}},
+        {{"ReciboPagamento1"}, Right::None, {}, {}},
+        {{"EnvioEmailsSMS1"}, Right::None, {}, {}},
+        {{"SobreoSoftware1"}, Right::None, {}, {}},
+        {{"ListaTelefonica1"}, Right::None, {}, {}},
+    };
+    return table;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "UserRights.h"
+
+#include <QString>
+
+class Database;
+class Dataset;
+
+// The outcome of a login attempt, with the text to show when it failed.
+struct LoginResult
+{
+    enum class Status { Accepted, Refused, NoUsers, NoConnection, Failed };
+
+    Status status = Status::Refused;
+    UserRights rights; // the user's row, when accepted
+    QString message;   // what to tell the user, when not accepted
+};
+
+// Decides a login against TBL_ACESSO through `acesso` (the data module's
+// ADOQuery_Acesso). The user is found by name, without regard to case; the
+// password is checked against the stored salted hash here, never inside SQL.
+// When accepted, `acesso` is left open on exactly the user's row. Never
+// throws: a missing connection or a database error becomes the message.
+LoginResult checkLogin(Database &database, Dataset &acesso,
+                       const QString &user, const QString &password);

@@ -1,0 +1,65 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace {
+const QByteArray raiseRequest = "raise\n";
+constexpr int socketTimeoutMs = 2000;
+}
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent)
+    , m_lock(QDir(folder).filePath(QStringLiteral("Vesmar.lock")))
+    , m_socketPath(QDir(folder).filePath(QStringLiteral("Vesmar.socket")))
+{
+    // Only a lock whose owner process is gone counts as stale; a slow first
+    // start must never be mistaken for an abandoned one.
+    m_lock.setStaleLockTime(0);
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            readRequest(socket);
+        }
+    });
+}
+
+QString SingleInstance::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+bool SingleInstance::claim()
+{
+    QDir().mkpath(QFileInfo(m_socketPath).absolutePath());
+    if (!m_lock.tryLock(0))
+        return false;
+    // We own the lock, so a socket file left here belongs to a dead copy.
+    QLocalServer::removeServer(m_socketPath);
+    m_server.listen(m_socketPath);
+    return true;
+}
+
+bool SingleInstance::askRunningToRaise()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(socketTimeoutMs))
+        return false;
+    socket.write(raiseRequest);
+    const bool sent = socket.waitForBytesWritten(socketTimeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+void SingleInstance::readRequest(QLocalSocket *socket)
+{
+    while (socket->canReadLine()) {
+        if (socket->readLine() == raiseRequest)
+            emit raiseRequested();
+    }
+}

@@ -1,0 +1,104 @@
+// The single-instance guard: in one process through two guards, and across
+// two real starts of the program.
+#include "SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+TEST(SingleInstance, SecondGuardIsRefusedAndItsRequestReachesTheFirst)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    SingleInstance first(folder.path());
+    ASSERT_TRUE(first.claim());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+    SingleInstance second(folder.path());
+    EXPECT_FALSE(second.claim());
+    EXPECT_TRUE(second.askRunningToRaise());
+    EXPECT_TRUE(raised.wait(10000));
+    EXPECT_EQ(raised.count(), 1);
+}
+
+TEST(SingleInstance, FreedGuardLetsTheNextStartRunAndLeftoverSocketIsReplaced)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        SingleInstance first(folder.path());
+        ASSERT_TRUE(first.claim());
+    }
+    // A socket file left behind by a copy that died must not stop the next.
+    QFile leftover(QDir(folder.path()).filePath("Vesmar.socket"));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+
+    SingleInstance next(folder.path());
+    ASSERT_TRUE(next.claim());
+    QSignalSpy raised(&next, &SingleInstance::raiseRequested);
+    SingleInstance other(folder.path());
+    EXPECT_FALSE(other.claim());
+    EXPECT_TRUE(other.askRunningToRaise());
+    EXPECT_TRUE(raised.wait(10000));
+}
+
+TEST(SingleInstance, NothingToRaiseWhenNoCopyListens)
+{
+    QTemporaryDir folder;
+    SingleInstance lonely(folder.path());
+    EXPECT_FALSE(lonely.askRunningToRaise());
+}
+
+// Two starts of the real program with one private home: the second tells
+// the user and ends, the first keeps running.
+TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
+{
+    const QString program = qEnvironmentVariable("VESMAR_BIN_DIR") + "/Vesmar";
+    if (!QFile::exists(program))
+        GTEST_SKIP() << "Vesmar not built at " << program.toStdString();
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString runtime = home.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("VESMAR_HOME", home.filePath("vesmar"));
+    env.insert("VESMAR_SECOND_START_NO_BOX", "1");
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first copy is up once it holds the lock (it then waits on its
+    // "no database" message, which is fine for this test).
+    const QString lock = QDir(runtime).filePath("Vesmar.lock");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(lock); }, 60000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
+                    .contains("Este programa já esta em execução !!!"));
+
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#include "DBComboBox.h"
+
+DBComboBox::DBComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_link(new FieldLink(this, [this] { showValue(); }))
+{
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        m_link->write(index >= 0 ? QVariant(itemText(index)) : QVariant());
+    });
+}
+
+void DBComboBox::bind(Dataset *dataset, const QString &field)
+{
+    m_link->bind(dataset, !field.isEmpty() ? field
+                          : !m_dataField.isEmpty() ? m_dataField : objectName());
+}
+
+void DBComboBox::showValue()
+{
+    const QVariant value = m_link->value();
+    setCurrentIndex(value.isValid() ? findText(value.toString()) : -1);
+}

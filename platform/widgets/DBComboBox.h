@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FieldLink.h"
+
+#include <QComboBox>
+
+// A drop-down list of fixed texts ("SIM"/"NAO", "DEBITO"/"CREDITO") bound to
+// a text field. A stored value that is not among the items shows as an
+// empty box and stays stored until the user picks an item.
+class DBComboBox : public QComboBox
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+
+public:
+    explicit DBComboBox(QWidget *parent = nullptr);
+
+    void bind(Dataset *dataset, const QString &field = {});
+    FieldLink *link() const { return m_link; }
+
+    QString dataField() const { return m_dataField; }
+    void setDataField(const QString &field) { m_dataField = field; }
+
+private:
+    void showValue();
+
+    FieldLink *m_link;
+    QString m_dataField;
+};

@@ -1,0 +1,88 @@
+#include "DBGrid.h"
+
+#include "Dataset.h"
+#include "HandlerGuard.h"
+#include "ZebraDelegate.h"
+
+#include <QHeaderView>
+
+DBGrid::DBGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setAlternatingRowColors(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+void DBGrid::setDataset(Dataset *dataset, const QVector<GridColumn> &columns)
+{
+    delete m_model;
+    m_model = new DatasetModel(dataset, this);
+    m_model->setColumns(columns);
+    m_model->setEditable(!m_readOnly);
+    setModel(m_model);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::pickRow);
+    connect(dataset, &Dataset::rowChanged, this, &DBGrid::followDataset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyWidths);
+    applyWidths();
+    followDataset();
+}
+
+Dataset *DBGrid::dataset() const
+{
+    return m_model ? m_model->dataset() : nullptr;
+}
+
+void DBGrid::setZebra(bool zebra)
+{
+    m_zebra = zebra;
+    setItemDelegate(zebra ? new ZebraDelegate(this) : new QStyledItemDelegate(this));
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed);
+    if (m_model)
+        m_model->setEditable(!readOnly);
+}
+
+void DBGrid::applyWidths()
+{
+    if (!m_model)
+        return;
+    const auto &columns = m_model->columns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].width > 0)
+            setColumnWidth(i, columns[i].width);
+}
+
+void DBGrid::followDataset()
+{
+    Dataset *data = dataset();
+    if (!data || !data->isActive() || data->recNo() < 0)
+        return;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex target = m_model->index(data->recNo(), column);
+    if (!target.isValid() || target == currentIndex())
+        return;
+    m_following = true;
+    setCurrentIndex(target);
+    m_following = false;
+}
+
+void DBGrid::pickRow(const QModelIndex &current, const QModelIndex &)
+{
+    Dataset *data = dataset();
+    if (m_following || !data || !current.isValid() || current.row() == data->recNo())
+        return;
+    // A pending row that the database refuses keeps the dataset where it
+    // was; the grid goes back there too.
+    if (!guarded(this, [&] { data->moveTo(current.row()); }))
+        QMetaObject::invokeMethod(this, &DBGrid::followDataset, Qt::QueuedConnection);
+}

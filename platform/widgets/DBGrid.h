@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DatasetModel.h"
+
+#include <QTableView>
+
+// A grid over a Dataset. The grid's current row and the dataset's current
+// row are the same row: picking a row moves the dataset (posting a pending
+// row first), and moving the dataset elsewhere moves the grid. Cells are
+// editable unless the grid is read-only. With zebra on, every second row is
+// painted light blue.
+//
+//   ui->DBGrid1->setDataset(DM->Query_Grupos, {{"NOME_GRUPO", "Grupo", 300}});
+class DBGrid : public QTableView
+{
+    Q_OBJECT
+    Q_PROPERTY(bool zebra READ zebra WRITE setZebra)
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+
+    void setDataset(Dataset *dataset, const QVector<GridColumn> &columns = {});
+    Dataset *dataset() const;
+    DatasetModel *datasetModel() const { return m_model; }
+
+    bool zebra() const { return m_zebra; }
+    void setZebra(bool zebra);
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+
+private:
+    void followDataset();
+    void pickRow(const QModelIndex &current, const QModelIndex &previous);
+    void applyWidths();
+
+    DatasetModel *m_model = nullptr;
+    bool m_zebra = false;
+    bool m_readOnly = false;
+    bool m_following = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "FieldLink.h"
+
+#include <QPlainTextEdit>
+
+// A multi-line text bound to a memo field. Unlike a plain memo, Enter moves
+// on to the next control in entry windows; line breaks are typed with
+// Shift+Enter. maxLength 0 means no limit.
+class DBMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
+
+public:
+    explicit DBMemo(QWidget *parent = nullptr);
+
+    void bind(Dataset *dataset, const QString &field = {});
+    FieldLink *link() const { return m_link; }
+
+    QString dataField() const { return m_dataField; }
+    void setDataField(const QString &field) { m_dataField = field; }
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int length) { m_maxLength = length; }
+
+private:
+    void showValue();
+    void store();
+
+    FieldLink *m_link;
+    QString m_dataField;
+    int m_maxLength = 0;
+    bool m_showing = false;
+};

@@ -1,0 +1,145 @@
+#include "DBNavigator.h"
+
+#include "Dataset.h"
+#include "HandlerGuard.h"
+
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+struct ButtonLook
+{
+    DBNavigator::Button button;
+    const char *name;
+    QStyle::StandardPixmap icon;
+    const char *text; // shown when the style has no icon for it
+    const char *hint;
+};
+
+const ButtonLook kLooks[] = {
+    {DBNavigator::First, "btnFirst", QStyle::SP_MediaSkipBackward, "|<", "Primeiro Registro"},
+    {DBNavigator::Prior, "btnPrior", QStyle::SP_MediaSeekBackward, "<", "Registro Anterior"},
+    {DBNavigator::Next, "btnNext", QStyle::SP_MediaSeekForward, ">", "Próximo Registro"},
+    {DBNavigator::Last, "btnLast", QStyle::SP_MediaSkipForward, ">|", "Último Registro"},
+    {DBNavigator::Insert, "btnInsert", QStyle::SP_FileDialogNewFolder, "+", "Incluir Registro"},
+    {DBNavigator::Delete, "btnDelete", QStyle::SP_TrashIcon, "-", "Excluir Registro"},
+    {DBNavigator::Edit, "btnEdit", QStyle::SP_FileDialogDetailedView, "^", "Editar Registro"},
+    {DBNavigator::Post, "btnPost", QStyle::SP_DialogApplyButton, "✓", "Gravar Registro"},
+    {DBNavigator::Cancel, "btnCancel", QStyle::SP_DialogCancelButton, "x", "Cancela Editar"},
+    {DBNavigator::Refresh, "btnRefresh", QStyle::SP_BrowserReload, "↻", "Atualiza Dados"},
+};
+
+// Re-reads the statement and comes back to the same row number, as far as
+// the rows still reach.
+void reopenKeepingRow(Dataset &data)
+{
+    const int row = data.recNo();
+    data.close();
+    data.open();
+    if (row >= 0 && !data.isEmpty())
+        data.moveTo(qMin(row, data.recordCount() - 1));
+}
+
+} // namespace
+
+DBNavigator::DBNavigator(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    for (const ButtonLook &look : kLooks) {
+        auto *button = new QToolButton(this);
+        button->setObjectName(QLatin1String(look.name));
+        const QIcon icon = style()->standardIcon(look.icon);
+        if (icon.isNull())
+            button->setText(QString::fromUtf8(look.text));
+        else
+            button->setIcon(icon);
+        button->setToolTip(QString::fromUtf8(look.hint));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, which = look.button] { click(which); });
+        layout->addWidget(button);
+        m_buttons.insert(look.button, button);
+    }
+    updateButtons();
+}
+
+void DBNavigator::setDataset(Dataset *dataset)
+{
+    if (m_dataset)
+        disconnect(m_dataset, nullptr, this, nullptr);
+    m_dataset = dataset;
+    if (dataset) {
+        connect(dataset, &Dataset::rowChanged, this, &DBNavigator::updateButtons);
+        connect(dataset, &Dataset::stateChanged, this, &DBNavigator::updateButtons);
+    }
+    updateButtons();
+}
+
+void DBNavigator::setVisibleButtons(Buttons buttons)
+{
+    m_visible = buttons;
+    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+        it.value()->setVisible(buttons.testFlag(it.key()));
+}
+
+void DBNavigator::click(Button which)
+{
+    if (!m_dataset || !m_dataset->isActive())
+        return;
+    if (m_beforeAction && !guarded(window(), [&] { m_beforeAction(which); }))
+        return;
+    if (which == Delete) {
+        const auto answer = QMessageBox::question(window(), QStringLiteral("Confirmação"),
+                                                  QStringLiteral("Excluir registro?"),
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    if (guarded(window(), [&] { act(which); }))
+        emit clicked(which);
+    updateButtons();
+}
+
+void DBNavigator::act(Button which)
+{
+    Dataset &data = *m_dataset;
+    switch (which) {
+    case First: data.first(); break;
+    case Prior: data.prior(); break;
+    case Next: data.next(); break;
+    case Last: data.last(); break;
+    case Insert: data.insert(); break;
+    case Delete: data.remove(); break;
+    case Edit: data.edit(); break;
+    case Post: data.post(); break;
+    case Cancel: data.cancel(); break;
+    case Refresh: reopenKeepingRow(data); break;
+    }
+}
+
+void DBNavigator::updateButtons()
+{
+    const bool active = m_dataset && m_dataset->isActive();
+    const bool editing = active && m_dataset->state() != Dataset::State::Browse;
+    const bool browsing = active && !editing;
+    const bool hasRows = active && !m_dataset->isEmpty();
+    const int row = active ? m_dataset->recNo() : -1;
+    const bool atFirst = !hasRows || row <= 0;
+    const bool atLast = !hasRows || row >= m_dataset->recordCount() - 1;
+
+    m_buttons[First]->setEnabled(active && !atFirst);
+    m_buttons[Prior]->setEnabled(active && !atFirst);
+    m_buttons[Next]->setEnabled(active && (!atLast || editing));
+    m_buttons[Last]->setEnabled(active && (!atLast || editing));
+    m_buttons[Insert]->setEnabled(active);
+    m_buttons[Delete]->setEnabled(hasRows);
+    m_buttons[Edit]->setEnabled(browsing && hasRows);
+    m_buttons[Post]->setEnabled(editing);
+    m_buttons[Cancel]->setEnabled(editing);
+    m_buttons[Refresh]->setEnabled(active);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include "Dataset.h"
+class QWidget;
+
+// How a grid column shows its field.
+struct GridColumn
+{
+    enum class Kind { Text, Date, Money };
+
+    QString field;
+    QString caption; // empty: the field name
+    int width = 0;   // pixels; 0 leaves the view's default
+    Kind kind = Kind::Text;
+};
+
+// The rows of a Dataset as a table model, one column per GridColumn. Edits
+// made in a cell go to the dataset like typing into a bound control: the
+// row becomes current (posting the row that was pending) and the field is
+// set. A refused edit shows the database's error and changes nothing.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    DatasetModel(Dataset *dataset, QWidget *errorOwner);
+
+    Dataset *dataset() const { return m_dataset; }
+    // Without columns, every field of the dataset is shown.
+    void setColumns(const QVector<GridColumn> &columns);
+    const QVector<GridColumn> &columns() const { return m_columns; }
+    void setEditable(bool editable) { m_editable = editable; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+private:
+    void rowsReplacedOrMoved();
+    void currentRowEdited();
+    QString fieldOf(int column) const;
+    QVector<GridColumn> shownColumns() const;
+
+    QPointer<Dataset> m_dataset;
+    QWidget *m_errorOwner;
+    QVector<GridColumn> m_columns;
+    int m_shownRows = 0;
+    int m_shownColumns = 0;
+    bool m_editable = true;
+};

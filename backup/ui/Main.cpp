@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -312,6 +313,8 @@ void TMainForm::buildForm()
     Animate->move(296, 248);
     Animate->hide();
     setFixedSize(700, 520);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 QWidget *TMainForm::buildBackupTab()

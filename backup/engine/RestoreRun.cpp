@@ -271,7 +271,7 @@ private:
     {
         if (target.empty()) {
             reader_->ExtractFile(-1);
-            throw ETsn_FileWriteError("Path " + entry.Path + " leads outside the restore destination");
+            throw ETsn_FileWriteError("Archived path leads outside the restore destination");
         }
         TPendingFile file(target);
         if (file.fd() < 0) {

@@ -1,0 +1,297 @@
+// Damaged archives, wrong passwords, failing targets and hostile paths: each
+// ends with its code and text, and no good file is ever replaced or written
+// outside the destination.
+#include "EngineFixture.h"
+
+#include "ArchiveFormat.h"
+#include "ormbib32.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+bool TreeHoldsPartialFiles(const fs::path &folder)
+{
+    if (!fs::exists(folder))
+        return false;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".restore-") != std::string::npos ||
+            entry.path().filename().string().find(".partial-") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A plain archive written by hand: each entry with its data as one stored block.
+std::string HandMadeArchive(const std::vector<std::pair<std::string, std::string>> &files)
+{
+    std::string bytes;
+    const auto header = TArchiveHeader{}.Pack();
+    bytes.append(header.begin(), header.end());
+    const auto count = std::uint32_t(files.size());
+    bytes += std::string{char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    for (const auto &[path, data] : files) {
+        TArchiveEntry entry;
+        entry.Path = path;
+        entry.Size = std::uint32_t(data.size());
+        entry.Crc = Crc32Update(Crc32Start, data.data(), data.size());
+        entry.Date = 45000;
+        const auto packed = entry.Pack();
+        bytes.append(packed.begin(), packed.end());
+    }
+    for (const auto &[path, data] : files) {
+        std::uint8_t block[BlockHeaderSize];
+        TBlockHeader{std::int32_t(data.size()), std::int32_t(data.size()), false}.PackTo(block);
+        bytes.append(reinterpret_cast<char *>(block), sizeof block);
+        bytes += data;
+        bytes += std::string(BlockHeaderSize, '\0');
+    }
+    bytes.resize((bytes.size() + 4095) / 4096 * 4096, '\xFF');
+    return bytes;
+}
+
+class DamagedArchive : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        engine.SpanDisks = false;
+        engine.ArchiveBaseName = "Backup.tsn";
+        WriteBytes(source / "a.txt", TextBytes(9000));
+        WriteBytes(source / "b.bin", NoiseBytes(5000));
+        engine.CompressData = CDM_QuickCompression;
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        archive = archives / "Backup.tsn";
+    }
+
+    void Damage(std::size_t offset, char value)
+    {
+        std::string bytes = ReadBytes(archive);
+        bytes[offset] = value;
+        WriteBytes(archive, bytes);
+    }
+
+    static constexpr std::size_t TableStart = ArchiveHeaderSize + 4;
+    static constexpr std::size_t DataStart = TableStart + 2 * ArchiveEntrySize;
+    fs::path archive;
+};
+
+TEST_F(DamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> damage;
+        int code;
+        const char *logText;
+        const char *damagedFile;
+    };
+    const Case cases[] = {
+        {"magic", [&] { Damage(0, 0x00); }, 8, "contained no valid header", "a.txt"},
+        {"block header", [&] { Damage(DataStart + 3, 0x7F); }, 9, "Error during read of a backup archive", "a.txt"},
+        {"zlib data", [&] { Damage(DataStart + BlockHeaderSize + 20, '\x5A'); }, 3,
+         "Internal error compressing the data", "a.txt"},
+        {"truncated", [&] { fs::resize_file(archive, 4096 + 100); }, 9, "Early end of file detected", "b.bin"},
+        {"stored CRC", [&] { Damage(TableStart + 133, '\x01'); }, 0,
+         "Error (CRC checksum is different from original file and data most likely damaged) occured during restore",
+         "a.txt"},
+    };
+    const std::string good = ReadBytes(archive);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(archive, good);
+        c.damage();
+        fs::remove_all(root / "restored");
+        WriteBytes(Restored(source / c.damagedFile), "good content");
+        EXPECT_EQ(RestoreAll(), c.code);
+        EXPECT_NE(Log().find(c.logText), std::string::npos) << Log();
+        EXPECT_EQ(ReadBytes(Restored(source / c.damagedFile)), "good content");
+        EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
+    }
+}
+
+TEST_F(DamagedArchive, WrongPasswordNeverReplacesAFile)
+{
+    engine.EncryptData = true;
+    engine.EncryptKey = "the-right-key";
+    ASSERT_EQ(engine.Backup(), 0);
+    for (TCompressData compression : {CDM_QuickCompression, CDM_NoCompression}) {
+        SCOPED_TRACE(int(compression));
+        WriteBytes(Restored(source / "a.txt"), "good content");
+        engine.CompressData = compression;
+        engine.IncludeNames = {source.string() + "/*.*"};
+        ASSERT_EQ(engine.Backup(), 0);
+        engine.EncryptKey = "the-wrong-key";
+        const int code = RestoreAll();
+        // Compressed blocks fail to inflate; stored ones fail their checksum.
+        EXPECT_EQ(code, compression == CDM_NoCompression ? 0 : 3) << Log();
+        EXPECT_EQ(ReadBytes(Restored(source / "a.txt")), "good content");
+        EXPECT_FALSE(fs::exists(Restored(source / "b.bin")));
+        EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
+        engine.EncryptKey = "the-right-key";
+    }
+}
+
+TEST_F(EngineTest, RestoreStaysInStepAfterAFileFails)
+{
+    WriteBytes(source / "first" / "a.txt", TextBytes(10000, 1));
+    WriteBytes(source / "second.txt", TextBytes(10000, 2));
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    // The folder of the first target is taken by a plain file.
+    WriteBytes(Restored(source / "first"), "in the way");
+    EXPECT_EQ(RestoreAll(), 0);
+    EXPECT_NE(Log().find("during creation of temporary file) occured during restore of " +
+                         (source / "first" / "a.txt").string()),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(ReadBytes(Restored(source / "second.txt")), TextBytes(10000, 2));
+}
+
+TEST_F(EngineTest, ArchivedPathsNeverLeadOutsideTheDestination)
+{
+    engine.SpanDisks = false;
+    engine.ArchiveBaseName = "crafted";
+    const fs::path inside = root / "restored";
+    WriteBytes(archives / "crafted",
+               HandMadeArchive({{"/../../escape-1.txt", "x"},
+                                {"/data/../../../escape-2.txt", "x"},
+                                {"relative/inside.txt", "x"},
+                                {std::string("/data/a\0b", 9), "x"},
+                                {"/data/ok.txt", "inside"}}));
+    EXPECT_EQ(RestoreAll(), 0);
+    EXPECT_EQ(ReadBytes(inside / "data" / "ok.txt"), "inside");
+    const std::size_t refused = [&] {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = Log().find("leads outside the restore destination", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    }();
+    EXPECT_EQ(refused, 3u) << Log();
+    EXPECT_TRUE(fs::exists(inside / "relative" / "inside.txt"));
+    for (const char *name : {"escape-1.txt", "escape-2.txt"}) {
+        EXPECT_FALSE(fs::exists(root / name));
+        EXPECT_FALSE(fs::exists(root.parent_path() / name));
+    }
+
+    // Restoring to the archived places: a relative path is refused too.
+    engine.RedirectRestore = false;
+    engine.IncludeNames = {"*"};
+    EXPECT_EQ(engine.Restore(), 0);
+    EXPECT_FALSE(fs::exists(fs::current_path() / "relative"));
+}
+
+TEST_F(EngineTest, FullDiskWithoutSpanningKeepsThePreviousArchive)
+{
+    engine.SpanDisks = false;
+    engine.ArchiveBaseName = "Backup.tsn";
+    WriteBytes(archives / "Backup.tsn", "previous archive");
+    WriteBytes(source / "big.bin", NoiseBytes(40000));
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 3 * 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int code = engine.Backup();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(Log().find("Backup aborted due to Error due to a full disk"), std::string::npos) << Log();
+    EXPECT_EQ(ReadBytes(archives / "Backup.tsn"), "previous archive");
+    EXPECT_FALSE(TreeHoldsPartialFiles(archives));
+}
+
+TEST_F(EngineTest, EraseTargetDirRemovesOnlyThisArchivesVolumes)
+{
+    WriteBytes(source / "a.txt", "a");
+    for (const char *name : {"Backup.001", "Backup.002", "Backup.017", "other.txt", "Backupx.001", "Backup.txt"})
+        WriteBytes(archives / name, "old");
+    engine.EraseTargetDir = true;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_FALSE(fs::exists(archives / "Backup.002"));
+    EXPECT_FALSE(fs::exists(archives / "Backup.017"));
+    EXPECT_NE(ReadBytes(archives / "Backup.001"), "old");
+    for (const char *name : {"other.txt", "Backupx.001", "Backup.txt"})
+        EXPECT_EQ(ReadBytes(archives / name), "old") << name;
+}
+
+TEST_F(EngineTest, PasswordsTheCipherCannotUseAreRefused)
+{
+    WriteBytes(source / "a.txt", "a");
+    engine.EncryptData = true;
+    const std::pair<std::string, int> cases[] = {
+        {"", 1}, {"short", 14}, {std::string(66, 'k'), 14}, {std::string(65, 'k'), 0}};
+    for (const auto &[key, code] : cases) {
+        SCOPED_TRACE(key);
+        engine.EncryptKey = key;
+        EXPECT_EQ(engine.Backup(), code);
+        EXPECT_EQ(engine.Verify(), code == 0 ? 0 : code);
+    }
+}
+
+TEST_F(EngineTest, IncrementalTakesAgainAFileThatFailedBefore)
+{
+    WriteBytes(source / "kept.txt", "kept");
+    WriteBytes(source / "locked.txt", "locked");
+    engine.HandleOpenError = AW_IGNORE;
+    {
+        // Another program holds the file locked during the first backup.
+        const int other = open((source / "locked.txt").c_str(), O_RDONLY);
+        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        ASSERT_EQ(engine.Backup(), 0);
+        close(other);
+    }
+    EXPECT_NE(Log().find("ERROR #1: File " + (source / "locked.txt").string() + " not backed up due to open error"),
+              std::string::npos)
+        << Log();
+
+    engine.BackupMode = BM_Incremental;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    ASSERT_EQ(engine.FileEntries().size(), 1u);
+    EXPECT_EQ(engine.FileEntries()[0].Path, (source / "locked.txt").string());
+    EXPECT_NE(Log().find("Found 2 files for backup. 1 files were unchanged"), std::string::npos) << Log();
+
+    // Now both are saved: nothing changed, nothing to take.
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_TRUE(engine.FileEntries().empty());
+    WriteBytes(source / "kept.txt", "changed");
+    ASSERT_EQ(engine.Backup(), 0);
+    ASSERT_EQ(engine.FileEntries().size(), 1u);
+    EXPECT_EQ(engine.FileEntries()[0].Path, (source / "kept.txt").string());
+}
+
+TEST_F(EngineTest, ArchiveStateIsKeptWhenTheArchiveIsNotFinished)
+{
+    WriteBytes(source / "a.txt", "a");
+    engine.OnStatistic = [](TBackupStatistic &, bool &cancel) { cancel = true; };
+    EXPECT_EQ(engine.Backup(), 12);
+    EXPECT_FALSE(fs::exists(archives / "Backup.001")) << "an unfinished archive is removed";
+    engine.OnStatistic = nullptr;
+    engine.BackupMode = BM_Incremental;
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_EQ(engine.FileEntries().size(), 1u);
+}
+
+TEST_F(EngineTest, VerifyFindsMissingAndChangedFilesWithAPrivateCopy)
+{
+    WriteBytes(source / "same.txt", "same");
+    WriteBytes(source / "changed.txt", "before");
+    WriteBytes(source / "gone.txt", "gone");
+    ASSERT_EQ(engine.Backup(), 0);
+    WriteBytes(source / "changed.txt", "after!");
+    fs::remove(source / "gone.txt");
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    setenv("TMP", tmp.c_str(), 1);
+    EXPECT_EQ(engine.Verify(), 98);
+    unsetenv("TMP");
+    const std::string log = Log();
+    EXPECT_NE(log.find("same.txt verified ok"), std::string::npos) << log;
+    EXPECT_NE(log.find("changed.txt differs from file on backup"), std::string::npos);
+    EXPECT_NE(log.find("gone.txt file missing or locked during verification"), std::string::npos);
+    EXPECT_EQ(log.rfind("Verify ended at", 0), 0u) << "summary comes first";
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the extracted copy is removed";
+}
+
+} // namespace

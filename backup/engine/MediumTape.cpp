@@ -82,12 +82,13 @@ public:
             throw ETsn_TapeError("Tape error during space over filemarks");
     }
 
-    // The archive is complete on the tape whether or not the cartridge comes out.
-    void Unload() override { tape_->UnloadTape(); }
+    // An unload writes what the drive still buffers before the cartridge
+    // comes out; one that fails leaves that to Close.
+    void Unload() override { unloaded_ = tape_->UnloadTape() == SCSI_STATUS_OK; }
 
     void Close() override
     {
-        if (mode_ == TStreamMode::Write && tape_->FlushTapeBuffer() != SCSI_STATUS_OK)
+        if (mode_ == TStreamMode::Write && !unloaded_ && tape_->FlushTapeBuffer() != SCSI_STATUS_OK)
             throw ETsn_TapeError("Tape error during write of archive");
         tape_.reset(); // rewinds without waiting
     }
@@ -104,6 +105,7 @@ public:
 private:
     TStreamMode mode_;
     std::unique_ptr<TSCSITape> tape_;
+    bool unloaded_ = false;
 };
 
 } // namespace

@@ -43,13 +43,18 @@ std::unique_ptr<AspiLibrary> AspiLibrary::load(const std::string &devicePath)
 }
 
 AspiLibrary::AspiLibrary(std::unique_ptr<ScsiDevice> device)
-    : device_(std::move(device))
+    : device_(std::move(device)), worker_([this] { serve(); })
 {
 }
 
 AspiLibrary::~AspiLibrary()
 {
-    finishRunning();
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
 }
 
 std::uint32_t AspiLibrary::GetASPI32SupportInfo() const
@@ -74,11 +79,15 @@ std::uint32_t AspiLibrary::SendASPI32Command(ExecRequest *request)
     if (request->cdbLength == 0 || request->cdbLength > sizeof request->cdb)
         return refuse(RequestStatus::InvalidCommand);
 
-    // One command at a time: the previous one has ended when its caller saw
-    // its status, so this join does not wait.
-    finishRunning();
-    request->status.store(RequestStatus::Pending);
-    worker_ = std::thread([this, request] { run(request); });
+    {
+        std::unique_lock lock(mutex_);
+        // One command at a time: a caller that did not wait for its previous
+        // request waits here.
+        done_.wait(lock, [this] { return request_ == nullptr; });
+        request->status.store(RequestStatus::Pending);
+        request_ = request;
+    }
+    wake_.notify_all();
     return RequestStatus::Pending;
 }
 
@@ -89,10 +98,18 @@ bool AspiLibrary::waitForRequest(const ExecRequest *request, std::chrono::millis
                           [request] { return request->status.load() != RequestStatus::Pending; });
 }
 
-void AspiLibrary::finishRunning()
+void AspiLibrary::serve()
 {
-    if (worker_.joinable())
-        worker_.join();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return request_ != nullptr || closing_; });
+        if (!request_)
+            return;
+        ExecRequest *request = request_;
+        lock.unlock();
+        run(request);
+        lock.lock();
+    }
 }
 
 void AspiLibrary::run(ExecRequest *request)
@@ -126,6 +143,7 @@ void AspiLibrary::run(ExecRequest *request)
     {
         std::lock_guard lock(mutex_);
         request->status.store(status);
+        request_ = nullptr;
     }
     done_.notify_all();
 }

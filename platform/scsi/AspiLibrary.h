@@ -87,13 +87,16 @@ public:
     bool waitForRequest(const ExecRequest *request, std::chrono::milliseconds timeout);
 
 private:
-    void finishRunning();
+    void serve();
     void run(ExecRequest *request);
 
     std::unique_ptr<ScsiDevice> device_;
-    std::thread worker_;
     std::mutex mutex_;
-    std::condition_variable done_;
+    std::condition_variable wake_; // a request was handed over, or the library closes
+    std::condition_variable done_; // a request left Pending
+    ExecRequest *request_ = nullptr; // handed over, not yet finished
+    bool closing_ = false;
+    std::thread worker_; // last: starts once everything it uses exists
 };
 
 } // namespace scsi

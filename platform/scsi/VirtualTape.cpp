@@ -166,6 +166,7 @@ bool VirtualTape::scan()
     if (::fstat(fd_, &info) != 0)
         return false;
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    fileSize_ = fileSize;
     std::uint64_t offset = HeaderSize;
     while (offset < fileSize) {
         std::uint8_t head[BlockRecordHeader];
@@ -351,11 +352,15 @@ CommandOutcome VirtualTape::appendRecords(const std::vector<std::uint8_t> &bytes
         return CommandOutcome::checkCondition(SenseKey::VolumeOverflow, 0x00, 0x02,
                                               SenseEndOfMedium);
     records_.resize(position_);
-    if (::ftruncate(fd_, static_cast<off_t>(start)) != 0 || !writeAt(fd_, bytes.data(), bytes.size(), start)) {
+    // Cutting the file costs a journal transaction: only when something lies
+    // beyond the write position (older recording, or a record cut short).
+    const bool cut = fileSize_ != start && ::ftruncate(fd_, static_cast<off_t>(start)) != 0;
+    if (cut || !writeAt(fd_, bytes.data(), bytes.size(), start)) {
         // Keep the file equal to the index: a half-written record is dropped.
-        [[maybe_unused]] const int dropped = ::ftruncate(fd_, static_cast<off_t>(start));
+        fileSize_ = ::ftruncate(fd_, static_cast<off_t>(start)) == 0 ? start : fileSize_;
         return CommandOutcome::checkCondition(SenseKey::MediumError, 0x0C, 0x00);
     }
+    fileSize_ = start + bytes.size();
     for (Record record : records) {
         record.offset += start;
         records_.push_back(record);

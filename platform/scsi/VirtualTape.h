@@ -61,6 +61,7 @@ private:
     std::uint64_t capacity_;
     bool loaded_ = true;
     std::uint32_t blockLength_ = 0; // 0: variable blocks, set by MODE SELECT
+    std::uint64_t fileSize_ = 0;
     std::vector<Record> records_;
     std::size_t position_ = 0; // index of the next record
 };

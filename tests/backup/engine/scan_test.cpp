@@ -1,0 +1,153 @@
+// Which files a backup takes: include and exclude masks, subfolder markers,
+// hidden files, special files and paths too long for the archive.
+#include "EngineFixture.h"
+
+#include "Wildcards.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(Wildcards, MatchWithoutBacktracking)
+{
+    struct Case {
+        const char *pattern, *name;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"*.txt", "a.txt", true},   {"*.txt", "a.txt.old", true}, {"*.txt", "a.b.txt", false},
+        {"abc", "abcdef", true},    {"a*", "a", false},          {"*", "anything", true},
+        {"*.*", "noext", false},    {"", "whatever", true},      {"*.TXT", "Carta.txt", true},
+        {"c?rta.*", "carta.doc", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+}
+
+TEST(Wildcards, SubfolderMarkerIsNotAPathEndingInS)
+{
+    struct Case {
+        const char *line, *mask;
+        bool recursive;
+    };
+    const Case cases[] = {
+        {"/data/*.* /S", "/data/*.*", true},
+        {"/data/*.*/s", "/data/*.*", true},
+        {"/data/*.tmp   /S  ", "/data/*.tmp", true},
+        {"/srv/data/s", "/srv/data/s", false},
+        {"/home/ana/docs/S", "/home/ana/docs/S", false},
+        {"/data/*.*", "/data/*.*", false},
+    };
+    for (const Case &c : cases) {
+        const TMaskLine line = SplitRecursiveMarker(c.line);
+        EXPECT_EQ(line.mask, c.mask) << c.line;
+        EXPECT_EQ(line.recursive, c.recursive) << c.line;
+    }
+}
+
+TEST(Wildcards, ExcludeMasksFollowFolders)
+{
+    EXPECT_TRUE(MatchesExclude("*.bak", "/any/where/x.bak", false));
+    EXPECT_TRUE(MatchesExclude("/data/*.tmp", "/data/x.tmp", false));
+    EXPECT_FALSE(MatchesExclude("/data/*.tmp", "/data/sub/x.tmp", false));
+    EXPECT_TRUE(MatchesExclude("/data/*.tmp", "/data/sub/x.tmp", true));
+    EXPECT_TRUE(MatchesExclude("/DATA/", "/data/a.txt", false));
+}
+
+class Scan : public EngineTest {
+protected:
+    std::vector<std::string> Taken() const
+    {
+        std::vector<std::string> paths;
+        for (const auto &entry : engine.FileEntries())
+            paths.push_back(fs::path(entry.Path).lexically_relative(source).string());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+};
+
+TEST_F(Scan, IncludeAndExcludeMasksPickTheFiles)
+{
+    for (const char *name : {"a.txt", "b.tmp", "notes", "sub/c.txt", "sub/d.tmp", "sub/deeper/e.txt",
+                             ".config/f.txt", "s/g.txt"})
+        WriteBytes(source / name, name);
+    engine.BackupHiddenSysFiles = false;
+    engine.IncludeNames = {source.string() + "/*.* /S"};
+    engine.ExcludeNames = {source.string() + "/*.tmp /S"};
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    // Dot folders are entered; only dot files count as hidden.
+    EXPECT_EQ(Taken(), (std::vector<std::string>{".config/f.txt", "a.txt", "notes", "s/g.txt", "sub/c.txt",
+                                                 "sub/deeper/e.txt"}));
+
+    engine.IncludeNames = {source.string() + "/*.*", source.string() + "/s"};
+    engine.ExcludeNames = {};
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_EQ(Taken(), (std::vector<std::string>{"a.txt", "b.tmp", "notes"}))
+        << "a folder named s is no subfolder marker";
+}
+
+TEST_F(Scan, HiddenFilesNeedTheirOption)
+{
+    WriteBytes(source / ".profile", "hidden");
+    WriteBytes(source / "visible.txt", "visible");
+    engine.IncludeNames = {source.string() + "/*.*"};
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_EQ(Taken(), std::vector<std::string>{"visible.txt"});
+    engine.BackupHiddenSysFiles = true;
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_EQ(Taken(), (std::vector<std::string>{".profile", "visible.txt"}));
+    EXPECT_EQ(engine.FileEntries()[0].Attributes & 0x02u, 0x02u);
+}
+
+TEST_F(Scan, FilesTheArchiveCannotHoldAreLeftOutWithAWarning)
+{
+    WriteBytes(source / "plain.txt", "plain");
+    ASSERT_EQ(mkfifo((source / "pipe").c_str(), 0600), 0);
+    const fs::path deep = source / std::string(60, 'd') / std::string(60, 'e') / "long-name.txt";
+    WriteBytes(deep, "too long");
+    std::vector<TWarningType> warnings;
+    engine.OnWarning = [&](TWarningType type, const std::string &, TReaction &) { warnings.push_back(type); };
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_EQ(Taken(), std::vector<std::string>{"plain.txt"});
+    EXPECT_EQ(warnings.size(), 2u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("WARNING :" + (source / "pipe").string() + " is no regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING :" + deep.string() + " has a path too long"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warnings during backup: 2"), std::string::npos);
+}
+
+TEST_F(Scan, NothingLeftMeansNoArchiveAndAMissingIncludeIsAWarning)
+{
+    engine.IncludeNames = {(root / "missing").string() + "/*.*"};
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_FALSE(fs::exists(archives));
+    const std::string log = Log();
+    EXPECT_NE(log.find("WARNING :" + (root / "missing").string() + "/*.* was not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("Backed up 0 files"), std::string::npos);
+}
+
+TEST_F(Scan, ParameterChecksComeFirst)
+{
+    struct Case {
+        std::function<void()> set;
+        int code;
+        const char *text;
+    };
+    const Case cases[] = {
+        {[&] { engine.IncludeNames = {}; }, 1, "No files to backup"},
+        {[&] { engine.ArchiveBaseName = "Backup.bak"; }, 1, "In multi disk spanning mode"},
+        {[&] { engine.VerifyDuringBackup = true; engine.BackupToTape = true; }, 1, "Can"},
+    };
+    for (const Case &c : cases) {
+        engine.IncludeNames = {source.string() + "/*.*"};
+        engine.ArchiveBaseName = "Backup";
+        engine.VerifyDuringBackup = false;
+        engine.BackupToTape = false;
+        c.set();
+        EXPECT_EQ(engine.Backup(), c.code) << c.text;
+        EXPECT_NE(Log().find("Backup aborted due to Error due to illegal values of parameters"), std::string::npos);
+    }
+}
+
+} // namespace

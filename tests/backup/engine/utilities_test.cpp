@@ -1,0 +1,127 @@
+// The small routines whose output users see or files depend on: size texts,
+// volume numbers, the run log's insert-in-front, deleting by mask, dates.
+#include "EngineFixture.h"
+
+#include "ormbib32.h"
+#include "profilog.h"
+
+#include <clocale>
+
+namespace {
+
+TEST(FormatByteCount, SwitchesUnitsAtTheDocumentedLimits)
+{
+    std::setlocale(LC_NUMERIC, "C");
+    const std::pair<std::int64_t, const char *> cases[] = {
+        {0, "     0"},         {1500, "  1500"},       {2047, "  2047"},     {2048, "   2.0k"},
+        {3072, "   3.0k"},     {2097151, "2048.0k"},   {2097152, "   2.0M"}, {5242880, "   5.0M"},
+        {-5, "    -5"},
+    };
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(FormatByteCount(n), text) << n;
+}
+
+TEST(SmallRoutines, PadCutAndSeparate)
+{
+    EXPECT_EQ(ZeroPad(1, 3, "0"), "001");
+    EXPECT_EQ(ZeroPad(1000, 3, "0"), "1000");
+    EXPECT_EQ(LeftChars("abcdef", 2), "ab");
+    EXPECT_EQ(RightChars("abcdef", 10), "abcdef");
+    EXPECT_EQ(AddTrailingBackslash(""), "");
+    EXPECT_EQ(AddTrailingBackslash("/data"), "/data/");
+    EXPECT_EQ(AddTrailingBackslash("/data/"), "/data/");
+}
+
+TEST(Dates, DosAndOleFormsRoundTrip)
+{
+    setenv("TZ", "America/Sao_Paulo", 1);
+    tzset();
+    const std::time_t t = 1709820309; // odd second: cut to the even one
+    EXPECT_EQ(UnixFromOleDate(OleDateFromUnix(t)), t - 1);
+    EXPECT_EQ(UnixFromDosDateTime(DosDateTimeFromUnix(t)), t - 1);
+    EXPECT_EQ(DosDateTimeFromUnix(0), 0xFFFFFFFFu) << "1970 has no DOS form";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_DOUBLE_EQ(OleDateFromUnix(0), 25569.0);
+}
+
+using LogFile = EngineTest;
+
+TEST_F(LogFile, InsertBeforeLinePutsNewLinesInFront)
+{
+    const fs::path path = root / "test.log";
+    auto tenLines = [&] {
+        TLogFile log(path.string());
+        log.OpenNew();
+        for (int i = 1; i <= 10; ++i)
+            log.WriteLine("old " + std::to_string(i));
+    };
+    const std::pair<int, std::string> cases[] = {
+        {0, "new 1\r\nnew 2\r\nold 1\r\n"},
+        {1, "new 1\r\nnew 2\r\nold 1\r\n"},
+        {4, "old 1\r\nold 2\r\nold 3\r\nnew 1\r\nnew 2\r\nold 4\r\n"},
+    };
+    for (const auto &[line, start] : cases) {
+        SCOPED_TRACE(line);
+        tenLines();
+        {
+            TLogFile log(path.string());
+            EXPECT_EQ(log.LineCount(), -1);
+            log.WriteLine("lost: nothing is open");
+            log.OpenAppend();
+            log.InsertBeforeLine(line);
+            log.WriteLine("new 1");
+            log.WriteLine("new 2");
+            log.Release();
+        }
+        const std::string text = ReadBytes(path);
+        EXPECT_EQ(text.substr(0, start.size()), start);
+        EXPECT_EQ(CountTextLines(path.string()), 12);
+        EXPECT_EQ(text.find("lost"), std::string::npos);
+        EXPECT_NE(text.find("old 10\r\n"), std::string::npos);
+    }
+    // The held-back copy is gone.
+    for (const auto &entry : fs::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().find("test.log."), std::string::npos);
+}
+
+TEST_F(EngineTest, DeleteFilesByMaskLeavesFoldersAlone)
+{
+    WriteBytes(root / "del" / "a.tmp", "a");
+    WriteBytes(root / "del" / "b.tmp", "b");
+    WriteBytes(root / "del" / "keep.txt", "k");
+    fs::create_directories(root / "del" / "dir.tmp");
+    EXPECT_EQ(DeleteFilesByMask((root / "del" / "*.tmp").string()), 2);
+    EXPECT_TRUE(fs::exists(root / "del" / "keep.txt"));
+    EXPECT_TRUE(fs::exists(root / "del" / "dir.tmp"));
+    EXPECT_EQ(DeleteFilesByMask((root / "del" / "*.none").string()), 0);
+    EXPECT_EQ(DeleteFilesByMask(""), 0);
+}
+
+TEST(ErrorTexts, KnownAndUnknownCodes)
+{
+    EXPECT_EQ(TTessarnPro::ErrorText(12), "Abortion by the calling application / user");
+    EXPECT_EQ(TTessarnPro::ErrorText(98), "Error during verification of files");
+    EXPECT_EQ(TTessarnPro::ErrorText(0), "Other error (Error code 0)");
+    EXPECT_EQ(TTessarnPro::ErrorText(16), "Other error (Error code 16)");
+}
+
+TEST(DiskPrompt, DefaultLineIsFilledSafely)
+{
+    TTessarnPro engine;
+    engine.BackupDestination = "/media/disco";
+    std::string shown;
+    engine.OnDiskPrompt = [&](const std::string &text) {
+        shown = text;
+        return AW_IGNORE;
+    };
+    EXPECT_EQ(engine.AskNextDisk(2), AW_IGNORE);
+    EXPECT_EQ(shown, "Please insert the Disk No. 2 into drive /media/disco and press OK or ABORT to stop processing");
+    engine.Messages = {"Disco %d em %s, 100%% %n%x"};
+    engine.AskNextDisk(3);
+    EXPECT_EQ(shown, "Disco 3 em /media/disco, 100% %n%x");
+    engine.OnDiskPrompt = nullptr;
+    EXPECT_EQ(engine.AskNextDisk(4), AW_ABORT) << "nobody to ask: never wait for ever";
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+// The members' phone list over a real church database file.
+#include "FrmDM.h"
+#include "RelListaTelefonica.h"
+
+#include <AppPaths.h>
+#include <IniFile.h>
+#include <PageRenderer.h>
+#include <ReportPreview.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+struct Member
+{
+    const char *nome;
+    const char *telefone;
+    bool ativo;
+};
+
+class PhoneList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        AppPaths::setHome(home.path());
+        dbPath = home.filePath("igreja.db");
+        {
+            auto db = QSqlDatabase::addDatabase("QSQLITE", "phone-list-setup");
+            db.setDatabaseName(dbPath);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QString("PRAGMA application_id = %1").arg(Database::ApplicationId)));
+            ASSERT_TRUE(q.exec("PRAGMA user_version = 1"));
+            ASSERT_TRUE(q.exec("CREATE TABLE TBL_MEMBROS (ID INTEGER PRIMARY KEY, NOME TEXT, TELEFONE1 TEXT, "
+                               "TELEFONE2 TEXT, CELULAR TEXT, ATIVO INTEGER)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("phone-list-setup");
+        IniFile ini(AppPaths::settingsFile());
+        ini.writeString("BaseDados", "wcaminho", dbPath);
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->isConnected()) << dm->connectionError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        DM = nullptr;
+        dm.reset();
+        AppPaths::setHome({});
+    }
+
+    void add(const std::vector<Member> &members)
+    {
+        QSqlQuery q(dm->ADOConexao.connection());
+        q.prepare("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) VALUES (?, ?, '3333-0000', "
+                  "'99999-0000', ?)");
+        for (const Member &m : members) {
+            q.addBindValue(QString::fromUtf8(m.nome));
+            q.addBindValue(QString::fromUtf8(m.telefone));
+            q.addBindValue(m.ativo ? 1 : 0);
+            ASSERT_TRUE(q.exec());
+        }
+    }
+
+    // Names and stripe colours in printing order.
+    static void rowsOf(const report::ReportDocument &doc, QStringList &names, QList<QColor> &stripes)
+    {
+        for (const report::ReportPage &page : doc.pages)
+            for (const report::DrawItem &item : page.items) {
+                if (item.kind == report::DrawItem::Kind::Rect)
+                    stripes.append(item.fillColor);
+                // The name column starts at 1.778 mm in either column.
+                if (item.kind == report::DrawItem::Kind::Text && std::fmod(item.rect.left() - 6.35, 98.65) > 1.7
+                    && std::fmod(item.rect.left() - 6.35, 98.65) < 1.8)
+                    names.append(item.text);
+            }
+    }
+
+    QTemporaryDir home;
+    QString dbPath;
+    std::unique_ptr<TDM> dm;
+};
+
+const QColor kWhite(Qt::white);
+const QColor kSilver(0xC0, 0xC0, 0xC0);
+
+TEST_F(PhoneList, ActiveMembersInPortugueseOrderOnStripesStartingWhite)
+{
+    add({{"Élcio Prado", "1111-1111", true}, {"Bruno Inativo", "2222-2222", false}, {"Álvaro Souza", "", true},
+         {"alberto lima", "3333-3333", true}, {"Eduardo Reis", "4444-4444", true}});
+    QStringList names;
+    QList<QColor> stripes;
+    rowsOf(RelListaTelefonica::imprime(*dm->Query_ListaTelefonica), names, stripes);
+    EXPECT_EQ(names, (QStringList{"alberto lima", "Álvaro Souza", "Eduardo Reis", "Élcio Prado"}));
+    EXPECT_EQ(stripes, (QList<QColor>{kWhite, kSilver, kWhite, kSilver}));
+
+    // A second print in the same run sees a member added meanwhile and again
+    // starts on a white row.
+    add({{"Ana Nova", "5555-5555", true}});
+    names.clear();
+    stripes.clear();
+    rowsOf(RelListaTelefonica::imprime(*dm->Query_ListaTelefonica), names, stripes);
+    EXPECT_EQ(names, (QStringList{"alberto lima", "Álvaro Souza", "Ana Nova", "Eduardo Reis", "Élcio Prado"}));
+    EXPECT_EQ(stripes.first(), kWhite);
+}
+
+TEST_F(PhoneList, FillsTheFirstColumnThenTheSecondThenANewPage)
+{
+    // Under the 13.229 mm header and the 3.969 mm captions, a column holds
+    // (297 - 6.35 - 3.969 - 6.35 - 13.229 - 3.969) / 5.027 = 52 rows.
+    std::vector<Member> members;
+    std::vector<QByteArray> names;
+    for (int i = 0; i < 110; ++i)
+        names.push_back(QString("Membro %1").arg(i, 3, 10, QChar('0')).toUtf8());
+    for (const QByteArray &n : names)
+        members.push_back({n.constData(), "1234-5678", true});
+    add(members);
+    const report::ReportDocument doc = RelListaTelefonica::imprime(*dm->Query_ListaTelefonica);
+    ASSERT_EQ(doc.pageCount(), 2);
+    const auto where = [&](const QString &name) -> std::pair<int, QPointF> {
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const report::DrawItem &item : doc.pages.at(p).items)
+                if (item.text == name)
+                    return {p, item.rect.topLeft()};
+        return {-1, {}};
+    };
+    const double firstRowTop = 6.35 + 13.229 + 3.969 + 0.529;
+    const struct { const char *name; int page; double left; double top; } expected[] = {
+        {"Membro 000", 0, 6.35 + 1.778, firstRowTop},
+        {"Membro 051", 0, 6.35 + 1.778, firstRowTop + 51 * 5.027},
+        {"Membro 052", 0, 6.35 + 98.65 + 1.778, firstRowTop},
+        {"Membro 104", 1, 6.35 + 1.778, firstRowTop},
+    };
+    for (const auto &e : expected) {
+        const auto [page, topLeft] = where(e.name);
+        EXPECT_EQ(page, e.page) << e.name;
+        EXPECT_NEAR(topLeft.x(), e.left, 1e-6) << e.name;
+        EXPECT_NEAR(topLeft.y(), e.top, 1e-6) << e.name;
+    }
+}
+
+TEST_F(PhoneList, PdfShowsHeaderCaptionsAndAccentedNames)
+{
+    add({{"João Conceição", "3222-1111", true}, {"Inês Araújo", "", true}});
+    const report::ReportDocument doc = RelListaTelefonica::imprime(*dm->Query_ListaTelefonica);
+    const QString pdf = home.filePath("Report.pdf");
+    report::exportPdf(doc, pdf);
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char *expected : {"Lista Telefônica da Igreja", "Emissão:", "Tel. Res.:", "Celular:", "João Conceição",
+                                 "Inês Araújo", "99999-0000"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(PhoneList, MenuCommandOpensThePreview)
+{
+    add({{"Maria Silva", "1111-2222", true}});
+    DM = dm.get();
+    QString shownTitle;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
+            shownTitle = preview->windowTitle();
+            pages = preview->document().pageCount();
+            preview->reject();
+        }
+    });
+    RelListaTelefonica::ListaTelefonica1Click(nullptr);
+    EXPECT_EQ(shownTitle, "Lista Telefônica da Igreja");
+    EXPECT_EQ(pages, 1);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "Comandos.h"
+#include "RelListaTelefonica.h"
 
 // One line per command; an empty opener leaves the command disabled until its
 // window is written. The built-in commands (leave, calculator, backup notice)
@@ -31,7 +32,8 @@ const Comandos &comandos()
         {{"ReciboPagamento1"}, Right::None, {}, {}},
         {{"EnvioEmailsSMS1"}, Right::None, {}, {}},
         {{"SobreoSoftware1"}, Right::None, {}, {}},
-        {{"ListaTelefonica1"}, Right::None, {}, {}},
+        {{"ListaTelefonica1"}, Right::None, {},
+         [](QWidget *owner, const UserRights &) { RelListaTelefonica::ListaTelefonica1Click(owner); }},
     };
     return table;
 }

@@ -1,11 +1,14 @@
 #include "Database.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
 
@@ -217,4 +220,92 @@ bool Database::installTextRules(const QSqlDatabase &db)
     return sqlite3_create_function_v2(handle, "FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
                                       nullptr, foldFunction, nullptr, nullptr, nullptr)
         == SQLITE_OK;
+}
+
+namespace {
+
+// Runs a whole script (many statements) in one transaction on a connection.
+bool runScript(const QSqlDatabase &db, const QString &script, QString *error)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    if (!handle) {
+        *error = QStringLiteral("Não foi possível criar o banco de dados.");
+        return false;
+    }
+    const QByteArray text = QStringLiteral("BEGIN;\n%1\n;COMMIT;").arg(script).toUtf8();
+    char *message = nullptr;
+    if (sqlite3_exec(handle, text.constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(handle));
+    sqlite3_free(message);
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+} // namespace
+
+bool Database::createFile(const QString &path, const QString &script,
+                          const std::function<void(Database &)> &fill, QString *error)
+{
+    QString message;
+    const auto failed = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (QFileInfo::exists(path))
+        return failed(QStringLiteral("O arquivo \"%1\" já existe e não será substituído.").arg(path));
+
+    // Built beside the target under a temporary name, so a failure halfway
+    // leaves no database that looks usable.
+    QTemporaryFile reserve(QFileInfo(path).absoluteDir().filePath(QStringLiteral("VesmarNovo-XXXXXX.db")));
+    reserve.setAutoRemove(false);
+    if (!reserve.open())
+        return failed(QStringLiteral("Não foi possível criar \"%1\": %2").arg(path, reserve.errorString()));
+    const QString temporary = reserve.fileName();
+    reserve.close();
+
+    const QString scriptConnection = QStringLiteral("VesmarNovo-script-") + temporary;
+    bool built = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), scriptConnection);
+        db.setDatabaseName(temporary);
+        built = db.open() && installTextRules(db) && runScript(db, script, &message);
+        if (!db.isOpen())
+            message = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(scriptConnection);
+
+    if (built) {
+        Database database(QStringLiteral("VesmarNovo-") + temporary);
+        if (!database.open(temporary)) {
+            message = database.lastError();
+            built = false;
+        } else {
+            try {
+                fill(database);
+            } catch (const DatabaseError &e) {
+                message = e.message();
+                built = false;
+            }
+        }
+    }
+    // QFile::rename never replaces an existing file.
+    if (built && !QFile::rename(temporary, path)) {
+        message = QStringLiteral("Não foi possível criar \"%1\": o arquivo já existe ou a pasta não aceita escrita.")
+                      .arg(path);
+        built = false;
+    }
+    if (!built) {
+        removeDatabaseFiles(temporary);
+        return failed(message);
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 // Raised by the data layer when the database refuses a statement or there is
@@ -57,11 +58,17 @@ public:
     void commit();
     void rollback();
 
-    // Adds PTBR and FOLD to an open QSQLITE connection. open() does this;
-    // the installation step uses it on the connection that creates a file.
-    static bool installTextRules(const QSqlDatabase &db);
+    // Installation only: makes a new database file at `path` from the SQL
+    // `script` (which marks the file as ours), then opens it and hands it to
+    // `fill` for the rows whose values come from outside (fill throws
+    // DatabaseError to give up). The file appears at `path` only when all of
+    // it succeeded, and an existing file is never touched. On failure returns
+    // false and, when `error` is given, why.
+    static bool createFile(const QString &path, const QString &script,
+                           const std::function<void(Database &)> &fill, QString *error);
 
 private:
+    static bool installTextRules(const QSqlDatabase &db);
     bool fail(const QString &message);
     bool checkIsChurchDatabase();
 

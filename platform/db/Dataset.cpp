@@ -50,7 +50,7 @@ QString baseTableOf(const QString &sql)
 {
     static const QRegularExpression notOneTable(
         QStringLiteral(R"(\b(GROUP\s+BY|UNION|DISTINCT)\b)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression from(QStringLiteral(R"(^\s*SELECT\b.*?\bFROM\s+"?([A-Za-z_][A-Za-z0-9_]*))"),
+    static const QRegularExpression from(QStringLiteral(R"(^\s*SELECT\b.*?\bFROM[\s(]+"?([A-Za-z_][A-Za-z0-9_]*))"),
                                          QRegularExpression::CaseInsensitiveOption
                                              | QRegularExpression::DotMatchesEverythingOption);
     if (notOneTable.match(sql).hasMatch())

@@ -1,0 +1,205 @@
+#include "Database.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A real SQLite file that some other program made.
+void createForeignSqlite(const QString &path, int applicationId, int userVersion)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE contatos (nome TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)));
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(userVersion)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+}
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    QString file(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(DatabaseTest, AnythingButOurOwnFileIsAFailedConnectionAndCreatesNothing)
+{
+    writeFile(file("vazio.mdb"), {});
+    writeFile(file("texto.mdb"), "Isto não é um banco de dados.\n");
+    writeFile(file("lixo.mdb"), QByteArray(8192, '\x5a'));
+    createForeignSqlite(file("outro.db"), 0, 0);
+    createForeignSqlite(file("nosso-futuro.db"), Database::ApplicationId, Database::SchemaVersion + 1);
+    QDir(dir.path()).mkdir(QStringLiteral("pasta.mdb"));
+
+    const QString cases[] = {
+        QString(),
+        file("naoexiste.mdb"),
+        file("subpasta/naoexiste.mdb"),
+        file("vazio.mdb"),
+        file("texto.mdb"),
+        file("lixo.mdb"),
+        file("outro.db"),
+        file("nosso-futuro.db"),
+        file("pasta.mdb"),
+    };
+    for (const Database::Access access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
+        for (const QString &path : cases) {
+            const QStringList before = entriesOf(dir.path());
+            Database db(QStringLiteral("teste"));
+            EXPECT_FALSE(db.open(path, access)) << qPrintable(path);
+            EXPECT_FALSE(db.isOpen()) << qPrintable(path);
+            EXPECT_FALSE(db.lastError().isEmpty()) << qPrintable(path);
+            EXPECT_THROW(db.connection(), DatabaseError);
+            EXPECT_EQ(entriesOf(dir.path()), before) << qPrintable(path);
+        }
+    }
+    EXPECT_EQ(QFileInfo(file("vazio.mdb")).size(), 0);
+}
+
+TEST_F(DatabaseTest, ReadOnlyConnectionReadsButNeverWrites)
+{
+    createTestDatabase(file("igreja.db"), QStringLiteral("CREATE TABLE T (X INTEGER) STRICT; INSERT INTO T VALUES (7);"));
+    Database writer(QStringLiteral("escrita"));
+    ASSERT_TRUE(writer.open(file("igreja.db"))) << qPrintable(writer.lastError());
+    Database reader(QStringLiteral("leitura"));
+    ASSERT_TRUE(reader.open(file("igreja.db"), Database::Access::ReadOnly)) << qPrintable(reader.lastError());
+    EXPECT_TRUE(reader.isReadOnly());
+
+    QSqlQuery read(reader.connection());
+    ASSERT_TRUE(read.exec(QStringLiteral("SELECT X FROM T")));
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.value(0).toInt(), 7);
+    QSqlQuery write(reader.connection());
+    EXPECT_FALSE(write.exec(QStringLiteral("INSERT INTO T VALUES (8)")));
+
+    // The writer works alongside, in WAL mode.
+    QSqlQuery mode(writer.connection());
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    EXPECT_TRUE(QSqlQuery(writer.connection()).exec(QStringLiteral("INSERT INTO T VALUES (9)")));
+}
+
+TEST_F(DatabaseTest, NamesSortThePortugueseWay)
+{
+    createTestDatabase(file("nomes.db"), QStringLiteral("CREATE TABLE P (NOME TEXT) STRICT;"));
+    Database db(QStringLiteral("nomes"));
+    ASSERT_TRUE(db.open(file("nomes.db")));
+    const QStringList shuffled = {"Élcio", "zeca", "Álvaro", "Otto", "Eduardo", "Zé", "Ângela",
+                                  "Beatriz", "Alberto", "Otávio", "Ana", "Cássio", "Caio", "Çaíque"};
+    QSqlQuery q(db.connection());
+    for (const QString &name : shuffled) {
+        q.prepare(QStringLiteral("INSERT INTO P VALUES (?)"));
+        q.addBindValue(name);
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT NOME FROM P ORDER BY NOME COLLATE PTBR")));
+    QStringList sorted;
+    while (q.next())
+        sorted << q.value(0).toString();
+    const QStringList expected = {"Alberto", "Álvaro", "Ana", "Ângela", "Beatriz", "Caio", "Çaíque", "Cássio",
+                                  "Eduardo", "Élcio", "Otávio", "Otto", "Zé", "zeca"};
+    EXPECT_EQ(sorted, expected);
+
+    // Equal when only the case differs; accents still count.
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        bool equal;
+    };
+    for (const Case &c : {Case{"ADMIN", "admin", true}, Case{"JOSÉ", "josé", true}, Case{"JOSE", "JOSÉ", false},
+                          Case{"ANA", "ANA ", false}}) {
+        ASSERT_TRUE(q.prepare(QStringLiteral("SELECT ? = ? COLLATE PTBR")));
+        q.addBindValue(QString::fromUtf8(c.a));
+        q.addBindValue(QString::fromUtf8(c.b));
+        ASSERT_TRUE(q.exec() && q.next());
+        EXPECT_EQ(q.value(0).toBool(), c.equal) << c.a << " / " << c.b;
+    }
+}
+
+TEST_F(DatabaseTest, FoldIgnoresCaseAndAccentsInSearches)
+{
+    createTestDatabase(file("busca.db"), QStringLiteral("CREATE TABLE P (NOME TEXT) STRICT;"
+                                                        "INSERT INTO P VALUES ('José Conceição'), ('JOSEFA'),"
+                                                        "('Joselito'), ('Maria'), (NULL);"));
+    Database db(QStringLiteral("busca"));
+    ASSERT_TRUE(db.open(file("busca.db")));
+    QSqlQuery q(db.connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT FOLD('Conceição ÁVILA'), FOLD(NULL) IS NULL")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("conceicao avila"));
+    EXPECT_TRUE(q.value(1).toBool());
+
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT COUNT(*) FROM P WHERE FOLD(NOME) LIKE FOLD(?)")));
+    q.addBindValue(QStringLiteral("%jose %conceicao%"));
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
+
+TEST_F(DatabaseTest, CreatingNeverReplacesAFileAndLeavesNothingWhenItFails)
+{
+    const QString target = file("igreja.db");
+    writeFile(target, "dados que não podem se perder");
+    QString error;
+    EXPECT_FALSE(Database::createFile(target, QStringLiteral("CREATE TABLE T (X INTEGER);"), [](Database &) {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("já existe")));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("dados que não podem se perder"));
+
+    const QStringList before = entriesOf(dir.path());
+    const QString fresh = file("nova.db");
+    const QString marked = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 1;")
+                               .arg(Database::ApplicationId);
+    // A broken script, an unmarked file and a failing fill all give up cleanly.
+    EXPECT_FALSE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER); SELEC 1;"),
+                                      [](Database &) {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Database::createFile(fresh, QStringLiteral("CREATE TABLE T (X INTEGER);"), [](Database &) {}, &error));
+    EXPECT_FALSE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER);"),
+                                      [](Database &) { throw DatabaseError(QStringLiteral("desisti")); }, &error));
+    EXPECT_EQ(error, QStringLiteral("desisti"));
+    EXPECT_EQ(entriesOf(dir.path()), before);
+
+    // And a good one produces exactly the file asked for, filled.
+    ASSERT_TRUE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER);"),
+                                     [](Database &db) {
+                                         QSqlQuery q(db.connection());
+                                         if (!q.exec(QStringLiteral("INSERT INTO T VALUES (42)")))
+                                             throw DatabaseError(q.lastError().text());
+                                     },
+                                     &error))
+        << qPrintable(error);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList(before) << QStringLiteral("nova.db"));
+    Database db(QStringLiteral("nova"));
+    ASSERT_TRUE(db.open(fresh)) << qPrintable(db.lastError());
+    QSqlQuery q(db.connection());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT X FROM T")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 42);
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "Database.h"
+#include "Dataset.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+const char *const Tables = R"(
+CREATE TABLE GRUPO (ID INTEGER PRIMARY KEY, NOME TEXT) STRICT;
+CREATE TABLE PESSOA (
+    ID INTEGER PRIMARY KEY,
+    NOME TEXT NOT NULL CHECK (length(NOME) <= 10),
+    GRUPO INTEGER,
+    VALOR INTEGER,
+    NASC TEXT,
+    ATIVO TEXT NOT NULL DEFAULT 'SIM'
+) STRICT;
+CREATE TABLE FILA (ID INTEGER, NOME TEXT) STRICT;
+CREATE TABLE ESCRITAS (N INTEGER) STRICT;
+INSERT INTO ESCRITAS VALUES (0);
+INSERT INTO GRUPO VALUES (1, 'JOVENS'), (2, 'SENHORAS');
+INSERT INTO PESSOA (ID, NOME, GRUPO, VALOR, NASC) VALUES
+    (1, 'Ana', 1, 12345600, '1990-05-17'),
+    (2, 'Bruno', 2, NULL, NULL),
+    (3, 'Carla', 1, -5000, '2001-12-31');
+INSERT INTO FILA VALUES (1, 'Ana'), (3, 'Carla'), (3, 'Carla de novo');
+CREATE TRIGGER CONTA_UPDATE AFTER UPDATE ON PESSOA BEGIN UPDATE ESCRITAS SET N = N + 1; END;
+CREATE TRIGGER CONTA_INSERT AFTER INSERT ON PESSOA BEGIN UPDATE ESCRITAS SET N = N + 1; END;
+)";
+
+class DatasetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        createTestDatabase(dir.filePath("t.db"), QString::fromUtf8(Tables));
+        ASSERT_TRUE(db.open(dir.filePath("t.db"))) << qPrintable(db.lastError());
+        people.setObjectName(QStringLiteral("people"));
+        people.setSql(QStringLiteral("SELECT * FROM PESSOA ORDER BY ID"));
+    }
+
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(db.connection());
+        if (!q.exec(sql) || !q.next())
+            return QStringLiteral("<erro>");
+        return q.value(0);
+    }
+    int writes() { return scalar(QStringLiteral("SELECT N FROM ESCRITAS")).toInt(); }
+
+    QTemporaryDir dir;
+    Database db{QStringLiteral("dataset-test")};
+    Dataset people{&db};
+};
+
+TEST_F(DatasetTest, WalksRowsAndReadsTypedFields)
+{
+    EXPECT_THROW(people.value(QStringLiteral("NOME")), DatabaseError); // closed
+    people.open();
+    EXPECT_EQ(people.state(), Dataset::State::Browse);
+    EXPECT_EQ(people.recordCount(), 3);
+    EXPECT_TRUE(people.bof());
+    EXPECT_FALSE(people.eof());
+
+    QStringList names;
+    for (people.first(); !people.eof(); people.next())
+        names << people.asString(QStringLiteral("nome")); // any case
+    EXPECT_EQ(names, (QStringList{"Ana", "Bruno", "Carla"}));
+    EXPECT_EQ(people.recNo(), 2);
+
+    people.first();
+    EXPECT_EQ(people.asMoney(QStringLiteral("VALOR")).toString(), QStringLiteral("1.234,56"));
+    EXPECT_EQ(people.asDate(QStringLiteral("NASC")), QDate(1990, 5, 17));
+    EXPECT_EQ(people.asInteger(QStringLiteral("GRUPO")), 1);
+    people.next();
+    EXPECT_TRUE(people.isNull(QStringLiteral("VALOR")));
+    EXPECT_EQ(people.asString(QStringLiteral("VALOR")), QString());
+    EXPECT_FALSE(people.asDate(QStringLiteral("NASC")).isValid());
+    people.last();
+    EXPECT_TRUE(people.eof());
+    people.prior();
+    people.prior();
+    people.prior();
+    EXPECT_TRUE(people.bof());
+    EXPECT_EQ(people.valueAt(2, QStringLiteral("NOME")).toString(), QStringLiteral("Carla"));
+    EXPECT_EQ(people.recNo(), 0);
+    EXPECT_THROW(people.value(QStringLiteral("NAO_EXISTE")), DatabaseError);
+
+    EXPECT_TRUE(people.locate(QStringLiteral("NOME"), QStringLiteral("car"),
+                              Dataset::CaseInsensitive | Dataset::PartialKey));
+    EXPECT_EQ(people.recNo(), 2);
+    EXPECT_FALSE(people.locate(QStringLiteral("NOME"), QStringLiteral("car")));
+    EXPECT_EQ(people.recNo(), 2);
+    EXPECT_TRUE(people.locate(QStringLiteral("ID"), 2));
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Bruno"));
+
+    // An empty result has no current row: fields read as NULL.
+    people.close();
+    people.setSql(QStringLiteral("SELECT * FROM PESSOA WHERE ID < 0"));
+    people.open();
+    EXPECT_TRUE(people.isEmpty());
+    EXPECT_TRUE(people.bof() && people.eof());
+    EXPECT_EQ(people.recNo(), -1);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QString());
+}
+
+TEST_F(DatasetTest, ParametersMustAllBeGivenWithTheirExactNames)
+{
+    people.setSql(QStringLiteral("SELECT NOME FROM PESSOA WHERE GRUPO = :WGRUPO AND (ID = :WID OR :WID IS NULL) "
+                                 "AND NOME <> ':NAO_E_PARAMETRO' ORDER BY ID"));
+    try {
+        people.open();
+        FAIL() << "opened with parameters missing";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral(":WGRUPO"))) << e.what();
+    }
+    people.setParam(QStringLiteral("WGRUPO"), 1);
+    people.setParam(QStringLiteral("wid"), QVariant()); // wrong case: SQLite would take NULL silently
+    try {
+        people.open();
+        FAIL() << "opened with a wrongly-cased parameter";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral(":WID"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral(":wid"))) << e.what();
+    }
+    EXPECT_FALSE(people.isActive());
+
+    // A parameter repeated in the text takes its one value everywhere;
+    // values stay set for the next statement.
+    people.setParam(QStringLiteral("WID"), QVariant());
+    people.open();
+    EXPECT_EQ(people.recordCount(), 2);
+    people.setParam(QStringLiteral("WID"), 3);
+    people.setSql(people.sql());
+    people.open();
+    ASSERT_EQ(people.recordCount(), 1);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Carla"));
+
+    // Values that could change a statement's meaning only ever travel as data.
+    Dataset search(&db);
+    search.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM PESSOA WHERE NOME = :N"));
+    search.setParam(QStringLiteral("N"), QStringLiteral("x' OR '1'='1"));
+    search.open();
+    EXPECT_EQ(search.asInteger(QStringLiteral("N")), 0);
+
+    Dataset exec(&db);
+    exec.setSql(QStringLiteral("UPDATE PESSOA SET VALOR = :V WHERE GRUPO = :G"));
+    exec.setParam(QStringLiteral("V"), Money::fromCents(1));
+    exec.setParam(QStringLiteral("G"), 1);
+    EXPECT_EQ(exec.execSQL(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(VALOR) FROM PESSOA")).toLongLong(), 200);
+}
+
+TEST_F(DatasetTest, PendingRowIsPostedWhenMovingAndUnchangedRowsAreDropped)
+{
+    people.open();
+    QSignalSpy states(&people, &Dataset::stateChanged);
+    QSignalSpy changes(&people, &Dataset::dataChanged);
+
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Aninha"));
+    EXPECT_EQ(people.state(), Dataset::State::Edit);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), QStringLiteral("NOME"));
+    people.next();
+    EXPECT_EQ(people.state(), Dataset::State::Browse);
+    EXPECT_EQ(people.recNo(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Aninha"));
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(states.count(), 2); // Edit, then Browse
+
+    // Editing without a real change writes nothing, nor does a new row
+    // left blank.
+    people.edit();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Bruno"));
+    people.next();
+    people.append();
+    EXPECT_EQ(people.recordCount(), 4);
+    people.first();
+    EXPECT_EQ(people.recordCount(), 3);
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA")).toInt(), 3);
+}
+
+TEST_F(DatasetTest, CancelRestoresTheRowAsItWas)
+{
+    people.open();
+    people.moveTo(1);
+    QSignalSpy changes(&people, &Dataset::dataChanged);
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Beto"));
+    people.setField(QStringLiteral("VALOR"), Money::fromCents(990));
+    EXPECT_TRUE(people.isModified());
+    people.cancel();
+    EXPECT_EQ(people.state(), Dataset::State::Browse);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Bruno"));
+    EXPECT_TRUE(people.isNull(QStringLiteral("VALOR")));
+    EXPECT_EQ(changes.last().at(0).toString(), QString()); // every field may have changed
+    EXPECT_EQ(writes(), 0);
+
+    // Cancelling an insert takes the new row away and goes back.
+    QSignalSpy moves(&people, &Dataset::rowChanged);
+    people.insert();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Nova"));
+    people.cancel();
+    EXPECT_EQ(people.recordCount(), 3);
+    EXPECT_EQ(people.recNo(), 1);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Bruno"));
+    EXPECT_EQ(moves.count(), 2);
+    EXPECT_EQ(writes(), 0);
+}
+
+TEST_F(DatasetTest, RefusedPostKeepsTheRowPendingWithWhatWasTyped)
+{
+    people.open();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Nome comprido demais"));
+    EXPECT_THROW(people.post(), DatabaseError);
+    EXPECT_EQ(people.state(), Dataset::State::Edit);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Nome comprido demais"));
+    // Moving away tries the post again and stays put when it fails.
+    EXPECT_THROW(people.next(), DatabaseError);
+    EXPECT_EQ(people.recNo(), 0);
+    EXPECT_EQ(people.state(), Dataset::State::Edit);
+
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Ana Maria"));
+    people.post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Ana Maria"));
+
+    // A row deleted behind our back cannot be saved over: say so.
+    people.moveTo(1);
+    ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("DELETE FROM PESSOA WHERE ID = 2")));
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Bruna"));
+    EXPECT_THROW(people.post(), DatabaseError);
+    EXPECT_EQ(people.state(), Dataset::State::Edit);
+    people.cancel();
+    EXPECT_THROW(people.remove(), DatabaseError);
+}
+
+TEST_F(DatasetTest, InsertReadsBackTheNewKeyAndDefaults)
+{
+    people.open();
+    people.append();
+    EXPECT_EQ(people.state(), Dataset::State::Insert);
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Davi"));
+    people.setField(QStringLiteral("NASC"), QDate(2010, 2, 28));
+    people.setField(QStringLiteral("VALOR"), *Money::parse(u"10,50"));
+    people.post();
+    EXPECT_EQ(people.state(), Dataset::State::Browse);
+    EXPECT_EQ(people.asInteger(QStringLiteral("ID")), 4);
+    EXPECT_EQ(people.asString(QStringLiteral("ATIVO")), QStringLiteral("SIM"));
+    EXPECT_EQ(people.recNo(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NASC || '|' || VALOR FROM PESSOA WHERE ID = 4")).toString(),
+              QStringLiteral("2010-02-28|105000"));
+
+    people.moveTo(0);
+    people.remove();
+    EXPECT_EQ(people.recordCount(), 3);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Bruno"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA WHERE ID = 1")).toInt(), 0);
+    people.last();
+    people.remove();
+    EXPECT_EQ(people.recNo(), 1);
+}
+
+TEST_F(DatasetTest, JoinedColumnsAreNamedByTableAndOnlyTheBaseTableIsWritten)
+{
+    people.setSql(QStringLiteral("SELECT PESSOA.*, GRUPO.NOME FROM (PESSOA LEFT JOIN GRUPO ON PESSOA.GRUPO = GRUPO.ID) "
+                                 "ORDER BY PESSOA.ID"));
+    people.open();
+    EXPECT_EQ(people.fieldNames(),
+              (QStringList{"ID", "PESSOA.NOME", "GRUPO", "VALOR", "NASC", "ATIVO", "GRUPO.NOME"}));
+    EXPECT_EQ(people.asString(QStringLiteral("GRUPO.NOME")), QStringLiteral("JOVENS"));
+    EXPECT_FALSE(people.isFieldWritable(QStringLiteral("GRUPO.NOME")));
+    EXPECT_THROW(people.setField(QStringLiteral("GRUPO.NOME"), QStringLiteral("X")), DatabaseError);
+
+    people.setField(QStringLiteral("PESSOA.NOME"), QStringLiteral("Ana Paula"));
+    people.setField(QStringLiteral("GRUPO"), 2);
+    people.post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME || GRUPO FROM PESSOA WHERE ID = 1")).toString(),
+              QStringLiteral("Ana Paula2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 1")).toString(), QStringLiteral("JOVENS"));
+
+    // Results that are no table's rows cannot be edited.
+    Dataset totals(&db);
+    totals.setSql(QStringLiteral("SELECT GRUPO, COUNT(*) AS N FROM PESSOA GROUP BY GRUPO"));
+    totals.open();
+    EXPECT_THROW(totals.edit(), DatabaseError);
+}
+
+TEST_F(DatasetTest, TableWithoutKeyIsMatchedOnEveryColumn)
+{
+    Dataset queue(&db);
+    queue.setTableName(QStringLiteral("FILA"));
+    queue.open();
+    ASSERT_EQ(queue.recordCount(), 3);
+    queue.moveTo(2);
+    queue.setField(QStringLiteral("NOME"), QStringLiteral("Carla B"));
+    queue.post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY rowid)"))
+                  .toString(),
+              QStringLiteral("Ana/Carla/Carla B"));
+    queue.moveTo(1);
+    queue.remove();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY rowid)"))
+                  .toString(),
+              QStringLiteral("Ana/Carla B"));
+}
+
+TEST_F(DatasetTest, TableFlavourListsTheWholeTableInKeyOrderAndEditsIt)
+{
+    ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO GRUPO VALUES (0, 'CRIANÇAS')")));
+    Dataset groups(&db);
+    groups.setTableName(QStringLiteral("GRUPO"));
+    groups.open();
+    EXPECT_EQ(groups.sql(), QString());
+    EXPECT_EQ(groups.asString(QStringLiteral("NOME")), QStringLiteral("CRIANÇAS"));
+    groups.last();
+    groups.setField(QStringLiteral("NOME"), QStringLiteral("IRMÃS"));
+    groups.first();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 2")).toString(), QStringLiteral("IRMÃS"));
+}
+
+TEST_F(DatasetTest, EditingAnEmptyResultTypesItsFirstRow)
+{
+    people.setSql(QStringLiteral("SELECT * FROM PESSOA WHERE ID < 0"));
+    people.open();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Eva"));
+    EXPECT_EQ(people.state(), Dataset::State::Insert);
+    people.post();
+    EXPECT_EQ(people.recordCount(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA WHERE NOME = 'Eva'")).toInt(), 1);
+}
+
+TEST_F(DatasetTest, NoConnectionIsADatabaseErrorNotACrash)
+{
+    Database none(QStringLiteral("sem-conexao"));
+    Dataset orphan(&none);
+    orphan.setSql(QStringLiteral("SELECT 1"));
+    EXPECT_THROW(orphan.open(), DatabaseError);
+    EXPECT_THROW(orphan.execSQL(), DatabaseError);
+    EXPECT_FALSE(orphan.isActive());
+}
+
+} // namespace

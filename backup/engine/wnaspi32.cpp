@@ -14,20 +14,9 @@ constexpr int DefaultBlockLength = 8192;
 // How often the message hook runs while a command is under way.
 constexpr std::chrono::milliseconds MessageInterval(20);
 
-enum Opcode : std::uint8_t {
-    Rewind = 0x01,
-    Read6 = 0x08,
-    Write6 = 0x0A,
-    WriteFilemarks6 = 0x10,
-    Space6 = 0x11,
-    Inquiry = 0x12,
-    ModeSelect6 = 0x15,
-    LoadUnload = 0x1B,
-};
-
-constexpr std::uint8_t FixedBlocks = 0x01;
+using namespace scsi::TapeOpcode;
+using scsi::FixedBlocks;
 constexpr std::uint8_t Immediate = 0x01;
-constexpr std::uint8_t SpaceFilemarksCode = 0x01;
 
 // A 6-byte command whose bytes 2 to 4 carry a count, most significant first.
 std::array<std::uint8_t, 6> countCommand(std::uint8_t opcode, std::uint8_t byte1, std::uint32_t count)
@@ -212,7 +201,7 @@ int TSCSITape::SpaceFilemarks(int count)
         return -1;
     int status;
     do {
-        status = Send(countCommand(Space6, SpaceFilemarksCode, static_cast<std::uint32_t>(count)));
+        status = Send(countCommand(Space6, scsi::SpaceOverFilemarks, static_cast<std::uint32_t>(count)));
     } while (status == SCSI_STATUS_FILEMARK);
     return status;
 }

@@ -11,6 +11,24 @@ namespace scsi {
 
 enum class DataDirection { None, In, Out };
 
+// Operation codes of the sequential-access commands (6-byte forms) that the
+// tape module sends and the virtual tape answers.
+namespace TapeOpcode {
+inline constexpr std::uint8_t Rewind = 0x01;
+inline constexpr std::uint8_t Read6 = 0x08;
+inline constexpr std::uint8_t Write6 = 0x0A;
+inline constexpr std::uint8_t WriteFilemarks6 = 0x10;
+inline constexpr std::uint8_t Space6 = 0x11;
+inline constexpr std::uint8_t Inquiry = 0x12;
+inline constexpr std::uint8_t ModeSelect6 = 0x15;
+inline constexpr std::uint8_t LoadUnload = 0x1B;
+} // namespace TapeOpcode
+
+// Byte 1 of READ(6) and WRITE(6): the count is in blocks of the set length.
+inline constexpr std::uint8_t FixedBlocks = 0x01;
+// Byte 1 of SPACE(6): the count is in file marks.
+inline constexpr std::uint8_t SpaceOverFilemarks = 0x01;
+
 // Fixed-format sense data, as far as the driver interface hands it on.
 using SenseData = std::array<std::uint8_t, 14>;
 

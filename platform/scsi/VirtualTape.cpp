@@ -14,6 +14,8 @@
 namespace scsi {
 namespace {
 
+using namespace TapeOpcode;
+
 constexpr char Magic[8] = {'V', 'E', 'S', 'M', 'A', 'R', 'T', 'P'};
 constexpr std::uint32_t FormatVersion = 1;
 constexpr std::uint64_t HeaderSize = 24;
@@ -21,18 +23,6 @@ constexpr std::uint64_t BlockRecordHeader = 9; // type, length, CRC
 constexpr std::uint8_t BlockType = 'B';
 constexpr std::uint8_t FilemarkType = 'F';
 constexpr std::uint32_t MaxBlockLength = 1u << 20;
-
-// Operation codes of the sequential-access commands this drive knows.
-enum Opcode : std::uint8_t {
-    Rewind = 0x01,
-    Read6 = 0x08,
-    Write6 = 0x0A,
-    WriteFilemarks6 = 0x10,
-    Space6 = 0x11,
-    Inquiry = 0x12,
-    ModeSelect6 = 0x15,
-    LoadUnload = 0x1B,
-};
 
 void putLe32(std::uint8_t *at, std::uint32_t value)
 {
@@ -56,36 +46,32 @@ std::uint32_t checksum(const std::uint8_t *data, std::size_t length)
     return static_cast<std::uint32_t>(::crc32(0L, data, static_cast<uInt>(length)));
 }
 
-bool readAt(int fd, void *buffer, std::size_t length, std::uint64_t offset)
+// Moves the whole length with pread or pwrite, resuming after interruptions
+// and short transfers.
+template <class Transfer, class Byte>
+bool transferAt(Transfer transfer, int fd, Byte *bytes, std::size_t length, std::uint64_t offset)
 {
-    auto *bytes = static_cast<std::uint8_t *>(buffer);
     while (length > 0) {
-        const ssize_t got = ::pread(fd, bytes, length, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
+        const ssize_t done = transfer(fd, bytes, length, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (done <= 0)
             return false;
-        bytes += got;
-        length -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
+        offset += static_cast<std::uint64_t>(done);
     }
     return true;
 }
 
+bool readAt(int fd, void *buffer, std::size_t length, std::uint64_t offset)
+{
+    return transferAt(::pread, fd, static_cast<std::uint8_t *>(buffer), length, offset);
+}
+
 bool writeAt(int fd, const void *buffer, std::size_t length, std::uint64_t offset)
 {
-    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
-    while (length > 0) {
-        const ssize_t put = ::pwrite(fd, bytes, length, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        length -= static_cast<std::size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
+    return transferAt(::pwrite, fd, static_cast<const std::uint8_t *>(buffer), length, offset);
 }
 
 CommandOutcome illegalRequest(std::uint8_t asc)
@@ -272,7 +258,7 @@ CommandOutcome VirtualTape::modeSelect(const Command &command)
 
 CommandOutcome VirtualTape::read(const Command &command)
 {
-    const bool fixed = (command.cdb[1] & 0x01) != 0;
+    const bool fixed = (command.cdb[1] & FixedBlocks) != 0;
     const std::uint32_t count = getBe24(command.cdb + 2);
     if (!fixed || blockLength_ == 0 || command.direction != DataDirection::In ||
         command.dataLength < std::uint64_t{count} * blockLength_)
@@ -299,7 +285,7 @@ CommandOutcome VirtualTape::read(const Command &command)
 
 CommandOutcome VirtualTape::write(const Command &command)
 {
-    const bool fixed = (command.cdb[1] & 0x01) != 0;
+    const bool fixed = (command.cdb[1] & FixedBlocks) != 0;
     const std::uint32_t count = getBe24(command.cdb + 2);
     if (!fixed || blockLength_ == 0 || command.direction != DataDirection::Out ||
         command.dataLength != std::uint64_t{count} * blockLength_)
@@ -374,7 +360,7 @@ CommandOutcome VirtualTape::space(const Command &command)
     const std::uint8_t code = command.cdb[1] & 0x07;
     std::uint32_t count = getBe24(command.cdb + 2);
     // Only forward over file marks: a negative count has its top bit set.
-    if (code != 0x01 || (count & 0x800000u) != 0)
+    if (code != SpaceOverFilemarks || (count & 0x800000u) != 0)
         return illegalRequest(AscInvalidFieldInCdb);
     while (count > 0) {
         if (position_ == records_.size())

@@ -1,5 +1,6 @@
 // TOrm_FTP against a real FTP server on 127.0.0.1.
 #include "FtpServer.h"
+#include "MediaTestSupport.h"
 #include "ormtcpip.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +25,8 @@ std::vector<char> pattern(std::size_t size, int seed)
     return bytes;
 }
 
-std::vector<char> fileBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class FtpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root_ = fs::temp_directory_path() /
-                ("ftp-client-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-    }
-    void TearDown() override
-    {
-        server_.reset();
-        fs::remove_all(root_);
-    }
 
     FtpServer &start(std::vector<std::string> options = {})
     {
@@ -68,7 +51,8 @@ protected:
         return {};
     }
 
-    fs::path root_;
+    TestFolder folder_{"ftp-client"};
+    const fs::path root_ = folder_.path();
     std::unique_ptr<FtpServer> server_;
 };
 

@@ -2,6 +2,7 @@
 // (pyftpdlib on 127.0.0.1) and on the virtual tape.
 #include "AspiLibrary.h"
 #include "FtpServer.h"
+#include "MediaTestSupport.h"
 #include "VirtualTape.h"
 #include "tessarnpro.h"
 #include "wnaspi32.h"
@@ -17,12 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *Key = "correct horse battery";
-
-std::vector<char> fileBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeFile(const fs::path &path, const std::vector<char> &bytes)
 {
@@ -54,21 +49,10 @@ class MediaRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() /
-                ("media-runs-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        source_ = root_ / "source";
-        restored_ = root_ / "restored";
         fs::create_directories(source_);
         fs::create_directories(restored_);
     }
-    void TearDown() override
-    {
-        server_.reset();
-        ::unsetenv(scsi::TapeDeviceVariable);
-        fs::remove_all(root_);
-    }
+    void TearDown() override { ::unsetenv(scsi::TapeDeviceVariable); }
 
     // Several MiB in files of every kind: empty, tiny, text, incompressible.
     void makeFiles()
@@ -149,7 +133,10 @@ protected:
         ::setenv(scsi::TapeDeviceVariable, path.c_str(), 1);
     }
 
-    fs::path root_, source_, restored_;
+    TestFolder folder_{"media-runs"};
+    const fs::path root_ = folder_.path();
+    const fs::path source_ = root_ / "source";
+    const fs::path restored_ = root_ / "restored";
     std::vector<std::pair<std::string, std::vector<char>>> files_;
     std::unique_ptr<FtpServer> server_;
 };

@@ -1,5 +1,6 @@
 // TASPI32 and TSCSITape over the driver library and the virtual tape.
 #include "AspiLibrary.h"
+#include "MediaTestSupport.h"
 #include "wnaspi32.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +20,13 @@ constexpr int Block = 4096;
 
 class ScsiTapeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("scsi-tape-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        cartridge_ = (dir_ / "cartridge.tape").string();
-        ::setenv(scsi::TapeDeviceVariable, cartridge_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::unsetenv(scsi::TapeDeviceVariable);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { ::setenv(scsi::TapeDeviceVariable, cartridge_.c_str(), 1); }
+    void TearDown() override { ::unsetenv(scsi::TapeDeviceVariable); }
 
     static std::vector<std::uint8_t> block(std::uint8_t fill) { return std::vector<std::uint8_t>(Block, fill); }
 
-    fs::path dir_;
-    std::string cartridge_;
+    TestFolder folder_{"scsi-tape"};
+    const std::string cartridge_ = (folder_.path() / "cartridge.tape").string();
 };
 
 TEST_F(ScsiTapeTest, OpeningReportsWhatIsMissing)

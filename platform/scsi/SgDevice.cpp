@@ -29,9 +29,11 @@ unsigned int timeoutFor(std::uint8_t opcode)
     }
 }
 
+} // namespace
+
 // Drives may answer in descriptor format; callers read the fixed format's
 // byte 2 (flags and sense key), so build that from the descriptors.
-SenseData toFixedFormat(const unsigned char *raw, std::size_t length)
+SenseData fixedFormatSense(const std::uint8_t *raw, std::size_t length)
 {
     SenseData fixed{};
     if (length == 0)
@@ -49,18 +51,17 @@ SenseData toFixedFormat(const unsigned char *raw, std::size_t length)
     }
     // Stream-commands descriptor (type 4) carries the file-mark, end-of-medium
     // and incorrect-length bits in the same positions as fixed byte 2.
+    const std::size_t end = length > 7 ? std::min<std::size_t>(length, 8u + raw[7]) : 0;
     std::size_t at = 8;
-    while (at + 1 < length) {
+    while (at + 1 < end) {
         const std::size_t descriptorLength = raw[at + 1] + 2u;
-        if (raw[at] == 0x04 && at + 3 < length)
+        if (raw[at] == 0x04 && at + 3 < end)
             fixed[2] |= raw[at + 3] & 0xE0;
         at += descriptorLength;
     }
     fixed[7] = static_cast<std::uint8_t>(fixed.size() - 8);
     return fixed;
 }
-
-} // namespace
 
 std::unique_ptr<SgDevice> SgDevice::open(const std::string &path)
 {
@@ -117,7 +118,7 @@ CommandOutcome SgDevice::execute(const Command &command)
     const bool checkCondition = (header.status & 0x7E) == CheckConditionStatus;
     if (header.host_status != 0 || !checkCondition || header.sb_len_wr == 0)
         return CommandOutcome::transportFailure();
-    return {CommandOutcome::Kind::CheckCondition, toFixedFormat(sense, header.sb_len_wr)};
+    return {CommandOutcome::Kind::CheckCondition, fixedFormatSense(sense, header.sb_len_wr)};
 }
 
 } // namespace scsi

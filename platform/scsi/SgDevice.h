@@ -8,6 +8,10 @@
 
 namespace scsi {
 
+// Sense data as the driver interface hands it on (fixed format), from the
+// fixed or descriptor format a drive answers in.
+SenseData fixedFormatSense(const std::uint8_t *raw, std::size_t length);
+
 class SgDevice : public ScsiDevice {
 public:
     // Null when the node cannot be opened or does not speak SG_IO.

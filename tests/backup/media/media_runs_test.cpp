@@ -232,6 +232,7 @@ TEST_F(MediaRunTest, TapeBackupPutsAMarkAfterEachFileAndRestoresOneFromTheMiddle
     useCartridge(root_ / "cartridge.tape");
     TTessarnPro engine;
     useTape(engine);
+    engine.EjectTape = true; // the cartridge comes out once the archive is on it
     ASSERT_EQ(engine.Backup(), 0);
     const auto table = engine.FileEntries();
     ASSERT_EQ(table.size(), files_.size());

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -58,6 +59,52 @@ TEST(ReportOutput, PdfCarriesHeaderAndNamesWithAccents)
     EXPECT_TRUE(text.contains("Relação de Membros")) << text.toStdString();
     EXPECT_TRUE(text.contains("João da Conceição")) << text.toStdString();
     EXPECT_TRUE(text.contains("Érica Simões")) << text.toStdString();
+}
+
+TEST(ReportOutput, PrinterGetsThePagesOfItsRange)
+{
+    auto rows = numberedRows(150, "Membro ");
+    const ReportDocument doc = layoutReport(striped(), {&rows, {}});
+    ASSERT_EQ(doc.pageCount(), 3);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    printDocument(doc, printer);
+    const QString text = pdfText(dir.filePath("printed.pdf"));
+    EXPECT_FALSE(text.contains("Membro 0\n"));
+    EXPECT_TRUE(text.contains("Membro 54")) << "first row of page 2";
+    EXPECT_TRUE(text.contains("Membro 149"));
+    EXPECT_EQ(text.count(QChar('\f')), 2) << "two pages";
+}
+
+TEST(ReportOutput, PicturesNamedByAFieldAreReadWhenDrawnAndAMissingOneLeavesTheFrameEmpty)
+{
+    QTemporaryDir dir;
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("foto1.png")));
+    ReportDefinition def;
+    def.detail.height = 30;
+    Element photo;
+    photo.kind = ElementKind::Image;
+    photo.imageSource = ImageSource::Field;
+    photo.field = "FOTO";
+    photo.text = dir.path() + "/"; // the photo folder, used as a raw prefix
+    photo.rect = {10, 5, 20, 20};
+    def.detail.elements = {photo};
+    MemoryRowSource rows({{{"FOTO", "foto1.png"}}, {{"FOTO", "missing.png"}}, {{"FOTO", ""}}});
+    const ReportDocument doc = layoutReport(def, {&rows, {}});
+    ASSERT_EQ(doc.pages.at(0).items.size(), 2) << "no picture for an empty name";
+    EXPECT_EQ(doc.pages.at(0).items.at(0).text, dir.filePath("foto1.png"));
+
+    PageRenderer renderer(doc);
+    const QImage page = renderer.render(0, 2.0);
+    const auto pixel = [&](double xMm, double yMm) { return page.pixelColor(int(xMm * 2), int(yMm * 2)); };
+    EXPECT_EQ(pixel(6.35 + 20, 6.35 + 15), QColor(Qt::red));
+    EXPECT_EQ(pixel(6.35 + 20, 6.35 + 30 + 15), QColor(Qt::white));
 }
 
 TEST(ReportOutput, PdfExportToAnUnwritablePlaceFailsWithoutLeavingAFile)

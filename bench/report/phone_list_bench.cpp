@@ -1,0 +1,136 @@
+// Phone list over a generated church database.
+//
+//   bench_report_phone_list [members]      (default 10000)
+//
+// BENCH_KEEP_PDF=<path> keeps the PDF for a look.
+// Prints the time to the first preview page and to the whole PDF, with
+// pages per second, each as a ratio to the plain query measured in the same
+// run (the floor any report over those rows must pay), and the memory used
+// while the preview shows every page in turn.
+#include "FrmDM.h"
+#include "RelListaTelefonica.h"
+
+#include <AppPaths.h>
+#include <IniFile.h>
+#include <PageRenderer.h>
+#include <ReportPreview.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void createDatabase(const QString &path, int members)
+{
+    static const char *first[] = {"João", "Maria", "José", "Ana", "Antônio", "Francisca", "Álvaro", "Érica",
+                                  "Luís", "Conceição", "Inês", "Sebastião", "Lúcia", "Raimundo", "Cláudia"};
+    static const char *last[] = {"Silva", "Santos", "Oliveira", "Souza", "Araújo", "Simões", "Conceição",
+                                 "Gonçalves", "Pereira", "Lima", "Magalhães", "Fernandes", "Brandão"};
+    {
+        auto db = QSqlDatabase::addDatabase("QSQLITE", "bench-setup");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QString("PRAGMA application_id = %1").arg(Database::ApplicationId));
+        q.exec("PRAGMA user_version = 1");
+        q.exec("CREATE TABLE TBL_MEMBROS (ID INTEGER PRIMARY KEY, NOME TEXT, TELEFONE1 TEXT, TELEFONE2 TEXT, "
+               "CELULAR TEXT, ATIVO INTEGER)");
+        db.transaction();
+        q.prepare("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) VALUES (?, ?, ?, ?, 1)");
+        QRandomGenerator random(42);
+        const auto phone = [&random](int digits) {
+            return QString("%1-%2").arg(random.bounded(digits == 8 ? 2000 : 90000, digits == 8 ? 9999 : 99999))
+                .arg(random.bounded(1000, 9999));
+        };
+        for (int i = 0; i < members; ++i) {
+            q.addBindValue(QString::fromUtf8(first[random.bounded(int(std::size(first)))]) + ' '
+                           + QString::fromUtf8(last[random.bounded(int(std::size(last)))]) + ' '
+                           + QString::fromUtf8(last[random.bounded(int(std::size(last)))]));
+            q.addBindValue(phone(8));
+            q.addBindValue(i % 3 ? phone(8) : QString());
+            q.addBindValue(phone(9));
+            q.exec();
+        }
+        db.commit();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("bench-setup");
+}
+
+long residentKiB()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int members = argc > 1 ? std::atoi(argv[1]) : 10000;
+
+    QTemporaryDir home;
+    AppPaths::setHome(home.path());
+    const QString dbPath = home.filePath("igreja.db");
+    createDatabase(dbPath, members);
+    IniFile(AppPaths::settingsFile()).writeString("BaseDados", "wcaminho", dbPath);
+    TDM dm;
+    Dataset &query = *dm.Query_ListaTelefonica;
+
+    QElapsedTimer timer;
+    // Baseline: the query alone, closed and opened as the report does it.
+    query.close();
+    timer.start();
+    query.open();
+    const double queryMs = timer.nsecsElapsed() / 1e6;
+
+    // First page: query, layout, and the page drawn as the preview draws it.
+    timer.start();
+    report::ReportPreview preview(RelListaTelefonica::imprime(query));
+    preview.setZoom(1.0);
+    const QImage firstPage = report::PageRenderer(preview.document()).render(0, preview.logicalDpiX() / 25.4);
+    const double firstPageMs = timer.nsecsElapsed() / 1e6;
+    const int pages = preview.document().pageCount();
+
+    // Whole PDF, from the query on.
+    const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Report.pdf"));
+    timer.start();
+    report::exportPdf(RelListaTelefonica::imprime(query), pdf);
+    const double pdfMs = timer.nsecsElapsed() / 1e6;
+
+    // Memory while the preview shows every page in turn.
+    report::PageRenderer renderer(preview.document());
+    const long before = residentKiB();
+    long peak = before;
+    for (int p = 0; p < pages; ++p) {
+        preview.setCurrentPage(p);
+        const QImage shown = renderer.render(p, preview.logicalDpiX() / 25.4);
+        peak = std::max(peak, residentKiB());
+    }
+
+    std::printf("phone list, %d members, %d pages (%s)\n", members, pages, firstPage.isNull() ? "no page" : "A4");
+    std::printf("  query alone (baseline)   %8.1f ms\n", queryMs);
+    std::printf("  first preview page       %8.1f ms  (%.1fx the query; goal < 300 ms)\n", firstPageMs,
+                firstPageMs / queryMs);
+    std::printf("  whole PDF                %8.1f ms  (%.1fx the query; %.0f pages/s; %lld KiB; goal < 3000 ms)\n",
+                pdfMs, pdfMs / queryMs, pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
+    std::printf("  resident memory showing all %d pages: %ld KiB before, %ld KiB peak (+%ld KiB)\n", pages,
+                before, peak, peak - before);
+    return 0;
+}

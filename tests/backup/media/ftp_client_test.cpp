@@ -17,11 +17,11 @@ namespace {
 
 constexpr int Record = 4096;
 
-std::vector<char> pattern(std::size_t size, int seed)
+std::vector<char> pattern(std::size_t size, int start)
 {
     std::vector<char> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) % 251);
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(start)) % 251);
     return bytes;
 }
 
@@ -65,10 +65,10 @@ TEST_F(FtpClientTest, StoresAndFetchesBackTheSameFileUnderTheSamePath)
         {"sets/nested.arc", "sets/nested.arc"},
         {"/sets/absolute.arc", "sets/absolute.arc"},
     };
-    int seed = 0;
+    int start = 0;
     for (const auto &[remote, onServer] : names) {
         SCOPED_TRACE(remote);
-        const std::vector<char> data = pattern(3 * Record, ++seed);
+        const std::vector<char> data = pattern(3 * Record, ++start);
         {
             TOrm_FTP client;
             connect(client);

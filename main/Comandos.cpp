@@ -1,5 +1,12 @@
 #include "Comandos.h"
 #include "RelListaTelefonica.h"
+#include "UInformacaoRegistro.h"
+#include "U_CadGrupos.h"
+#include "U_CadMinisterios.h"
+#include "U_CadProfissoes.h"
+#include "U_CadTratamentos.h"
+#include "U_CadUsuario.h"
+#include "U_DadosDaIgreja.h"
 
 // One line per command; an empty opener leaves the command disabled until its
 // window is written. The built-in commands (leave, calculator, backup notice)
@@ -8,30 +15,30 @@ const Comandos &comandos()
 {
     static const Comandos table = {
         {{"bt_usuarios", "UsuariosdoSoftware1"}, Right::Cadusers,
-         "Erro ao tentar exibir o formulário de Cadastro de Usuários !!", {}},
+         "Erro ao tentar exibir o formulário de Cadastro de Usuários !!", modal<TForm_Cad_Usuario>()},
         {{"bt_cpr", "CadastrodeMembros1"}, Right::Membros,
          "Erro ao tentar exibir o formulário do CPR !!", {}},
         {{"bt_entradas", "CadastrodeEntradaeSaidas1"}, Right::Entrada,
          "Erro ao tentar exibir o formulário de Entrada e Saída de Receitas !!", {}},
         {{"bt_tratamentos", "TratamentosdoMembros1"}, Right::Tratamentos,
-         "Erro ao tentar exibir o formulário do CadTratamento !!", {}},
+         "Erro ao tentar exibir o formulário do CadTratamento !!", modal<TForm_CadTratamento>()},
         {{"bt_grupos", "GruposdeMembros1"}, Right::Grupos,
-         "Erro ao tentar exibir o formulário do CadGrupos !!", {}},
+         "Erro ao tentar exibir o formulário do CadGrupos !!", modal<TForm_CadGrupos>()},
         {{"ToolButton2", "DizimosIndividuais1"}, Right::Entrada,
          "Erro ao tentar exibir o formulário de Lançamento de Dízimos Individuais  !!", {}},
         {{"DadosdaIgreja1"}, Right::Cadusers,
-         "Erro ao tentar exibir o formulário de Dados da Igreja !!", {}},
+         "Erro ao tentar exibir o formulário de Dados da Igreja !!", modal<TForm_DadosDaIgreja>()},
         {{"CadastrodeCongregacoes1"}, Right::Cadusers,
-         "Erro ao tentar exibir o formulário de Cadastro de Ministérios !!", {}},
+         "Erro ao tentar exibir o formulário de Cadastro de Ministérios !!", modal<TForm_CadMinisterios>()},
         {{"ToolButton3", "EmissaodeCrachas1"}, Right::None,
          "Erro ao tentar exibir o formulário de Emissão de Crachás !!", {}},
         {{"BensPatrimoniais1"}, Right::None,
          "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", {}},
         {{"bt_consultas", "bt_relatorios"}, Right::None, {}, {}},
-        {{"ProfissoesdosMembros1"}, Right::None, {}, {}},
+        {{"ProfissoesdosMembros1"}, Right::None, {}, modal<TForm_CadProfissoes>()},
         {{"ReciboPagamento1"}, Right::None, {}, {}},
         {{"EnvioEmailsSMS1"}, Right::None, {}, {}},
-        {{"SobreoSoftware1"}, Right::None, {}, {}},
+        {{"SobreoSoftware1"}, Right::None, {}, modal<TFrm_Informacao>()},
         {{"ListaTelefonica1"}, Right::None, {},
          [](QWidget *owner, const UserRights &) { RelListaTelefonica::ListaTelefonica1Click(owner); }},
     };

@@ -17,11 +17,11 @@ namespace {
 
 constexpr int Record = 4096;
 
-std::vector<char> pattern(std::size_t size, int start)
+std::vector<char> pattern(std::size_t size, int variant)
 {
     std::vector<char> bytes(size);
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(start)) % 251);
+        bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(variant)) % 251);
     return bytes;
 }
 
@@ -65,10 +65,10 @@ TEST_F(FtpClientTest, StoresAndFetchesBackTheSameFileUnderTheSamePath)
         {"sets/nested.arc", "sets/nested.arc"},
         {"/sets/absolute.arc", "sets/absolute.arc"},
     };
-    int start = 0;
+    int variant = 0;
     for (const auto &[remote, onServer] : names) {
         SCOPED_TRACE(remote);
-        const std::vector<char> data = pattern(3 * Record, ++start);
+        const std::vector<char> data = pattern(3 * Record, ++variant);
         {
             TOrm_FTP client;
             connect(client);

@@ -25,12 +25,12 @@ void writeFile(const fs::path &path, const std::vector<char> &bytes)
 }
 
 // Bytes that deflate does not shrink, so the archive stays as large as the files.
-std::vector<char> noise(std::size_t size, std::uint32_t start)
+std::vector<char> noise(std::size_t size, std::uint32_t state)
 {
     std::vector<char> bytes(size);
     for (auto &byte : bytes) {
-        start = start * 1664525u + 1013904223u;
-        byte = static_cast<char>(start >> 24);
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
     }
     return bytes;
 }

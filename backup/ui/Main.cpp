@@ -646,7 +646,7 @@ void TMainForm::RefreshWizard()
     PreviousButton->setEnabled(notebook->currentIndex() > 0);
     static const char *const StartCaptions[] = {"&Iniciar Backup", "&Iniciar Restore", "&Iniciar Verify"};
     if (notebook->currentIndex() == notebook->count() - 1) {
-        if (NextButton->text() == QLatin1String("&Próximo Item"))
+        if (NextButton->text() == QStringLiteral("&Próximo Item"))
             NextButton->setText(QString::fromUtf8(StartCaptions[ActiveOperation()]));
     } else {
         NextButton->setText(QStringLiteral("&Próximo Item"));

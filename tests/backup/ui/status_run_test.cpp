@@ -1,0 +1,262 @@
+// Whole runs from the windows: a backup of a folder, then a restore of some of
+// its files and a verify, each through the wizard and the status window; and
+// failing runs, which must still end with a closable window.
+#include "ArchiveTree.h"
+#include "FileSet.h"
+#include "Main.h"
+#include "ModalDriver.h"
+#include "Status.h"
+#include "UiPaths.h"
+#include "Version.h"
+#include "ViewLog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size());
+    files.sort();
+    return files;
+}
+
+QByteArray pattern(int size, char seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(seed + i * 7 + i / 13);
+    return bytes;
+}
+
+class StatusRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ReadVersionInfo();
+        source = dir.filePath("igreja");
+        writeFile(source + "/atas/2025.txt", "Ata da assembleia de 2025\n");
+        writeFile(source + "/atas/2026.txt", "Ata da assembleia de 2026\n");
+        writeFile(source + "/fotos/culto.jpg", pattern(70000, 'a'));
+        writeFile(source + "/membros.csv", "nome;cargo\nAna;secretaria\n");
+        destination = dir.filePath("copias");
+    }
+
+    // Walks the backup tab to its last page and starts the run.
+    void runBackup(TMainForm &form)
+    {
+        form.MainPage->setCurrentIndex(0);
+        while (form.CurrentPageName() != "BackupHow") {
+            const QString before = form.CurrentPageName();
+            form.NextButton->click();
+            ASSERT_NE(form.CurrentPageName(), before) << driver.Messages.join('\n').toStdString();
+        }
+        form.NextButton->click();
+    }
+
+    QTemporaryDir dir;
+    QString source;
+    QString destination;
+    TModalDriver driver;
+};
+
+TEST_F(StatusRunTest, BackupThenRestoreATickedSubsetThenVerify)
+{
+    TMainForm form;
+    form.show();
+    TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+    form.BackupLocationEdit->setText(destination);
+    form.BackupCreateLogCheck->setChecked(true);
+    driver.Answer(QMessageBox::Yes, "Diretório não existe !");
+
+    // At the end, look at the log, delete it, and close the viewer.
+    QString logText;
+    bool deleteDisabled = false;
+    bool logGone = false;
+    driver.Then([](QWidget *modal) {
+        auto *status = qobject_cast<TStatusForm *>(modal);
+        if (!status || !status->Finished || !status->ViewLogButton->isVisibleTo(status))
+            return false;
+        TModalDriver::ClickLater(status->ViewLogButton);
+        return true;
+    });
+    driver.Then(OnForm<TViewLogForm>([&](TViewLogForm *viewer) {
+        const QStringList logs = QDir(ProgramDataFolder()).entryList({"Backup *.LOG"}, QDir::Files);
+        EXPECT_EQ(logs.size(), 1);
+        logText = viewer->RichEdit->toPlainText();
+        viewer->DeleteButton->click();
+        deleteDisabled = !viewer->DeleteButton->isEnabled();
+        logGone = QDir(ProgramDataFolder()).entryList({"Backup *.LOG"}, QDir::Files).isEmpty();
+        TModalDriver::ClickLater(viewer->CloseButton);
+    }));
+    runBackup(form);
+
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    EXPECT_TRUE(driver.Messages.contains("Por favor, insira disco 1.\n\n" + destination));
+    EXPECT_TRUE(QFileInfo(destination + "/Backup.001").isFile());
+    EXPECT_FALSE(logText.isEmpty());
+    EXPECT_TRUE(deleteDisabled);
+    EXPECT_TRUE(logGone);
+    EXPECT_TRUE(form.isVisible()) << "the main window comes back after the run";
+
+    // Restore: the tree lists the archive; tick the minutes and the member list.
+    form.MainPage->setCurrentIndex(1);
+    form.RestoreSetEdit->setText(destination + "/Backup.001");
+    form.NextButton->click();
+    ASSERT_EQ(form.CurrentPageName(), "RestoreWhat") << driver.Messages.join('\n').toStdString();
+    EXPECT_EQ(form.RestoreCommentEdit->text(), "Backup");
+    EXPECT_TRUE(form.RestoreDateLabel->text().startsWith("Criado: "));
+    QTreeWidgetItem *node = form.RestoreTree->topLevelItem(0);
+    for (const QString &name : source.mid(1).split('/'))
+        node = node ? form.RestoreTree->FindChildNode(node, name) : nullptr;
+    ASSERT_NE(node, nullptr);
+    form.RestoreTree->setCurrentItem(form.RestoreTree->FindChildNode(node, "atas"));
+    QTest::keyClick(form.RestoreTree, Qt::Key_Space);
+    form.RestoreTree->setCurrentItem(form.RestoreTree->FindChildNode(node, "membros.csv"));
+    QTest::keyClick(form.RestoreTree, Qt::Key_Space);
+    EXPECT_EQ(form.SelectedRestoreFiles,
+              QStringList({source + "/atas/2025.txt", source + "/atas/2026.txt", source + "/membros.csv"}));
+    form.NextButton->click();
+    const QString restored = dir.filePath("restaurado");
+    form.RestoreLocationEdit->setText(restored);
+    driver.Answer(QMessageBox::Yes, "Diretório não existe !");
+    form.NextButton->click();
+
+    EXPECT_EQ(driver.StatusTexts.last(), "Operação de Restauração completada.");
+    const QString under = restored + source; // redirected: the archived path below the target
+    EXPECT_EQ(filesUnder(restored), QStringList({source + "/atas/2025.txt", source + "/atas/2026.txt",
+                                                 source + "/membros.csv"}));
+    EXPECT_EQ(readAll(under + "/atas/2026.txt"), readAll(source + "/atas/2026.txt"));
+    EXPECT_EQ(readAll(under + "/membros.csv"), readAll(source + "/membros.csv"));
+
+    // Verify the whole archive against the folder.
+    form.MainPage->setCurrentIndex(2);
+    form.VerifySetEdit->setText(destination + "/Backup.001");
+    form.NextButton->click();
+    ASSERT_EQ(form.CurrentPageName(), "VerifyHow");
+    EXPECT_EQ(form.VerifyCommentEdit->text(), "Backup");
+    form.NextButton->click();
+    EXPECT_EQ(driver.StatusTexts.last(), "Operação de Verificação completada.");
+    EXPECT_TRUE(driver.AllHandled());
+}
+
+TEST_F(StatusRunTest, FailedRunShowsThePortugueseTextAndTheWindowCloses)
+{
+    TMainForm form;
+    TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+    QDir().mkpath(destination);
+    form.BackupLocationEdit->setText(destination);
+    form.BackupUseEncryptionCheck->setChecked(true);
+    form.BackupPasswordEdit->setText("curta");
+    runBackup(form);
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
+    EXPECT_EQ(driver.Messages.last(),
+              "Operação de Backup  foi cancelada.\n\nSenha utilizada deve ter ao menos 8 characteres");
+}
+
+TEST_F(StatusRunTest, CancelledDiskRequestEndsTheRunAsCancelled)
+{
+    TMainForm form;
+    TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+    QDir().mkpath(destination);
+    form.BackupLocationEdit->setText(destination);
+    driver.Answer(QMessageBox::Cancel, "Por favor, insira disco 1.");
+    runBackup(form);
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
+    EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+    EXPECT_FALSE(QFileInfo::exists(destination + "/Backup.001"));
+}
+
+TEST_F(StatusRunTest, ErrorWithoutACodeStillLetsTheWindowClose)
+{
+    // The data folder is taken by a plain file: the run log cannot be created.
+    const QString dataHome = dir.filePath("dados");
+    writeFile(dataHome + "/TesDemo", "ocupado");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+
+    TMainForm form;
+    TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+    QDir().mkpath(destination);
+    form.BackupLocationEdit->setText(destination);
+    form.BackupCreateLogCheck->setChecked(true);
+    runBackup(form);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
+    // First the failure as the engine worded it, then the run's end.
+    ASSERT_EQ(driver.Messages.size(), 2);
+    EXPECT_FALSE(driver.Messages.first().isEmpty());
+    EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nOutro erro sem razão específica.");
+}
+
+TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)
+{
+    writeFile(destination + "/carta.doc", "não apagar");
+    writeFile(destination + "/Outro.001", "outro backup");
+    writeFile(destination + "/Backup.007", "volume velho deste backup");
+    const QString set = dir.filePath("limpa.SET");
+    writeFile(set, ("[ID]\nTesDemo=1\n[Include]\nFiles0=" + source + "/*.* /S\n[Where]\nLocation=" + destination
+                    + "\nBaseName=Backup\n[How]\nEraseTarget=1\n")
+                       .toUtf8());
+    TMainForm form({set});
+    ASSERT_TRUE(form.BackupEraseTargetCheck->isChecked());
+    runBackup(form);
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    EXPECT_EQ(filesUnder(destination), QStringList({"/Backup.001", "/Outro.001", "/carta.doc"}));
+}
+
+TEST(StatusTexts, PortugueseTextOfEachCode)
+{
+    const struct
+    {
+        int code;
+        const char *text;
+    } cases[] = {
+        {1, "Erro devido a parametros de valores ilegais."},
+        {8, "Erro porque o arquivo de Backup não contém um header válido ou provavelmente está danificado."},
+        {12, "Abortado por requisição do usuário."},
+        {14, "Senha utilizada deve ter ao menos 8 characteres"},
+        {15, "Falha ao conectar/gravar no servidor FTP"},
+        {98, "Erro durante a verificação de arquivos."},
+        {99, "Outro erro sem razão específica."},
+        {0, "Outro erro (Código 0)."},
+        {16, "Outro erro (Código 16)."},
+        {-3, "Outro erro (Código -3)."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PortugueseErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
+}
+
+} // namespace

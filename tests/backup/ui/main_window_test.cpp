@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,6 +240,7 @@ TEST_F(MainWindowTest, UnreadableArchiveIsReportedAndThePageStays)
 TEST_F(MainWindowTest, RegistryPathIsWrittenAtEveryStart)
 {
     const QString key = "Software\\Velkor\\TesDemo";
+    QDir().mkpath(QFileInfo(RegistryFilePath()).path());
     IniFile(RegistryFilePath()).writeString(key, "Path", "/antigo/TesDemo");
     TMainForm form;
     EXPECT_EQ(IniFile(RegistryFilePath()).readString(key, "Path"), QCoreApplication::applicationFilePath());

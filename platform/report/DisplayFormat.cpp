@@ -138,6 +138,16 @@ const std::array<const char *, 12> kMonthNames = {"janeiro", "fevereiro", "març
 const std::array<const char *, 7> kDayNames = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
                                                "sexta-feira", "sábado", "domingo"};
 
+// One run of a date format letter: "d" 7, "dd" 07, "ddd" sáb, "dddd" sábado.
+QString datePart(int run, int value, const char *name = nullptr)
+{
+    if (name && run >= 3) {
+        const QString full = QString::fromUtf8(name);
+        return run >= 4 ? full : full.left(3);
+    }
+    return run >= 2 ? QString::number(value).rightJustified(2, u'0') : QString::number(value);
+}
+
 } // namespace
 
 QString formatNumber(const Decimal &value, const QString &format)
@@ -174,7 +184,6 @@ QString formatDateTime(const QDateTime &value, const QString &format)
         int run = 1;
         while (i + run < f.size() && f.at(i + run).toLower() == c)
             ++run;
-        auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
         switch (c.unicode()) {
         case u'"':
         case u'\'': {
@@ -184,34 +193,23 @@ QString formatDateTime(const QDateTime &value, const QString &format)
             continue;
         }
         case u'd':
-            if (run >= 4)
-                out += QString::fromUtf8(kDayNames[date.dayOfWeek() - 1]);
-            else if (run == 3)
-                out += QString::fromUtf8(kDayNames[date.dayOfWeek() - 1]).left(3);
-            else
-                out += run == 2 ? two(date.day()) : QString::number(date.day());
+            out += datePart(run, date.day(), kDayNames[date.dayOfWeek() - 1]);
             break;
         case u'm':
-            if (lastWasHour && run <= 2)
-                out += run == 2 ? two(time.minute()) : QString::number(time.minute());
-            else if (run >= 4)
-                out += QString::fromUtf8(kMonthNames[date.month() - 1]);
-            else if (run == 3)
-                out += QString::fromUtf8(kMonthNames[date.month() - 1]).left(3);
-            else
-                out += run == 2 ? two(date.month()) : QString::number(date.month());
+            out += lastWasHour ? datePart(std::min(run, 2), time.minute())
+                               : datePart(run, date.month(), kMonthNames[date.month() - 1]);
             break;
         case u'y':
-            out += run <= 2 ? two(date.year() % 100) : QString::number(date.year()).rightJustified(4, u'0');
+            out += run <= 2 ? datePart(2, date.year() % 100) : QString::number(date.year()).rightJustified(4, u'0');
             break;
         case u'h':
-            out += run >= 2 ? two(time.hour()) : QString::number(time.hour());
+            out += datePart(std::min(run, 2), time.hour());
             break;
         case u'n':
-            out += run >= 2 ? two(time.minute()) : QString::number(time.minute());
+            out += datePart(std::min(run, 2), time.minute());
             break;
         case u's':
-            out += run >= 2 ? two(time.second()) : QString::number(time.second());
+            out += datePart(std::min(run, 2), time.second());
             break;
         default:
             out += f.mid(i, run);

@@ -53,6 +53,21 @@ struct FontSpec
     bool operator==(const FontSpec &) const = default;
 };
 
+// How an element looks; the draw items it turns into carry the same.
+struct Appearance
+{
+    FontSpec font;
+    QColor color = Qt::black;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = false;
+    LineStyle lineStyle = LineStyle::Solid;
+    double penWidth = 0.26; // mm, a hairline that still shows in print
+    QColor penColor = Qt::black;
+    QColor fillColor = Qt::transparent;
+    ShapeKind shape = ShapeKind::Rectangle;
+};
+
 // One element on a band. Which members matter depends on the kind:
 //   Label           text
 //   Field           field (of source), format, blankWhenZero
@@ -66,7 +81,7 @@ struct FontSpec
 //   RichText        text (HTML)
 //   Chart           field (category), valueField; one bar per category, summed
 // Text kinds use font, color, hAlign, vAlign, wordWrap and are clipped to rect.
-struct Element
+struct Element : Appearance
 {
     ElementKind kind = ElementKind::Label;
     QString name;
@@ -76,27 +91,15 @@ struct Element
     QString source; // named row source; empty: the report's own rows
     QString format;
     bool blankWhenZero = false;
-    FontSpec font;
-    QColor color = Qt::black;
-    HAlign hAlign = HAlign::Left;
-    VAlign vAlign = VAlign::Top;
-    bool wordWrap = false;
     SumScope scope = SumScope::Report;
     int group = 0;
     SystemVariable variable = SystemVariable::PrintDateTime;
     ImageSource imageSource = ImageSource::File;
     ImageFit fit = ImageFit::Stretch;
     QImage image;
-    LineStyle lineStyle = LineStyle::Solid;
-    double penWidth = 0.26; // mm, a hairline that still shows in print
-    QColor penColor = Qt::black;
-    ShapeKind shape = ShapeKind::Rectangle;
-    QColor fillColor = Qt::transparent;
     QList<QColor> alternateFills;
     QString valueField;
 };
-
-enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageSummary, PageFooter };
 
 struct Band
 {

@@ -9,7 +9,7 @@
 
 namespace report {
 
-struct DrawItem
+struct DrawItem : Appearance
 {
     enum class Kind { Text, RichText, Line, Rect, Image };
     // Page numbers are only known when the layout is finished; such items
@@ -20,16 +20,6 @@ struct DrawItem
     QRectF rect;
     QString text;      // text, HTML for rich text, file path for a picture read when drawn
     PageVariable pageVariable = PageVariable::None;
-    FontSpec font;
-    QColor color = Qt::black;
-    HAlign hAlign = HAlign::Left;
-    VAlign vAlign = VAlign::Top;
-    bool wordWrap = false;
-    LineStyle lineStyle = LineStyle::Solid;
-    double penWidth = 0.26;
-    QColor penColor = Qt::black;
-    QColor fillColor = Qt::transparent;
-    ShapeKind shape = ShapeKind::Rectangle;
     QImage image;      // embedded picture (shared, not copied)
     ImageFit fit = ImageFit::Stretch;
 };

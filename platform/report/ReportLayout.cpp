@@ -334,18 +334,19 @@ private:
         m_y += band.height;
     }
 
-    static DrawItem textItem(const Element &e, const QRectF &rect, const QString &text)
+    static DrawItem itemOf(DrawItem::Kind kind, const Element &e, const QRectF &rect, const QString &text = {})
     {
         DrawItem item;
-        item.kind = DrawItem::Kind::Text;
+        static_cast<Appearance &>(item) = e;
+        item.kind = kind;
         item.rect = rect;
         item.text = text;
-        item.font = e.font;
-        item.color = e.color;
-        item.hAlign = e.hAlign;
-        item.vAlign = e.vAlign;
-        item.wordWrap = e.wordWrap;
         return item;
+    }
+
+    static DrawItem textItem(const Element &e, const QRectF &rect, const QString &text)
+    {
+        return itemOf(DrawItem::Kind::Text, e, rect, text);
     }
 
     void emitElement(const Element &e, const QRectF &rect, QList<DrawItem> &items)
@@ -369,35 +370,20 @@ private:
         case ElementKind::SystemVariable:
             items.append(systemVariable(e, rect));
             break;
-        case ElementKind::RichText: {
-            DrawItem item = textItem(e, rect, e.text);
-            item.kind = DrawItem::Kind::RichText;
-            items.append(item);
+        case ElementKind::RichText:
+            items.append(itemOf(DrawItem::Kind::RichText, e, rect, e.text));
             break;
-        }
         case ElementKind::Image:
             if (auto item = imageItem(e, rect))
                 items.append(*item);
             break;
-        case ElementKind::Line: {
-            DrawItem item;
-            item.kind = DrawItem::Kind::Line;
-            item.rect = rect.width() >= rect.height() ? QRectF(rect.topLeft(), QSizeF(rect.width(), 0))
-                                                      : QRectF(rect.topLeft(), QSizeF(0, rect.height()));
-            item.lineStyle = e.lineStyle;
-            item.penWidth = e.penWidth;
-            item.penColor = e.penColor;
-            items.append(item);
+        case ElementKind::Line:
+            items.append(itemOf(DrawItem::Kind::Line, e,
+                                rect.width() >= rect.height() ? QRectF(rect.topLeft(), QSizeF(rect.width(), 0))
+                                                              : QRectF(rect.topLeft(), QSizeF(0, rect.height()))));
             break;
-        }
         case ElementKind::Shape: {
-            DrawItem item;
-            item.kind = DrawItem::Kind::Rect;
-            item.rect = rect;
-            item.shape = e.shape;
-            item.penWidth = e.penWidth;
-            item.penColor = e.penColor;
-            item.lineStyle = e.lineStyle;
+            DrawItem item = itemOf(DrawItem::Kind::Rect, e, rect);
             item.fillColor = e.alternateFills.isEmpty()
                 ? e.fillColor
                 : e.alternateFills.at(m_detailIndex % e.alternateFills.size());
@@ -439,9 +425,7 @@ private:
 
     std::optional<DrawItem> imageItem(const Element &e, const QRectF &rect) const
     {
-        DrawItem item;
-        item.kind = DrawItem::Kind::Image;
-        item.rect = rect;
+        DrawItem item = itemOf(DrawItem::Kind::Image, e, rect);
         item.fit = e.fit;
         switch (e.imageSource) {
         case ImageSource::Embedded:
@@ -494,11 +478,8 @@ private:
             const Decimal total = totals.value(categories.at(i));
             const double h = largest > 0 ? plotHeight * std::max(0.0, total.toDouble()) / largest : 0;
             const double x = rect.left() + i * slot;
-            DrawItem bar;
-            bar.kind = DrawItem::Kind::Rect;
-            bar.rect = QRectF(x + slot * 0.15, plotTop + plotHeight - h, slot * 0.7, h);
+            DrawItem bar = itemOf(DrawItem::Kind::Rect, e, QRectF(x + slot * 0.15, plotTop + plotHeight - h, slot * 0.7, h));
             bar.fillColor = e.fillColor.alpha() ? e.fillColor : QColor(Qt::darkBlue);
-            bar.penColor = e.penColor;
             items.append(bar);
             DrawItem value = textItem(e, QRectF(x, plotTop + plotHeight - h - labelHeight, slot, labelHeight),
                                       formatNumber(total, e.format));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -62,7 +63,10 @@ TEST(SingleInstance, NothingToRaiseWhenNoCopyListens)
 // the user and ends, the first keeps running.
 TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
 {
-    const QString program = qEnvironmentVariable("VESMAR_BIN_DIR") + "/Vesmar";
+    // Test executables sit in tests/ beside the programs' bin/.
+    const QString binDir = qEnvironmentVariable(
+        "VESMAR_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+    const QString program = QDir(binDir).filePath("Vesmar");
     if (!QFile::exists(program))
         GTEST_SKIP() << "Vesmar not built at " << program.toStdString();
 

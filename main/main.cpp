@@ -1,0 +1,78 @@
+// Vesmar, the church administration program: start-up.
+#include "AppStyle.h"
+#include "FrmDM.h"
+#include "LoginCheck.h"
+#include "SingleInstance.h"
+#include "U_Usuario.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+const QString applicationTitle = QStringLiteral("..:: Programa Vesmar para Igrejas ::..");
+const QString alreadyRunning = QStringLiteral("Este programa já esta em execução !!!");
+
+// Tells the user the program is already open, then asks the running copy to
+// come to the front. Automated tests of the guard set
+// VESMAR_SECOND_START_NO_BOX to get the text on stderr instead of a box no
+// one could close.
+void secondStart(SingleInstance &instance)
+{
+    if (qEnvironmentVariableIsSet("VESMAR_SECOND_START_NO_BOX")) {
+        QTextStream(stderr) << alreadyRunning << Qt::endl;
+    } else {
+        QMessageBox box(QMessageBox::Critical, QString(), alreadyRunning, QMessageBox::Ok);
+        box.exec();
+    }
+    instance.askRunningToRaise();
+}
+
+// The window the user works in now: an open modal window, the main window,
+// or the login window.
+void bringToFront(TForm_Usuario &login)
+{
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        window = login.mainWindow() ? login.mainWindow() : &login;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vesmar"));
+
+    SingleInstance instance(SingleInstance::defaultFolder());
+    if (!instance.claim()) {
+        secondStart(instance);
+        return 0;
+    }
+
+    AppStyle::apply(app);
+    AppStyle::installPortuguese(app);
+    QApplication::setApplicationDisplayName(applicationTitle);
+
+    DM = new TDM(&app);
+    if (!DM->isConnected()) {
+        // The program goes on without a database; the login says so again.
+        QMessageBox box(QMessageBox::NoIcon, QString(),
+                        QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o caminho está correto."),
+                        QMessageBox::Ok);
+        box.exec();
+    }
+
+    TForm_Usuario login([](const QString &user, const QString &password) {
+        return checkLogin(DM->ADOConexao, *DM->ADOQuery_Acesso, user, password);
+    });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &login,
+                     [&login] { bringToFront(login); });
+    login.show();
+    return app.exec();
+}

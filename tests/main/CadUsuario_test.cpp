@@ -1,0 +1,199 @@
+// The users register driven through its buttons, checked against the
+// database file and the login decision.
+#include "U_CadUsuario.h"
+
+#include "InstalledChurch.h"
+#include "LoginCheck.h"
+#include "KeyTyping.h"
+#include "MessageBoxAnswerer.h"
+
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class CadUsuario : public InstalledChurch
+{
+protected:
+    void SetUp() override
+    {
+        InstalledChurch::SetUp();
+        window = std::make_unique<TForm_Cad_Usuario>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        InstalledChurch::TearDown();
+    }
+
+    template<class T = QWidget>
+    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    QToolButton *button(const char *name) { return control<QToolButton>(name); }
+
+    void type(const char *name, const QString &text)
+    {
+        auto *edit = control<QLineEdit>(name);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        typeText(edit, text);
+    }
+
+    // Inserts a user with the given password typed twice and the users
+    // register right set to `cadusers`; returns the answered boxes.
+    QStringList insertUser(const QString &name, const QString &password, const QString &confirmation,
+                           bool cadusers = false)
+    {
+        MessageBoxAnswerer answers;
+        button("Spinserir")->click();
+        type("USUARIO", name);
+        type("edtSenha", password);
+        type("edtConfirmaSenha", confirmation);
+        if (cadusers) {
+            auto *combo = control<DBComboBox>("CADUSERS");
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Up);
+        }
+        button("Spsalvar")->click();
+        return answers.texts();
+    }
+
+    LoginResult login(const QString &user, const QString &password)
+    {
+        Dataset acesso(&DM->ADOConexao);
+        return checkLogin(DM->ADOConexao, acesso, user, password);
+    }
+
+    std::unique_ptr<TForm_Cad_Usuario> window;
+};
+
+} // namespace
+
+TEST_F(CadUsuario, NewUserLogsInWithThePasswordTypedAndOnlyTheRightsGiven)
+{
+    EXPECT_FALSE(button("Spsalvar")->isEnabled());
+    EXPECT_FALSE(button("Spcancelar")->isEnabled());
+
+    MessageBoxAnswerer answers;
+    button("Spinserir")->click();
+    EXPECT_TRUE(button("Spsalvar")->isEnabled());
+    EXPECT_FALSE(button("Spinserir")->isEnabled());
+    EXPECT_EQ(control<DBComboBox>("MEMBROS")->currentText(), QStringLiteral("NAO")) << "new users start without rights";
+    type("USUARIO", QStringLiteral("joão"));
+    type("edtSenha", QStringLiteral("Pão#2024"));
+    type("edtConfirmaSenha", QStringLiteral("Pão#2024"));
+    auto *membros = control<DBComboBox>("MEMBROS");
+    membros->setFocus();
+    QTest::keyClick(membros, Qt::Key_Up);
+    button("Spsalvar")->click();
+
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
+    EXPECT_EQ(answers.titles()[0], QStringLiteral("Salvar"));
+    EXPECT_EQ(answers.icons()[0], QMessageBox::Information);
+    EXPECT_TRUE(button("Spinserir")->isEnabled());
+    EXPECT_FALSE(button("Spsalvar")->isEnabled());
+
+    const QString senha = stored("SELECT SENHA FROM TBL_ACESSO WHERE USUARIO = 'JOÃO'").toString();
+    EXPECT_FALSE(senha.contains(QStringLiteral("Pão"))) << "only a hash is stored";
+
+    const LoginResult accepted = login(QStringLiteral("JOÃO"), QStringLiteral("Pão#2024"));
+    ASSERT_EQ(accepted.status, LoginResult::Status::Accepted) << accepted.message.toStdString();
+    EXPECT_EQ(accepted.rights.membros, QStringLiteral("SIM"));
+    for (const QString &right : {accepted.rights.tratamentos, accepted.rights.grupos, accepted.rights.cadusers,
+                                 accepted.rights.entrada, accepted.rights.saida, accepted.rights.soConsulta})
+        EXPECT_EQ(right, QStringLiteral("NAO"));
+    EXPECT_NE(login(QStringLiteral("JOÃO"), QStringLiteral("pão#2024")).status, LoginResult::Status::Accepted);
+}
+
+TEST_F(CadUsuario, PasswordIsNeverShown)
+{
+    auto *grid = control<DBGrid>("DBGrid1");
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        EXPECT_NE(grid->model()->headerData(column, Qt::Horizontal).toString(), QStringLiteral("SENHA"));
+    EXPECT_EQ(control<QLineEdit>("edtSenha")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty());
+}
+
+TEST_F(CadUsuario, RefusedSavesKeepTheRowPendingAndStoreNothing)
+{
+    const struct {
+        const char *name, *password, *confirmation, *message;
+    } cases[] = {
+        {"MARIA", "abc123", "abc124", "As senhas digitadas não conferem."},
+        {"MARIA", "", "", "Informe a senha do novo usuário."},
+        {"", "abc123", "abc123", "Informe o nome do usuário."},
+        {"admin", "abc123", "abc123", "Já existe um usuário com o nome ADMIN."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        const QStringList texts = insertUser(QString::fromUtf8(c.name), QString::fromUtf8(c.password),
+                                             QString::fromUtf8(c.confirmation));
+        EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(button("Spsalvar")->isEnabled()) << "the row stays pending for correction";
+        EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_ACESSO").toInt(), 1);
+        MessageBoxAnswerer none;
+        button("Spcancelar")->click();
+        EXPECT_TRUE(none.texts().isEmpty());
+    }
+}
+
+TEST_F(CadUsuario, TheLastUserOfThisRegisterKeepsItsRight)
+{
+    {
+        MessageBoxAnswerer answers({QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Ok});
+        button("Spalterar")->click();
+        auto *cadusers = control<DBComboBox>("CADUSERS");
+        cadusers->setFocus();
+        QTest::keyClick(cadusers, Qt::Key_Down);
+        button("Spsalvar")->click();
+        button("Spcancelar")->click();
+        button("Spexcluir")->click();
+
+        ASSERT_EQ(answers.texts().size(), 3);
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("único usuário com acesso a Cad. Usuários")));
+        EXPECT_TRUE(answers.texts()[2].contains(QStringLiteral("não pode ser excluído")));
+        EXPECT_EQ(stored("SELECT CADUSERS FROM TBL_ACESSO WHERE USUARIO = 'ADMIN'").toString(), QStringLiteral("SIM"));
+    }
+
+    // With a second such user the first one may go.
+    EXPECT_EQ(insertUser(QStringLiteral("PASTOR"), QStringLiteral("x1"), QStringLiteral("x1"), true).size(), 1);
+    auto *grid = control<DBGrid>("DBGrid1");
+    button("SpPrior")->click();
+    EXPECT_EQ(grid->dataset()->asString(QStringLiteral("USUARIO")), QStringLiteral("ADMIN"));
+    MessageBoxAnswerer yes({QMessageBox::Yes});
+    button("Spexcluir")->click();
+    EXPECT_EQ(stored("SELECT group_concat(USUARIO) FROM TBL_ACESSO").toString(), QStringLiteral("PASTOR"));
+}
+
+TEST_F(CadUsuario, DeleteAnsweredNoDeletesNothing)
+{
+    MessageBoxAnswerer no({QMessageBox::No});
+    button("Spexcluir")->click();
+    ASSERT_EQ(no.texts(), QStringList{QStringLiteral("Confirma a Exclusão?")});
+    EXPECT_EQ(no.titles()[0], QStringLiteral("Cuidado!!!"));
+    EXPECT_EQ(no.defaults()[0], QMessageBox::No);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_ACESSO").toInt(), 1);
+    EXPECT_FALSE(button("Spcancelar")->isEnabled());
+    EXPECT_FALSE(button("Spsalvar")->isEnabled());
+}
+
+TEST_F(CadUsuario, ChangingRightsKeepsThePasswordWhenLeftBlank)
+{
+    EXPECT_EQ(insertUser(QStringLiteral("LUCAS"), QStringLiteral("s3nha"), QStringLiteral("s3nha")).size(), 1);
+    MessageBoxAnswerer answers;
+    button("Spalterar")->click();
+    auto *grupos = control<DBComboBox>("GRUPOS");
+    grupos->setFocus();
+    QTest::keyClick(grupos, Qt::Key_Up);
+    button("Spsalvar")->click();
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
+    const LoginResult result = login(QStringLiteral("lucas"), QStringLiteral("s3nha"));
+    ASSERT_EQ(result.status, LoginResult::Status::Accepted);
+    EXPECT_EQ(result.rights.grupos, QStringLiteral("SIM"));
+}

@@ -59,7 +59,10 @@ int main(int argc, char *argv[])
     AppStyle::installPortuguese(app);
     QApplication::setApplicationDisplayName(applicationTitle);
 
-    DM = new TDM(&app);
+    // The data module goes before the application object, closing the
+    // connection while Qt's SQL layer is still there.
+    const auto dataModule = std::make_unique<TDM>();
+    DM = dataModule.get();
     if (!DM->isConnected()) {
         // The program goes on without a database; the login says so again.
         QMessageBox box(QMessageBox::NoIcon, QString(),

@@ -1,0 +1,211 @@
+// The church data window: what "&Gravar" writes to Vesmar.ini and the
+// church row, the pictures copied into the data folder, the refusal of a
+// database path that does not open, and the wipe of the cash book.
+#include "U_DadosDaIgreja.h"
+
+#include "InstalledChurch.h"
+#include "KeyTyping.h"
+#include "MessageBoxAnswerer.h"
+
+#include "Codifica.h"
+#include "DBComboBox.h"
+#include "DBEdit.h"
+#include "IniFile.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Picks `file` in the next file dialog the window opens.
+class FileDialogAnswerer : public QObject
+{
+public:
+    explicit FileDialogAnswerer(QString file)
+        : m_file(std::move(file))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || m_answered)
+                return;
+            m_answered = true;
+            dialog->selectFile(m_file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        m_poll.start(0);
+    }
+    bool answered() const { return m_answered; }
+
+private:
+    QString m_file;
+    QTimer m_poll;
+    bool m_answered = false;
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DadosDaIgreja : public InstalledChurch
+{
+protected:
+    void SetUp() override
+    {
+        InstalledChurch::SetUp();
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        window = std::make_unique<TForm_DadosDaIgreja>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        databasePath = settings().readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
+        ASSERT_FALSE(databasePath.isEmpty());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        InstalledChurch::TearDown();
+    }
+
+    IniFile settings() const { return IniFile(AppPaths::settingsFile()); }
+    template<class T>
+    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    void click(const char *name) { control<QPushButton>(name)->click(); }
+
+    void replaceText(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        typeText(edit, text);
+    }
+
+    QString picture(const char *name, const char *format)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        const QString path = pictures.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    QTemporaryDir pictures;
+    QString databasePath;
+    std::unique_ptr<TForm_DadosDaIgreja> window;
+};
+
+} // namespace
+
+TEST_F(DadosDaIgreja, SaveWritesTheSettingsTheRowAndCopiesThePictures)
+{
+    EXPECT_EQ(control<QLineEdit>("EditCaminhoBaseDados")->text(), databasePath);
+    EXPECT_FALSE(control<QPushButton>("bt_gravar")->isEnabled());
+
+    click("BitBtn1");
+    EXPECT_TRUE(control<QPushButton>("bt_gravar")->isEnabled());
+    replaceText(control<DBEdit>("NOME_IGREJA"), QStringLiteral("igreja da graça"));
+    replaceText(control<DBEdit>("PASTOR_PRESIDENTE"), QStringLiteral("joão silva"));
+    replaceText(control<QLineEdit>("EditCaminhoFotos"), pictures.path() + QStringLiteral("/fotos"));
+
+    const QString logo = picture("logo.bmp", "BMP");
+    {
+        FileDialogAnswerer pick(logo);
+        click("BitBtn3");
+        EXPECT_TRUE(pick.answered());
+    }
+    const QString background = picture("fundo.png", "PNG");
+    {
+        FileDialogAnswerer pick(background);
+        click("BitBtn7");
+        EXPECT_TRUE(pick.answered());
+    }
+    EXPECT_EQ(control<DBEdit>("LOGO_IGREJA")->text(), logo);
+    EXPECT_FALSE(control<QLabel>("Image1")->pixmap().isNull());
+    EXPECT_FALSE(control<QLabel>("Image2")->pixmap().isNull());
+    EXPECT_EQ(contents(AppPaths::dataFile(QStringLiteral("logo.bmp"))), contents(logo));
+    EXPECT_EQ(contents(AppPaths::dataFile(QStringLiteral("ImagemFundo.jpg"))), contents(background));
+
+    MessageBoxAnswerer answers;
+    click("bt_gravar");
+    ASSERT_EQ(answers.texts(), QStringList{QStringLiteral("Dados gravado com sucesso !!!")});
+
+    const IniFile ini = settings();
+    EXPECT_EQ(ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")), databasePath);
+    EXPECT_EQ(ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos")),
+              pictures.path() + QStringLiteral("/fotos/"))
+        << "the photo folder is joined directly with file names";
+    EXPECT_EQ(readDados(ini, QStringLiteral("wnome")), QStringLiteral("IGREJA DA GRAÇA"));
+    EXPECT_EQ(readDados(ini, QStringLiteral("wpastor")), QStringLiteral("JOÃO SILVA"));
+    EXPECT_EQ(readDados(ini, QStringLiteral("wlogo")), logo);
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("dados"), QStringLiteral("wnome"))) << "names are scrambled too";
+
+    EXPECT_EQ(stored("SELECT NOME_IGREJA FROM TBL_DADOS_IGREJA").toString(), QStringLiteral("IGREJA DA GRAÇA"));
+    EXPECT_EQ(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").toString(), logo);
+}
+
+TEST_F(DadosDaIgreja, ADatabasePathThatDoesNotOpenIsRefusedAndNothingIsWritten)
+{
+    const QString notADatabase = pictures.filePath(QStringLiteral("leiame.txt"));
+    {
+        QFile file(notADatabase);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("nada\n");
+    }
+    const QByteArray iniBefore = contents(AppPaths::settingsFile());
+    for (const QString &path : {notADatabase, pictures.filePath(QStringLiteral("nao-existe.db")), QString()}) {
+        SCOPED_TRACE(path.toStdString());
+        click("BitBtn1");
+        replaceText(control<DBEdit>("NOME_IGREJA"), QStringLiteral("OUTRA"));
+        replaceText(control<QLineEdit>("EditCaminhoBaseDados"), path);
+        MessageBoxAnswerer answers;
+        click("bt_gravar");
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_NE(answers.texts()[0], QStringLiteral("Dados gravado com sucesso !!!"));
+        EXPECT_EQ(contents(AppPaths::settingsFile()), iniBefore);
+        EXPECT_TRUE(stored("SELECT NOME_IGREJA FROM TBL_DADOS_IGREJA").isNull());
+    }
+}
+
+TEST_F(DadosDaIgreja, LogoChosenWithoutAlterarIsCopiedButNotStoredInTheRow)
+{
+    const QString logo = picture("marca.bmp", "BMP");
+    FileDialogAnswerer pick(logo);
+    click("BitBtn3");
+    EXPECT_EQ(contents(AppPaths::dataFile(QStringLiteral("logo.bmp"))), contents(logo));
+    EXPECT_TRUE(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").isNull());
+}
+
+TEST_F(DadosDaIgreja, CashBookWipeOnlyOnYes)
+{
+    exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
+                        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000), "
+                        "('2024-01-14', 'OFERTA', 'CREDITO', 29, 1, 50000)"));
+    {
+        MessageBoxAnswerer no({QMessageBox::No});
+        click("BitBtn4");
+        ASSERT_EQ(no.texts(), QStringList{QStringLiteral("Confirma a Exclusão de todos os Dados de Entrada e Saída ?")});
+        EXPECT_EQ(no.defaults()[0], QMessageBox::Yes);
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_ENTRADA_SAIDA").toInt(), 2);
+    {
+        MessageBoxAnswerer yes({QMessageBox::Yes});
+        click("BitBtn4");
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_ENTRADA_SAIDA").toInt(), 0);
+}
+
+TEST_F(DadosDaIgreja, CategoryTypeOffersOnlyDebitAndCredit)
+{
+    auto *tipo = control<DBComboBox>("TIPO");
+    QStringList items;
+    for (int i = 0; i < tipo->count(); ++i)
+        items << tipo->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("DEBITO"), QStringLiteral("CREDITO")}));
+    EXPECT_EQ(control<DBEdit>("CATEGORIA")->text(), QStringLiteral("DÍZIMOS"));
+    EXPECT_EQ(tipo->currentText(), QStringLiteral("CREDITO"));
+}

@@ -58,6 +58,14 @@ QString baseTableOf(const QString &sql)
     return from.match(sql).captured(1);
 }
 
+// SQLite renames a column repeated inside a parenthesised join ("MINISTERIO:1");
+// the name is the column's own, and a repeat is told apart below by its table.
+QString columnName(const QString &reported)
+{
+    static const QRegularExpression renamed(QStringLiteral(":[0-9]+$"));
+    return QString(reported).remove(renamed);
+}
+
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -164,7 +172,7 @@ void Dataset::open()
     QStringList columns;
     QStringList tables;
     for (int i = 0; i < record.count(); ++i) {
-        columns << record.fieldName(i);
+        columns << columnName(record.fieldName(i));
         tables << record.field(i).tableName();
     }
     // A column name that the result holds twice is told apart by its table.

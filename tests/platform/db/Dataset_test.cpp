@@ -283,6 +283,15 @@ TEST_F(DatasetTest, JoinedColumnsAreNamedByTableAndOnlyTheBaseTableIsWritten)
               QStringLiteral("Ana Paula2"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 1")).toString(), QStringLiteral("JOVENS"));
 
+    // Inside nested joins SQLite renames repeated columns; they keep their
+    // names here, told apart by table where the result repeats them.
+    Dataset nested(&db);
+    nested.setSql(QStringLiteral("SELECT PESSOA.NOME, GRUPO.NOME FROM GRUPO INNER JOIN ((FILA INNER JOIN PESSOA "
+                                 "ON FILA.ID = PESSOA.ID)) ON GRUPO.ID = PESSOA.GRUPO ORDER BY FILA.NOME"));
+    nested.open();
+    EXPECT_EQ(nested.fieldNames(), (QStringList{"PESSOA.NOME", "GRUPO.NOME"}));
+    EXPECT_EQ(nested.asString(QStringLiteral("GRUPO.NOME")), QStringLiteral("SENHORAS")); // Ana, moved above
+
     // Results that are no table's rows cannot be edited.
     Dataset totals(&db);
     totals.setSql(QStringLiteral("SELECT GRUPO, COUNT(*) AS N FROM PESSOA GROUP BY GRUPO"));

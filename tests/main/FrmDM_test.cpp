@@ -1,0 +1,225 @@
+// The data module: connecting from Vesmar.ini, the shared datasets and
+// their statements against a real church database, and the age routine.
+#include "FrmDM.h"
+#include "SetupProgram.h"
+
+#include "DateText.h"
+#include "PasswordHash.h"
+#include "SqlParameters.h"
+
+#include <AppPaths.h>
+#include <IniFile.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+// A program folder holding a new church database made by the real
+// installation step, with ADMIN's password "Segredo1".
+void installChurchDatabase(const QString &folder)
+{
+    QProcess setup;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VESMAR_ADMIN_PASSWORD"), QStringLiteral("Segredo1"));
+    setup.setProcessEnvironment(env);
+    setup.start(setupProgram(), {folder});
+    ASSERT_TRUE(setup.waitForFinished(60000));
+    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().constData();
+}
+
+class DataModule : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        AppPaths::setHome(home.path());
+    }
+    void TearDown() override { AppPaths::setHome({}); }
+
+    QTemporaryDir home;
+};
+
+TEST_F(DataModule, WithoutAUsableDatabaseItStaysUnconnectedAndCreatesNothing)
+{
+    const QString missing = QDir(home.path()).filePath(QStringLiteral("DataBase/igreja.mdb"));
+    const QString textFile = QDir(home.path()).filePath(QStringLiteral("leiame.txt"));
+    {
+        QFile f(textFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nada aqui\n");
+    }
+    // No settings file, an empty path, a missing file, a file of another kind.
+    const QString paths[] = {QString(), QStringLiteral(""), missing, textFile};
+    bool first = true;
+    for (const QString &path : paths) {
+        if (!first)
+            IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+        first = false;
+        const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        TDM dm;
+        EXPECT_FALSE(dm.isConnected()) << qPrintable(path);
+        EXPECT_FALSE(dm.connectionError().isEmpty()) << qPrintable(path);
+        EXPECT_THROW(dm.ADOQuery_Acesso->open(), DatabaseError);
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(DataModule, EveryStartingStatementRunsOnTheChurchDatabase)
+{
+    installChurchDatabase(home.path());
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected()) << qPrintable(dm.connectionError());
+
+    const QList<Dataset *> datasets = dm.findChildren<Dataset *>();
+    EXPECT_EQ(datasets.size(), 40);
+    for (Dataset *dataset : datasets) {
+        SCOPED_TRACE(qPrintable(dataset->objectName()));
+        EXPECT_FALSE(dataset->isActive()); // nothing is open after creation
+        const QString sql = dataset->sql();
+        for (const QString &name : NamedStatement::parse(sql).parameterNames)
+            dataset->setParam(name, QVariant());
+        try {
+            if (sql.isEmpty() || sql.startsWith(QStringLiteral("SELECT")))
+                dataset->open();
+            else
+                dataset->execSQL();
+        } catch (const DatabaseError &e) {
+            ADD_FAILURE() << e.what();
+        }
+        dataset->close();
+    }
+}
+
+TEST_F(DataModule, SharedListsCarryTheFieldNamesTheWindowsUse)
+{
+    installChurchDatabase(home.path());
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected());
+
+    dm.ADOQueryLocaliza->open();
+    const QStringList located = dm.ADOQueryLocaliza->fieldNames();
+    EXPECT_EQ(located.size(), 54 + 2); // every member column, then the two names
+    for (const char *name : {"ID", "NOME", "TBL_MEMBROS.TRATAMENTO", "TBL_MEMBROS.MINISTERIO",
+                             "TBL_TRATAMENTOS.TRATAMENTO", "TBL_MINISTERIOS.MINISTERIO"})
+        EXPECT_TRUE(located.contains(QLatin1String(name))) << name;
+
+    dm.ADOQueryCrachas->open();
+    const QStringList queue = dm.ADOQueryCrachas->fieldNames();
+    for (const char *name : {"ID", "NOME", "TBL_CRACHAS.TRATAMENTO", "TBL_TRATAMENTOS.TRATAMENTO", "FOTO",
+                             "MINISTERIO", "VALIDADE_CARTEIRA", "CAMPO8"})
+        EXPECT_TRUE(queue.contains(QLatin1String(name))) << name;
+
+    dm.ADOQueryParametrizado->open();
+    EXPECT_EQ(dm.ADOQueryParametrizado->fieldCount(), 53);
+
+    // The data sources are the datasets under their second name.
+    EXPECT_EQ(dm.DS_Membros, dm.ADOQuery_Membros);
+    EXPECT_EQ(dm.DS_DadosAcesso, dm.ADOTable_Acesso);
+}
+
+TEST_F(DataModule, LoginFindsTheUserInAnyCaseAndThePasswordIsCheckedAgainstTheHash)
+{
+    installChurchDatabase(home.path());
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected());
+    for (const char *typed : {"ADMIN", "admin", "Admin"}) {
+        dm.ADOQuery_Acesso->close();
+        dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QString::fromUtf8(typed));
+        dm.ADOQuery_Acesso->open();
+        ASSERT_EQ(dm.ADOQuery_Acesso->recordCount(), 1) << typed;
+    }
+    const QString stored = dm.ADOQuery_Acesso->asString(QStringLiteral("SENHA"));
+    EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Segredo1"), stored));
+    EXPECT_FALSE(PasswordHash::verify(QStringLiteral("segredo1"), stored));
+    for (const char *right : {"MEMBROS", "TRATAMENTOS", "GRUPOS", "CADUSERS", "ENTRADA", "SAIDA", "SO_CONSULTA"})
+        EXPECT_EQ(dm.ADOQuery_Acesso->asString(QLatin1String(right)), QStringLiteral("SIM")) << right;
+
+    dm.ADOQuery_Acesso->close();
+    dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QStringLiteral("ADMlN"));
+    dm.ADOQuery_Acesso->open();
+    EXPECT_TRUE(dm.ADOQuery_Acesso->isEmpty());
+}
+
+TEST_F(DataModule, DateAndMoneyStatementsWorkOnStoredIsoDates)
+{
+    installChurchDatabase(home.path());
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected());
+    QSqlQuery fill(dm.ADOConexao.connection());
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "INSERT INTO TBL_MEMBROS (ID, NOME, DATA_NASC, ATIVO, MINISTERIO) VALUES "
+        "(1, 'Maio Vinte', '1980-05-20', 1, 1), (2, 'Maio Dois', '1975-05-02', 1, 1), "
+        "(3, 'Maio Inativo', '1990-05-10', 0, 1), (4, 'Junho', '1990-06-01', 1, 1)")))
+        << qPrintable(fill.lastError().text());
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO) VALUES "
+        "('2024-02-29', 'Oferta', 'CREDITO', 29, 1, 0, 1234500), "
+        "('2024-03-01', 'Luz', 'DEBITO', 29, 1, 500000, 0), "
+        "('2024-03-31', 'Agua', 'DEBITO', 29, 1, 100001, 0), "
+        "('2024-04-01', 'Fora', 'DEBITO', 29, 1, 1, 0)")))
+        << qPrintable(fill.lastError().text());
+
+    Dataset *birthdays = dm.ADOQuery_Aniversarios;
+    birthdays->setParam(QStringLiteral("pMes"), 5);
+    birthdays->setParam(QStringLiteral("pIgreja"), 1);
+    birthdays->open();
+    QStringList names;
+    for (birthdays->first(); !birthdays->eof(); birthdays->next())
+        names << birthdays->asString(QStringLiteral("NOME"));
+    EXPECT_EQ(names, (QStringList{"Maio Dois", "Maio Vinte"}));
+
+    Dataset *entries = dm.Query_EntradaSaida;
+    entries->setParam(QStringLiteral("wdataini"), QDate(2024, 3, 1));
+    entries->setParam(QStringLiteral("wdatafim"), QDate(2024, 3, 31));
+    entries->setParam(QStringLiteral("widigreja"), 1);
+    entries->open();
+    ASSERT_EQ(entries->recordCount(), 2); // both ends of the period count
+    Money debits;
+    for (entries->first(); !entries->eof(); entries->next())
+        debits += entries->asMoney(QStringLiteral("DEBITO"));
+    EXPECT_EQ(debits.toString(), QStringLiteral("60,00"));
+
+    Dataset *general = dm.Query_EntradaSaidaGeral;
+    general->setParam(QStringLiteral("wdataini"), QDate(2024, 1, 1));
+    general->setParam(QStringLiteral("wdatafim"), QDate(2024, 12, 31));
+    general->open();
+    ASSERT_EQ(general->recordCount(), 1);
+    EXPECT_EQ(general->asString(QStringLiteral("MINISTERIO")), QStringLiteral("MATRIZ"));
+    EXPECT_EQ(general->asMoney(QStringLiteral("SALDO")).toString(), QStringLiteral("63,45"));
+}
+
+TEST(CalcAnos, WholeYearsBetweenTwoDates)
+{
+    struct Case
+    {
+        QDate birth;
+        QDate day;
+        int years;
+    };
+    const Case cases[] = {
+        {QDate(1990, 6, 15), QDate(2024, 6, 15), 34}, // the birthday itself counts
+        {QDate(1990, 6, 15), QDate(2024, 6, 14), 33}, // the day before does not
+        {QDate(1990, 6, 15), QDate(2024, 5, 31), 33},
+        {QDate(1990, 6, 15), QDate(2024, 7, 1), 34},
+        {QDate(2000, 2, 29), QDate(2023, 2, 28), 22}, // leap-day birthday in a common year
+        {QDate(2000, 2, 29), QDate(2023, 3, 1), 23},
+        {QDate(2000, 2, 29), QDate(2024, 2, 29), 24},
+        {QDate(2024, 6, 1), QDate(2024, 6, 1), 0},
+        {QDate(2030, 5, 1), QDate(2024, 6, 1), -6}, // reversed dates follow the same rule
+        {QDate(2024, 6, 2), QDate(2024, 6, 1), -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TDM::CalcAnos(c.birth, c.day), c.years)
+            << qPrintable(DateText::toIso(c.birth)) << " -> " << qPrintable(DateText::toIso(c.day));
+}
+
+} // namespace

@@ -126,9 +126,27 @@ void TBlowFish::DecryptBlock()
     StoreBigEndian(work + 4, r);
 }
 
+// Two independent blocks per step: each block's rounds form one long chain
+// of dependent table look-ups, and interleaving two chains lets the processor
+// overlap them.
 void TBlowFish::EncryptECB(std::uint8_t *data, std::size_t length) const
 {
-    for (std::size_t at = 0; at + 8 <= length; at += 8) {
+    std::size_t at = 0;
+    for (; at + 16 <= length; at += 16) {
+        std::uint32_t l1 = LoadBigEndian(data + at) ^ p_[0], r1 = LoadBigEndian(data + at + 4);
+        std::uint32_t l2 = LoadBigEndian(data + at + 8) ^ p_[0], r2 = LoadBigEndian(data + at + 12);
+        for (int round = 1; round < 17; round += 2) {
+            r1 ^= F(l1) ^ p_[round];
+            r2 ^= F(l2) ^ p_[round];
+            l1 ^= F(r1) ^ p_[round + 1];
+            l2 ^= F(r2) ^ p_[round + 1];
+        }
+        StoreBigEndian(data + at, r1 ^ p_[17]);
+        StoreBigEndian(data + at + 4, l1);
+        StoreBigEndian(data + at + 8, r2 ^ p_[17]);
+        StoreBigEndian(data + at + 12, l2);
+    }
+    for (; at + 8 <= length; at += 8) {
         std::uint32_t l = LoadBigEndian(data + at), r = LoadBigEndian(data + at + 4);
         EncipherPair(l, r);
         StoreBigEndian(data + at, l);
@@ -138,7 +156,22 @@ void TBlowFish::EncryptECB(std::uint8_t *data, std::size_t length) const
 
 void TBlowFish::DecryptECB(std::uint8_t *data, std::size_t length) const
 {
-    for (std::size_t at = 0; at + 8 <= length; at += 8) {
+    std::size_t at = 0;
+    for (; at + 16 <= length; at += 16) {
+        std::uint32_t l1 = LoadBigEndian(data + at) ^ p_[17], r1 = LoadBigEndian(data + at + 4);
+        std::uint32_t l2 = LoadBigEndian(data + at + 8) ^ p_[17], r2 = LoadBigEndian(data + at + 12);
+        for (int round = 16; round > 0; round -= 2) {
+            r1 ^= F(l1) ^ p_[round];
+            r2 ^= F(l2) ^ p_[round];
+            l1 ^= F(r1) ^ p_[round - 1];
+            l2 ^= F(r2) ^ p_[round - 1];
+        }
+        StoreBigEndian(data + at, r1 ^ p_[0]);
+        StoreBigEndian(data + at + 4, l1);
+        StoreBigEndian(data + at + 8, r2 ^ p_[0]);
+        StoreBigEndian(data + at + 12, l2);
+    }
+    for (; at + 8 <= length; at += 8) {
         std::uint32_t l = LoadBigEndian(data + at), r = LoadBigEndian(data + at + 4);
         DecipherPair(l, r);
         StoreBigEndian(data + at, l);

@@ -77,25 +77,34 @@ public:
 
     void WriteRecord(const std::uint8_t *record) override
     {
-        while (!WriteWhole(record)) {
-            if (!span_)
-                throw ETsn_DiskFullError(TsnText::DiskFull);
-            ++volume_;
-            CloseVolume();
-            OpenNextVolumeForWriting();
-        }
+        std::memcpy(batch_.data() + used_, record, ArchiveRecordSize);
+        used_ += ArchiveRecordSize;
+        if (used_ == batch_.size())
+            FlushBatch();
     }
 
     void ReadRecord(std::uint8_t *record) override
     {
         for (;;) {
-            const std::size_t got = ReadWhole(record);
-            if (got == ArchiveRecordSize)
+            if (used_ - offset_ >= ArchiveRecordSize) {
+                std::memcpy(record, batch_.data() + offset_, ArchiveRecordSize);
+                offset_ += ArchiveRecordSize;
                 return;
-            // A record cut short by a full disk was written again, whole, at
-            // the start of the next volume: the bytes read here are dropped.
+            }
+            std::memmove(batch_.data(), batch_.data() + offset_, used_ - offset_);
+            used_ -= offset_;
+            offset_ = 0;
+            const std::size_t got = ReadSome(batch_.data() + used_, batch_.size() - used_);
+            if (got > 0) {
+                used_ += got;
+                continue;
+            }
+            // The volume ends here. A record cut short by a full disk was
+            // written again, whole, at the start of the next volume: the
+            // bytes of it read here are dropped.
             if (!span_)
                 throw ETsn_BackupReadError(TsnText::EarlyEndOfFile);
+            used_ = 0;
             ++volume_;
             CloseVolume();
             OpenNextVolumeForReading();
@@ -104,6 +113,8 @@ public:
 
     void Close() override
     {
+        if (mode_ == TStreamMode::Write)
+            FlushBatch();
         if (fd_ < 0)
             return;
         const bool synced = mode_ == TStreamMode::Read || ::fsync(fd_) == 0;
@@ -188,34 +199,41 @@ private:
         }
     }
 
-    bool WriteWhole(const std::uint8_t *record)
+    // Records are written in batches (one system call per batch); when a
+    // write fails part-way, the records that did not reach the volume whole
+    // go to the next one.
+    void FlushBatch()
     {
         std::size_t done = 0;
-        while (done < ArchiveRecordSize) {
-            const ssize_t n = ::write(fd_, record + done, ArchiveRecordSize - done);
+        while (done < used_) {
+            const ssize_t n = ::write(fd_, batch_.data() + done, used_ - done);
+            if (n > 0) {
+                done += std::size_t(n);
+                continue;
+            }
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                return false;
-            done += std::size_t(n);
+            if (!span_) {
+                used_ = 0;
+                throw ETsn_DiskFullError(TsnText::DiskFull);
+            }
+            done -= done % ArchiveRecordSize;
+            ++volume_;
+            CloseVolume();
+            OpenNextVolumeForWriting();
         }
-        return true;
+        used_ = 0;
     }
 
-    std::size_t ReadWhole(std::uint8_t *record)
+    std::size_t ReadSome(std::uint8_t *into, std::size_t wanted)
     {
-        std::size_t done = 0;
-        while (done < ArchiveRecordSize) {
-            const ssize_t n = ::read(fd_, record + done, ArchiveRecordSize - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
+        for (;;) {
+            const ssize_t n = ::read(fd_, into, wanted);
+            if (n >= 0)
+                return std::size_t(n);
+            if (errno != EINTR)
                 throw ETsn_BackupReadError(TsnText::ArchiveReadIo);
-            if (n == 0)
-                break;
-            done += std::size_t(n);
         }
-        return done;
     }
 
     void CloseVolume()
@@ -271,6 +289,11 @@ private:
     bool span_;
     std::int32_t volume_ = 1;
     int fd_ = -1;
+    // Write: records not yet on the volume. Read: bytes read ahead, of which
+    // offset_ are handed out.
+    std::vector<std::uint8_t> batch_ = std::vector<std::uint8_t>(16 * ArchiveRecordSize);
+    std::size_t used_ = 0;
+    std::size_t offset_ = 0;
     std::string partialName_;
     std::vector<std::string> created_;
 };

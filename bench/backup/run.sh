@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Backup engine benchmark: MB/s of backup (store, quick, max, quick + Blowfish,
+# store + Blowfish), restore and verify, each beside a baseline measured in
+# the same run on the same corpus and the same CPU core.
+#
+# usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
+# env:   TSN_BENCH_MB   corpus size in MiB (default 512)
+#        TSN_BENCH_CPU  the core everything runs on (default 1)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=${1:-$repo/build}
+tool=$build/bin/tsn-archive
+mib=${TSN_BENCH_MB:-512}
+cpu=${TSN_BENCH_CPU:-1}
+[ -x "$tool" ] || { echo "build tsn-archive first: cmake --build $build --target tsn-archive" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tsn-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+corpus=$work/corpus
+mkdir -p "$corpus"
+echo "generating a ${mib} MiB corpus in $work ..." >&2
+python3 "$here/make_corpus.py" "$corpus" "$mib"
+bytes=$(du -sb "$corpus" | cut -f1)
+files=$(find "$corpus" -type f | wc -l)
+cat $(find "$corpus" -type f) > /dev/null # into the page cache
+
+keyhex=30313233343536373839616263646566
+umask 077
+printf '0123456789abcdef' > "$work/key"
+on_core() { taskset -c "$cpu" "$@"; }
+
+# seconds COMMAND...: wall time of one run
+seconds() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" > /dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc -l
+}
+mbps() { echo "scale=1; $bytes / 1000000 / $1" | bc -l; }
+
+declare -a rows
+row() { # name engine_s baseline_name baseline_s
+    local e b ratio
+    e=$(mbps "$2"); b=$(mbps "$4")
+    ratio=$(printf "%.2f" "$(echo "$4 / $2" | bc -l)")
+    rows+=("$(printf '| %-22s | %8s | %-34s | %8s | %5sx |' "$1" "$e" "$3" "$b" "$ratio")")
+}
+
+archive() { rm -rf "$work/arc"; mkdir -p "$work/arc"; }
+engine_backup() { archive; on_core "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" "$@"; }
+
+t=$(seconds engine_backup --compress none)
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . > '$work/base.tar'")
+row "backup store" "$t" "tar -cf" "$b"
+
+t=$(seconds engine_backup --compress quick)
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 > '$work/base.tgz'")
+row "backup quick" "$t" "tar -cf - | gzip -1" "$b"
+quick_size=$(du -sb "$work/arc" | cut -f1)
+
+t=$(seconds engine_backup --compress max)
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -9 > '$work/base9.tgz'")
+row "backup max" "$t" "tar -cf - | gzip -9" "$b"
+
+openssl_bf="openssl enc -bf-ecb -K $keyhex -nopad -provider legacy -provider default"
+t=$(seconds engine_backup --compress none --key-file "$work/key")
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | $openssl_bf > '$work/base.bf'")
+row "backup store + Blowfish" "$t" "tar -cf - | openssl bf-ecb" "$b"
+
+t=$(seconds engine_backup --compress quick --key-file "$work/key")
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 | $openssl_bf > '$work/base1.bf'")
+row "backup quick + Blowfish" "$t" "tar | gzip -1 | openssl bf-ecb" "$b"
+
+engine_backup --compress quick > /dev/null
+rm -rf "$work/out" "$work/base-out"; mkdir -p "$work/out" "$work/base-out"
+t=$(seconds on_core "$tool" restore "$work/arc/Backup" "$work/out")
+b=$(seconds on_core sh -c "gzip -dc '$work/base.tgz' | tar -xf - -C '$work/base-out'")
+row "restore (quick)" "$t" "gzip -dc | tar -x" "$b"
+diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
+rm -rf "$work/out" "$work/base-out"
+
+t=$(seconds on_core env TMP="$work" "$tool" verify "$work/arc/Backup")
+b=$(seconds on_core sh -c "cd '$corpus' && gzip -dc '$work/base.tgz' | tar -df -")
+row "verify (quick)" "$t" "gzip -dc | tar -d" "$b"
+
+echo
+echo "corpus: $((bytes / 1048576)) MiB in $files files (half text-like, half random); one core (cpu $cpu)"
+echo "quick archive: $((quick_size / 1048576)) MiB, tar|gzip -1: $(( $(stat -c %s "$work/base.tgz") / 1048576 )) MiB"
+echo
+echo "| operation              |  engine  | baseline                           | baseline | ratio |"
+echo "|------------------------|----------|------------------------------------|----------|-------|"
+printf '%s\n' "${rows[@]}"
+echo "(MB/s = 10^6 bytes of corpus per second; ratio = engine speed / baseline speed)"

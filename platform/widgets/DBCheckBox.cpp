@@ -6,12 +6,6 @@ DBCheckBox::DBCheckBox(QWidget *parent)
 {
 }
 
-void DBCheckBox::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 void DBCheckBox::nextCheckState()
 {
     if (m_readOnly || !m_link->canWrite())

@@ -9,7 +9,7 @@
 class DBCheckBox : public QCheckBox
 {
     Q_OBJECT
-    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString dataField MEMBER m_dataField)
     Q_PROPERTY(QString valueChecked READ valueChecked WRITE setValueChecked)
     Q_PROPERTY(QString valueUnchecked READ valueUnchecked WRITE setValueUnchecked)
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
@@ -17,11 +17,9 @@ class DBCheckBox : public QCheckBox
 public:
     explicit DBCheckBox(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {});
+    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
     QString valueChecked() const { return m_valueChecked; }
     void setValueChecked(const QString &value) { m_valueChecked = value; }
     QString valueUnchecked() const { return m_valueUnchecked; }

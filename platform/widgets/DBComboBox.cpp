@@ -9,12 +9,6 @@ DBComboBox::DBComboBox(QWidget *parent)
     });
 }
 
-void DBComboBox::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 void DBComboBox::showValue()
 {
     const QVariant value = m_link->value();

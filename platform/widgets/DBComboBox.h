@@ -10,16 +10,14 @@
 class DBComboBox : public QComboBox
 {
     Q_OBJECT
-    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString dataField MEMBER m_dataField)
 
 public:
     explicit DBComboBox(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {});
+    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
 
 private:
     void showValue();

@@ -22,12 +22,6 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     connect(this, &QLineEdit::editingFinished, this, &DBDateEdit::checkOnLeave);
 }
 
-void DBDateEdit::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 QDate DBDateEdit::date() const
 {
     return DateText::fromBr(text());

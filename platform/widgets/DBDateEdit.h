@@ -13,16 +13,14 @@
 class DBDateEdit : public QLineEdit
 {
     Q_OBJECT
-    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString dataField MEMBER m_dataField)
 
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {});
+    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
 
     // The date shown; invalid when the edit is empty or incomplete.
     QDate date() const;

@@ -9,12 +9,6 @@ DBEdit::DBEdit(QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, &DBEdit::store);
 }
 
-void DBEdit::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 void DBEdit::setCharCase(CharCase::Mode mode)
 {
     m_charCase = mode;

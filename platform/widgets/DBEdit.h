@@ -16,18 +16,16 @@
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
-    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString dataField MEMBER m_dataField)
     Q_PROPERTY(CharCase::Mode charCase READ charCase WRITE setCharCase)
     Q_PROPERTY(QString editMask READ editMask WRITE setEditMask)
 
 public:
     explicit DBEdit(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {});
+    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
     CharCase::Mode charCase() const { return m_charCase; }
     void setCharCase(CharCase::Mode mode);
     QString editMask() const { return m_editMaskText; }

@@ -9,12 +9,6 @@ DBImage::DBImage(QWidget *parent)
     setScaledContents(true);
 }
 
-void DBImage::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 void DBImage::setPathPrefix(const QString &prefix)
 {
     m_prefix = prefix;

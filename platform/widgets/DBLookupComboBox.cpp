@@ -45,12 +45,6 @@ void DBLookupComboBox::setListSource(Dataset *list, const QString &keyField, con
     fillList();
 }
 
-void DBLookupComboBox::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 QVariant DBLookupComboBox::keyValue() const
 {
     return currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();

@@ -18,7 +18,7 @@
 class DBLookupComboBox : public QComboBox
 {
     Q_OBJECT
-    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString dataField MEMBER m_dataField)
     Q_PROPERTY(QString keyField READ keyField WRITE setKeyField)
     Q_PROPERTY(QString listField READ listField WRITE setListField)
 
@@ -26,11 +26,9 @@ public:
     explicit DBLookupComboBox(QWidget *parent = nullptr);
 
     void setListSource(Dataset *list, const QString &keyField = {}, const QString &listField = {});
-    void bind(Dataset *dataset, const QString &field = {});
+    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
     QString keyField() const { return m_keyField; }
     void setKeyField(const QString &field) { m_keyField = field; }
     QString listField() const { return m_listField; }

@@ -11,12 +11,6 @@ DBMemo::DBMemo(QWidget *parent)
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::store);
 }
 
-void DBMemo::bind(Dataset *dataset, const QString &field)
-{
-    m_link->bind(dataset, !field.isEmpty() ? field
-                          : !m_dataField.isEmpty() ? m_dataField : objectName());
-}
-
 void DBMemo::showValue()
 {
     m_showing = true;

@@ -10,17 +10,15 @@
 class DBMemo : public QPlainTextEdit
 {
     Q_OBJECT
-    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString dataField MEMBER m_dataField)
     Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
 
 public:
     explicit DBMemo(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {});
+    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int length) { m_maxLength = length; }
 

@@ -18,6 +18,10 @@ void FieldLink::bind(Dataset *dataset, const QString &field)
         disconnect(m_dataset, nullptr, this, nullptr);
     m_dataset = dataset;
     m_field = field;
+    if (m_field.isEmpty())
+        m_field = m_control->property("dataField").toString();
+    if (m_field.isEmpty())
+        m_field = m_control->objectName();
     if (dataset) {
         connect(dataset, &Dataset::rowChanged, this, &FieldLink::refresh);
         connect(dataset, &Dataset::stateChanged, this, &FieldLink::refresh);

@@ -27,7 +27,10 @@ public:
 
     FieldLink(QWidget *control, Refresh refresh);
 
-    void bind(Dataset *dataset, const QString &field);
+    // An empty field name takes the control's "dataField" property (in a
+    // form: <property name="dataField" stdset="0">), or else its object
+    // name, as forms name a bound control after its column.
+    void bind(Dataset *dataset, const QString &field = {});
     Dataset *dataset() const { return m_dataset; }
     QString field() const { return m_field; }
 

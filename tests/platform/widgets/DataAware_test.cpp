@@ -5,6 +5,7 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "DBImage.h"
 #include "DBLookupComboBox.h"
 #include "DBMemo.h"
 #include "DBNavigator.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -342,4 +344,23 @@ TEST_F(DataAware, EnterLeavesABoundMemo)
     QTest::keyClick(obs, Qt::Key_Return);
     EXPECT_NE(QApplication::focusWidget(), obs);
     EXPECT_EQ(pessoas.asString(QStringLiteral("OBS")), QStringLiteral("linha"));
+}
+
+TEST_F(DataAware, ImageShowsTheFileTheFieldNamesInTheFolder)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("ana.png"))));
+    QSqlQuery(database.connection()).exec(QStringLiteral("UPDATE TBL_PESSOAS SET OBS = 'ana.png' WHERE ID = 1"));
+    navigator->click(DBNavigator::Refresh);
+
+    DBImage photo;
+    photo.setPathPrefix(dir.path() + QLatin1Char('/'));
+    photo.bind(&pessoas, QStringLiteral("OBS"));
+    EXPECT_EQ(photo.shownFile(), dir.filePath(QStringLiteral("ana.png")));
+    EXPECT_FALSE(photo.pixmap().isNull());
+
+    navigator->click(DBNavigator::Next);
+    EXPECT_TRUE(photo.shownFile().isEmpty());
+    EXPECT_TRUE(photo.pixmap().isNull());
 }

@@ -8,7 +8,7 @@ constexpr quint16 kMultiplier = 0x9E37;
 constexpr quint16 kAddend = 0x3C55;
 constexpr QChar kWideMark = u'%';
 
-const QString kDadosSection = QStringLiteral("dados");
+constexpr QLatin1StringView kDadosSection("dados");
 
 class KeyStream
 {

@@ -7,8 +7,10 @@
 
 namespace {
 
-const QString kSettingsName = QStringLiteral("Vesmar.ini");
-const QString kDataInnerPath = QStringLiteral("Morvath/Vesmar");
+// Literals rather than QString globals: these functions may run during
+// static initialisation, before such globals are constructed.
+constexpr QLatin1StringView kSettingsName("Vesmar.ini");
+constexpr QLatin1StringView kDataInnerPath("Morvath/Vesmar");
 
 QString &homeOverride()
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -147,7 +147,7 @@ QByteArray IniFile::encoded()
         m_encoding = Encoding::Utf8;
     }
     const QByteArray utf8 = text.toUtf8();
-    return m_encoding == Encoding::Utf8Bom ? kUtf8Bom + utf8 : utf8;
+    return m_encoding == Encoding::Utf8Bom ? kUtf8Bom.toByteArray() + utf8 : utf8;
 }
 
 void IniFile::save()

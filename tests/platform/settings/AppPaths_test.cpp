@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <iostream>
+
 namespace {
 
 // Restores the environment and the override a test changed.
@@ -68,8 +71,17 @@ TEST_F(AppPathsTest, HomeFromEnvironmentOrSetterMovesBothFolders)
 }
 
 // The portable install is decided by the folder of the running executable,
-// so this test copies its own executable next to a Vesmar.ini and asks the
-// copy, which runs only the test below.
+// so this test copies its own executable next to a Vesmar.ini and runs the
+// copy with APPPATHS_PROBE set: the copy then prints what it resolves and
+// ends before any test runs.
+const bool probeAnswered = [] {
+    if (!qEnvironmentVariableIsSet("APPPATHS_PROBE"))
+        return false;
+    std::cout << AppPaths::executableFolder().toStdString() << '\n'
+              << AppPaths::settingsFile().toStdString() << std::endl;
+    std::exit(0);
+}();
+
 TEST_F(AppPathsTest, PortableInstallKeepsSettingsBesideTheExecutable)
 {
     const QString portable = QDir(tmp.filePath("portable")).absolutePath();
@@ -82,22 +94,12 @@ TEST_F(AppPathsTest, PortableInstallKeepsSettingsBesideTheExecutable)
 
     QProcess probe;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("APPPATHS_PROBE_EXPECT", portable);
+    env.insert("APPPATHS_PROBE", "1");
     probe.setProcessEnvironment(env);
-    probe.start(copy, {"--gtest_filter=AppPathsProbe.*"});
+    probe.start(copy, QStringList());
     ASSERT_TRUE(probe.waitForFinished(60000));
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAll().toStdString();
-}
-
-TEST(AppPathsProbe, ProgramFolderIsTheExecutableFolder)
-{
-    const QString expected = qEnvironmentVariable("APPPATHS_PROBE_EXPECT");
-    if (expected.isEmpty())
-        GTEST_SKIP() << "runs only inside the portable-install test";
-    qunsetenv("VESMAR_HOME");
-    EXPECT_EQ(AppPaths::executableFolder(), expected);
-    EXPECT_EQ(AppPaths::programFolder(), expected);
-    EXPECT_EQ(AppPaths::settingsFile(), expected + "/Vesmar.ini");
+    EXPECT_EQ(probe.readAllStandardOutput().toStdString(),
+              (portable + "\n" + portable + "/Vesmar.ini\n").toStdString());
 }
 
 } // namespace

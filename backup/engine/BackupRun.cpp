@@ -335,7 +335,7 @@ private:
     FileHandle OpenForBackup(const std::string &path)
     {
         for (int attempt = 0;; ++attempt) {
-            FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+            FileHandle file(TTessarnPro::OpenRegularFile(path));
             // A file that another program holds locked is "open elsewhere";
             // it is read anyway only when BackupOpenFiles allows it.
             if (file.valid() && (e_.BackupOpenFiles || ::flock(file.get(), LOCK_SH | LOCK_NB) == 0))

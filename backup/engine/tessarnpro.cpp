@@ -50,6 +50,18 @@ bool MakeFolders(const std::string &folder)
 
 } // namespace
 
+int TTessarnPro::OpenRegularFile(const std::string &path)
+{
+    // Non-blocking, so that a FIFO found under an archived name cannot stall the run.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TTessarnPro::TTessarnPro() : Messages{DefaultDiskPrompt} {}
 
 TTessarnPro::~TTessarnPro() = default;
@@ -91,10 +103,10 @@ void TTessarnPro::WaitForFirstVolume()
 int TTessarnPro::CompareFiles(const std::string &first, const std::string &second)
 {
     // Opened for reading only: a read-only file compares like any other.
-    const int a = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+    const int a = OpenRegularFile(first);
     if (a < 0)
         return 1;
-    const int b = ::open(second.c_str(), O_RDONLY | O_CLOEXEC);
+    const int b = OpenRegularFile(second);
     if (b < 0) {
         ::close(a);
         return 2;

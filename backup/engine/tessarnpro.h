@@ -89,6 +89,10 @@ public:
     // Lets the caller's event loop run (OnProcessMessages) when RunInBackground is on.
     void ProcessMessages();
 
+    // Opens a regular file for reading without ever blocking (FIFOs and
+    // devices are refused); -1 on failure.
+    static int OpenRegularFile(const std::string &path);
+
     const std::vector<TArchiveEntry> &FileEntries() const { return fileEntries_; }
     const TBackupStatistic &Statistic() const { return statistic_; }
     TBackupStatistic &Statistic() { return statistic_; }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -278,9 +279,13 @@ TEST_F(EngineTest, VerifyFindsMissingAndChangedFilesWithAPrivateCopy)
     WriteBytes(source / "same.txt", "same");
     WriteBytes(source / "changed.txt", "before");
     WriteBytes(source / "gone.txt", "gone");
+    WriteBytes(source / "now-a-pipe.txt", "pipe");
     ASSERT_EQ(engine.Backup(), 0);
     WriteBytes(source / "changed.txt", "after!");
     fs::remove(source / "gone.txt");
+    // A FIFO under an archived name must not stall the comparison.
+    fs::remove(source / "now-a-pipe.txt");
+    ASSERT_EQ(mkfifo((source / "now-a-pipe.txt").c_str(), 0600), 0);
     const fs::path tmp = root / "tmp";
     fs::create_directories(tmp);
     setenv("TMP", tmp.c_str(), 1);
@@ -290,6 +295,7 @@ TEST_F(EngineTest, VerifyFindsMissingAndChangedFilesWithAPrivateCopy)
     EXPECT_NE(log.find("same.txt verified ok"), std::string::npos) << log;
     EXPECT_NE(log.find("changed.txt differs from file on backup"), std::string::npos);
     EXPECT_NE(log.find("gone.txt file missing or locked during verification"), std::string::npos);
+    EXPECT_NE(log.find("now-a-pipe.txt file missing or locked during verification"), std::string::npos);
     EXPECT_EQ(log.rfind("Verify ended at", 0), 0u) << "summary comes first";
     EXPECT_TRUE(fs::is_empty(tmp)) << "the extracted copy is removed";
 }

@@ -11,10 +11,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -256,6 +258,40 @@ TEST_F(MainWindow, LeavingAsksWithNoPreselectedAndYesCloses)
         EXPECT_TRUE(box.shown);
         EXPECT_FALSE(window.isVisible());
     }
+}
+
+TEST_F(MainWindow, CalculatorStartsTheDesktopsOwnOrSaysNoneIsInstalled)
+{
+    const QByteArray oldPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+    const QString bin = home.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    qputenv("PATH", bin.toLocal8Bit());
+    TFrmPrincipal window(nullptr, everyRight("SIM"));
+
+    SeenBox box = answerMessageBox([&] { action(window, "Calculadora1")->trigger(); });
+    EXPECT_TRUE(box.text.startsWith("Nenhuma calculadora foi encontrada")) << box.text.toStdString();
+
+    // A calculator on the PATH is started, and nothing is said.
+    const QString started = home.filePath("started");
+    QFile script(QDir(bin).filePath("xcalc"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n/usr/bin/touch '" + started.toLocal8Bit() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    box = answerMessageBox([&] { action(window, "Calculadora1")->trigger(); });
+    EXPECT_FALSE(box.shown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 30000));
+}
+
+TEST_F(MainWindow, BackupNoticeOnlyTellsHowToRunTheBackup)
+{
+    TFrmPrincipal window(nullptr, everyRight("SIM"));
+    const SeenBox box = answerMessageBox([&] { action(window, "Backup1")->trigger(); },
+                                         QMessageBox::Cancel);
+    EXPECT_EQ(box.icon, QMessageBox::Information);
+    EXPECT_EQ(box.text.count('\n'), 3);
+    EXPECT_TRUE(box.text.startsWith("É necessário sair do Programa para realizar o Backup. \n"));
 }
 
 TEST_F(MainWindow, ShowingHidesTheLoginAndFillsStatusBarCaptionAndBackground)

@@ -1,5 +1,6 @@
 // Restore, verify and archive info: the runs that read an archive.
 #include "ArchiveReader.h"
+#include "ArchiveState.h"
 #include "FileAttributes.h"
 #include "RunFrame.h"
 #include "Blowunit.h"
@@ -230,6 +231,15 @@ private:
             reader_->UnloadTape();
         reader_->Close();
         reader_.reset();
+        if (state_)
+            state_->Save();
+    }
+
+    TArchiveState &ArchiveState()
+    {
+        if (!state_)
+            state_ = std::make_unique<TArchiveState>(e_.ArchiveStateFile);
+        return *state_;
     }
 
     void PassOver(std::int32_t &passOver)
@@ -288,6 +298,9 @@ private:
         SetFileTimes(file.name(), entry.Date);
         if (!file.Commit(target))
             throw ETsn_FileWriteError(WriteAllError);
+        // Taking the archived attributes includes a cleared archive bit.
+        if (e_.RestoreAttributes && (entry.Attributes & faArchive) == 0)
+            ArchiveState().ClearArchiveBit(target);
         e_.LogLine(entry.Path + " successfully restored to " + target);
     }
 
@@ -309,6 +322,7 @@ private:
 
     TTessarnPro &e_;
     std::unique_ptr<TArchiveReader> reader_;
+    std::unique_ptr<TArchiveState> state_;
 };
 
 class TVerifyRun {

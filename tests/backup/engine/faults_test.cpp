@@ -262,6 +262,23 @@ TEST_F(EngineTest, IncrementalTakesAgainAFileThatFailedBefore)
     EXPECT_EQ(engine.FileEntries()[0].Path, (source / "kept.txt").string());
 }
 
+TEST_F(EngineTest, RestoredFilesTakeBackTheirArchiveState)
+{
+    WriteBytes(source / "a.txt", "a");
+    ASSERT_EQ(engine.Backup(), 0); // clears the state: a.txt is saved
+    ASSERT_EQ(engine.Backup(), 0); // so this archive holds it without the archive bit
+    EXPECT_EQ(engine.FileEntries()[0].Attributes & 0x20u, 0u);
+    fs::remove(source / "a.txt");
+    engine.IncludeNames = {"*"};
+    engine.RestoreAttributes = true;
+    ASSERT_EQ(engine.Restore(), 0) << Log();
+    EXPECT_EQ(ReadBytes(source / "a.txt"), "a");
+    engine.IncludeNames = {source.string() + "/*.*"};
+    engine.BackupMode = BM_Incremental;
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_TRUE(engine.FileEntries().empty()) << "restored as saved: nothing to back up";
+}
+
 TEST_F(EngineTest, ArchiveStateIsKeptWhenTheArchiveIsNotFinished)
 {
     WriteBytes(source / "a.txt", "a");

@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         InstalledChurch::SetUp();
+        if (HasFatalFailure())
+            return;
         window = std::make_unique<TForm_Cad_Usuario>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -59,6 +59,8 @@ protected:
     void SetUp() override
     {
         InstalledChurch::SetUp();
+        if (HasFatalFailure())
+            return;
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         window = std::make_unique<TForm_DadosDaIgreja>();
         window->show();

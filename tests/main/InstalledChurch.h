@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "FrmDM.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
@@ -26,9 +27,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VESMAR_ADMIN_PASSWORD"), QStringLiteral("Segredo1"));
         setup.setProcessEnvironment(env);
-        setup.start(QDir(qEnvironmentVariable("VESMAR_BIN_DIR")).filePath(QStringLiteral("vesmar-setup")),
-                    {home.path()});
-        ASSERT_TRUE(setup.waitForFinished(60000));
+        setup.start(programFolder().filePath(QStringLiteral("vesmar-setup")), {home.path()});
+        ASSERT_TRUE(setup.waitForFinished(60000)) << setup.errorString().toStdString();
         ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().constData();
         DM = new TDM;
         ASSERT_TRUE(DM->isConnected()) << DM->connectionError().toStdString();
@@ -39,6 +39,15 @@ protected:
         delete DM;
         DM = nullptr;
         AppPaths::setHome({});
+    }
+
+    // Where the build put the programs: VESMAR_BIN_DIR, or else "bin" beside
+    // the folder of the test executables.
+    static QDir programFolder()
+    {
+        if (const QString bin = qEnvironmentVariable("VESMAR_BIN_DIR"); !bin.isEmpty())
+            return QDir(bin);
+        return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
     }
 
     // First column of the first row of `sql`, read straight from the file.

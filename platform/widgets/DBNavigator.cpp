@@ -141,5 +141,6 @@ void DBNavigator::updateButtons()
     m_buttons[Edit]->setEnabled(browsing && hasRows);
     m_buttons[Post]->setEnabled(editing);
     m_buttons[Cancel]->setEnabled(editing);
-    m_buttons[Refresh]->setEnabled(active);
+    // Reading the rows again would drop a pending row: store or cancel it first.
+    m_buttons[Refresh]->setEnabled(browsing);
 }

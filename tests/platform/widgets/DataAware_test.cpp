@@ -307,7 +307,8 @@ TEST_F(DataAware, NavigatorButtonsFollowPositionAndState)
     navigator->click(DBNavigator::Last);
     check({{DBNavigator::First, true}, {DBNavigator::Next, false}, {DBNavigator::Last, false}});
     navigator->click(DBNavigator::Edit);
-    check({{DBNavigator::Post, true}, {DBNavigator::Cancel, true}, {DBNavigator::Edit, false}});
+    check({{DBNavigator::Post, true}, {DBNavigator::Cancel, true}, {DBNavigator::Edit, false},
+           {DBNavigator::Refresh, false}});
 
     const QStringList hints = [this] {
         QStringList all;

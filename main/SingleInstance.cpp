@@ -36,8 +36,13 @@ QString SingleInstance::defaultFolder()
 bool SingleInstance::claim()
 {
     QDir().mkpath(QFileInfo(m_socketPath).absolutePath());
-    if (!m_lock.tryLock(0))
-        return false;
+    if (!m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            return false;
+        qWarning("Vesmar: no single-instance lock in %s, running unguarded",
+                 qPrintable(QFileInfo(m_socketPath).absolutePath()));
+        return true;
+    }
     // We own the lock, so a socket file left here belongs to a dead copy.
     QLocalServer::removeServer(m_socketPath);
     m_server.listen(m_socketPath);

@@ -24,6 +24,9 @@ public:
     static QString defaultFolder();
 
     // True when this process is the first copy; it then listens for requests.
+    // False only when another copy holds the lock: a folder where no lock
+    // can be made at all (no runtime folder, no permission) lets the program
+    // run unguarded rather than claim a copy that does not exist.
     bool claim();
 
     // Second copy: asks the running copy to come to the front. Returns false

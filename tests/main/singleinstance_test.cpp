@@ -52,6 +52,18 @@ TEST(SingleInstance, FreedGuardLetsTheNextStartRunAndLeftoverSocketIsReplaced)
     EXPECT_TRUE(raised.wait(10000));
 }
 
+// A folder where no lock can be made must not pass for a running copy, or
+// the program could never start.
+TEST(SingleInstance, FolderWithoutRoomForALockRunsUnguarded)
+{
+    QTemporaryDir folder;
+    QFile notAFolder(folder.filePath("file"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    SingleInstance guard(folder.filePath("file/runtime"));
+    EXPECT_TRUE(guard.claim());
+}
+
 TEST(SingleInstance, NothingToRaiseWhenNoCopyListens)
 {
     QTemporaryDir folder;

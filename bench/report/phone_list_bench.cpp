@@ -20,50 +20,48 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
+// A church database made the way the installation makes one, with
+// `members` active members of generated Brazilian names and phones.
 void createDatabase(const QString &path, int members)
 {
     static const char *first[] = {"João", "Maria", "José", "Ana", "Antônio", "Francisca", "Álvaro", "Érica",
                                   "Luís", "Conceição", "Inês", "Sebastião", "Lúcia", "Raimundo", "Cláudia"};
     static const char *last[] = {"Silva", "Santos", "Oliveira", "Souza", "Araújo", "Simões", "Conceição",
                                  "Gonçalves", "Pereira", "Lima", "Magalhães", "Fernandes", "Brandão"};
-    {
-        auto db = QSqlDatabase::addDatabase("QSQLITE", "bench-setup");
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QString("PRAGMA application_id = %1").arg(Database::ApplicationId));
-        q.exec("PRAGMA user_version = 1");
-        q.exec("CREATE TABLE TBL_MEMBROS (ID INTEGER PRIMARY KEY, NOME TEXT, TELEFONE1 TEXT, TELEFONE2 TEXT, "
-               "CELULAR TEXT, ATIVO INTEGER)");
-        db.transaction();
-        q.prepare("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) VALUES (?, ?, ?, ?, 1)");
+    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        qFatal("schema.sql not found");
+    QString error;
+    const bool made = Database::createFile(path, QString::fromUtf8(schema.readAll()), [&](Database &db) {
+        Dataset insert(&db);
+        insert.setSql("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) "
+                      "VALUES (:NOME, :TEL1, :TEL2, :CEL, 1)");
         QRandomGenerator random(42);
         const auto phone = [&random](int digits) {
             return QString("%1-%2").arg(random.bounded(digits == 8 ? 2000 : 90000, digits == 8 ? 9999 : 99999))
                 .arg(random.bounded(1000, 9999));
         };
+        const auto pick = [&random](const auto &names) {
+            return QString::fromUtf8(names[random.bounded(int(std::size(names)))]);
+        };
+        db.transaction();
         for (int i = 0; i < members; ++i) {
-            q.addBindValue(QString::fromUtf8(first[random.bounded(int(std::size(first)))]) + ' '
-                           + QString::fromUtf8(last[random.bounded(int(std::size(last)))]) + ' '
-                           + QString::fromUtf8(last[random.bounded(int(std::size(last)))]));
-            q.addBindValue(phone(8));
-            q.addBindValue(i % 3 ? phone(8) : QString());
-            q.addBindValue(phone(9));
-            q.exec();
+            insert.setParam("NOME", pick(first) + ' ' + pick(last) + ' ' + pick(last));
+            insert.setParam("TEL1", phone(8));
+            insert.setParam("TEL2", i % 3 ? phone(8) : QString());
+            insert.setParam("CEL", phone(9));
+            insert.execSQL();
         }
         db.commit();
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("bench-setup");
+    }, &error);
+    if (!made)
+        qFatal("%s", qPrintable(error));
 }
 
 long residentKiB()

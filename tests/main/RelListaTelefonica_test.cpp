@@ -11,8 +11,7 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -33,18 +32,11 @@ protected:
         ASSERT_TRUE(home.isValid());
         AppPaths::setHome(home.path());
         dbPath = home.filePath("igreja.db");
-        {
-            auto db = QSqlDatabase::addDatabase("QSQLITE", "phone-list-setup");
-            db.setDatabaseName(dbPath);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QString("PRAGMA application_id = %1").arg(Database::ApplicationId)));
-            ASSERT_TRUE(q.exec("PRAGMA user_version = 1"));
-            ASSERT_TRUE(q.exec("CREATE TABLE TBL_MEMBROS (ID INTEGER PRIMARY KEY, NOME TEXT, TELEFONE1 TEXT, "
-                               "TELEFONE2 TEXT, CELULAR TEXT, ATIVO INTEGER)"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("phone-list-setup");
+        QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
+        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+        QString error;
+        ASSERT_TRUE(Database::createFile(dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
+            << error.toStdString();
         IniFile ini(AppPaths::settingsFile());
         ini.writeString("BaseDados", "wcaminho", dbPath);
         dm = std::make_unique<TDM>();
@@ -60,14 +52,14 @@ protected:
 
     void add(const std::vector<Member> &members)
     {
-        QSqlQuery q(dm->ADOConexao.connection());
-        q.prepare("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) VALUES (?, ?, '3333-0000', "
-                  "'99999-0000', ?)");
+        Dataset insert(&dm->ADOConexao);
+        insert.setSql("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) "
+                      "VALUES (:NOME, :TEL, '3333-0000', '99999-0000', :ATIVO)");
         for (const Member &m : members) {
-            q.addBindValue(QString::fromUtf8(m.nome));
-            q.addBindValue(QString::fromUtf8(m.telefone));
-            q.addBindValue(m.ativo ? 1 : 0);
-            ASSERT_TRUE(q.exec());
+            insert.setParam("NOME", QString::fromUtf8(m.nome));
+            insert.setParam("TEL", QString::fromUtf8(m.telefone));
+            insert.setParam("ATIVO", m.ativo ? 1 : 0);
+            insert.execSQL();
         }
     }
 

@@ -96,6 +96,12 @@ void TForm_DadosDaIgreja::FormCreate()
     Dataset *igreja = DM->DS_DadosIgreja;
     for (DBEdit *campo : ui->TabSheet1->findChildren<DBEdit *>())
         campo->bind(igreja);
+    // Typing into the church data starts a change as "&Alterar" does; the
+    // change must then be savable too.
+    connect(igreja, &Dataset::stateChanged, this, [this](Dataset::State estado) {
+        if (estado == Dataset::State::Edit)
+            ui->bt_gravar->setEnabled(true);
+    });
     ui->CATEGORIA->bind(DM->DS_Categorias);
     ui->TIPO->bind(DM->DS_Categorias);
     ui->DBGrid1->setDataset(DM->DS_Categorias, {{QStringLiteral("CATEGORIA"), QStringLiteral("CATEGORIA"), 260},
@@ -115,7 +121,8 @@ void TForm_DadosDaIgreja::FormCreate()
             dados->open();
 
     const IniFile ini(AppPaths::settingsFile());
-    ui->EditCaminhoBaseDados->setText(ini.readString(kBaseDados, QStringLiteral("wcaminho")));
+    m_caminhoLido = ini.readString(kBaseDados, QStringLiteral("wcaminho"));
+    ui->EditCaminhoBaseDados->setText(m_caminhoLido);
     ui->EditCaminhoFotos->setText(ini.readString(kBaseDados, QStringLiteral("wcaminho_fotos")));
     mostraLogotipo();
     mostraFundoDeTela();
@@ -178,6 +185,12 @@ void TForm_DadosDaIgreja::bt_gravarClick()
     gravaConfiguracoes();
     DM->ADOQueryDadosIgreja->post();
     QMessageBox::information(this, windowTitle(), QStringLiteral("Dados gravado com sucesso !!!"));
+    // The program connects once, at start: another database counts from the next one.
+    if (ui->EditCaminhoBaseDados->text() != m_caminhoLido) {
+        m_caminhoLido = ui->EditCaminhoBaseDados->text();
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("Para que as alterações entrem em vigor, feche o Programa !!!"));
+    }
 }
 
 void TForm_DadosDaIgreja::BitBtn2Click()

@@ -44,6 +44,7 @@ private:
     void mostraFundoDeTela();
 
     std::unique_ptr<Ui::TForm_DadosDaIgreja> ui;
+    QString m_caminhoLido; // database path as the settings hold it
 };
 
 // Copies `origem` over `destino` whole or not at all: the copy is written

@@ -182,6 +182,29 @@ TEST_F(DadosDaIgreja, LogoChosenWithoutAlterarIsCopiedButNotStoredInTheRow)
     EXPECT_TRUE(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").isNull());
 }
 
+TEST_F(DadosDaIgreja, TypingStartsAChangeThatCanBeSaved)
+{
+    replaceText(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
+    EXPECT_TRUE(control<QPushButton>("bt_gravar")->isEnabled());
+    MessageBoxAnswerer answers;
+    click("bt_gravar");
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Dados gravado com sucesso !!!")});
+    EXPECT_EQ(stored("SELECT SITE FROM TBL_DADOS_IGREJA").toString(), QStringLiteral("www.igreja.org"));
+}
+
+TEST_F(DadosDaIgreja, AnotherDatabaseCountsFromTheNextStart)
+{
+    const QString copy = pictures.filePath(QStringLiteral("copia.db"));
+    ASSERT_TRUE(QFile::copy(databasePath, copy));
+    click("BitBtn1");
+    replaceText(control<QLineEdit>("EditCaminhoBaseDados"), copy);
+    MessageBoxAnswerer answers;
+    click("bt_gravar");
+    EXPECT_EQ(answers.texts(), (QStringList{QStringLiteral("Dados gravado com sucesso !!!"),
+                                            QStringLiteral("Para que as alterações entrem em vigor, feche o Programa !!!")}));
+    EXPECT_EQ(settings().readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")), copy);
+}
+
 TEST_F(DadosDaIgreja, CashBookWipeOnlyOnYes)
 {
     exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "

@@ -7,6 +7,7 @@
 #include "tessarnpro.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +73,12 @@ TArchiveReader::~TArchiveReader() = default;
 TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
 {
     Extracted result;
+    std::size_t pending = 0; // decoded bytes waiting in output_
+    auto flush = [&] {
+        if (pending > 0 && result.writeError == 0 && !WriteAll(fd, output_.data(), pending))
+            result.writeError = errno;
+        pending = 0;
+    };
     std::uint8_t headerBytes[BlockHeaderSize];
     for (;;) {
         stream_->ReadData(headerBytes, sizeof headerBytes);
@@ -84,12 +91,14 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
         if (fd < 0 || result.writeError != 0)
             continue;
         const std::uint8_t *bytes = codec_->Decode(block, header_.Encrypted);
-        if (!WriteAll(fd, bytes, std::size_t(block.RawLength))) {
-            result.writeError = errno;
-            continue;
-        }
         result.crc = Crc32Update(result.crc, bytes, std::size_t(block.RawLength));
+        if (pending + std::size_t(block.RawLength) > output_.size())
+            flush();
+        std::memcpy(output_.data() + pending, bytes, std::size_t(block.RawLength));
+        pending += std::size_t(block.RawLength);
     }
+    if (fd >= 0)
+        flush();
     if (stream_->IsTape())
         stream_->EndRecord();
     return result;

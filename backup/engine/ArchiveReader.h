@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TTessarnPro;
 class TArchiveStream;
@@ -43,4 +44,6 @@ private:
     std::unique_ptr<TArchiveStream> stream_;
     std::unique_ptr<TBlockCodec> codec_;
     TArchiveHeader header_;
+    // Extracted bytes go to the target in pieces of this size.
+    std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(16 * BlockDataSize);
 };

@@ -1,29 +1,13 @@
 #include "ArchiveState.h"
 
+#include "ormbib32.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool MakeFolders(const std::string &folder)
-{
-    std::string path;
-    std::stringstream parts(folder);
-    for (std::string part; std::getline(parts, part, '/');) {
-        path += part + '/';
-        if (part.empty())
-            continue;
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 TArchiveState::TArchiveState(std::string storePath)
     : storePath_(storePath.empty() ? DefaultStorePath() : std::move(storePath))
@@ -87,7 +71,7 @@ bool TArchiveState::Save()
     if (!dirty_)
         return true;
     const auto slash = storePath_.rfind('/');
-    if (slash != std::string::npos && !MakeFolders(storePath_.substr(0, slash)))
+    if (slash != std::string::npos && !ForceDirectories(storePath_.substr(0, slash), 0700))
         return false;
     std::string temporary = storePath_ + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());

@@ -34,13 +34,6 @@ std::int64_t Milliseconds()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::int32_t RoundedPercent(std::int64_t part, std::int64_t total)
-{
-    if (total <= 0)
-        return 100;
-    return std::int32_t(std::nearbyint(double(part) * 100.0 / double(total)));
-}
-
 // The names of a folder that match a file-search mask the way the shell's
 // search does: "*.*" is every name, "x.*" also finds "x".
 bool SearchMatch(const std::string &mask, const std::string &name)
@@ -275,7 +268,6 @@ private:
 
     void WriteArchive()
     {
-        auto &stat = e_.statistic_;
         if (e_.SpanDisks && e_.AskForFirstDisk && e_.AskNextDisk(1) == AW_ABORT)
             throw ETsn_UserAbortion("Terminated by user during disk change");
 
@@ -313,15 +305,7 @@ private:
         readAhead_.resize(ReadAheadSize);
         for (std::size_t i = 0; i < e_.fileEntries_.size(); ++i) {
             backedUp_[i] = BackupOneFile(e_.fileEntries_[i]);
-            stat.CurrentFile = e_.fileEntries_[i].Path;
-            stat.CurrentFileSize = e_.fileEntries_[i].Size;
-            e_.ProcessMessages();
-            if (e_.OnStatistic) {
-                bool cancel = false;
-                e_.OnStatistic(stat, cancel);
-                if (cancel)
-                    throw ETsn_UserAbortion("User aborted backup operation");
-            }
+            ReportFileDone(e_, e_.fileEntries_[i], "User aborted backup operation");
         }
         if (e_.BackupToTape && e_.EjectTape)
             stream_->UnloadTape();

@@ -110,89 +110,52 @@ void TBlowFish::SetupKey()
 
 void TBlowFish::EncryptBlock()
 {
-    std::uint8_t *work = WorkBlock();
-    std::uint32_t l = LoadBigEndian(work), r = LoadBigEndian(work + 4);
-    EncipherPair(l, r);
-    StoreBigEndian(work, l);
-    StoreBigEndian(work + 4, r);
+    EncryptECB(WorkBlock(), 8);
 }
 
 void TBlowFish::DecryptBlock()
 {
-    std::uint8_t *work = WorkBlock();
-    std::uint32_t l = LoadBigEndian(work), r = LoadBigEndian(work + 4);
-    DecipherPair(l, r);
-    StoreBigEndian(work, l);
-    StoreBigEndian(work + 4, r);
+    DecryptECB(WorkBlock(), 8);
 }
 
 // Two independent blocks per step: each block's rounds form one long chain
 // of dependent table look-ups, and interleaving two chains lets the processor
-// overlap them.
-void TBlowFish::EncryptECB(std::uint8_t *data, std::size_t length) const
+// overlap them. Deciphering is enciphering with the P-array read backwards.
+template <bool Decipher> void TBlowFish::RunECB(std::uint8_t *data, std::size_t length) const
 {
+    auto p = [this](int i) { return p_[Decipher ? 17 - i : i]; };
     std::size_t at = 0;
     for (; at + 16 <= length; at += 16) {
-        std::uint32_t l1 = LoadBigEndian(data + at) ^ p_[0], r1 = LoadBigEndian(data + at + 4);
-        std::uint32_t l2 = LoadBigEndian(data + at + 8) ^ p_[0], r2 = LoadBigEndian(data + at + 12);
+        std::uint32_t l1 = LoadBigEndian(data + at) ^ p(0), r1 = LoadBigEndian(data + at + 4);
+        std::uint32_t l2 = LoadBigEndian(data + at + 8) ^ p(0), r2 = LoadBigEndian(data + at + 12);
         for (int round = 1; round < 17; round += 2) {
-            r1 ^= F(l1) ^ p_[round];
-            r2 ^= F(l2) ^ p_[round];
-            l1 ^= F(r1) ^ p_[round + 1];
-            l2 ^= F(r2) ^ p_[round + 1];
+            r1 ^= F(l1) ^ p(round);
+            r2 ^= F(l2) ^ p(round);
+            l1 ^= F(r1) ^ p(round + 1);
+            l2 ^= F(r2) ^ p(round + 1);
         }
-        StoreBigEndian(data + at, r1 ^ p_[17]);
+        StoreBigEndian(data + at, r1 ^ p(17));
         StoreBigEndian(data + at + 4, l1);
-        StoreBigEndian(data + at + 8, r2 ^ p_[17]);
+        StoreBigEndian(data + at + 8, r2 ^ p(17));
         StoreBigEndian(data + at + 12, l2);
     }
     for (; at + 8 <= length; at += 8) {
         std::uint32_t l = LoadBigEndian(data + at), r = LoadBigEndian(data + at + 4);
-        EncipherPair(l, r);
+        if (Decipher)
+            DecipherPair(l, r);
+        else
+            EncipherPair(l, r);
         StoreBigEndian(data + at, l);
         StoreBigEndian(data + at + 4, r);
     }
+}
+
+void TBlowFish::EncryptECB(std::uint8_t *data, std::size_t length) const
+{
+    RunECB<false>(data, length);
 }
 
 void TBlowFish::DecryptECB(std::uint8_t *data, std::size_t length) const
 {
-    std::size_t at = 0;
-    for (; at + 16 <= length; at += 16) {
-        std::uint32_t l1 = LoadBigEndian(data + at) ^ p_[17], r1 = LoadBigEndian(data + at + 4);
-        std::uint32_t l2 = LoadBigEndian(data + at + 8) ^ p_[17], r2 = LoadBigEndian(data + at + 12);
-        for (int round = 16; round > 0; round -= 2) {
-            r1 ^= F(l1) ^ p_[round];
-            r2 ^= F(l2) ^ p_[round];
-            l1 ^= F(r1) ^ p_[round - 1];
-            l2 ^= F(r2) ^ p_[round - 1];
-        }
-        StoreBigEndian(data + at, r1 ^ p_[0]);
-        StoreBigEndian(data + at + 4, l1);
-        StoreBigEndian(data + at + 8, r2 ^ p_[0]);
-        StoreBigEndian(data + at + 12, l2);
-    }
-    for (; at + 8 <= length; at += 8) {
-        std::uint32_t l = LoadBigEndian(data + at), r = LoadBigEndian(data + at + 4);
-        DecipherPair(l, r);
-        StoreBigEndian(data + at, l);
-        StoreBigEndian(data + at + 4, r);
-    }
-}
-
-void TBlowFish::EncipherBuffer()
-{
-    if (CipherMode != ECBMode)
-        return TCrypto::EncipherBuffer();
-    PadToBlocks();
-    std::memcpy(OutputBuffer, Data(), InputLength);
-    EncryptECB(OutputBuffer, InputLength);
-}
-
-void TBlowFish::DecipherBuffer()
-{
-    if (CipherMode != ECBMode)
-        return TCrypto::DecipherBuffer();
-    PadToBlocks();
-    std::memcpy(OutputBuffer, Data(), InputLength);
-    DecryptECB(OutputBuffer, InputLength);
+    RunECB<true>(data, length);
 }

@@ -28,12 +28,9 @@ public:
     void EncipherPair(std::uint32_t &left, std::uint32_t &right) const;
     void DecipherPair(std::uint32_t &left, std::uint32_t &right) const;
 
-protected:
-    void EncipherBuffer() override;
-    void DecipherBuffer() override;
-
 private:
     void ResetTables();
+    template <bool Decipher> void RunECB(std::uint8_t *data, std::size_t length) const;
     std::uint32_t F(std::uint32_t x) const;
 
     std::array<std::uint32_t, 18> p_{};

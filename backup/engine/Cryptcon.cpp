@@ -26,31 +26,15 @@ TCrypto::~TCrypto()
 
 void TCrypto::Encrypt(bool keepKey)
 {
-    if (!keepKey) {
-        SetupKey();
-        if (CipherMode != ECBMode)
-            LoadIVector();
-    }
-    switch (InputType) {
-    case SourceByteArray:
-        CopyInput();
-        EncipherBuffer();
-        break;
-    case SourceString: {
-        if (InputString.size() > MaxInputLength)
-            throw ECryptoError("Input longer than 4096 bytes");
-        InputLength = std::uint16_t(InputString.size());
-        std::memcpy(data_.data(), InputString.data(), InputLength);
-        EncipherBuffer();
-        break;
-    }
-    case SourceFile:
-        RunFile(false);
-        break;
-    }
+    Run(false, keepKey);
 }
 
 void TCrypto::Decrypt(bool keepKey)
+{
+    Run(true, keepKey);
+}
+
+void TCrypto::Run(bool decrypting, bool keepKey)
 {
     if (!keepKey) {
         SetupKey();
@@ -60,14 +44,23 @@ void TCrypto::Decrypt(bool keepKey)
     switch (InputType) {
     case SourceByteArray:
         CopyInput();
-        DecipherBuffer();
         break;
     case SourceString:
-        break; // strings are only ever enciphered
-    case SourceFile:
-        RunFile(true);
+        if (decrypting)
+            return; // strings are only ever enciphered
+        if (InputString.size() > MaxInputLength)
+            throw ECryptoError("Input longer than 4096 bytes");
+        InputLength = std::uint16_t(InputString.size());
+        std::memcpy(data_.data(), InputString.data(), InputLength);
         break;
+    case SourceFile:
+        RunFile(decrypting);
+        return;
     }
+    if (decrypting)
+        DecipherBuffer();
+    else
+        EncipherBuffer();
 }
 
 void TCrypto::CopyInput()

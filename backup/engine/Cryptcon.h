@@ -63,6 +63,7 @@ protected:
     void PadToBlocks();
 
 private:
+    void Run(bool decrypting, bool keepKey);
     void CopyInput();
     void RunFile(bool decrypting);
 

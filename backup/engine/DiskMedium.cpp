@@ -22,23 +22,6 @@ bool FileExists(const std::string &path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-bool ForceDirectories(const std::string &folder)
-{
-    if (folder.empty())
-        return false;
-    std::string path;
-    std::size_t at = 0;
-    while (at != std::string::npos) {
-        const std::size_t next = folder.find('/', at + 1);
-        path = folder.substr(0, next);
-        if (!path.empty() && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        at = next;
-    }
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool IsVolumeExtension(const std::string &extension)
 {
     if (extension.size() < 3)

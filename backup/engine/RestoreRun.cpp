@@ -19,30 +19,12 @@
 
 namespace {
 
-std::int32_t RoundedPercent(std::int64_t part, std::int64_t total)
-{
-    if (total <= 0)
-        return 100;
-    return std::int32_t(std::nearbyint(double(part) * 100.0 / double(total)));
-}
-
 std::string CreationError(int error)
 {
     return "File I/O error (#" + std::to_string(error) + ") during creation of temporary file";
 }
 
 constexpr const char *WriteAllError = "Error writing data file couldn\u00b4\u00b4t write all bytes";
-
-bool ForceFolders(const std::string &folder)
-{
-    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-        const std::string part = folder.substr(0, at);
-        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (at == std::string::npos)
-            return true;
-    }
-}
 
 bool HasParentStep(const std::string &path)
 {
@@ -67,7 +49,7 @@ public:
     {
         const auto slash = target.rfind('/');
         const std::string folder = target.substr(0, slash + 1);
-        if (folder.size() > 1 && !ForceFolders(folder.substr(0, folder.size() - 1))) {
+        if (folder.size() > 1 && !ForceDirectories(folder.substr(0, folder.size() - 1))) {
             error_ = errno;
             return;
         }
@@ -138,6 +120,16 @@ void CheckReadParameters(const TTessarnPro &e, bool checkExtensionFirst)
         throw ETsn_WrongPassword("Password too long (>65 chars)");
     if (!checkExtensionFirst)
         extension();
+}
+
+// Restore and verify count the archived size of each entry they processed.
+void CountEntryDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText)
+{
+    TBackupStatistic &stat = engine.Statistic();
+    stat.BytesWritten += entry.Size;
+    ++stat.FilesDone;
+    stat.Percent = RoundedPercent(stat.BytesWritten, stat.TotalBytes);
+    ReportFileDone(engine, entry, abortText);
 }
 
 } // namespace
@@ -214,18 +206,7 @@ private:
                     throw;
                 }
             }
-            stat.BytesWritten += entry.Size;
-            ++stat.FilesDone;
-            stat.Percent = RoundedPercent(stat.BytesWritten, stat.TotalBytes);
-            stat.CurrentFile = entry.Path;
-            stat.CurrentFileSize = entry.Size;
-            e_.ProcessMessages();
-            if (e_.OnStatistic) {
-                bool cancel = false;
-                e_.OnStatistic(stat, cancel);
-                if (cancel)
-                    throw ETsn_UserAbortion("Aborted by application/user");
-            }
+            CountEntryDone(e_, entry, "Aborted by application/user");
         }
         if (e_.BackupToTape && e_.EjectTape)
             reader_->UnloadTape();
@@ -364,18 +345,7 @@ private:
                 e_.LogLine(std::string("Error (") + error.what() + ") occured during verification of " + entry.Path);
                 throw;
             }
-            stat.BytesWritten += entry.Size;
-            ++stat.FilesDone;
-            stat.Percent = RoundedPercent(stat.BytesWritten, stat.TotalBytes);
-            stat.CurrentFile = entry.Path;
-            stat.CurrentFileSize = entry.Size;
-            e_.ProcessMessages();
-            if (e_.OnStatistic) {
-                bool cancel = false;
-                e_.OnStatistic(stat, cancel);
-                if (cancel)
-                    throw ETsn_UserAbortion("Aborted by user/application");
-            }
+            CountEntryDone(e_, entry, "Aborted by user/application");
         }
         reader_->Close();
         reader_.reset();

@@ -4,6 +4,8 @@
 #include "profilog.h"
 #include "tessarnpro.h"
 
+#include <cmath>
+
 TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind) : engine_(engine), kind_(kind)
 {
     engine_.log_.reset();
@@ -62,4 +64,25 @@ void TRunFrame::CompleteLog()
     auto log = std::move(engine_.log_);
     if (log)
         log->Release();
+}
+
+std::int32_t RoundedPercent(std::int64_t part, std::int64_t total)
+{
+    if (total <= 0)
+        return 100;
+    return std::int32_t(std::nearbyint(double(part) * 100.0 / double(total)));
+}
+
+void ReportFileDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText)
+{
+    TBackupStatistic &stat = engine.Statistic();
+    stat.CurrentFile = entry.Path;
+    stat.CurrentFileSize = entry.Size;
+    engine.ProcessMessages();
+    if (engine.OnStatistic) {
+        bool cancel = false;
+        engine.OnStatistic(stat, cancel);
+        if (cancel)
+            throw ETsn_UserAbortion(abortText);
+    }
 }

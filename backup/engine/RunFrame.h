@@ -3,9 +3,12 @@
 // the run's result code.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 class TTessarnPro;
+struct TArchiveEntry;
 
 enum class TRunKind { Backup, Restore, Verify, ArchiveInfo };
 
@@ -28,3 +31,11 @@ private:
     TTessarnPro &engine_;
     TRunKind kind_;
 };
+
+// part x 100 / total to the nearest integer (halves to even); 100 when there
+// is nothing to count.
+std::int32_t RoundedPercent(std::int64_t part, std::int64_t total);
+
+// After each file of a run: names it in the statistic, lets pending messages
+// run and raises OnStatistic; a cancel there ends the run with abortText.
+void ReportFileDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText);

@@ -198,6 +198,21 @@ std::string ZeroPad(std::int64_t number, std::size_t width, const std::string &f
     return text;
 }
 
+bool ForceDirectories(const std::string &folder, unsigned mode)
+{
+    if (folder.empty())
+        return false;
+    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), mode_t(mode)) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string AddTrailingBackslash(const std::string &path)
 {
     if (path.empty() || path.back() == '/')

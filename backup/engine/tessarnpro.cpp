@@ -37,17 +37,6 @@ std::string FormatPrompt(const std::string &format, std::int32_t disk, const std
     return text;
 }
 
-bool MakeFolders(const std::string &folder)
-{
-    for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-        const std::string part = folder.substr(0, at);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (at == std::string::npos)
-            return true;
-    }
-}
-
 } // namespace
 
 int TTessarnPro::OpenRegularFile(const std::string &path)
@@ -155,7 +144,7 @@ std::string TTessarnPro::GetTempDirectory()
         }
     if (folder.empty())
         folder = "/tmp";
-    MakeFolders(folder);
+    ForceDirectories(folder, 0700);
     return folder;
 }
 

@@ -150,6 +150,29 @@ TEST_F(EngineTest, RestoreStaysInStepAfterAFileFails)
     EXPECT_EQ(ReadBytes(Restored(source / "second.txt")), TextBytes(10000, 2));
 }
 
+TEST_F(EngineTest, RestoreStaysInStepWhenATargetFillsTheDisk)
+{
+    WriteBytes(source / "a-big.bin", NoiseBytes(300000));
+    WriteBytes(source / "b-small.txt", TextBytes(3000));
+    ASSERT_EQ(engine.Backup(), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 100000; // the big file cannot be written whole
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int code = RestoreAll();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(Log().find("Error (Error writing data file couldn\u00b4\u00b4t write all bytes) occured during restore of " +
+                         (source / "a-big.bin").string()),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(fs::exists(Restored(source / "a-big.bin")));
+    EXPECT_EQ(ReadBytes(Restored(source / "b-small.txt")), TextBytes(3000));
+    EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
+}
+
 TEST_F(EngineTest, ArchivedPathsNeverLeadOutsideTheDestination)
 {
     engine.SpanDisks = false;

@@ -226,6 +226,46 @@ TEST_F(EngineTest, FullDiskWithoutSpanningKeepsThePreviousArchive)
     EXPECT_FALSE(TreeHoldsPartialFiles(archives));
 }
 
+TEST_F(EngineTest, MissingNextVolumeEndsTheRunWhenTheUserGivesUp)
+{
+    WriteBytes(source / "big.bin", NoiseBytes(60000));
+    engine.Comment = "Volumes";
+    const fs::path shelf = root / "shelf";
+    fs::create_directories(shelf);
+    engine.OnNextDisk = [&](std::int32_t, TReaction &reaction) {
+        for (const auto &entry : fs::directory_iterator(archives))
+            fs::rename(entry.path(), shelf / entry.path().filename());
+        reaction = AW_IGNORE;
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 5 * 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int code = engine.Backup();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(code, 0) << Log();
+    ASSERT_TRUE(fs::exists(shelf / "Backup.002"));
+    fs::rename(shelf / "Backup.001", archives / "Backup.001");
+
+    std::vector<std::int32_t> asked;
+    engine.OnNextDisk = [&](std::int32_t disk, TReaction &reaction) {
+        asked.push_back(disk);
+        reaction = asked.size() < 3 ? AW_IGNORE : AW_ABORT;
+    };
+    engine.Comment.clear();
+    EXPECT_EQ(engine.ReadArchiveInfo(), 0);
+    EXPECT_EQ(engine.Comment, "Volumes");
+    ASSERT_EQ(engine.FileEntries().size(), 1u);
+
+    EXPECT_EQ(RestoreAll(), 12);
+    // Volume 1 is still in the drive: asked again until the user gives up.
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{2, 2, 2}));
+    EXPECT_NE(Log().find("Abortion by the calling application / user"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(Restored(source / "big.bin")));
+}
+
 TEST_F(EngineTest, EraseTargetDirRemovesOnlyThisArchivesVolumes)
 {
     WriteBytes(source / "a.txt", "a");

@@ -1,4 +1,5 @@
 // The login window: typing, the Enter flow and what a login leads to.
+#include "AppStyle.h"
 #include "MessageBoxAnswer.h"
 #include "U_Usuario.h"
 
@@ -28,6 +29,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         AppPaths::setHome(home.path());
+        AppStyle::apply(*qApp);
     }
     void TearDown() override { AppPaths::setHome({}); }
 
@@ -79,7 +81,7 @@ TEST_F(LoginWindow, NameTurnsUpperCasePasswordKeepsCaseEnterInNameOnlyMovesOn)
 
     QTest::keyClicks(password, "SeGrEdo");
     EXPECT_EQ(password->text(), "SeGrEdo");
-    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->displayText(), "*******");
 }
 
 TEST_F(LoginWindow, FailedLoginShowsTheMessageAndKeepsWhatWasTyped)

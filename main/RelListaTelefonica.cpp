@@ -29,6 +29,7 @@ ReportDefinition ppReportListaTelefonica()
     const FontSpec arial6{QStringLiteral("Arial"), 6};
     ReportDefinition def;
     def.name = QStringLiteral("Lista Telefônica da Igreja");
+    def.allowFileExport = true;
     def.page.columns = 2;
     def.page.columnWidth = 98.65;
 

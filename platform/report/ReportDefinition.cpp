@@ -285,7 +285,7 @@ ReportDefinition ReportDefinition::fromJson(const QJsonObject &json)
     def.page.columnSpacing = p.value("columnSpacing").toDouble();
     if (def.page.columns < 1 || def.page.paperWidth <= 0 || def.page.paperHeight <= 0)
         throw ReportError(QStringLiteral("Configuração de página inválida no layout do relatório."));
-    def.allowFileExport = json.value("allowFileExport").toBool(true);
+    def.allowFileExport = json.value("allowFileExport").toBool(false);
     def.title = bandFromJson(json.value("title"));
     def.pageHeader = bandFromJson(json.value("pageHeader"));
     def.columnHeader = bandFromJson(json.value("columnHeader"));

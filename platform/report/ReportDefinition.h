@@ -122,7 +122,7 @@ struct ReportDefinition
 {
     QString name;          // shown as the preview's title
     PageSetup page;
-    bool allowFileExport = true;
+    bool allowFileExport = false; // the preview offers "Exportar PDF" only when a report allows it
     Band title;            // first page, under the page header
     Band pageHeader;       // every page
     Band columnHeader;     // top of every column

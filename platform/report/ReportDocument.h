@@ -40,7 +40,7 @@ struct ReportDocument
 {
     QString name;
     PageSetup page;
-    bool allowFileExport = true;
+    bool allowFileExport = false;
     QDateTime printedAt;
     QList<ReportPage> pages;
     QList<OutlineEntry> outline;

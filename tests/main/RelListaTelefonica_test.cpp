@@ -1,6 +1,7 @@
 // The members' phone list over a real church database file.
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
+#include "UntPrincipal.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QProcess>
 #include <QFile>
@@ -155,22 +157,33 @@ TEST_F(PhoneList, PdfShowsHeaderCaptionsAndAccentedNames)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
-TEST_F(PhoneList, MenuCommandOpensThePreview)
+TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
 {
     add({{"Maria Silva", "1111-2222", true}});
     DM = dm.get();
+    UserRights user;
+    user.usuario = "FULANO";
+    user.membros = user.tratamentos = user.grupos = user.cadusers = user.entrada = user.saida = "SIM";
+    TFrmPrincipal window(nullptr, user);
+    auto *item = window.findChild<QAction *>("ListaTelefonica1");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), "Lista Telefonica de membros");
+    ASSERT_TRUE(item->isEnabled());
     QString shownTitle;
     int pages = 0;
+    bool offersPdf = false;
     QTimer::singleShot(0, [&] {
         if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
             shownTitle = preview->windowTitle();
             pages = preview->document().pageCount();
+            offersPdf = preview->findChild<QAction *>("actExportarPdf") != nullptr;
             preview->reject();
         }
     });
-    RelListaTelefonica::ListaTelefonica1Click(nullptr);
+    item->trigger();
     EXPECT_EQ(shownTitle, "Lista Telefônica da Igreja");
     EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(offersPdf);
 }
 
 } // namespace

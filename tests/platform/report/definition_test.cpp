@@ -21,7 +21,7 @@ ReportDefinition everything()
     def.page.orientation = Orientation::Landscape;
     def.page.columns = 2;
     def.page.columnSpacing = 3;
-    def.allowFileExport = false;
+    def.allowFileExport = true;
     def.title = {12, {fixtures::label("Título")}};
     def.pageHeader.height = 8;
     def.columnHeader.height = 4;

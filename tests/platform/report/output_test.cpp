@@ -6,6 +6,7 @@
 #include "ReportError.h"
 #include "ReportPreview.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -126,6 +127,7 @@ TEST(ReportOutput, SearchFromThePromptFindsATextOnPageThree)
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "<Texto a localizar>");
     EXPECT_FALSE(preview.findNext(search->text())) << "the prompt itself is not searched for";
+    EXPECT_EQ(preview.findChild<QAction *>("actExportarPdf"), nullptr) << "this report does not allow files";
 
     EXPECT_TRUE(preview.findNext("membro 120"));
     EXPECT_EQ(preview.currentPage(), 2);

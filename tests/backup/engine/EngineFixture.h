@@ -55,7 +55,7 @@ inline std::string NoiseBytes(std::size_t n, unsigned seed = 7)
     return bytes;
 }
 
-class EngineTest : public ::testing::Test {
+class TsnEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -54,11 +54,11 @@ std::string HandMadeArchive(const std::vector<std::pair<std::string, std::string
     return bytes;
 }
 
-class DamagedArchive : public EngineTest {
+class TsnDamagedArchive : public TsnEngine {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        TsnEngine::SetUp();
         engine.SpanDisks = false;
         engine.ArchiveBaseName = "Backup.tsn";
         WriteBytes(source / "a.txt", TextBytes(9000));
@@ -80,7 +80,7 @@ protected:
     fs::path archive;
 };
 
-TEST_F(DamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
+TEST_F(TsnDamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
 {
     struct Case {
         const char *what;
@@ -113,7 +113,7 @@ TEST_F(DamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
     }
 }
 
-TEST_F(DamagedArchive, WrongPasswordNeverReplacesAFile)
+TEST_F(TsnDamagedArchive, WrongPasswordNeverReplacesAFile)
 {
     engine.EncryptData = true;
     engine.EncryptKey = "the-right-key";
@@ -135,7 +135,7 @@ TEST_F(DamagedArchive, WrongPasswordNeverReplacesAFile)
     }
 }
 
-TEST_F(EngineTest, RestoreStaysInStepAfterAFileFails)
+TEST_F(TsnEngine, RestoreStaysInStepAfterAFileFails)
 {
     WriteBytes(source / "first" / "a.txt", TextBytes(10000, 1));
     WriteBytes(source / "second.txt", TextBytes(10000, 2));
@@ -150,7 +150,7 @@ TEST_F(EngineTest, RestoreStaysInStepAfterAFileFails)
     EXPECT_EQ(ReadBytes(Restored(source / "second.txt")), TextBytes(10000, 2));
 }
 
-TEST_F(EngineTest, RestoreStaysInStepWhenATargetFillsTheDisk)
+TEST_F(TsnEngine, RestoreStaysInStepWhenATargetFillsTheDisk)
 {
     WriteBytes(source / "a-big.bin", NoiseBytes(300000));
     WriteBytes(source / "b-small.txt", TextBytes(3000));
@@ -173,7 +173,7 @@ TEST_F(EngineTest, RestoreStaysInStepWhenATargetFillsTheDisk)
     EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
 }
 
-TEST_F(EngineTest, ArchivedPathsNeverLeadOutsideTheDestination)
+TEST_F(TsnEngine, ArchivedPathsNeverLeadOutsideTheDestination)
 {
     engine.SpanDisks = false;
     engine.ArchiveBaseName = "crafted";
@@ -206,7 +206,7 @@ TEST_F(EngineTest, ArchivedPathsNeverLeadOutsideTheDestination)
     EXPECT_FALSE(fs::exists(fs::current_path() / "relative"));
 }
 
-TEST_F(EngineTest, FullDiskWithoutSpanningKeepsThePreviousArchive)
+TEST_F(TsnEngine, FullDiskWithoutSpanningKeepsThePreviousArchive)
 {
     engine.SpanDisks = false;
     engine.ArchiveBaseName = "Backup.tsn";
@@ -226,7 +226,7 @@ TEST_F(EngineTest, FullDiskWithoutSpanningKeepsThePreviousArchive)
     EXPECT_FALSE(TreeHoldsPartialFiles(archives));
 }
 
-TEST_F(EngineTest, MissingNextVolumeEndsTheRunWhenTheUserGivesUp)
+TEST_F(TsnEngine, MissingNextVolumeEndsTheRunWhenTheUserGivesUp)
 {
     WriteBytes(source / "big.bin", NoiseBytes(60000));
     engine.Comment = "Volumes";
@@ -266,7 +266,7 @@ TEST_F(EngineTest, MissingNextVolumeEndsTheRunWhenTheUserGivesUp)
     EXPECT_FALSE(fs::exists(Restored(source / "big.bin")));
 }
 
-TEST_F(EngineTest, EraseTargetDirRemovesOnlyThisArchivesVolumes)
+TEST_F(TsnEngine, EraseTargetDirRemovesOnlyThisArchivesVolumes)
 {
     WriteBytes(source / "a.txt", "a");
     for (const char *name : {"Backup.001", "Backup.002", "Backup.017", "other.txt", "Backupx.001", "Backup.txt"})
@@ -280,7 +280,7 @@ TEST_F(EngineTest, EraseTargetDirRemovesOnlyThisArchivesVolumes)
         EXPECT_EQ(ReadBytes(archives / name), "old") << name;
 }
 
-TEST_F(EngineTest, PasswordsTheCipherCannotUseAreRefused)
+TEST_F(TsnEngine, PasswordsTheCipherCannotUseAreRefused)
 {
     WriteBytes(source / "a.txt", "a");
     engine.EncryptData = true;
@@ -294,7 +294,7 @@ TEST_F(EngineTest, PasswordsTheCipherCannotUseAreRefused)
     }
 }
 
-TEST_F(EngineTest, IncrementalTakesAgainAFileThatFailedBefore)
+TEST_F(TsnEngine, IncrementalTakesAgainAFileThatFailedBefore)
 {
     WriteBytes(source / "kept.txt", "kept");
     WriteBytes(source / "locked.txt", "locked");
@@ -325,7 +325,7 @@ TEST_F(EngineTest, IncrementalTakesAgainAFileThatFailedBefore)
     EXPECT_EQ(engine.FileEntries()[0].Path, (source / "kept.txt").string());
 }
 
-TEST_F(EngineTest, RestoredFilesTakeBackTheirArchiveState)
+TEST_F(TsnEngine, RestoredFilesTakeBackTheirArchiveState)
 {
     WriteBytes(source / "a.txt", "a");
     ASSERT_EQ(engine.Backup(), 0); // clears the state: a.txt is saved
@@ -342,7 +342,7 @@ TEST_F(EngineTest, RestoredFilesTakeBackTheirArchiveState)
     EXPECT_TRUE(engine.FileEntries().empty()) << "restored as saved: nothing to back up";
 }
 
-TEST_F(EngineTest, ArchiveStateIsKeptWhenTheArchiveIsNotFinished)
+TEST_F(TsnEngine, ArchiveStateIsKeptWhenTheArchiveIsNotFinished)
 {
     WriteBytes(source / "a.txt", "a");
     engine.OnStatistic = [](TBackupStatistic &, bool &cancel) { cancel = true; };
@@ -354,7 +354,7 @@ TEST_F(EngineTest, ArchiveStateIsKeptWhenTheArchiveIsNotFinished)
     EXPECT_EQ(engine.FileEntries().size(), 1u);
 }
 
-TEST_F(EngineTest, VerifyFindsMissingAndChangedFilesWithAPrivateCopy)
+TEST_F(TsnEngine, VerifyFindsMissingAndChangedFilesWithAPrivateCopy)
 {
     WriteBytes(source / "same.txt", "same");
     WriteBytes(source / "changed.txt", "before");

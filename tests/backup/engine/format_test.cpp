@@ -18,9 +18,9 @@ std::string Hex(const std::string &hex)
     return bytes;
 }
 
-using GoldenArchive = EngineTest;
+using TsnGoldenArchive = TsnEngine;
 
-TEST_F(GoldenArchive, ThirteenByteFileEncryptedOnDiskIsExactlyTheLaidOutBytes)
+TEST_F(TsnGoldenArchive, ThirteenByteFileEncryptedOnDiskIsExactlyTheLaidOutBytes)
 {
     const fs::path file = source / "carta.txt";
     WriteBytes(file, "Hello, igreja");
@@ -54,7 +54,7 @@ TEST_F(GoldenArchive, ThirteenByteFileEncryptedOnDiskIsExactlyTheLaidOutBytes)
         ASSERT_EQ(std::uint8_t(archive[i]), std::uint8_t(expected[i])) << "byte " << i;
 }
 
-TEST(Checksum, IsTheComplementOfTheUsualCrc32)
+TEST(TsnChecksum, IsTheComplementOfTheUsualCrc32)
 {
     EXPECT_EQ(Crc32Update(Crc32Start, "abc", 3), 0xCADBBE3Du);
     EXPECT_EQ(Crc32Update(Crc32Start, "", 0), 0xFFFFFFFFu);
@@ -67,7 +67,7 @@ struct BlowfishVector {
     const char *key, *plain, *cipher;
 };
 
-TEST(Blowfish, GivesThePublishedTestVectors)
+TEST(TsnBlowfish, GivesThePublishedTestVectors)
 {
     const BlowfishVector vectors[] = {
         {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
@@ -96,7 +96,7 @@ TEST(Blowfish, GivesThePublishedTestVectors)
     }
 }
 
-TEST(Blowfish, KeysOutsideEightToSixtyFiveCharactersLeaveTheInitialTables)
+TEST(TsnBlowfish, KeysOutsideEightToSixtyFiveCharactersLeaveTheInitialTables)
 {
     auto encipherZero = [](const std::string &key) {
         TBlowFish cipher;
@@ -113,7 +113,7 @@ TEST(Blowfish, KeysOutsideEightToSixtyFiveCharactersLeaveTheInitialTables)
     EXPECT_NE(encipherZero(std::string(65, 'k')), initial);
 }
 
-TEST(Blowfish, BlockModesFillAsTheComponentPromises)
+TEST(TsnBlowfish, BlockModesFillAsTheComponentPromises)
 {
     TBlowFish cipher;
     cipher.SetKey("chave-de-teste");

@@ -35,7 +35,7 @@ private:
     rlimit saved_{};
 };
 
-class RoundTrip : public EngineTest, public ::testing::WithParamInterface<RoundTripCase> {
+class TsnRoundTrip : public TsnEngine, public ::testing::WithParamInterface<RoundTripCase> {
 protected:
     void MakeSourceTree()
     {
@@ -59,7 +59,7 @@ protected:
     std::vector<std::pair<fs::path, std::string>> files;
 };
 
-TEST_P(RoundTrip, RestoresEveryFileExactly)
+TEST_P(TsnRoundTrip, RestoresEveryFileExactly)
 {
     const RoundTripCase &c = GetParam();
     MakeSourceTree();
@@ -118,7 +118,7 @@ TEST_P(RoundTrip, RestoresEveryFileExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, RoundTrip,
+    TsnSettings, TsnRoundTrip,
     ::testing::Values(RoundTripCase{"Store", CDM_NoCompression, false, false},
                       RoundTripCase{"Quick", CDM_QuickCompression, false, false},
                       RoundTripCase{"Max", CDM_MaxCompression, false, false},

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Wildcards, MatchWithoutBacktracking)
+TEST(TsnWildcards, MatchWithoutBacktracking)
 {
     struct Case {
         const char *pattern, *name;
@@ -25,7 +25,7 @@ TEST(Wildcards, MatchWithoutBacktracking)
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
 }
 
-TEST(Wildcards, SubfolderMarkerIsNotAPathEndingInS)
+TEST(TsnWildcards, SubfolderMarkerIsNotAPathEndingInS)
 {
     struct Case {
         const char *line, *mask;
@@ -46,7 +46,7 @@ TEST(Wildcards, SubfolderMarkerIsNotAPathEndingInS)
     }
 }
 
-TEST(Wildcards, ExcludeMasksFollowFolders)
+TEST(TsnWildcards, ExcludeMasksFollowFolders)
 {
     EXPECT_TRUE(MatchesExclude("*.bak", "/any/where/x.bak", false));
     EXPECT_TRUE(MatchesExclude("/data/*.tmp", "/data/x.tmp", false));
@@ -55,7 +55,7 @@ TEST(Wildcards, ExcludeMasksFollowFolders)
     EXPECT_TRUE(MatchesExclude("/DATA/", "/data/a.txt", false));
 }
 
-class Scan : public EngineTest {
+class TsnScan : public TsnEngine {
 protected:
     std::vector<std::string> Taken() const
     {
@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(Scan, IncludeAndExcludeMasksPickTheFiles)
+TEST_F(TsnScan, IncludeAndExcludeMasksPickTheFiles)
 {
     for (const char *name : {"a.txt", "b.tmp", "notes", "sub/c.txt", "sub/d.tmp", "sub/deeper/e.txt",
                              ".config/f.txt", "s/g.txt"})
@@ -87,7 +87,7 @@ TEST_F(Scan, IncludeAndExcludeMasksPickTheFiles)
         << "a folder named s is no subfolder marker";
 }
 
-TEST_F(Scan, HiddenFilesNeedTheirOption)
+TEST_F(TsnScan, HiddenFilesNeedTheirOption)
 {
     WriteBytes(source / ".profile", "hidden");
     WriteBytes(source / "visible.txt", "visible");
@@ -100,7 +100,7 @@ TEST_F(Scan, HiddenFilesNeedTheirOption)
     EXPECT_EQ(engine.FileEntries()[0].Attributes & 0x02u, 0x02u);
 }
 
-TEST_F(Scan, FilesTheArchiveCannotHoldAreLeftOutWithAWarning)
+TEST_F(TsnScan, FilesTheArchiveCannotHoldAreLeftOutWithAWarning)
 {
     WriteBytes(source / "plain.txt", "plain");
     ASSERT_EQ(mkfifo((source / "pipe").c_str(), 0600), 0);
@@ -117,7 +117,7 @@ TEST_F(Scan, FilesTheArchiveCannotHoldAreLeftOutWithAWarning)
     EXPECT_NE(log.find("Warnings during backup: 2"), std::string::npos);
 }
 
-TEST_F(Scan, NothingLeftMeansNoArchiveAndAMissingIncludeIsAWarning)
+TEST_F(TsnScan, NothingLeftMeansNoArchiveAndAMissingIncludeIsAWarning)
 {
     engine.IncludeNames = {(root / "missing").string() + "/*.*"};
     ASSERT_EQ(engine.Backup(), 0);
@@ -127,7 +127,7 @@ TEST_F(Scan, NothingLeftMeansNoArchiveAndAMissingIncludeIsAWarning)
     EXPECT_NE(log.find("Backed up 0 files"), std::string::npos);
 }
 
-TEST_F(Scan, ParameterChecksComeFirst)
+TEST_F(TsnScan, ParameterChecksComeFirst)
 {
     struct Case {
         std::function<void()> set;

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(FormatByteCount, SwitchesUnitsAtTheDocumentedLimits)
+TEST(TsnFormatByteCount, SwitchesUnitsAtTheDocumentedLimits)
 {
     std::setlocale(LC_NUMERIC, "C");
     const std::pair<std::int64_t, const char *> cases[] = {
@@ -21,7 +21,7 @@ TEST(FormatByteCount, SwitchesUnitsAtTheDocumentedLimits)
         EXPECT_EQ(FormatByteCount(n), text) << n;
 }
 
-TEST(SmallRoutines, PadCutAndSeparate)
+TEST(TsnSmallRoutines, PadCutAndSeparate)
 {
     EXPECT_EQ(ZeroPad(1, 3, "0"), "001");
     EXPECT_EQ(ZeroPad(1000, 3, "0"), "1000");
@@ -32,7 +32,7 @@ TEST(SmallRoutines, PadCutAndSeparate)
     EXPECT_EQ(AddTrailingBackslash("/data/"), "/data/");
 }
 
-TEST(Dates, DosAndOleFormsRoundTrip)
+TEST(TsnDates, DosAndOleFormsRoundTrip)
 {
     setenv("TZ", "America/Sao_Paulo", 1);
     tzset();
@@ -45,9 +45,9 @@ TEST(Dates, DosAndOleFormsRoundTrip)
     EXPECT_DOUBLE_EQ(OleDateFromUnix(0), 25569.0);
 }
 
-using LogFile = EngineTest;
+using TsnLogFile = TsnEngine;
 
-TEST_F(LogFile, InsertBeforeLinePutsNewLinesInFront)
+TEST_F(TsnLogFile, InsertBeforeLinePutsNewLinesInFront)
 {
     const fs::path path = root / "test.log";
     auto tenLines = [&] {
@@ -85,7 +85,7 @@ TEST_F(LogFile, InsertBeforeLinePutsNewLinesInFront)
         EXPECT_EQ(entry.path().filename().string().find("test.log."), std::string::npos);
 }
 
-TEST_F(EngineTest, DeleteFilesByMaskLeavesFoldersAlone)
+TEST_F(TsnEngine, DeleteFilesByMaskLeavesFoldersAlone)
 {
     WriteBytes(root / "del" / "a.tmp", "a");
     WriteBytes(root / "del" / "b.tmp", "b");
@@ -98,7 +98,7 @@ TEST_F(EngineTest, DeleteFilesByMaskLeavesFoldersAlone)
     EXPECT_EQ(DeleteFilesByMask(""), 0);
 }
 
-TEST(ErrorTexts, KnownAndUnknownCodes)
+TEST(TsnErrorTexts, KnownAndUnknownCodes)
 {
     EXPECT_EQ(TTessarnPro::ErrorText(12), "Abortion by the calling application / user");
     EXPECT_EQ(TTessarnPro::ErrorText(98), "Error during verification of files");
@@ -106,7 +106,7 @@ TEST(ErrorTexts, KnownAndUnknownCodes)
     EXPECT_EQ(TTessarnPro::ErrorText(16), "Other error (Error code 16)");
 }
 
-TEST(DiskPrompt, DefaultLineIsFilledSafely)
+TEST(TsnDiskPrompt, DefaultLineIsFilledSafely)
 {
     TTessarnPro engine;
     engine.BackupDestination = "/media/disco";

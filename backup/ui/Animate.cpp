@@ -19,12 +19,14 @@ void TAnimate::SetClip(TClip clip)
 void TAnimate::Start()
 {
     m_active = true;
+    setTextVisible(true);
     setRange(0, 0);
 }
 
 void TAnimate::Stop()
 {
     m_active = false;
+    setTextVisible(false);
     setRange(0, 1);
     setValue(0);
 }

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Animate.h"
+#include "ArchiveSource.h"
 #include "ArchiveTree.h"
 #include "ErrorReport.h"
 #include "FileSet.h"
@@ -40,6 +41,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <array>
 
 TMainForm *MainForm = nullptr;
 
@@ -90,6 +93,13 @@ QCheckBox *check(const char *name, const QString &caption, bool ticked)
     return box;
 }
 
+TRadioGroup *radioGroup(const char *name, const QString &caption, const QStringList &items, int chosen)
+{
+    auto *group = named(new TRadioGroup(caption, items), name);
+    group->SetItemIndex(chosen);
+    return group;
+}
+
 QPushButton *button(const char *name, const QString &caption)
 {
     auto *result = named(new QPushButton(caption), name);
@@ -121,22 +131,52 @@ QHBoxLayout *fieldWithButton(QLineEdit *field, QPushButton *opener)
     return row;
 }
 
-QGridLayout *ftpFields(QLineEdit *host, QLineEdit *port, QLineEdit *user, QLineEdit *password,
-                       const QString &hostLabel, const QString &portLabel)
+struct TFtpEdits
 {
+    QLineEdit *host;
+    QLineEdit *port;
+    QLineEdit *user;
+    QLineEdit *password;
+};
+
+// The four FTP fields under their labels, disabled until FTP is chosen.
+TFtpEdits ftpFields(QBoxLayout *into, const std::array<const char *, 4> &names, const QString &anonymousPassword,
+                    const QString &hostLabel, const QString &portLabel)
+{
+    const TFtpEdits edits{edit(names[0]), edit(names[1], QStringLiteral("21")),
+                          edit(names[2], QStringLiteral("anonymous")), edit(names[3], anonymousPassword)};
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(hostLabel), 0, 0);
-    grid->addWidget(host, 1, 0);
+    grid->addWidget(edits.host, 1, 0);
     grid->addWidget(new QLabel(portLabel), 0, 1);
-    grid->addWidget(port, 1, 1);
+    grid->addWidget(edits.port, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Usuário")), 2, 0);
-    grid->addWidget(user, 3, 0);
+    grid->addWidget(edits.user, 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("Senha")), 2, 1);
-    grid->addWidget(password, 3, 1);
-    password->setEchoMode(QLineEdit::Password);
-    for (QLineEdit *field : {host, port, user, password})
+    grid->addWidget(edits.password, 3, 1);
+    edits.password->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *field : {edits.host, edits.port, edits.user, edits.password})
         setFieldEnabled(field, false);
-    return grid;
+    into->addLayout(grid);
+    return edits;
+}
+
+// The read-only archive comment of the restore and verify tabs.
+QLineEdit *commentField(const char *name)
+{
+    QLineEdit *field = edit(name);
+    field->setReadOnly(true);
+    QPalette face = field->palette();
+    face.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
+    field->setPalette(face);
+    return field;
+}
+
+QLabel *dateLabel(const char *name)
+{
+    auto *label = named(new QLabel, name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
 }
 
 QTreeWidget *entryList(const char *name)
@@ -148,18 +188,31 @@ QTreeWidget *entryList(const char *name)
     return list;
 }
 
-QWidget *entryPage(QStackedWidget *notebook, const char *name, const QString &label, QTreeWidget *list,
-                   QPushButton *add, QPushButton *remove, QPushButton *clear)
+struct TEntryPageTexts
 {
-    QWidget *widget = page(notebook, name);
+    const char *page;
+    const char *label;
+    const char *listName;
+    const char *buttonNames[3];
+    const char *buttonCaptions[3];
+};
+
+// The include or the exclude page: the list and its add, remove and clear buttons.
+void entryPage(QStackedWidget *notebook, const TEntryPageTexts &texts, QTreeWidget *&list, QPushButton *&add,
+               QPushButton *&remove, QPushButton *&clear)
+{
+    list = entryList(texts.listName);
+    add = button(texts.buttonNames[0], QString::fromUtf8(texts.buttonCaptions[0]));
+    remove = button(texts.buttonNames[1], QString::fromUtf8(texts.buttonCaptions[1]));
+    clear = button(texts.buttonNames[2], QString::fromUtf8(texts.buttonCaptions[2]));
+    QWidget *widget = page(notebook, texts.page);
     auto *layout = new QGridLayout(widget);
-    layout->addWidget(new QLabel(label), 0, 0);
+    layout->addWidget(new QLabel(QString::fromUtf8(texts.label)), 0, 0);
     layout->addWidget(list, 1, 0, 4, 1);
     layout->addWidget(add, 1, 1);
     layout->addWidget(remove, 2, 1);
     layout->addWidget(clear, 3, 1);
     layout->setRowStretch(4, 1);
-    return widget;
 }
 
 // A computer with a stack of disks beside it, on the wizard's coloured panel.
@@ -181,13 +234,6 @@ QPixmap panelPicture()
         painter.drawRect(62 + 4 * i, 50 + 10 * i, 26, 26);
     }
     return picture;
-}
-
-int portOrDefault(const QLineEdit *field)
-{
-    bool ok = false;
-    const int port = field->text().toInt(&ok);
-    return ok ? port : 21;
 }
 
 void trim(QLineEdit *field)
@@ -256,8 +302,9 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     VerifyNotebook->setCurrentIndex(0);
     MainPageChange();
     if (!arguments.isEmpty())
-        LoadFileSetFromCommandLine(arguments.first());
-    RefreshWizard();
+        RunFileSetCommand([&](TFileSetModule &module) { module.LoadFileSet(arguments.first()); });
+    else
+        RefreshWizard();
     NextButton->setFocus();
 }
 
@@ -317,36 +364,41 @@ void TMainForm::buildForm()
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QWidget *TMainForm::buildBackupTab()
+// A tab: the title of its current page over a line, then its pages.
+QWidget *TMainForm::tabFrame(QLabel *&title, const char *titleName, QStackedWidget *&notebook,
+                             const char *notebookName)
 {
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
-    BackupTitleLabel = named(new QLabel, "BackupTitleLabel");
-    QFont title = BackupTitleLabel->font();
-    title.setBold(true);
-    title.setPointSize(title.pointSize() + 2);
-    BackupTitleLabel->setFont(title);
-    BackupNotebook = named(new QStackedWidget, "BackupNotebook");
-    layout->addWidget(BackupTitleLabel);
+    title = named(new QLabel, titleName);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + 2);
+    title->setFont(font);
+    notebook = named(new QStackedWidget, notebookName);
+    layout->addWidget(title);
     auto *bevel = new QFrame;
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     layout->addWidget(bevel);
-    layout->addWidget(BackupNotebook);
+    layout->addWidget(notebook);
+    return tab;
+}
 
-    BackupIncludeTree = entryList("BackupIncludeTree");
-    BackupIncludeAddButton = button("BackupIncludeAddButton", QStringLiteral("Adicionar"));
-    BackupIncludeRemoveButton = button("BackupIncludeRemoveButton", QStringLiteral("Remover"));
-    BackupIncludeClearButton = button("BackupIncludeClearButton", QStringLiteral("Limpar"));
-    entryPage(BackupNotebook, "BackupInclude", QStringLiteral("Arquivos para incluir no Backup:"), BackupIncludeTree,
-              BackupIncludeAddButton, BackupIncludeRemoveButton, BackupIncludeClearButton);
+QWidget *TMainForm::buildBackupTab()
+{
+    QWidget *tab = tabFrame(BackupTitleLabel, "BackupTitleLabel", BackupNotebook, "BackupNotebook");
 
-    BackupExcludeTree = entryList("BackupExcludeTree");
-    BackupExcludeAddButton = button("BackupExcludeAddButton", QStringLiteral("Add"));
-    BackupExcludeRemoveButton = button("BackupExcludeRemoveButton", QStringLiteral("Remove"));
-    BackupExcludeClearButton = button("BackupExcludeClearButton", QStringLiteral("Clear"));
-    entryPage(BackupNotebook, "BackupExclude", QStringLiteral("Arquivos para excluir do Backup:"), BackupExcludeTree,
-              BackupExcludeAddButton, BackupExcludeRemoveButton, BackupExcludeClearButton);
+    entryPage(BackupNotebook,
+              {"BackupInclude", "Arquivos para incluir no Backup:", "BackupIncludeTree",
+               {"BackupIncludeAddButton", "BackupIncludeRemoveButton", "BackupIncludeClearButton"},
+               {"Adicionar", "Remover", "Limpar"}},
+              BackupIncludeTree, BackupIncludeAddButton, BackupIncludeRemoveButton, BackupIncludeClearButton);
+    entryPage(BackupNotebook,
+              {"BackupExclude", "Arquivos para excluir do Backup:", "BackupExcludeTree",
+               {"BackupExcludeAddButton", "BackupExcludeRemoveButton", "BackupExcludeClearButton"},
+               {"Add", "Remove", "Clear"}},
+              BackupExcludeTree, BackupExcludeAddButton, BackupExcludeRemoveButton, BackupExcludeClearButton);
 
     QWidget *where = page(BackupNotebook, "BackupWhere");
     auto *whereLayout = new QVBoxLayout(where);
@@ -355,34 +407,32 @@ QWidget *TMainForm::buildBackupTab()
     BackupLocationEdit = edit("BackupLocationEdit", DefaultBackupLocation());
     BackupLocationButton = button("BackupLocationButton", QStringLiteral("Abrir"));
     BackupBaseNameEdit = edit("BackupBaseNameEdit", QStringLiteral("Backup"));
-    backuphostnameedit = edit("backuphostnameedit");
-    backupftpportnumber = edit("backupftpportnumber", QStringLiteral("21"));
-    backupftpusername = edit("backupftpusername", QStringLiteral("anonymous"));
-    backupftppassword = edit("backupftppassword");
     whereLayout->addWidget(BackupToTapeCheck);
     whereLayout->addWidget(backupToFTPCheck);
     whereLayout->addWidget(new QLabel(QStringLiteral("Selecione um drive de destino e um diretório opcional")));
     whereLayout->addLayout(fieldWithButton(BackupLocationEdit, BackupLocationButton));
     whereLayout->addWidget(new QLabel(QStringLiteral("Defina um nome base para gravação do Backup")));
     whereLayout->addWidget(BackupBaseNameEdit);
-    whereLayout->addLayout(ftpFields(backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword,
-                                     QStringLiteral("Nome do servidor FTP "), QStringLiteral("Porta")));
+    const TFtpEdits ftp = ftpFields(whereLayout, {"backuphostnameedit", "backupftpportnumber", "backupftpusername",
+                                                  "backupftppassword"},
+                                    QString(), QStringLiteral("Nome do servidor FTP "), QStringLiteral("Porta"));
+    backuphostnameedit = ftp.host;
+    backupftpportnumber = ftp.port;
+    backupftpusername = ftp.user;
+    backupftppassword = ftp.password;
     whereLayout->addStretch();
 
     QWidget *how = page(BackupNotebook, "BackupHow");
     auto *howLayout = new QGridLayout(how);
-    BackupModeGroup = named(new TRadioGroup(QStringLiteral("Tipo de Backup "),
-                                            {QStringLiteral("Completo"), QStringLiteral("Incremental"),
-                                             QStringLiteral("Diferencial"), QStringLiteral("Arqs. datados <")}),
-                            "BackupModeGroup");
-    BackupModeGroup->SetItemIndex(0);
+    BackupModeGroup = radioGroup("BackupModeGroup", QStringLiteral("Tipo de Backup "),
+                                 {QStringLiteral("Completo"), QStringLiteral("Incremental"),
+                                  QStringLiteral("Diferencial"), QStringLiteral("Arqs. datados <")},
+                                 0);
     BackupSpecialDateEdit = edit("BackupSpecialDateEdit");
     setFieldEnabled(BackupSpecialDateEdit, false);
-    BackupCompressionGroup = named(new TRadioGroup(QStringLiteral("Compressão"),
-                                                   {QStringLiteral("Nenhuma"), QStringLiteral("Rápida"),
-                                                    QStringLiteral("Máxima")}),
-                                   "BackupCompressionGroup");
-    BackupCompressionGroup->SetItemIndex(1);
+    BackupCompressionGroup =
+        radioGroup("BackupCompressionGroup", QStringLiteral("Compressão"),
+                   {QStringLiteral("Nenhuma"), QStringLiteral("Rápida"), QStringLiteral("Máxima")}, 1);
     BackupOpenFilesCheck = check("BackupOpenFilesCheck", QStringLiteral("Arquivos abertos"), true);
     BackupSkipLocksCheck = check("BackupSkipLocksCheck", QStringLiteral("Pular arquivo restritos"), false);
     BackupHiddenFilesCheck = check("BackupHiddenFilesCheck", QStringLiteral("Arquivos Ocultos  && Sistema"), true);
@@ -404,7 +454,7 @@ QWidget *TMainForm::buildBackupTab()
                                    BackupEraseTargetCheck,   BackupUseEncryptionCheck, BackupVerifyCheck,
                                    BackupCreateLogCheck,     BackupKeepArchiveFlagsCheck};
     for (int i = 0; i < boxes.size(); ++i)
-        optionsLayout->addWidget(boxes.at(i), i / 2, i % 2);
+        optionsLayout->addWidget(boxes.at(i), i, 0);
     auto *modeColumn = new QVBoxLayout;
     modeColumn->addWidget(BackupModeGroup);
     modeColumn->addWidget(BackupSpecialDateEdit);
@@ -419,52 +469,50 @@ QWidget *TMainForm::buildBackupTab()
     return tab;
 }
 
+// The first page of the restore and verify tabs: where the archive is.
+void TMainForm::buildArchiveSourcePage(QStackedWidget *notebook, const TArchiveSourceTexts &texts,
+                                       const TArchiveSourceMembers &members)
+{
+    QWidget *source = page(notebook, texts.page);
+    auto *layout = new QVBoxLayout(source);
+    members.tape = check(texts.names[0], QString::fromUtf8(texts.tapeCaption), false);
+    members.ftp = check(texts.names[1], QString::fromUtf8(texts.ftpCaption), false);
+    members.set = edit(texts.names[2]);
+    members.setButton = button(texts.names[3], QStringLiteral("Abrir"));
+    members.password = edit(texts.names[8]);
+    members.password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(members.tape);
+    layout->addWidget(members.ftp);
+    layout->addWidget(new QLabel(QString::fromUtf8(texts.setLabel)));
+    layout->addLayout(fieldWithButton(members.set, members.setButton));
+    const TFtpEdits ftp = ftpFields(layout, {texts.names[4], texts.names[5], texts.names[6], texts.names[7]},
+                                    AnonymousFtpPassword, QStringLiteral("Servidor FTP "), QStringLiteral("Porta:"));
+    members.host = ftp.host;
+    members.port = ftp.port;
+    members.user = ftp.user;
+    members.ftpPassword = ftp.password;
+    layout->addWidget(new QLabel(QString::fromUtf8(texts.passwordLabel)));
+    layout->addWidget(members.password);
+    layout->addStretch();
+}
+
 QWidget *TMainForm::buildRestoreTab()
 {
-    auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    RestoreTitleLabel = named(new QLabel, "RestoreTitleLabel");
-    RestoreTitleLabel->setFont(BackupTitleLabel->font());
-    RestoreNotebook = named(new QStackedWidget, "RestoreNotebook");
-    layout->addWidget(RestoreTitleLabel);
-    auto *bevel = new QFrame;
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
-    layout->addWidget(RestoreNotebook);
+    QWidget *tab = tabFrame(RestoreTitleLabel, "RestoreTitleLabel", RestoreNotebook, "RestoreNotebook");
 
-    QWidget *from = page(RestoreNotebook, "RestoreFrom");
-    auto *fromLayout = new QVBoxLayout(from);
-    RestoreFromTapeCheck = check("RestoreFromTapeCheck", QStringLiteral("Restaurar de Fita (tape)"), false);
-    RestoreFromFTPCheck = check("RestoreFromFTPCheck", QStringLiteral("Restaurar de servidor FTP "), false);
-    RestoreSetEdit = edit("RestoreSetEdit");
-    RestoreSetButton = button("RestoreSetButton", QStringLiteral("Abrir"));
-    restorehostname = edit("restorehostname");
-    restoreport = edit("restoreport", QStringLiteral("21"));
-    restoreusername = edit("restoreusername", QStringLiteral("anonymous"));
-    restoreftppassword = edit("restoreftppassword", AnonymousFtpPassword);
-    RestorePasswordEdit = edit("RestorePasswordEdit");
-    RestorePasswordEdit->setEchoMode(QLineEdit::Password);
-    fromLayout->addWidget(RestoreFromTapeCheck);
-    fromLayout->addWidget(RestoreFromFTPCheck);
-    fromLayout->addWidget(new QLabel(QStringLiteral("Selecione o Backup para restaurar")));
-    fromLayout->addLayout(fieldWithButton(RestoreSetEdit, RestoreSetButton));
-    fromLayout->addLayout(ftpFields(restorehostname, restoreport, restoreusername, restoreftppassword,
-                                    QStringLiteral("Servidor FTP "), QStringLiteral("Porta:")));
-    fromLayout->addWidget(new QLabel(QStringLiteral("Senha de encriptação")));
-    fromLayout->addWidget(RestorePasswordEdit);
-    fromLayout->addStretch();
+    buildArchiveSourcePage(RestoreNotebook,
+                           {"RestoreFrom", "Restaurar de Fita (tape)", "Restaurar de servidor FTP ",
+                            "Selecione o Backup para restaurar", "Senha de encriptação",
+                            {"RestoreFromTapeCheck", "RestoreFromFTPCheck", "RestoreSetEdit", "RestoreSetButton",
+                             "restorehostname", "restoreport", "restoreusername", "restoreftppassword",
+                             "RestorePasswordEdit"}},
+                           {RestoreFromTapeCheck, RestoreFromFTPCheck, RestoreSetEdit, RestoreSetButton,
+                            restorehostname, restoreport, restoreusername, restoreftppassword, RestorePasswordEdit});
 
     QWidget *what = page(RestoreNotebook, "RestoreWhat");
     auto *whatLayout = new QGridLayout(what);
-    RestoreCommentEdit = edit("RestoreCommentEdit");
-    RestoreCommentEdit->setReadOnly(true);
-    setFieldEnabled(RestoreCommentEdit, true);
-    QPalette face = RestoreCommentEdit->palette();
-    face.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
-    RestoreCommentEdit->setPalette(face);
-    RestoreDateLabel = named(new QLabel, "RestoreDateLabel");
-    RestoreDateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RestoreCommentEdit = commentField("RestoreCommentEdit");
+    RestoreDateLabel = dateLabel("RestoreDateLabel");
     RestoreTree = named(new TArchiveTree, "RestoreTree");
     whatLayout->addWidget(new QLabel(QStringLiteral("Comentário:")), 0, 0);
     whatLayout->addWidget(RestoreDateLabel, 0, 1);
@@ -474,11 +522,10 @@ QWidget *TMainForm::buildRestoreTab()
 
     QWidget *how = page(RestoreNotebook, "RestoreHow");
     auto *howLayout = new QGridLayout(how);
-    RestoreModeGroup = named(new TRadioGroup(QStringLiteral("Tipo de restauração"),
-                                             {QStringLiteral("Tudo"), QStringLiteral("Mais recentes"),
-                                              QStringLiteral("Mais recentes e novos")}),
-                             "RestoreModeGroup");
-    RestoreModeGroup->SetItemIndex(0);
+    RestoreModeGroup = radioGroup("RestoreModeGroup", QStringLiteral("Tipo de restauração"),
+                                  {QStringLiteral("Tudo"), QStringLiteral("Mais recentes"),
+                                   QStringLiteral("Mais recentes e novos")},
+                                  0);
     RestoreToOriginalCheck = check("RestoreToOriginalCheck", QStringLiteral("Restaurar para local original"), false);
     RestoreAttributesCheck = check("RestoreAttributesCheck", QStringLiteral("Atributos de restauração"), true);
     RestoreSkipLocksCheck = check("RestoreSkipLocksCheck", QStringLiteral("Pular arquivos restritos"), false);
@@ -500,47 +547,20 @@ QWidget *TMainForm::buildRestoreTab()
 
 QWidget *TMainForm::buildVerifyTab()
 {
-    auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    VerifyTitleLabel = named(new QLabel, "VerifyTitleLabel");
-    VerifyTitleLabel->setFont(BackupTitleLabel->font());
-    VerifyNotebook = named(new QStackedWidget, "VerifyNotebook");
-    layout->addWidget(VerifyTitleLabel);
-    auto *bevel = new QFrame;
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
-    layout->addWidget(VerifyNotebook);
+    QWidget *tab = tabFrame(VerifyTitleLabel, "VerifyTitleLabel", VerifyNotebook, "VerifyNotebook");
 
-    QWidget *what = page(VerifyNotebook, "VerifyWhat");
-    auto *whatLayout = new QVBoxLayout(what);
-    VerifyTapeCheck = check("VerifyTapeCheck", QStringLiteral("Verificar fita (tape)"), false);
-    verifyftpcheck = check("verifyftpcheck", QStringLiteral("Verificar de servidor FTP"), false);
-    VerifySetEdit = edit("VerifySetEdit");
-    VerifySetButton = button("VerifySetButton", QStringLiteral("Abrir"));
-    verifyhostname = edit("verifyhostname");
-    verifyport = edit("verifyport", QStringLiteral("21"));
-    verifyusername = edit("verifyusername", QStringLiteral("anonymous"));
-    verifyftppassword = edit("verifyftppassword", AnonymousFtpPassword);
-    VerifyPasswordEdit = edit("VerifyPasswordEdit");
-    VerifyPasswordEdit->setEchoMode(QLineEdit::Password);
-    whatLayout->addWidget(VerifyTapeCheck);
-    whatLayout->addWidget(verifyftpcheck);
-    whatLayout->addWidget(new QLabel(QStringLiteral("Select backup set to verify:")));
-    whatLayout->addLayout(fieldWithButton(VerifySetEdit, VerifySetButton));
-    whatLayout->addLayout(ftpFields(verifyhostname, verifyport, verifyusername, verifyftppassword,
-                                    QStringLiteral("Servidor FTP "), QStringLiteral("Porta:")));
-    whatLayout->addWidget(new QLabel(QStringLiteral("Senha de Encriptação:")));
-    whatLayout->addWidget(VerifyPasswordEdit);
-    whatLayout->addStretch();
+    buildArchiveSourcePage(VerifyNotebook,
+                           {"VerifyWhat", "Verificar fita (tape)", "Verificar de servidor FTP",
+                            "Select backup set to verify:", "Senha de Encriptação:",
+                            {"VerifyTapeCheck", "verifyftpcheck", "VerifySetEdit", "VerifySetButton", "verifyhostname",
+                             "verifyport", "verifyusername", "verifyftppassword", "VerifyPasswordEdit"}},
+                           {VerifyTapeCheck, verifyftpcheck, VerifySetEdit, VerifySetButton, verifyhostname,
+                            verifyport, verifyusername, verifyftppassword, VerifyPasswordEdit});
 
     QWidget *how = page(VerifyNotebook, "VerifyHow");
     auto *howLayout = new QGridLayout(how);
-    VerifyCommentEdit = edit("VerifyCommentEdit");
-    VerifyCommentEdit->setReadOnly(true);
-    VerifyCommentEdit->setPalette(RestoreCommentEdit->palette());
-    VerifyDateLabel = named(new QLabel, "VerifyDateLabel");
-    VerifyDateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    VerifyCommentEdit = commentField("VerifyCommentEdit");
+    VerifyDateLabel = dateLabel("VerifyDateLabel");
     VerifyCreateLogCheck = check("VerifyCreateLogCheck", QStringLiteral("Criar arquivo de registro(log)"), false);
     auto *options = new QGroupBox(QStringLiteral("Opção de verificação"));
     (new QVBoxLayout(options))->addWidget(VerifyCreateLogCheck);
@@ -599,15 +619,6 @@ void TMainForm::WriteRegistryPath()
     } catch (const IniError &) {
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("Unable to open/create registry key:\nHKEY_CURRENT_USER\\") + key);
-    }
-}
-
-void TMainForm::LoadFileSetFromCommandLine(const QString &fileName)
-{
-    try {
-        TFileSetModule(this).LoadFileSet(fileName);
-    } catch (const TUserError &error) {
-        ShowStandardError(error.text());
     }
 }
 
@@ -704,20 +715,25 @@ bool TMainForm::ValidatePage()
         focus->setFocus();
         throw TUserError(text);
     };
+    // An enabled folder field must name a folder that exists or is created now.
+    const auto folderAccepted = [&refuse](QLineEdit *field, const QString &emptyText) {
+        if (!field->isEnabled())
+            return true;
+        if (field->text().isEmpty())
+            refuse(field, emptyText);
+        if (CheckDirectoryOrCreate(field->text()))
+            return true;
+        field->setFocus();
+        return false;
+    };
     if (pageName == QLatin1String("BackupInclude")) {
         if (BackupIncludeTree->topLevelItemCount() == 0)
             refuse(BackupIncludeAddButton, QStringLiteral("É necessário selecionar arquivo(s)"));
     } else if (pageName == QLatin1String("BackupWhere")) {
         trim(BackupLocationEdit);
         trim(BackupBaseNameEdit);
-        if (BackupLocationEdit->isEnabled()) {
-            if (BackupLocationEdit->text().isEmpty())
-                refuse(BackupLocationEdit, QStringLiteral("É necessário definir destino do Backup"));
-            if (!CheckDirectoryOrCreate(BackupLocationEdit->text())) {
-                BackupLocationEdit->setFocus();
-                return false;
-            }
-        }
+        if (!folderAccepted(BackupLocationEdit, QStringLiteral("É necessário definir destino do Backup")))
+            return false;
         if (BackupBaseNameEdit->isEnabled()) {
             if (BackupBaseNameEdit->text().isEmpty())
                 refuse(BackupBaseNameEdit, QStringLiteral("Defina o nome base do Backup"));
@@ -741,14 +757,7 @@ bool TMainForm::ValidatePage()
     } else if (pageName == QLatin1String("RestoreHow")) {
         trim(RestorePasswordEdit);
         trim(RestoreLocationEdit);
-        if (RestoreLocationEdit->isEnabled()) {
-            if (RestoreLocationEdit->text().isEmpty())
-                refuse(RestoreLocationEdit, QStringLiteral("Local para restauração de Backup necessário."));
-            if (!CheckDirectoryOrCreate(RestoreLocationEdit->text())) {
-                RestoreLocationEdit->setFocus();
-                return false;
-            }
-        }
+        return folderAccepted(RestoreLocationEdit, QStringLiteral("Local para restauração de Backup necessário."));
     } else if (pageName == QLatin1String("VerifyWhat")) {
         trim(VerifySetEdit);
         if (VerifySetEdit->isEnabled()) {
@@ -762,17 +771,19 @@ bool TMainForm::ValidatePage()
     return true;
 }
 
+TArchiveSourceControls TMainForm::ArchiveSource(int operation) const
+{
+    if (operation == 1)
+        return {RestoreSetEdit, RestoreSetButton, RestorePasswordEdit, RestoreFromTapeCheck, RestoreFromFTPCheck,
+                restorehostname, restoreport, restoreusername, restoreftppassword};
+    return {VerifySetEdit, VerifySetButton, VerifyPasswordEdit, VerifyTapeCheck, verifyftpcheck,
+            verifyhostname, verifyport, verifyusername, verifyftppassword};
+}
+
 bool TMainForm::ReadArchiveContents()
 {
     const bool restoreTab = ActiveOperation() == 1;
-    QLineEdit *setEdit = restoreTab ? RestoreSetEdit : VerifySetEdit;
-    QLineEdit *passwordEdit = restoreTab ? RestorePasswordEdit : VerifyPasswordEdit;
-    const QCheckBox *tapeCheck = restoreTab ? RestoreFromTapeCheck : VerifyTapeCheck;
-    const QCheckBox *ftpCheck = restoreTab ? RestoreFromFTPCheck : verifyftpcheck;
-    const QLineEdit *host = restoreTab ? restorehostname : verifyhostname;
-    const QLineEdit *port = restoreTab ? restoreport : verifyport;
-    const QLineEdit *user = restoreTab ? restoreusername : verifyusername;
-    const QLineEdit *password = restoreTab ? restoreftppassword : verifyftppassword;
+    const TArchiveSourceControls source = ArchiveSource(ActiveOperation());
 
     struct TReadCleanup
     {
@@ -795,16 +806,7 @@ bool TMainForm::ReadArchiveContents()
 
     TTessarnPro engine;
     engine.SpanDisks = true;
-    engine.EncryptData = !passwordEdit->text().isEmpty();
-    engine.EncryptKey = passwordEdit->text().toStdString();
-    engine.BackupToTape = tapeCheck->isChecked();
-    engine.BackupDestination = FolderPart(setEdit->text()).toStdString();
-    engine.ArchiveBaseName = NameWithoutExtension(setEdit->text()).toStdString();
-    engine.BackupToFTP = ftpCheck->isChecked();
-    engine.FTPConnection.HostName = host->text().toStdString();
-    engine.FTPConnection.Port = portOrDefault(port);
-    engine.FTPConnection.UserName = user->text().toStdString();
-    engine.FTPConnection.Password = password->text().toStdString();
+    ApplyArchiveSource(engine, source);
     engine.OnDiskPrompt = [this](const std::string &prompt) {
         const auto answer = QMessageBox::information(this, windowTitle(), QString::fromStdString(prompt),
                                                      QMessageBox::Ok | QMessageBox::Abort);
@@ -813,13 +815,13 @@ bool TMainForm::ReadArchiveContents()
 
     const int code = engine.ReadArchiveInfo();
     if (code != 0) {
-        const QString where = tapeCheck->isChecked() ? QStringLiteral(".") : QStringLiteral(" for,\n");
+        const QString where = source.TapeCheck->isChecked() ? QStringLiteral(".") : QStringLiteral(" for,\n");
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("Não foi possível recuperar informações de Backup") + where
-                                  + setEdit->text() + QStringLiteral("\n\n") + PortugueseErrorText(code));
+                                  + source.SetEdit->text() + QStringLiteral("\n\n") + PortugueseErrorText(code));
         return false;
     }
-    const QFileInfo firstVolume(setEdit->text());
+    const QFileInfo firstVolume(source.SetEdit->text());
     const QDateTime created = firstVolume.isFile() ? firstVolume.lastModified() : QDateTime::currentDateTime();
     const QString dateText = QStringLiteral("Criado: ") + QLocale().toString(created, QLocale::ShortFormat);
     (restoreTab ? RestoreCommentEdit : VerifyCommentEdit)->setText(QString::fromStdString(engine.Comment));
@@ -886,38 +888,18 @@ void TMainForm::BackupExcludeAddButtonClick() { AddListEntryFromPicker(BackupExc
 void TMainForm::BackupExcludeRemoveButtonClick() { RemoveSelectedEntry(BackupExcludeTree); }
 void TMainForm::BackupExcludeClearButtonClick() { ClearEntries(BackupExcludeTree); }
 
-namespace {
-void fillFromPicker(QLineEdit *field, TSelectionMode mode)
+void TMainForm::FillFromPicker(QLineEdit *field, TSelectionMode mode)
 {
     const QString result = SelectPath(mode, field->text());
     if (!result.isEmpty())
         field->setText(result);
-}
-} // namespace
-
-void TMainForm::BackupLocationButtonClick()
-{
-    fillFromPicker(BackupLocationEdit, TSelectionMode::BackupTarget);
     RefreshWizard();
 }
 
-void TMainForm::RestoreSetButtonClick()
-{
-    fillFromPicker(RestoreSetEdit, TSelectionMode::Archive);
-    RefreshWizard();
-}
-
-void TMainForm::RestoreLocationButtonClick()
-{
-    fillFromPicker(RestoreLocationEdit, TSelectionMode::RestoreTarget);
-    RefreshWizard();
-}
-
-void TMainForm::VerifySetButtonClick()
-{
-    fillFromPicker(VerifySetEdit, TSelectionMode::Archive);
-    RefreshWizard();
-}
+void TMainForm::BackupLocationButtonClick() { FillFromPicker(BackupLocationEdit, TSelectionMode::BackupTarget); }
+void TMainForm::RestoreSetButtonClick() { FillFromPicker(RestoreSetEdit, TSelectionMode::Archive); }
+void TMainForm::RestoreLocationButtonClick() { FillFromPicker(RestoreLocationEdit, TSelectionMode::RestoreTarget); }
+void TMainForm::VerifySetButtonClick() { FillFromPicker(VerifySetEdit, TSelectionMode::Archive); }
 
 void TMainForm::BackupToTapeCheckClick()
 {
@@ -956,20 +938,31 @@ void TMainForm::BackupModeGroupClick()
     }
 }
 
-void TMainForm::RestoreFromTapeCheckClick()
+namespace {
+
+// Tape: there is no archive path to give.
+void sourceTapeBoxChanged(const TArchiveSourceControls &source)
 {
-    setFieldEnabled(RestoreSetEdit, !RestoreFromTapeCheck->isChecked());
-    RestoreSetButton->setEnabled(!RestoreFromTapeCheck->isChecked());
+    const bool disk = !source.TapeCheck->isChecked();
+    setFieldEnabled(source.SetEdit, disk);
+    source.SetButton->setEnabled(disk);
 }
 
-void TMainForm::RestoreFromFTPCheckClick()
+void sourceFtpBoxChanged(const TArchiveSourceControls &source)
 {
-    const bool ftp = RestoreFromFTPCheck->isChecked();
+    const bool ftp = source.FtpCheck->isChecked();
     if (ftp)
-        RestoreFromTapeCheck->setChecked(false);
-    for (QLineEdit *field : {restorehostname, restoreport, restoreusername, restoreftppassword})
+        source.TapeCheck->setChecked(false);
+    for (QLineEdit *field : {source.HostEdit, source.PortEdit, source.UserEdit, source.FtpPasswordEdit})
         setFieldEnabled(field, ftp);
 }
+
+} // namespace
+
+void TMainForm::RestoreFromTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(1)); }
+void TMainForm::RestoreFromFTPCheckClick() { sourceFtpBoxChanged(ArchiveSource(1)); }
+void TMainForm::VerifyTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(2)); }
+void TMainForm::verifyftpcheckClick() { sourceFtpBoxChanged(ArchiveSource(2)); }
 
 void TMainForm::RestoreToOriginalCheckClick()
 {
@@ -977,39 +970,26 @@ void TMainForm::RestoreToOriginalCheckClick()
     RestoreLocationButton->setEnabled(!RestoreToOriginalCheck->isChecked());
 }
 
-void TMainForm::VerifyTapeCheckClick()
+// A file-set command; its error is reported and the wizard shows what it loaded.
+void TMainForm::RunFileSetCommand(const std::function<void(TFileSetModule &)> &command)
 {
-    setFieldEnabled(VerifySetEdit, !VerifyTapeCheck->isChecked());
-    VerifySetButton->setEnabled(!VerifyTapeCheck->isChecked());
-}
-
-void TMainForm::verifyftpcheckClick()
-{
-    const bool ftp = verifyftpcheck->isChecked();
-    if (ftp)
-        VerifyTapeCheck->setChecked(false);
-    for (QLineEdit *field : {verifyhostname, verifyport, verifyusername, verifyftppassword})
-        setFieldEnabled(field, ftp);
+    try {
+        TFileSetModule module(this);
+        command(module);
+    } catch (const TUserError &error) {
+        ShowStandardError(error.text());
+    }
+    RefreshWizard();
 }
 
 void TMainForm::FileOpenClick()
 {
-    try {
-        TFileSetModule(this).LoadFileSet(QString());
-    } catch (const TUserError &error) {
-        ShowStandardError(error.text());
-    }
-    RefreshWizard();
+    RunFileSetCommand([](TFileSetModule &module) { module.LoadFileSet(QString()); });
 }
 
 void TMainForm::FileSaveClick()
 {
-    try {
-        TFileSetModule(this).SaveFileSet(QString());
-    } catch (const TUserError &error) {
-        ShowStandardError(error.text());
-    }
-    RefreshWizard();
+    RunFileSetCommand([](TFileSetModule &module) { module.SaveFileSet(QString()); });
 }
 
 void TMainForm::FileCloseClick()

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -17,8 +19,11 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TAnimate;
+class TFileSetModule;
+struct TArchiveSourceControls;
 class TArchiveTree;
 class TRadioGroup;
+enum class TSelectionMode : unsigned char;
 
 // Pictures of the include, exclude and restore lists.
 enum TImageIndex { ImgDrive = 0, ImgFolder = 1, ImgFile = 2, ImgUnticked = 3, ImgTicked = 4 };
@@ -37,6 +42,9 @@ public:
 
     // Page names of the active tab's current page ("BackupWhere" ...).
     QString CurrentPageName() const;
+
+    // The controls naming the archive on the restore (1) or verify (2) tab.
+    TArchiveSourceControls ArchiveSource(int operation) const;
 
     // Appends an entry to the include or exclude list with the given picture.
     static QTreeWidgetItem *AddListEntry(QTreeWidget *list, const QString &text, TImageIndex picture);
@@ -161,9 +169,33 @@ private:
     QWidget *buildBackupTab();
     QWidget *buildRestoreTab();
     QWidget *buildVerifyTab();
+    QWidget *tabFrame(QLabel *&title, const char *titleName, QStackedWidget *&notebook, const char *notebookName);
+    struct TArchiveSourceTexts
+    {
+        const char *page;
+        const char *tapeCaption;
+        const char *ftpCaption;
+        const char *setLabel;
+        const char *passwordLabel;
+        const char *names[9]; // object names, in the order of TArchiveSourceMembers
+    };
+    struct TArchiveSourceMembers
+    {
+        QCheckBox *&tape;
+        QCheckBox *&ftp;
+        QLineEdit *&set;
+        QPushButton *&setButton;
+        QLineEdit *&host;
+        QLineEdit *&port;
+        QLineEdit *&user;
+        QLineEdit *&ftpPassword;
+        QLineEdit *&password;
+    };
+    void buildArchiveSourcePage(QStackedWidget *notebook, const TArchiveSourceTexts &texts,
+                                const TArchiveSourceMembers &members);
     void connectHandlers();
     void WriteRegistryPath();
-    void LoadFileSetFromCommandLine(const QString &fileName);
+    void RunFileSetCommand(const std::function<void(TFileSetModule &)> &command);
 
     // Throws TUserError for a check that fails with a text; returns false for
     // a silent stop (the routine that refused has already told the user).
@@ -171,6 +203,8 @@ private:
     bool ReadArchiveContents();
     void OpenStatusWindow();
     void AddListEntryFromPicker(QTreeWidget *list);
+    // A path button: the picker starts at the field's text and a choice replaces it.
+    void FillFromPicker(QLineEdit *field, TSelectionMode mode);
     void RemoveSelectedEntry(QTreeWidget *list);
     void ClearEntries(QTreeWidget *list);
     QStackedWidget *ActiveNotebook() const;

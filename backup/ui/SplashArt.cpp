@@ -25,13 +25,22 @@ QFont creditsFont()
     return font;
 }
 
-QList<TCreditLine> versionLines()
+// The version block, the maker and the developers; the splash and the about
+// box word their headings and credits each in their own way.
+QList<TCreditLine> creditLines(const char *createdBy, const char *developedBy, const QStringList &credits)
 {
     const TVersionInfo &version = VersionInfo();
-    return {{QStringLiteral("Versão ") + version.FileVersion},
-            {version.LegalCopyright},
-            {version.CompanyName},
-            {{}, true}};
+    QList<TCreditLine> lines{{QStringLiteral("Versão ") + version.FileVersion},
+                             {version.LegalCopyright},
+                             {version.CompanyName},
+                             {{}, true},
+                             {QString::fromUtf8(createdBy)},
+                             {QString::fromUtf8(MakerName)},
+                             {{}, true},
+                             {QString::fromUtf8(developedBy)}};
+    for (const QString &credit : credits)
+        lines << TCreditLine{credit};
+    return lines;
 }
 
 // A stack of disks beside a tape reel: what the program keeps things on.
@@ -74,22 +83,16 @@ QPixmap SplashPicture()
 
 QList<TCreditLine> SplashCreditLines()
 {
-    QList<TCreditLine> lines = versionLines();
-    lines << TCreditLine{QStringLiteral("Criado por,")} << TCreditLine{QString::fromUtf8(MakerName)}
-          << TCreditLine{{}, true} << TCreditLine{QStringLiteral("Desenvolvido por,")}
-          << TCreditLine{QStringLiteral("Ana Paula Ribeiro")} << TCreditLine{QStringLiteral("Marcos Vieira")}
-          << TCreditLine{QStringLiteral("Versão brasileira de: Helena Prado")};
-    return lines;
+    return creditLines("Criado por,", "Desenvolvido por,",
+                       {QStringLiteral("Ana Paula Ribeiro"), QStringLiteral("Marcos Vieira"),
+                        QStringLiteral("Versão brasileira de: Helena Prado")});
 }
 
 QList<TCreditLine> AboutCreditLines()
 {
-    QList<TCreditLine> lines = versionLines();
-    lines << TCreditLine{QStringLiteral("Criado por")} << TCreditLine{QString::fromUtf8(MakerName)}
-          << TCreditLine{{}, true} << TCreditLine{QStringLiteral("Deselvolvido por")}
-          << TCreditLine{QStringLiteral("Ana Paula Ribeiro,")} << TCreditLine{QStringLiteral("Marcos Vieira")}
-          << TCreditLine{QStringLiteral("e Helena Prado")};
-    return lines;
+    return creditLines("Criado por", "Deselvolvido por",
+                       {QStringLiteral("Ana Paula Ribeiro,"), QStringLiteral("Marcos Vieira"),
+                        QStringLiteral("e Helena Prado")});
 }
 
 void DrawCreditLines(QPainter &painter, const QList<TCreditLine> &lines, const QColor *background)

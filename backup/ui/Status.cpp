@@ -1,6 +1,7 @@
 #include "Status.h"
 
 #include "Animate.h"
+#include "ArchiveSource.h"
 #include "ErrorReport.h"
 #include "Main.h"
 #include "RadioGroup.h"
@@ -88,35 +89,12 @@ QString byteCount(std::int64_t n)
     return QString::fromStdString(FormatByteCount(n));
 }
 
-int portOrDefault(const QLineEdit *field)
-{
-    bool ok = false;
-    const int port = field->text().toInt(&ok);
-    return ok ? port : 21;
-}
-
 std::vector<std::string> listEntries(const QTreeWidget *list)
 {
     std::vector<std::string> entries;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         entries.push_back(list->topLevelItem(i)->text(0).toStdString());
     return entries;
-}
-
-void setConnection(TFTPConnection &connection, const QLineEdit *host, const QLineEdit *port, const QLineEdit *user,
-                   const QLineEdit *password)
-{
-    connection.HostName = host->text().toStdString();
-    connection.Port = portOrDefault(port);
-    connection.UserName = user->text().toStdString();
-    connection.Password = password->text().toStdString();
-}
-
-// Archive path in a set field: its folder (with "/") and its name without extension.
-void setArchiveFrom(TTessarnPro &engine, const QLineEdit *setEdit)
-{
-    engine.ArchiveBaseName = NameWithoutExtension(setEdit->text()).toStdString();
-    engine.BackupDestination = FolderPart(setEdit->text()).toStdString();
 }
 
 } // namespace
@@ -338,7 +316,7 @@ void TStatusForm::RunBackup()
     Tessarn.BackupOpenFiles = f.BackupOpenFilesCheck->isChecked();
     Tessarn.BackupToTape = f.BackupToTapeCheck->isChecked();
     Tessarn.BackupToFTP = f.backupToFTPCheck->isChecked();
-    setConnection(Tessarn.FTPConnection, f.backuphostnameedit, f.backupftpportnumber, f.backupftpusername,
+    ApplyFtpConnection(Tessarn.FTPConnection, f.backuphostnameedit, f.backupftpportnumber, f.backupftpusername,
                   f.backupftppassword);
     Tessarn.Comment = f.BackupCommentEdit->text().toStdString();
     Tessarn.CompressData = static_cast<TCompressData>(qBound(0, f.BackupCompressionGroup->ItemIndex(), 2));
@@ -360,9 +338,7 @@ void TStatusForm::RunRestore()
 {
     showPhase(QStringLiteral("Restauração em progresso..."));
     const TMainForm &f = *m_mainForm;
-    setArchiveFrom(Tessarn, f.RestoreSetEdit);
-    Tessarn.EncryptData = !f.RestorePasswordEdit->text().isEmpty();
-    Tessarn.EncryptKey = f.RestorePasswordEdit->text().toStdString();
+    ApplyArchiveSource(Tessarn, f.ArchiveSource(1));
     Tessarn.IncludeNames.clear();
     for (const QString &path : f.SelectedRestoreFiles)
         Tessarn.IncludeNames.push_back(path.toStdString());
@@ -372,9 +348,6 @@ void TStatusForm::RunRestore()
     Tessarn.RestoreAttributes = f.RestoreAttributesCheck->isChecked();
     Tessarn.RestoreMode = static_cast<TRestoreMode>(qBound(0, f.RestoreModeGroup->ItemIndex(), 2));
     Tessarn.RestoreTo = f.RestoreLocationEdit->text().toStdString();
-    Tessarn.BackupToTape = f.RestoreFromTapeCheck->isChecked();
-    Tessarn.BackupToFTP = f.RestoreFromFTPCheck->isChecked();
-    setConnection(Tessarn.FTPConnection, f.restorehostname, f.restoreport, f.restoreusername, f.restoreftppassword);
     ResultCode = Tessarn.Restore();
 }
 
@@ -382,14 +355,9 @@ void TStatusForm::RunVerify()
 {
     showPhase(QStringLiteral("Verificação em progresso..."));
     const TMainForm &f = *m_mainForm;
-    setArchiveFrom(Tessarn, f.VerifySetEdit);
-    Tessarn.EncryptData = !f.VerifyPasswordEdit->text().isEmpty();
-    Tessarn.EncryptKey = f.VerifyPasswordEdit->text().toStdString();
+    ApplyArchiveSource(Tessarn, f.ArchiveSource(2));
     Tessarn.LogFileMode = f.VerifyCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
     Tessarn.LogFileName = logFileName("Verify ").toStdString();
-    Tessarn.BackupToTape = f.VerifyTapeCheck->isChecked();
-    Tessarn.BackupToFTP = f.verifyftpcheck->isChecked();
-    setConnection(Tessarn.FTPConnection, f.verifyhostname, f.verifyport, f.verifyusername, f.verifyftppassword);
     ResultCode = Tessarn.Verify();
 }
 

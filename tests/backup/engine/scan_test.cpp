@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace {
 
@@ -148,6 +149,44 @@ TEST_F(TsnScan, ParameterChecksComeFirst)
         EXPECT_EQ(engine.Backup(), c.code) << c.text;
         EXPECT_NE(Log().find("Backup aborted due to Error due to illegal values of parameters"), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TsnScan, BackupModesChooseByArchiveStateOrDate)
+{
+    WriteBytes(source / "old.txt", "old");
+    WriteBytes(source / "new.txt", "new");
+    const timeval past[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+    utimes((source / "old.txt").c_str(), past);
+    ASSERT_EQ(engine.Backup(), 0); // full: both saved
+    WriteBytes(source / "new.txt", "newer");
+
+    // Differential never clears the state, so it takes the change each time.
+    engine.BackupMode = BM_Differential;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(engine.Backup(), 0);
+        EXPECT_EQ(Taken(), std::vector<std::string>{"new.txt"});
+    }
+    engine.BackupMode = BM_Special;
+    engine.SpecialBackupDate = 36526 + 1; // 2000-01-02
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_EQ(Taken(), std::vector<std::string>{"new.txt"});
+    engine.SpecialBackupDate = 36526; // 2000-01-01: "at or after"
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_EQ(Taken(), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(TsnScan, VerifyDuringBackupClaimsNoVerification)
+{
+    WriteBytes(source / "a.txt", "a");
+    engine.VerifyDuringBackup = true;
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_EQ(Log().find("verified"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("Verifying"), std::string::npos);
+    EXPECT_EQ(engine.Statistic().BytesVerified, 0);
 }
 
 } // namespace

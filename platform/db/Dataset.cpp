@@ -66,6 +66,15 @@ QString columnName(const QString &reported)
     return QString(reported).remove(renamed);
 }
 
+// Whether a statement only reads: open() must not run an INSERT or DELETE
+// and only then find out that it returns no rows.
+bool isQuery(const QString &sql)
+{
+    static const QRegularExpression reading(QStringLiteral(R"(^[\s(]*(SELECT|WITH|VALUES)\b)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return reading.match(sql).hasMatch();
+}
+
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
@@ -157,7 +166,10 @@ void Dataset::open()
     if (isActive())
         return;
     const QSqlDatabase db = m_database->connection();
-    const NamedStatement statement = NamedStatement::parse(effectiveSql());
+    const QString sql = effectiveSql();
+    if (!isQuery(sql))
+        throw DatabaseError(QStringLiteral("%1: o comando não devolve registros.").arg(objectName()));
+    const NamedStatement statement = NamedStatement::parse(sql);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement.positionalSql))
@@ -165,8 +177,6 @@ void Dataset::open()
     statement.bind(query, m_params);
     if (!query.exec())
         throw DatabaseError(query.lastError().text());
-    if (!query.isSelect())
-        throw DatabaseError(QStringLiteral("O comando não devolve registros."));
 
     const QSqlRecord record = query.record();
     QStringList columns;

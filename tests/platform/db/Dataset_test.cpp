@@ -152,6 +152,9 @@ TEST_F(DatasetTest, ParametersMustAllBeGivenWithTheirExactNames)
     exec.setSql(QStringLiteral("UPDATE PESSOA SET VALOR = :V WHERE GRUPO = :G"));
     exec.setParam(QStringLiteral("V"), Money::fromCents(1));
     exec.setParam(QStringLiteral("G"), 1);
+    // Opening a statement that writes is refused before it runs.
+    EXPECT_THROW(exec.open(), DatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(VALOR) FROM PESSOA")).toLongLong(), 12345600 - 5000);
     EXPECT_EQ(exec.execSQL(), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT SUM(VALOR) FROM PESSOA")).toLongLong(), 200);
 }

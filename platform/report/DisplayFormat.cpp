@@ -266,8 +266,6 @@ QString formatValue(const QVariant &value, const QString &format, bool blankWhen
     }
     if (const QDateTime dt = dateTimeOf(value); dt.isValid())
         return formatDateTime(dt, format);
-    if (value.metaType().id() == QMetaType::Bool)
-        return value.toBool() ? QStringLiteral("Sim") : QStringLiteral("Não");
     return value.toString();
 }
 

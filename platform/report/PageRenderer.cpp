@@ -43,7 +43,6 @@ QPen penOf(const DrawItem &item, double pxPerMm)
     switch (item.lineStyle) {
     case LineStyle::Solid: pen.setStyle(Qt::SolidLine); break;
     case LineStyle::Dotted: pen.setStyle(Qt::DotLine); break;
-    case LineStyle::Dashed: pen.setStyle(Qt::DashLine); break;
     }
     return pen;
 }
@@ -127,9 +126,7 @@ void PageRenderer::paint(QPainter &painter, int pageIndex, double pxPerMm, const
         case DrawItem::Kind::Rect: {
             painter.setPen(penOf(item, pxPerMm));
             painter.setBrush(item.fillColor.alpha() ? QBrush(item.fillColor) : QBrush(Qt::NoBrush));
-            if (item.shape == ShapeKind::Ellipse) {
-                painter.drawEllipse(rect);
-            } else if (item.shape == ShapeKind::RoundedRectangle) {
+            if (item.shape == ShapeKind::RoundedRectangle) {
                 const double radius = std::min({2.0 * pxPerMm, rect.width() / 2, rect.height() / 2});
                 painter.drawRoundedRect(rect, radius, radius);
             } else {
@@ -202,12 +199,6 @@ void PageRenderer::drawImage(QPainter &painter, const DrawItem &item, const QRec
     switch (item.fit) {
     case ImageFit::Stretch:
         break;
-    case ImageFit::KeepAspect: {
-        QSizeF size = QSizeF(picture.size()).scaled(rect.size(), Qt::KeepAspectRatio);
-        target = QRectF(QPointF(), size);
-        target.moveCenter(rect.center());
-        break;
-    }
     case ImageFit::OwnSize: {
         // The picture's own size from its resolution (96 dpi when it has none).
         const double dpmm = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() / 1000.0 : 96 / 25.4;

@@ -53,18 +53,15 @@ constexpr Names<ElementKind, 9> kKinds{{{ElementKind::Label, "label"}, {ElementK
 constexpr Names<HAlign, 3> kHAligns{{{HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}}};
 constexpr Names<VAlign, 3> kVAligns{{{VAlign::Top, "top"}, {VAlign::Center, "center"}, {VAlign::Bottom, "bottom"}}};
 constexpr Names<SumScope, 3> kScopes{{{SumScope::Report, "report"}, {SumScope::Group, "group"}, {SumScope::Page, "page"}}};
-constexpr Names<SystemVariable, 6> kVariables{{{SystemVariable::PrintDateTime, "printDateTime"},
-    {SystemVariable::PrintDate, "printDate"}, {SystemVariable::PrintTime, "printTime"},
-    {SystemVariable::PageNumber, "pageNumber"}, {SystemVariable::PageCount, "pageCount"},
+constexpr Names<SystemVariable, 4> kVariables{{{SystemVariable::PrintDateTime, "printDateTime"},
+    {SystemVariable::PrintDate, "printDate"}, {SystemVariable::PageNumber, "pageNumber"},
     {SystemVariable::PageOfPages, "pageOfPages"}}};
 constexpr Names<ImageSource, 3> kImageSources{{{ImageSource::File, "file"}, {ImageSource::Field, "field"},
     {ImageSource::Embedded, "embedded"}}};
-constexpr Names<ImageFit, 3> kFits{{{ImageFit::Stretch, "stretch"}, {ImageFit::KeepAspect, "keepAspect"},
-    {ImageFit::OwnSize, "ownSize"}}};
-constexpr Names<LineStyle, 3> kLineStyles{{{LineStyle::Solid, "solid"}, {LineStyle::Dotted, "dotted"},
-    {LineStyle::Dashed, "dashed"}}};
-constexpr Names<ShapeKind, 3> kShapes{{{ShapeKind::Rectangle, "rectangle"},
-    {ShapeKind::RoundedRectangle, "roundedRectangle"}, {ShapeKind::Ellipse, "ellipse"}}};
+constexpr Names<ImageFit, 2> kFits{{{ImageFit::Stretch, "stretch"}, {ImageFit::OwnSize, "ownSize"}}};
+constexpr Names<LineStyle, 2> kLineStyles{{{LineStyle::Solid, "solid"}, {LineStyle::Dotted, "dotted"}}};
+constexpr Names<ShapeKind, 2> kShapes{{{ShapeKind::Rectangle, "rectangle"},
+    {ShapeKind::RoundedRectangle, "roundedRectangle"}}};
 constexpr Names<Orientation, 2> kOrientations{{{Orientation::Portrait, "portrait"}, {Orientation::Landscape, "landscape"}}};
 
 template <typename E, std::size_t N>

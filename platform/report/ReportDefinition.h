@@ -37,11 +37,11 @@ enum class ElementKind { Label, Field, Sum, SystemVariable, Image, Line, Shape, 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };
 enum class SumScope { Report, Group, Page }; // Report and Page run up to the current row
-enum class SystemVariable { PrintDateTime, PrintDate, PrintTime, PageNumber, PageCount, PageOfPages };
+enum class SystemVariable { PrintDateTime, PrintDate, PageNumber, PageOfPages };
 enum class ImageSource { File, Field, Embedded };
-enum class ImageFit { Stretch, KeepAspect, OwnSize };
-enum class LineStyle { Solid, Dotted, Dashed };
-enum class ShapeKind { Rectangle, RoundedRectangle, Ellipse };
+enum class ImageFit { Stretch, OwnSize };
+enum class LineStyle { Solid, Dotted };
+enum class ShapeKind { Rectangle, RoundedRectangle };
 
 struct FontSpec
 {

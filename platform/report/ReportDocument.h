@@ -14,7 +14,7 @@ struct DrawItem : Appearance
     enum class Kind { Text, RichText, Line, Rect, Image };
     // Page numbers are only known when the layout is finished; such items
     // carry the variable and get their text when drawn or searched.
-    enum class PageVariable { None, PageNumber, PageCount, PageOfPages };
+    enum class PageVariable { None, PageNumber, PageOfPages };
 
     Kind kind = Kind::Text;
     QRectF rect;

@@ -17,8 +17,6 @@ QString ReportDocument::textOf(const DrawItem &item, int pageIndex) const
         return item.text;
     case DrawItem::PageVariable::PageNumber:
         return QString::number(pageIndex + 1);
-    case DrawItem::PageVariable::PageCount:
-        return QString::number(pageCount());
     case DrawItem::PageVariable::PageOfPages:
         return QStringLiteral("Página %1 de %2").arg(pageIndex + 1).arg(pageCount());
     }
@@ -407,14 +405,8 @@ private:
         case SystemVariable::PrintDate:
             item.text = formatDateTime(at, e.format.isEmpty() ? kShortDateFormat : e.format);
             break;
-        case SystemVariable::PrintTime:
-            item.text = formatDateTime(at, e.format.isEmpty() ? QStringLiteral("hh:nn:ss") : e.format);
-            break;
         case SystemVariable::PageNumber:
             item.pageVariable = DrawItem::PageVariable::PageNumber;
-            break;
-        case SystemVariable::PageCount:
-            item.pageVariable = DrawItem::PageVariable::PageCount;
             break;
         case SystemVariable::PageOfPages:
             item.pageVariable = DrawItem::PageVariable::PageOfPages;

@@ -34,7 +34,7 @@ ReportDefinition everything()
     picture.imageSource = ImageSource::Field;
     picture.field = "FOTO";
     picture.text = "/fotos/";
-    picture.fit = ImageFit::KeepAspect;
+    picture.fit = ImageFit::OwnSize;
     Element embedded = picture;
     embedded.imageSource = ImageSource::Embedded;
     embedded.image = QImage(4, 3, QImage::Format_ARGB32);

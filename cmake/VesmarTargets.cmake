@@ -20,8 +20,10 @@ endfunction()
 # One test executable per *_test.cpp file of the calling folder.
 #   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT])
 # QT: the test gets a main() that creates a QApplication (offscreen).
-# Tests are discovered when ctest runs (not at build time), with the
-# offscreen platform and a private XDG home per test process.
+# Tests are discovered when ctest runs (not at build time). Every test process
+# gets the offscreen platform, VESMAR_SOURCE_DIR (the source tree) and
+# VESMAR_BIN_DIR (the programs' folder) from tests/support/test_environment.cpp;
+# Qt tests also get a private XDG home.
 function(vesmar_add_test_dir)
   cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -33,7 +35,7 @@ function(vesmar_add_test_dir)
     add_executable(${target} ${file} ${ARG_SOURCES})
     vesmar_strict(${target})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/support)
-    target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBS})
+    target_link_libraries(${target} PRIVATE vesmar_test_environment GTest::gtest GTest::gmock ${ARG_LIBS})
     if(ARG_QT)
       target_link_libraries(${target} PRIVATE vesmar_test_qt_main Qt6::Test Qt6::Widgets)
     else()
@@ -43,7 +45,6 @@ function(vesmar_add_test_dir)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VESMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};VESMAR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-                 TIMEOUT 300)
+      PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()

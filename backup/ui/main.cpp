@@ -1,9 +1,11 @@
 // TesDemo, the backup utility: version strings, splash, then the main window.
 #include "Main.h"
 #include "Splash.h"
+#include "UiPaths.h"
 #include "Version.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -15,6 +17,9 @@ int main(int argc, char **argv)
     if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
+
+    // The engine's temporary files go to the program's data folder too.
+    qputenv("TMP", QFile::encodeName(ProgramDataFolder() + QStringLiteral("tmp")));
 
     ReadVersionInfo();
     TSplashForm splash;

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,6 +237,87 @@ TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)
     runBackup(form);
     EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
     EXPECT_EQ(filesUnder(destination), QStringList({"/Backup.001", "/Outro.001", "/carta.doc"}));
+}
+
+TEST_F(StatusRunTest, AbortAsksFirstAndOnlyYesStopsTheRun)
+{
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        const char *status;
+    } cases[] = {
+        {QMessageBox::No, "Operação de Backup  completada."},
+        {QMessageBox::Yes, "Operação de Backup  foi cancelada."},
+    };
+    for (const auto &c : cases) {
+        TMainForm form;
+        TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+        QDir().mkpath(destination);
+        form.BackupLocationEdit->setText(destination);
+        // While the run waits for the first disk, the user presses Abort.
+        driver.Then([](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            auto *status = box ? qobject_cast<TStatusForm *>(box->parentWidget()) : nullptr;
+            if (!status)
+                return false;
+            TModalDriver::ClickLater(status->AbortButton);
+            return true;
+        });
+        driver.Answer(c.answer, "Deseja realmente cancelar a operação atual ?");
+        driver.StatusTexts.clear();
+        runBackup(form);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(driver.StatusTexts, QStringList{QString::fromUtf8(c.status)});
+    }
+    EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+}
+
+TEST(StatusStatistics, FiguresShownForARunsStatistic)
+{
+    ReadVersionInfo();
+    TMainForm form;
+    const std::int64_t GiB = 1024 * 1024 * 1024;
+    const struct
+    {
+        quint8 operation;
+        TBackupStatistic statistic;
+        const char *processed;
+        const char *remaining;
+        const char *timeLeft;
+        const char *compression;
+    } cases[] = {
+        // Nothing done yet: an hour to go.
+        {0, {0, 1500, 0, 0, 0, 0, "/dados/a.txt", 1500}, "     0", "  1500", "01:00:00", "1:0.0"},
+        // At 100 percent nothing remains, whatever the total says.
+        {0, {100, 1500, 1200, 600, 0, 1, "/dados/a.txt", 1200}, "  1200", "     0", "00:00:00", "1:2.0"},
+        // A restore counts the bytes written; archive bytes read over bytes restored.
+        {1, {50, 6144, 1024, 3072, 0, 1, "/dados/b.txt", 3072}, "   3.0k", "   3.0k", nullptr, "1:0.3"},
+        // Totals beyond 2 GiB.
+        {2, {83, 3 * GiB, 5 * GiB / 2, 5 * GiB / 2, 0, 9, "/dados/c.iso", GiB}, "2560.0M", " 512.0M", nullptr,
+         "1:1.0"},
+    };
+    for (const auto &c : cases) {
+        TStatusForm status(&form);
+        status.Operation = c.operation;
+        status.StartTime = QDateTime::currentDateTime().addSecs(60); // no time has passed yet
+        TBackupStatistic statistic = c.statistic;
+        bool cancel = false;
+        status.Tessarn.OnStatistic(statistic, cancel);
+        EXPECT_FALSE(cancel);
+        EXPECT_EQ(status.BytesProcessedLabel->text(), QString::fromUtf8(c.processed));
+        EXPECT_EQ(status.BytesRemainingLabel->text(), QString::fromUtf8(c.remaining));
+        if (c.timeLeft) {
+            EXPECT_EQ(status.TimeRemainingLabel->text(), QString::fromUtf8(c.timeLeft));
+        }
+        EXPECT_EQ(status.CompressionLabel->text(), QString::fromUtf8(c.compression));
+        EXPECT_EQ(status.SpeedLabel->text(), "0/min");
+        EXPECT_EQ(status.PercentLabel->text(), QString::number(c.statistic.Percent) + "%");
+        EXPECT_EQ(status.CurrentFileLabel->text(), QString::fromStdString(c.statistic.CurrentFile).section('/', -1));
+
+        status.AbortRequested = true;
+        status.Tessarn.OnStatistic(statistic, cancel);
+        EXPECT_TRUE(cancel) << "a requested abort stops the run at its next statistic";
+    }
 }
 
 TEST(StatusTexts, PortugueseTextOfEachCode)

@@ -36,7 +36,10 @@ class Database;
 //
 // Values are stored the way the church database keeps them: Money as its
 // INTEGER ten-thousandths, QDate/QDateTime as ISO text, bool as 0/1. Field
-// lookups by name ignore case. Failures throw DatabaseError.
+// lookups by name ignore case; a column that a join repeats is named
+// "TABLE.COLUMN" (TBL_MEMBROS.TRATAMENTO and TBL_TRATAMENTOS.TRATAMENTO).
+// Only columns of the base table can be changed. Failures throw
+// DatabaseError.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -70,6 +73,8 @@ public:
     QVariant param(const QString &name) const { return m_params.value(name); }
 
     // --- running ---------------------------------------------------------
+    // Runs a SELECT (or WITH/VALUES) and holds its rows; any other statement
+    // is refused before it runs. Opening an open dataset does nothing.
     void open();
     void close();
     // Runs a statement that returns no rows; gives the number of rows changed.

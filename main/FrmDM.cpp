@@ -233,8 +233,12 @@ void TDM::DataModuleCreate()
 
 void TDM::DataModuleDestroy()
 {
-    for (Dataset *dataset : findChildren<Dataset *>(Qt::FindDirectChildrenOnly))
+    // Windows still bound to the datasets are going away too: they need no
+    // word of this last close.
+    for (Dataset *dataset : findChildren<Dataset *>(Qt::FindDirectChildrenOnly)) {
+        dataset->blockSignals(true);
         dataset->close();
+    }
     ADOConexao.close();
 }
 

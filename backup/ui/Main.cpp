@@ -276,9 +276,6 @@ QIcon ImageListIcon(TImageIndex index)
         return icons.icon(QFileIconProvider::Folder);
     case ImgFile:
         return icons.icon(QFileIconProvider::File);
-    case ImgUnticked:
-    case ImgTicked:
-        break;
     }
     return QIcon();
 }

@@ -25,8 +25,9 @@ class TArchiveTree;
 class TRadioGroup;
 enum class TSelectionMode : unsigned char;
 
-// Pictures of the include, exclude and restore lists.
-enum TImageIndex { ImgDrive = 0, ImgFolder = 1, ImgFile = 2, ImgUnticked = 3, ImgTicked = 4 };
+// Pictures of the include, exclude and restore lists (the restore tree's
+// tick boxes are the view's own check indicators).
+enum TImageIndex { ImgDrive = 0, ImgFolder = 1, ImgFile = 2 };
 
 class TMainForm : public QMainWindow
 {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ bool EnterMovesFocus::movesFocusFrom(const QWidget *focused)
         return false;
     if (focused->property("enterMovesFocus").toBool())
         return true;
+    // Enter on a focused button presses it, as users of dialogs expect.
+    if (qobject_cast<const QPushButton *>(focused))
+        return false;
     const bool plainMemo = qobject_cast<const QPlainTextEdit *>(focused)
                            || qobject_cast<const QTextEdit *>(focused);
     return !plainMemo;

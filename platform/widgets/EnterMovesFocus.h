@@ -5,8 +5,8 @@
 class QWidget;
 
 // Entry windows move to the next control when the user presses Enter, the
-// way data-entry clerks are used to. A plain multi-line text box keeps Enter
-// for its line breaks; a control can opt out of that exception (data-aware
+// way data-entry clerks are used to. A focused push button keeps Enter to be
+// pressed with, and a plain multi-line text box for its line breaks; a control can opt out of that exception (data-aware
 // memos do) by carrying the dynamic property "enterMovesFocus" set to true.
 //
 // The filter watches the whole application but acts only on key presses

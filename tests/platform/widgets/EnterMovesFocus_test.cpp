@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -20,13 +21,14 @@ struct EntryWindow
     QPlainTextEdit *boundMemo = new QPlainTextEdit;
     QComboBox *combo = new QComboBox;
     QLineEdit *last = new QLineEdit;
+    QPushButton *button = new QPushButton(QStringLiteral("Gravar"));
 
     EntryWindow()
     {
         auto *layout = new QVBoxLayout(&window);
         for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(plainMemo),
                            static_cast<QWidget *>(boundMemo), static_cast<QWidget *>(combo),
-                           static_cast<QWidget *>(last)})
+                           static_cast<QWidget *>(last), static_cast<QWidget *>(button)})
             layout->addWidget(w);
         boundMemo->setProperty("enterMovesFocus", true);
         combo->addItems({QStringLiteral("SIM"), QStringLiteral("NAO")});
@@ -60,6 +62,14 @@ TEST(EnterMovesFocus, EnterFollowsTheTabOrder)
 
     QTest::keyClick(w.combo, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), w.last);
+
+    int pressed = 0;
+    QObject::connect(w.button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    QTest::keyClick(w.last, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.button);
+    EXPECT_EQ(pressed, 0);
+    QTest::keyClick(w.button, Qt::Key_Return);
+    EXPECT_EQ(pressed, 1) << "a focused button is pressed with Enter";
 }
 
 TEST(EnterMovesFocus, PlainMemoKeepsItsLineBreaks)

@@ -236,9 +236,13 @@ QDateTime dateTimeOf(const QVariant &value, bool *hasTime)
             *hasTime = true;
         return value.toDateTime();
     case QMetaType::QString: {
+        // Most texts are names and phones: look at the shape before the pattern.
+        const QString text = value.toString();
+        if (text.size() < 10 || text.at(4) != u'-' || !text.at(0).isDigit())
+            return {};
         static const QRegularExpression iso(
             QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2})?))?$"));
-        const auto m = iso.match(value.toString());
+        const auto m = iso.match(text);
         if (!m.hasMatch())
             return {};
         const QDate d = QDate::fromString(m.captured(1), Qt::ISODate);

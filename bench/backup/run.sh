@@ -5,6 +5,7 @@
 #
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
 # env:   TSN_BENCH_MB   corpus size in MiB (default 512)
+#        TSN_BENCH_RUNS runs per measurement, the best counts (default 3)
 #        TSN_BENCH_CPU  the core everything runs on (default 1)
 set -euo pipefail
 
@@ -31,21 +32,26 @@ umask 077
 printf '0123456789abcdef' > "$work/key"
 on_core() { taskset -c "$cpu" "$@"; }
 
-# seconds COMMAND...: wall time of one run
+# seconds COMMAND...: the best wall time of $runs runs (the machine may be shared)
+runs=${TSN_BENCH_RUNS:-3}
 seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null
-    end=$(date +%s.%N)
-    echo "$end - $start" | bc -l
+    local best="" start end t i
+    for ((i = 0; i < runs; i++)); do
+        start=$(date +%s.%N)
+        "$@" > /dev/null
+        end=$(date +%s.%N)
+        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+    done
+    echo "$best"
 }
-mbps() { echo "scale=1; $bytes / 1000000 / $1" | bc -l; }
+mbps() { awk -v n="$bytes" -v s="$1" 'BEGIN { printf "%.1f", n / 1000000 / s }'; }
 
 declare -a rows
 row() { # name engine_s baseline_name baseline_s
     local e b ratio
     e=$(mbps "$2"); b=$(mbps "$4")
-    ratio=$(printf "%.2f" "$(echo "$4 / $2" | bc -l)")
+    ratio=$(awk -v e="$2" -v b="$4" 'BEGIN { printf "%.2f", b / e }')
     rows+=("$(printf '| %-22s | %8s | %-34s | %8s | %5sx |' "$1" "$e" "$3" "$b" "$ratio")")
 }
 
@@ -93,4 +99,5 @@ echo
 echo "| operation              |  engine  | baseline                           | baseline | ratio |"
 echo "|------------------------|----------|------------------------------------|----------|-------|"
 printf '%s\n' "${rows[@]}"
-echo "(MB/s = 10^6 bytes of corpus per second; ratio = engine speed / baseline speed)"
+echo "(MB/s = 10^6 bytes of corpus per second, best of $runs runs; ratio = engine speed / baseline speed)"
+echo "(the engine's backups include the fsync of the archive at close; tar does not sync)"

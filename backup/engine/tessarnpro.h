@@ -4,9 +4,11 @@
 // through the On... events; all of it runs on the caller's thread.
 //
 // Runs return 0 or an error code (TsnErrorText gives its English text).
-// A few failures pass on as exceptions instead, exactly as listed in the
-// run descriptions: parameter errors of ReadArchiveInfo, and exceptions
-// that are not the engine's own (the run logs the text of code 99 first).
+// Some failures pass on to the caller as exceptions instead: the parameter
+// errors of ReadArchiveInfo, engine errors a run has no code for (a checksum
+// error outside a restore, a file write error in a backup, an abort or medium
+// question in ReadArchiveInfo) and exceptions that are not the engine's own.
+// The runs log the text of code 99 before such an exception leaves them.
 #pragma once
 
 #include "ArchiveFormat.h"

@@ -29,11 +29,11 @@ inline void WriteBytes(const fs::path &path, const std::string &bytes)
 }
 
 // Text-like data that deflate shrinks, and noise that it cannot.
-inline std::string TextBytes(std::size_t n, unsigned seed = 1)
+inline std::string TextBytes(std::size_t n, unsigned variant = 1)
 {
     static const char *words[] = {"igreja ", "membro ", "dizimo ", "backup ", "arquivo ", "\n"};
     std::string text;
-    unsigned x = seed;
+    unsigned x = variant;
     while (text.size() < n) {
         x = x * 1103515245u + 12345u;
         text += words[(x >> 16) % 6];
@@ -42,10 +42,10 @@ inline std::string TextBytes(std::size_t n, unsigned seed = 1)
     return text;
 }
 
-inline std::string NoiseBytes(std::size_t n, unsigned seed = 7)
+inline std::string NoiseBytes(std::size_t n, unsigned variant = 7)
 {
     std::string bytes(n, '\0');
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    std::uint64_t x = variant * 0x9E3779B97F4A7C15ull + 1;
     for (auto &c : bytes) {
         x ^= x << 13;
         x ^= x >> 7;

@@ -53,11 +53,11 @@ QStringList filesUnder(const QString &folder)
     return files;
 }
 
-QByteArray pattern(int size, char seed)
+QByteArray pattern(int size, char first)
 {
     QByteArray bytes(size, '\0');
     for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>(seed + i * 7 + i / 13);
+        bytes[i] = static_cast<char>(first + i * 7 + i / 13);
     return bytes;
 }
 

@@ -120,18 +120,18 @@ CREATE TABLE TBL_MEMBROS (
 ) STRICT;
 
 -- Users and their rights. SENHA holds a salted hash, never the password.
--- A right left empty used to grant the window, so a new user's rights
--- start that way: every window open, the member register editable.
+-- A new user starts with no rights (and may change members, as
+-- SO_CONSULTA is off): an administrator grants each window explicitly.
 CREATE TABLE TBL_ACESSO (
     CODIGO      INTEGER PRIMARY KEY,
     USUARIO     TEXT CHECK (length(USUARIO) <= 50),
     SENHA       TEXT CHECK (length(SENHA) <= 200),
-    MEMBROS     TEXT NOT NULL DEFAULT 'SIM' CHECK (MEMBROS IN ('SIM', 'NAO')),
-    TRATAMENTOS TEXT NOT NULL DEFAULT 'SIM' CHECK (TRATAMENTOS IN ('SIM', 'NAO')),
-    GRUPOS      TEXT NOT NULL DEFAULT 'SIM' CHECK (GRUPOS IN ('SIM', 'NAO')),
-    CADUSERS    TEXT NOT NULL DEFAULT 'SIM' CHECK (CADUSERS IN ('SIM', 'NAO')),
-    ENTRADA     TEXT NOT NULL DEFAULT 'SIM' CHECK (ENTRADA IN ('SIM', 'NAO')),
-    SAIDA       TEXT NOT NULL DEFAULT 'SIM' CHECK (SAIDA IN ('SIM', 'NAO')),
+    MEMBROS     TEXT NOT NULL DEFAULT 'NAO' CHECK (MEMBROS IN ('SIM', 'NAO')),
+    TRATAMENTOS TEXT NOT NULL DEFAULT 'NAO' CHECK (TRATAMENTOS IN ('SIM', 'NAO')),
+    GRUPOS      TEXT NOT NULL DEFAULT 'NAO' CHECK (GRUPOS IN ('SIM', 'NAO')),
+    CADUSERS    TEXT NOT NULL DEFAULT 'NAO' CHECK (CADUSERS IN ('SIM', 'NAO')),
+    ENTRADA     TEXT NOT NULL DEFAULT 'NAO' CHECK (ENTRADA IN ('SIM', 'NAO')),
+    SAIDA       TEXT NOT NULL DEFAULT 'NAO' CHECK (SAIDA IN ('SIM', 'NAO')),
     SO_CONSULTA TEXT NOT NULL DEFAULT 'NAO' CHECK (SO_CONSULTA IN ('SIM', 'NAO'))
 ) STRICT;
 

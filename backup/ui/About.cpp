@@ -4,21 +4,14 @@
 #include "Version.h"
 
 #include <QPainter>
-#include <QPushButton>
 
 TAboutForm::TAboutForm(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , OKButton(new QPushButton(QStringLiteral("OK"), this))
     , m_picture(SplashPicture())
 {
-    setObjectName(QStringLiteral("AboutForm"));
+    setupUi(this);
     setWindowTitle(QStringLiteral("About ") + VersionInfo().ProductName);
     setFixedSize(m_picture.size());
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    OKButton->adjustSize();
-    OKButton->move(width() - OKButton->width() - 8, height() - OKButton->height() - 8);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TAboutForm::paintEvent(QPaintEvent *)

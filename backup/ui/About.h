@@ -1,18 +1,16 @@
 // The about box: the start picture with the version and credit lines.
 #pragma once
 
+#include "ui_About.h"
+
 #include <QDialog>
 #include <QPixmap>
 
-class QPushButton;
-
-class TAboutForm : public QDialog
+class TAboutForm : public QDialog, public Ui::TAboutForm
 {
     Q_OBJECT
 public:
     explicit TAboutForm(QWidget *parent = nullptr);
-
-    QPushButton *OKButton;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

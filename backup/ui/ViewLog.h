@@ -1,12 +1,11 @@
 // Shows a run log; the user may delete the log file from here.
 #pragma once
 
+#include "ui_ViewLog.h"
+
 #include <QDialog>
 
-class QPushButton;
-class QTextEdit;
-
-class TViewLogForm : public QDialog
+class TViewLogForm : public QDialog, public Ui::TViewLogForm
 {
     Q_OBJECT
 public:
@@ -15,10 +14,6 @@ public:
 
     // Shows the file's text; false when it cannot be read.
     bool LoadFromFile(const QString &fileName);
-
-    QTextEdit *RichEdit;
-    QPushButton *DeleteButton;
-    QPushButton *CloseButton;
 
 private slots:
     void DeleteButtonClick();

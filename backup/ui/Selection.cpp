@@ -10,16 +10,12 @@
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -100,69 +96,18 @@ TSelectionForm::TSelectionForm(TSelectionMode mode, QWidget *parent)
     : QDialog(parent)
     , m_mode(mode)
 {
-    setObjectName(QStringLiteral("SelectionForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    buildForm();
-    applyMode();
-}
-
-void TSelectionForm::buildForm()
-{
-    setWindowTitle(QStringLiteral("Selecione"));
-    SelectionLabel = new QLabel(QStringLiteral("Seleção:"), this);
-    SelectionLabel->setObjectName(QStringLiteral("SelectionLabel"));
-    SelectionEdit = new QLineEdit(QStringLiteral("*.*"), this);
-    SelectionEdit->setObjectName(QStringLiteral("SelectionEdit"));
-    DirectoriesLabel = new QLabel(QStringLiteral("Diretórios:"), this);
-    DirectoriesLabel->setObjectName(QStringLiteral("DirectoriesLabel"));
-    DirectoryListBox = new QTreeWidget(this);
-    DirectoryListBox->setObjectName(QStringLiteral("DirectoryListBox"));
-    DirectoryListBox->setHeaderHidden(true);
-    DirectoryListBox->setIndentation(10);
-    FilesLabel = new QLabel(QStringLiteral("Arquivos:"), this);
-    FilesLabel->setObjectName(QStringLiteral("FilesLabel"));
-    FileListBox = new QListWidget(this);
-    FileListBox->setObjectName(QStringLiteral("FileListBox"));
-    DrivesLabel = new QLabel(QStringLiteral("Drives:"), this);
-    DrivesLabel->setObjectName(QStringLiteral("DrivesLabel"));
-    DriveComboBox = new QComboBox(this);
-    DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
+    setupUi(this);
     DriveComboBox->addItems(MountedDriveRoots());
-    IncludeCheck = new QCheckBox(QStringLiteral("Incluir subdiretórios"), this);
-    IncludeCheck->setObjectName(QStringLiteral("IncludeCheck"));
-    IncludeCheck->setChecked(true);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(SelectionLabel, 0, 0);
-    grid->addWidget(DirectoriesLabel, 0, 1);
-    grid->addWidget(SelectionEdit, 1, 0);
-    grid->addWidget(DirectoryListBox, 1, 1, 3, 1);
-    grid->addWidget(FilesLabel, 2, 0);
-    grid->addWidget(FileListBox, 3, 0, 3, 1);
-    grid->addWidget(DrivesLabel, 4, 1);
-    grid->addWidget(DriveComboBox, 5, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(IncludeCheck);
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    grid->addLayout(buttons, 6, 0, 1, 2);
-    resize(377 + 120, 247 + 80);
 
     connect(OKButton, &QPushButton::clicked, this, &TSelectionForm::OKButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(DriveComboBox, &QComboBox::activated, this, &TSelectionForm::DriveComboBoxChange);
     connect(DirectoryListBox, &QTreeWidget::itemClicked, this, &TSelectionForm::DirectoryListBoxClick);
     connect(DirectoryListBox, &QTreeWidget::itemActivated, this, &TSelectionForm::DirectoryListBoxActivate);
     connect(FileListBox, &QListWidget::itemClicked, this, &TSelectionForm::FileListBoxClick);
     connect(FileListBox, &QListWidget::currentRowChanged, this, &TSelectionForm::FileListBoxClick);
     DirectoryListBox->installEventFilter(this);
+    applyMode();
 }
 
 void TSelectionForm::applyMode()

@@ -3,17 +3,10 @@
 // of a folder, and the checks that accept a choice.
 #pragma once
 
+#include "ui_Selection.h"
+
 #include <QDialog>
 #include <QString>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 enum class TSelectionMode : unsigned char {
     Archive = 0,       // first volume of an archive (restore and verify)
@@ -22,7 +15,7 @@ enum class TSelectionMode : unsigned char {
     RestoreTarget = 3, // folder a restore writes into
 };
 
-class TSelectionForm : public QDialog
+class TSelectionForm : public QDialog, public Ui::TSelectionForm
 {
     Q_OBJECT
 public:
@@ -42,18 +35,6 @@ public:
     // Opens a folder in the folder tree (same as the user activating it).
     bool OpenDirectory(const QString &folder);
 
-    QLabel *SelectionLabel;
-    QLineEdit *SelectionEdit;
-    QLabel *DirectoriesLabel;
-    QTreeWidget *DirectoryListBox;
-    QLabel *FilesLabel;
-    QListWidget *FileListBox;
-    QLabel *DrivesLabel;
-    QComboBox *DriveComboBox;
-    QCheckBox *IncludeCheck;
-    QPushButton *OKButton;
-    QPushButton *CancelButton;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -65,7 +46,6 @@ private slots:
     void FileListBoxClick();
 
 private:
-    void buildForm();
     void applyMode();
     bool switchDrive(const QString &drive);
     void fillDirectoryTree();

@@ -97,6 +97,8 @@ private:
 void SetFileTimes(const std::string &path, TDateTime date)
 {
     const std::time_t t = UnixFromOleDate(date);
+    if (t == std::time_t(-1))
+        return; // no date to give: the file keeps the time of its writing
     const timespec times[2] = {{t, 0}, {t, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }

@@ -49,6 +49,18 @@ std::time_t FromLocalTm(std::tm tm)
     return std::mktime(&tm);
 }
 
+// The date's local calendar fields. Dates come from archives, which may be
+// damaged: only the years 100 to 9999 are dates at all.
+bool BrokenDownOleDate(TDateTime date, std::tm &tm)
+{
+    constexpr double FirstDay = -657434.0; // 0100-01-01
+    constexpr double LastDay = 2958466.0;  // 10000-01-01
+    if (!(date >= FirstDay && date < LastDay))
+        return false;
+    const std::time_t asUtc = std::time_t(std::llround((date - OleUnixEpochDays) * SecondsPerDay));
+    return gmtime_r(&asUtc, &tm) != nullptr;
+}
+
 } // namespace
 
 std::string FormatByteCount(std::int64_t n)
@@ -229,12 +241,9 @@ TDateTime OleDateFromUnix(std::time_t t)
 
 std::time_t UnixFromOleDate(TDateTime date)
 {
-    const double localSeconds = std::round((date - OleUnixEpochDays) * SecondsPerDay);
-    const std::int64_t s = std::int64_t(localSeconds);
-    // Broken down as UTC, then read back as local time.
-    const std::time_t asUtc = std::time_t(s);
     std::tm tm{};
-    gmtime_r(&asUtc, &tm);
+    if (!BrokenDownOleDate(date, tm))
+        return std::time_t(-1);
     return FromLocalTm(tm);
 }
 
@@ -269,10 +278,9 @@ std::time_t UnixFromDosDateTime(std::uint32_t dos)
 
 std::string FormatDateTime(TDateTime date)
 {
-    const double localSeconds = std::round((date - OleUnixEpochDays) * SecondsPerDay);
-    const std::time_t asUtc = std::time_t(localSeconds);
     std::tm tm{};
-    gmtime_r(&asUtc, &tm);
+    if (!BrokenDownOleDate(date, tm))
+        return "?";
     char text[96];
     const bool midnight = tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0;
     std::strftime(text, sizeof text, midnight ? "%x" : "%x %X", &tm);

@@ -6,6 +6,7 @@
 #include "profilog.h"
 
 #include <clocale>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +44,9 @@ TEST(TsnDates, DosAndOleFormsRoundTrip)
     setenv("TZ", "UTC", 1);
     tzset();
     EXPECT_DOUBLE_EQ(OleDateFromUnix(0), 25569.0);
+    // A damaged archive's date is no date, never undefined arithmetic.
+    for (double damaged : {std::nan(""), 1e300, -1e300, 3e6})
+        EXPECT_EQ(UnixFromOleDate(damaged), std::time_t(-1)) << damaged;
 }
 
 using TsnLogFile = TsnEngine;

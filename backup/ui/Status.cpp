@@ -17,8 +17,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,7 +27,6 @@
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -62,23 +59,6 @@ QString errorTextFor(int code)
     }
 }
 
-QLabel *boldLabel(const QString &text)
-{
-    auto *label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-QLabel *valueLabel(const char *name)
-{
-    auto *label = new QLabel;
-    label->setObjectName(QLatin1String(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QString clockText(qint64 milliseconds)
 {
     return QTime(0, 0).addMSecs(qMax<qint64>(0, milliseconds)).toString(QStringLiteral("hh:mm:ss"));
@@ -108,9 +88,14 @@ TStatusForm::TStatusForm(TMainForm *mainForm)
     : QDialog(mainForm, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
     , m_mainForm(mainForm)
 {
-    setObjectName(QStringLiteral("StatusForm"));
-    setWindowTitle(InitialCaption);
-    buildForm();
+    setupUi(this);
+    QFont large = PercentLabel->font();
+    large.setPointSize(large.pointSize() + 8);
+    PercentLabel->setFont(large);
+    ViewLogButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    AbortButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    connect(AbortButton, &QPushButton::clicked, this, &TStatusForm::AbortButtonClick);
+    connect(ViewLogButton, &QPushButton::clicked, this, &TStatusForm::ViewLogButtonClick);
 
     Tessarn.LogFileMode = LFM_NoLog;
     Tessarn.EncryptData = false;
@@ -145,92 +130,6 @@ TStatusForm::TStatusForm(TMainForm *mainForm)
 }
 
 TStatusForm::~TStatusForm() = default;
-
-void TStatusForm::buildForm()
-{
-    Animate = new TAnimate(this);
-    Animate->setObjectName(QStringLiteral("Animate"));
-    CurrentFileHdg = boldLabel(QStringLiteral("Arquivo Atual:"));
-    CurrentFileHdg->setObjectName(QStringLiteral("CurrentFileHdg"));
-    CurrentDirectoryLabel = valueLabel("CurrentDirectoryLabel");
-    CurrentDirectoryLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    CurrentFileLabel = valueLabel("CurrentFileLabel");
-    CurrentFileLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    FileProgressBar = new QProgressBar;
-    FileProgressBar->setObjectName(QStringLiteral("FileProgressBar"));
-    FileProgressBar->setRange(0, 100);
-    FileProgressBar->setValue(0);
-    TimeProcessedLabel = valueLabel("TimeProcessedLabel");
-    TimeRemainingLabel = valueLabel("TimeRemainingLabel");
-    BytesProcessedLabel = valueLabel("BytesProcessedLabel");
-    BytesRemainingLabel = valueLabel("BytesRemainingLabel");
-    DisksLabel = valueLabel("DisksLabel");
-    CompressionLabel = valueLabel("CompressionLabel");
-    SpeedLabel = valueLabel("SpeedLabel");
-    PercentLabel = new QLabel;
-    PercentLabel->setObjectName(QStringLiteral("PercentLabel"));
-    PercentLabel->setAlignment(Qt::AlignCenter);
-    QFont large = PercentLabel->font();
-    large.setBold(true);
-    large.setPointSize(large.pointSize() + 8);
-    PercentLabel->setFont(large);
-    PercentLabel->setStyleSheet(QStringLiteral("color: maroon"));
-    ProgressBar = new QProgressBar;
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ViewLogButton = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Ver Log"));
-    ViewLogButton->setObjectName(QStringLiteral("ViewLogButton"));
-    ViewLogButton->setAutoDefault(false);
-    ViewLogButton->hide();
-    AbortButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abortar"));
-    AbortButton->setObjectName(QStringLiteral("AbortButton"));
-    StatusBar = new QStatusBar;
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setSizeGripEnabled(false);
-
-    auto *table = new QGridLayout;
-    table->addWidget(boldLabel(QStringLiteral("Processado")), 0, 1, Qt::AlignRight);
-    table->addWidget(boldLabel(QStringLiteral("Restando")), 0, 2, Qt::AlignRight);
-    table->addWidget(boldLabel(QStringLiteral("Tempo:")), 1, 0);
-    table->addWidget(TimeProcessedLabel, 1, 1);
-    table->addWidget(TimeRemainingLabel, 1, 2);
-    table->addWidget(boldLabel(QStringLiteral("Bytes:")), 2, 0);
-    table->addWidget(BytesProcessedLabel, 2, 1);
-    table->addWidget(BytesRemainingLabel, 2, 2);
-    table->addWidget(boldLabel(QStringLiteral("Discos:")), 3, 0);
-    table->addWidget(DisksLabel, 3, 1);
-    table->addWidget(boldLabel(QStringLiteral("Compressão:")), 4, 0);
-    table->addWidget(CompressionLabel, 4, 1);
-    table->addWidget(boldLabel(QStringLiteral("Velocidade:")), 5, 0);
-    table->addWidget(SpeedLabel, 5, 1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(ViewLogButton);
-    buttons->addStretch();
-    buttons->addWidget(AbortButton);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Animate);
-    layout->addWidget(CurrentFileHdg);
-    layout->addWidget(CurrentDirectoryLabel);
-    layout->addWidget(CurrentFileLabel);
-    layout->addWidget(FileProgressBar);
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    layout->addWidget(line);
-    layout->addLayout(table);
-    layout->addWidget(PercentLabel);
-    layout->addWidget(ProgressBar);
-    layout->addLayout(buttons);
-    layout->addWidget(StatusBar);
-    setFixedSize(380, 400);
-    CurrentDirectoryLabel->setMinimumWidth(1);
-    CurrentFileLabel->setMinimumWidth(1);
-
-    connect(AbortButton, &QPushButton::clicked, this, &TStatusForm::AbortButtonClick);
-    connect(ViewLogButton, &QPushButton::clicked, this, &TStatusForm::ViewLogButtonClick);
-}
 
 void TStatusForm::bindEngineEvents()
 {

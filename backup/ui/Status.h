@@ -5,21 +5,17 @@
 #pragma once
 
 #include "tessarnpro.h"
+#include "ui_Status.h"
 
 #include <QDateTime>
 #include <QDialog>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
-class TAnimate;
 class TMainForm;
 
 // The Portuguese text of an engine result code.
 QString PortugueseErrorText(int code);
 
-class TStatusForm : public QDialog
+class TStatusForm : public QDialog, public Ui::TStatusForm
 {
     Q_OBJECT
 public:
@@ -34,24 +30,6 @@ public:
     bool Minimized = false;
     bool Finished = false;
     bool AbortRequested = false;
-
-    TAnimate *Animate;
-    QLabel *CurrentFileHdg;
-    QLabel *CurrentDirectoryLabel;
-    QLabel *CurrentFileLabel;
-    QProgressBar *FileProgressBar;
-    QLabel *TimeProcessedLabel;
-    QLabel *TimeRemainingLabel;
-    QLabel *BytesProcessedLabel;
-    QLabel *BytesRemainingLabel;
-    QLabel *DisksLabel;
-    QLabel *CompressionLabel;
-    QLabel *SpeedLabel;
-    QLabel *PercentLabel;
-    QProgressBar *ProgressBar;
-    QPushButton *ViewLogButton;
-    QPushButton *AbortButton;
-    QStatusBar *StatusBar;
 
     TTessarnPro Tessarn;
 
@@ -69,7 +47,6 @@ private slots:
     void ViewLogButtonClick();
 
 private:
-    void buildForm();
     void bindEngineEvents();
     void RunBackup();
     void RunRestore();

@@ -95,21 +95,31 @@ void TCrypto::PadToBlocks()
         data_[InputLength++] = 0;
 }
 
-void TCrypto::EncipherBuffer()
+// CFB takes no fill: the last piece may be shorter than a block. The IV
+// register follows the cipher text of each whole piece.
+void TCrypto::RunCFB(bool decrypting)
 {
     std::uint8_t *work = work_.data();
-    if (CipherMode == CFBMode) {
-        for (std::size_t at = 0; at < InputLength; at += blockSize_) {
-            const std::size_t n = std::min<std::size_t>(blockSize_, InputLength - at);
-            std::memcpy(work, ivRegister_.data(), blockSize_);
-            EncryptBlock();
-            for (std::size_t k = 0; k < n; ++k)
-                OutputBuffer[at + k] = data_[at + k] ^ work[k];
-            if (n == blockSize_)
-                std::memcpy(ivRegister_.data(), OutputBuffer + at, blockSize_);
-        }
-        return;
+    for (std::size_t at = 0; at < InputLength; at += blockSize_) {
+        const std::size_t n = std::min<std::size_t>(blockSize_, InputLength - at);
+        const bool whole = n == blockSize_;
+        std::memcpy(work, ivRegister_.data(), blockSize_);
+        EncryptBlock();
+        // Taken before the output, which may share the input's buffer.
+        if (decrypting && whole)
+            std::memcpy(ivRegister_.data(), data_.data() + at, blockSize_);
+        for (std::size_t k = 0; k < n; ++k)
+            OutputBuffer[at + k] = data_[at + k] ^ work[k];
+        if (!decrypting && whole)
+            std::memcpy(ivRegister_.data(), OutputBuffer + at, blockSize_);
     }
+}
+
+void TCrypto::EncipherBuffer()
+{
+    if (CipherMode == CFBMode)
+        return RunCFB(false);
+    std::uint8_t *work = work_.data();
     PadToBlocks();
     for (std::size_t at = 0; at < InputLength; at += blockSize_) {
         std::memcpy(work, data_.data() + at, blockSize_);
@@ -125,19 +135,9 @@ void TCrypto::EncipherBuffer()
 
 void TCrypto::DecipherBuffer()
 {
+    if (CipherMode == CFBMode)
+        return RunCFB(true);
     std::uint8_t *work = work_.data();
-    if (CipherMode == CFBMode) {
-        for (std::size_t at = 0; at < InputLength; at += blockSize_) {
-            const std::size_t n = std::min<std::size_t>(blockSize_, InputLength - at);
-            std::memcpy(work, ivRegister_.data(), blockSize_);
-            EncryptBlock();
-            if (n == blockSize_)
-                std::memcpy(ivRegister_.data(), data_.data() + at, blockSize_);
-            for (std::size_t k = 0; k < n; ++k)
-                OutputBuffer[at + k] = data_[at + k] ^ work[k];
-        }
-        return;
-    }
     PadToBlocks();
     for (std::size_t at = 0; at < InputLength; at += blockSize_) {
         std::memcpy(work, data_.data() + at, blockSize_);

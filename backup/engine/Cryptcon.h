@@ -64,6 +64,7 @@ protected:
 
 private:
     void Run(bool decrypting, bool keepKey);
+    void RunCFB(bool decrypting);
     void CopyInput();
     void RunFile(bool decrypting);
 

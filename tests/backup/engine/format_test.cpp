@@ -132,7 +132,11 @@ TEST(TsnBlowfish, BlockModesFillAsTheComponentPromises)
     cipher.Decrypt(false);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(back), 16), plain + std::string(3, '\0'));
 
-    for (TCipherMode mode : {CBCMode, CFBMode}) {
+    // Cipher texts from OpenSSL's bf-cbc (over the zero-filled 16 bytes) and bf-cfb.
+    const std::pair<TCipherMode, const char *> chained[] = {
+        {CBCMode, "F9DF6B080D2D7D889A6773D2537CF6DD"}, {CFBMode, "FDEB6DB204A506C573191C74DD"}};
+    cipher.SetKey("chave-de-teste16");
+    for (const auto &[mode, expected] : chained) {
         SCOPED_TRACE(int(mode));
         cipher.CipherMode = mode;
         cipher.IVector = "12345678";
@@ -142,6 +146,7 @@ TEST(TsnBlowfish, BlockModesFillAsTheComponentPromises)
         cipher.Encrypt(false);
         EXPECT_EQ(cipher.InputLength, mode == CFBMode ? 13 : 16);
         const std::uint16_t length = cipher.InputLength;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(out), length), Hex(expected));
         cipher.InputBuffer = out;
         cipher.OutputBuffer = back;
         cipher.InputLength = length;

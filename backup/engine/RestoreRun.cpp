@@ -169,7 +169,7 @@ private:
         for (auto &entry : entries) {
             entry.Skip = 1;
             for (const auto &pattern : e_.IncludeNames)
-                if (!pattern.empty() && MatchesExclude(pattern, entry.Path, e_.RecurseSubDir)) {
+                if (!pattern.empty() && MatchesSelection(pattern, entry.Path, e_.RecurseSubDir)) {
                     entry.Skip = 0;
                     break;
                 }

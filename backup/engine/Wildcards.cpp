@@ -71,6 +71,14 @@ bool MatchesExclude(const std::string &mask, const std::string &path, bool recur
     return pathFolder == maskFolder;
 }
 
+bool MatchesSelection(const std::string &pattern, const std::string &path, bool recursive)
+{
+    const std::string name = NamePart(pattern);
+    if (!name.empty() && name.find_first_of("*?") == std::string::npos)
+        return pattern == path;
+    return MatchesExclude(pattern, path, recursive);
+}
+
 TMaskLine SplitRecursiveMarker(const std::string &line)
 {
     const std::string text = TrimRight(line);

@@ -15,6 +15,12 @@ bool WildcardMatch(const std::string &pattern, const std::string &name);
 // folder, otherwise when both folders are equal (case ignored).
 bool MatchesExclude(const std::string &mask, const std::string &path, bool recursive);
 
+// A restore selection line. A full file path (no wildcard, not a folder)
+// names exactly that file: under the mask rules "/work/b.txt" would also
+// select "/work/b.txt.old" and "/work/B.TXT", and restore files the user did
+// not tick over their current copies. Other lines follow MatchesExclude.
+bool MatchesSelection(const std::string &pattern, const std::string &path, bool recursive);
+
 // An include or exclude line: the mask and whether it asks for subfolders.
 // The marker is "/S" (any case) at the end of the line after a blank, or
 // directly after a name part holding a wildcard ("/data/*.*/S"); a path that

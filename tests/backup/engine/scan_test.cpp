@@ -56,6 +56,26 @@ TEST(TsnWildcards, ExcludeMasksFollowFolders)
     EXPECT_TRUE(MatchesExclude("/DATA/", "/data/a.txt", false));
 }
 
+TEST(TsnWildcards, SelectionOfAFullPathNamesThatFileOnly)
+{
+    struct Case {
+        const char *pattern, *path;
+        bool recursive, selected;
+    };
+    const Case cases[] = {
+        {"/work/b.txt", "/work/b.txt", false, true},
+        {"/work/b.txt", "/work/b.txt.old", false, false},
+        {"/work/b.txt", "/work/B.TXT", false, false},
+        {"/work/b.txt", "/other/work/b.txt", true, false},
+        {"/work/*.txt", "/work/b.txt.old", false, true}, // masks keep their rules
+        {"/work/", "/work/B.TXT", false, true},
+        {"/work/*.*", "/work/sub/c.txt", true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchesSelection(c.pattern, c.path, c.recursive), c.selected)
+            << c.pattern << " ~ " << c.path;
+}
+
 class TsnScan : public TsnEngine {
 protected:
     std::vector<std::string> Taken() const
@@ -86,6 +106,21 @@ TEST_F(TsnScan, IncludeAndExcludeMasksPickTheFiles)
     ASSERT_EQ(engine.Backup(), 0) << Log();
     EXPECT_EQ(Taken(), (std::vector<std::string>{"a.txt", "b.tmp", "notes"}))
         << "a folder named s is no subfolder marker";
+}
+
+TEST_F(TsnScan, RestoringOneTickedFileLeavesItsLookalikesAlone)
+{
+    for (const char *name : {"b.txt", "b.txt.old", "B.TXT"})
+        WriteBytes(source / name, name);
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+
+    engine.IncludeNames = {(source / "b.txt").string()};
+    engine.RedirectRestore = true;
+    engine.RestoreTo = (root / "restored").string();
+    ASSERT_EQ(engine.Restore(), 0) << Log();
+    EXPECT_EQ(ReadBytes(Restored(source / "b.txt")), "b.txt");
+    EXPECT_FALSE(fs::exists(Restored(source / "b.txt.old")));
+    EXPECT_FALSE(fs::exists(Restored(source / "B.TXT")));
 }
 
 TEST_F(TsnScan, HiddenFilesNeedTheirOption)

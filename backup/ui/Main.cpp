@@ -24,31 +24,21 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
-#include <array>
 
 TMainForm *MainForm = nullptr;
 
 namespace {
-
-const QString AnonymousFtpPassword = QStringLiteral("tesdemo@localhost");
 
 struct TPageTitle
 {
@@ -75,45 +65,6 @@ QString pageTitle(const QString &page)
     return QString();
 }
 
-template <class Widget> Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLineEdit *edit(const char *name, const QString &text = {})
-{
-    return named(new QLineEdit(text), name);
-}
-
-QCheckBox *check(const char *name, const QString &caption, bool ticked)
-{
-    auto *box = named(new QCheckBox(caption), name);
-    box->setChecked(ticked);
-    return box;
-}
-
-TRadioGroup *radioGroup(const char *name, const QString &caption, const QStringList &items, int chosen)
-{
-    auto *group = named(new TRadioGroup(caption, items), name);
-    group->SetItemIndex(chosen);
-    return group;
-}
-
-QPushButton *button(const char *name, const QString &caption)
-{
-    auto *result = named(new QPushButton(caption), name);
-    result->setAutoDefault(false);
-    return result;
-}
-
-QWidget *page(QStackedWidget *notebook, const char *name)
-{
-    auto *widget = named(new QWidget, name);
-    notebook->addWidget(widget);
-    return widget;
-}
-
 // A field enabled in the window colour, or disabled in the button colour.
 void setFieldEnabled(QWidget *field, bool enabled)
 {
@@ -123,96 +74,12 @@ void setFieldEnabled(QWidget *field, bool enabled)
     field->setPalette(colours);
 }
 
-QHBoxLayout *fieldWithButton(QLineEdit *field, QPushButton *opener)
+// A read-only field in the button colour.
+void paintButtonFace(QWidget *field)
 {
-    auto *row = new QHBoxLayout;
-    row->addWidget(field);
-    row->addWidget(opener);
-    return row;
-}
-
-struct TFtpEdits
-{
-    QLineEdit *host;
-    QLineEdit *port;
-    QLineEdit *user;
-    QLineEdit *password;
-};
-
-// The four FTP fields under their labels, disabled until FTP is chosen.
-TFtpEdits ftpFields(QBoxLayout *into, const std::array<const char *, 4> &names, const QString &anonymousPassword,
-                    const QString &hostLabel, const QString &portLabel)
-{
-    const TFtpEdits edits{edit(names[0]), edit(names[1], QStringLiteral("21")),
-                          edit(names[2], QStringLiteral("anonymous")), edit(names[3], anonymousPassword)};
-    auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(hostLabel), 0, 0);
-    grid->addWidget(edits.host, 1, 0);
-    grid->addWidget(new QLabel(portLabel), 0, 1);
-    grid->addWidget(edits.port, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Usuário")), 2, 0);
-    grid->addWidget(edits.user, 3, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Senha")), 2, 1);
-    grid->addWidget(edits.password, 3, 1);
-    edits.password->setEchoMode(QLineEdit::Password);
-    for (QLineEdit *field : {edits.host, edits.port, edits.user, edits.password})
-        setFieldEnabled(field, false);
-    into->addLayout(grid);
-    return edits;
-}
-
-// The read-only archive comment of the restore and verify tabs.
-QLineEdit *commentField(const char *name)
-{
-    QLineEdit *field = edit(name);
-    field->setReadOnly(true);
     QPalette face = field->palette();
     face.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
     field->setPalette(face);
-    return field;
-}
-
-QLabel *dateLabel(const char *name)
-{
-    auto *label = named(new QLabel, name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-QTreeWidget *entryList(const char *name)
-{
-    auto *list = named(new QTreeWidget, name);
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return list;
-}
-
-struct TEntryPageTexts
-{
-    const char *page;
-    const char *label;
-    const char *listName;
-    const char *buttonNames[3];
-    const char *buttonCaptions[3];
-};
-
-// The include or the exclude page: the list and its add, remove and clear buttons.
-void entryPage(QStackedWidget *notebook, const TEntryPageTexts &texts, QTreeWidget *&list, QPushButton *&add,
-               QPushButton *&remove, QPushButton *&clear)
-{
-    list = entryList(texts.listName);
-    add = button(texts.buttonNames[0], QString::fromUtf8(texts.buttonCaptions[0]));
-    remove = button(texts.buttonNames[1], QString::fromUtf8(texts.buttonCaptions[1]));
-    clear = button(texts.buttonNames[2], QString::fromUtf8(texts.buttonCaptions[2]));
-    QWidget *widget = page(notebook, texts.page);
-    auto *layout = new QGridLayout(widget);
-    layout->addWidget(new QLabel(QString::fromUtf8(texts.label)), 0, 0);
-    layout->addWidget(list, 1, 0, 4, 1);
-    layout->addWidget(add, 1, 1);
-    layout->addWidget(remove, 2, 1);
-    layout->addWidget(clear, 3, 1);
-    layout->setRowStretch(4, 1);
 }
 
 // A computer with a stack of disks beside it, on the wizard's coloured panel.
@@ -284,7 +151,6 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     : QMainWindow(parent)
 {
     MainForm = this;
-    setObjectName(QStringLiteral("MainForm"));
     buildForm();
     connectHandlers();
 
@@ -311,262 +177,29 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
+// The form declares the controls; here they get what depends on the running
+// system: the panel picture, the default destination, the larger title font
+// and the colours of fields that start disabled or read-only.
 void TMainForm::buildForm()
 {
-    auto *fileMenu = menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    FileOpen = fileMenu->addAction(QStringLiteral("&Abrir configuração de Backup"));
-    FileOpen->setObjectName(QStringLiteral("FileOpen"));
-    FileSave = fileMenu->addAction(QStringLiteral("&Salvar configuração de Backup"));
-    FileSave->setObjectName(QStringLiteral("FileSave"));
-    fileMenu->addSeparator();
-    FileClose = fileMenu->addAction(QStringLiteral("&Sair"));
-    FileClose->setObjectName(QStringLiteral("FileClose"));
-    auto *helpMenu = menuBar()->addMenu(QStringLiteral("&Ajuda"));
-    helpMenu->addSeparator();
-    HelpAbout = helpMenu->addAction(QStringLiteral("&Sobre"));
-    HelpAbout->setObjectName(QStringLiteral("HelpAbout"));
-
-    auto *central = new QWidget(this);
-    auto *layout = new QGridLayout(central);
-    Panel = named(new QLabel, "Panel");
+    setupUi(this);
     Panel->setPixmap(panelPicture());
-    Panel->setAlignment(Qt::AlignCenter);
-    Panel->setAutoFillBackground(true);
-    Panel->setFixedWidth(120);
-    PreviousButton = button("PreviousButton", QStringLiteral("&Item Anterior"));
-    NextButton = button("NextButton", QStringLiteral("&Próximo item"));
-    NextButton->setDefault(true);
-    MainPage = named(new QTabWidget, "MainPage");
-    MainPage->addTab(buildBackupTab(), QStringLiteral("Backup"));
-    MainPage->addTab(buildRestoreTab(), QStringLiteral("Restaurar"));
-    MainPage->addTab(buildVerifyTab(), QStringLiteral("Verificar"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(PreviousButton);
-    buttons->addWidget(NextButton);
-    layout->addLayout(buttons, 0, 1);
-    layout->addWidget(Panel, 1, 0);
-    layout->addWidget(MainPage, 1, 1);
-    setCentralWidget(central);
-    statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->setSizeGripEnabled(false);
-
-    Animate = named(new TAnimate(central), "Animate");
+    BackupLocationEdit->setText(DefaultBackupLocation());
+    for (QLabel *title : {BackupTitleLabel, RestoreTitleLabel, VerifyTitleLabel}) {
+        QFont font = title->font();
+        font.setPointSize(font.pointSize() + 2);
+        title->setFont(font);
+    }
+    for (QLineEdit *field : {backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword,
+                             restorehostname, restoreport, restoreusername, restoreftppassword, verifyhostname,
+                             verifyport, verifyusername, verifyftppassword, BackupSpecialDateEdit, BackupPasswordEdit})
+        setFieldEnabled(field, false);
+    paintButtonFace(RestoreCommentEdit);
+    paintButtonFace(VerifyCommentEdit);
     Animate->SetClip(TAnimate::TClip::FindFolder);
-    Animate->setFixedSize(160, 20);
     Animate->move(296, 248);
-    Animate->hide();
-    setFixedSize(700, 520);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-}
-
-// A tab: the title of its current page over a line, then its pages.
-QWidget *TMainForm::tabFrame(QLabel *&title, const char *titleName, QStackedWidget *&notebook,
-                             const char *notebookName)
-{
-    auto *tab = new QWidget;
-    auto *layout = new QVBoxLayout(tab);
-    title = named(new QLabel, titleName);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + 2);
-    title->setFont(font);
-    notebook = named(new QStackedWidget, notebookName);
-    layout->addWidget(title);
-    auto *bevel = new QFrame;
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(bevel);
-    layout->addWidget(notebook);
-    return tab;
-}
-
-QWidget *TMainForm::buildBackupTab()
-{
-    QWidget *tab = tabFrame(BackupTitleLabel, "BackupTitleLabel", BackupNotebook, "BackupNotebook");
-
-    entryPage(BackupNotebook,
-              {"BackupInclude", "Arquivos para incluir no Backup:", "BackupIncludeTree",
-               {"BackupIncludeAddButton", "BackupIncludeRemoveButton", "BackupIncludeClearButton"},
-               {"Adicionar", "Remover", "Limpar"}},
-              BackupIncludeTree, BackupIncludeAddButton, BackupIncludeRemoveButton, BackupIncludeClearButton);
-    entryPage(BackupNotebook,
-              {"BackupExclude", "Arquivos para excluir do Backup:", "BackupExcludeTree",
-               {"BackupExcludeAddButton", "BackupExcludeRemoveButton", "BackupExcludeClearButton"},
-               {"Add", "Remove", "Clear"}},
-              BackupExcludeTree, BackupExcludeAddButton, BackupExcludeRemoveButton, BackupExcludeClearButton);
-
-    QWidget *where = page(BackupNotebook, "BackupWhere");
-    auto *whereLayout = new QVBoxLayout(where);
-    BackupToTapeCheck = check("BackupToTapeCheck", QStringLiteral("Backup para Tape"), false);
-    backupToFTPCheck = check("backupToFTPCheck", QStringLiteral("Backup para servidor FTP "), false);
-    BackupLocationEdit = edit("BackupLocationEdit", DefaultBackupLocation());
-    BackupLocationButton = button("BackupLocationButton", QStringLiteral("Abrir"));
-    BackupBaseNameEdit = edit("BackupBaseNameEdit", QStringLiteral("Backup"));
-    whereLayout->addWidget(BackupToTapeCheck);
-    whereLayout->addWidget(backupToFTPCheck);
-    whereLayout->addWidget(new QLabel(QStringLiteral("Selecione um drive de destino e um diretório opcional")));
-    whereLayout->addLayout(fieldWithButton(BackupLocationEdit, BackupLocationButton));
-    whereLayout->addWidget(new QLabel(QStringLiteral("Defina um nome base para gravação do Backup")));
-    whereLayout->addWidget(BackupBaseNameEdit);
-    const TFtpEdits ftp = ftpFields(whereLayout, {"backuphostnameedit", "backupftpportnumber", "backupftpusername",
-                                                  "backupftppassword"},
-                                    QString(), QStringLiteral("Nome do servidor FTP "), QStringLiteral("Porta"));
-    backuphostnameedit = ftp.host;
-    backupftpportnumber = ftp.port;
-    backupftpusername = ftp.user;
-    backupftppassword = ftp.password;
-    whereLayout->addStretch();
-
-    QWidget *how = page(BackupNotebook, "BackupHow");
-    auto *howLayout = new QGridLayout(how);
-    BackupModeGroup = radioGroup("BackupModeGroup", QStringLiteral("Tipo de Backup "),
-                                 {QStringLiteral("Completo"), QStringLiteral("Incremental"),
-                                  QStringLiteral("Diferencial"), QStringLiteral("Arqs. datados <")},
-                                 0);
-    BackupSpecialDateEdit = edit("BackupSpecialDateEdit");
-    setFieldEnabled(BackupSpecialDateEdit, false);
-    BackupCompressionGroup =
-        radioGroup("BackupCompressionGroup", QStringLiteral("Compressão"),
-                   {QStringLiteral("Nenhuma"), QStringLiteral("Rápida"), QStringLiteral("Máxima")}, 1);
-    BackupOpenFilesCheck = check("BackupOpenFilesCheck", QStringLiteral("Arquivos abertos"), true);
-    BackupSkipLocksCheck = check("BackupSkipLocksCheck", QStringLiteral("Pular arquivo restritos"), false);
-    BackupHiddenFilesCheck = check("BackupHiddenFilesCheck", QStringLiteral("Arquivos Ocultos  && Sistema"), true);
-    BackupEraseTargetCheck = check("BackupEraseTargetCheck", QStringLiteral("Apagar diretório de destino"), true);
-    BackupUseEncryptionCheck = check("BackupUseEncryptionCheck", QStringLiteral("Usar encriptação"), false);
-    BackupVerifyCheck = check("BackupVerifyCheck", QStringLiteral("Verificar durante o Backup"), false);
-    BackupCreateLogCheck = check("BackupCreateLogCheck", QStringLiteral("Criar aqruivo de registro(log)"), false);
-    BackupKeepArchiveFlagsCheck =
-        check("BackupKeepArchiveFlagsCheck", QStringLiteral("Manter flags de arquivos"), false);
-    BackupPasswordEdit = edit("BackupPasswordEdit");
-    BackupPasswordEdit->setEchoMode(QLineEdit::Password);
-    setFieldEnabled(BackupPasswordEdit, false);
-    BackupCommentEdit = edit("BackupCommentEdit", QStringLiteral("Backup"));
-    BackupCommentEdit->setMaxLength(255);
-
-    auto *options = new QGroupBox(QStringLiteral("Opções de Backup"));
-    auto *optionsLayout = new QGridLayout(options);
-    const QList<QCheckBox *> boxes{BackupOpenFilesCheck,     BackupSkipLocksCheck, BackupHiddenFilesCheck,
-                                   BackupEraseTargetCheck,   BackupUseEncryptionCheck, BackupVerifyCheck,
-                                   BackupCreateLogCheck,     BackupKeepArchiveFlagsCheck};
-    for (int i = 0; i < boxes.size(); ++i)
-        optionsLayout->addWidget(boxes.at(i), i, 0);
-    auto *modeColumn = new QVBoxLayout;
-    modeColumn->addWidget(BackupModeGroup);
-    modeColumn->addWidget(BackupSpecialDateEdit);
-    modeColumn->addWidget(BackupCompressionGroup);
-    howLayout->addLayout(modeColumn, 0, 0, 3, 1);
-    howLayout->addWidget(options, 0, 1);
-    auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Senha de encriptação:"), BackupPasswordEdit);
-    fields->addRow(QStringLiteral("Comentário:"), BackupCommentEdit);
-    howLayout->addLayout(fields, 1, 1);
-    howLayout->setRowStretch(2, 1);
-    return tab;
-}
-
-// The first page of the restore and verify tabs: where the archive is.
-void TMainForm::buildArchiveSourcePage(QStackedWidget *notebook, const TArchiveSourceTexts &texts,
-                                       const TArchiveSourceMembers &members)
-{
-    QWidget *source = page(notebook, texts.page);
-    auto *layout = new QVBoxLayout(source);
-    members.tape = check(texts.names[0], QString::fromUtf8(texts.tapeCaption), false);
-    members.ftp = check(texts.names[1], QString::fromUtf8(texts.ftpCaption), false);
-    members.set = edit(texts.names[2]);
-    members.setButton = button(texts.names[3], QStringLiteral("Abrir"));
-    members.password = edit(texts.names[8]);
-    members.password->setEchoMode(QLineEdit::Password);
-    layout->addWidget(members.tape);
-    layout->addWidget(members.ftp);
-    layout->addWidget(new QLabel(QString::fromUtf8(texts.setLabel)));
-    layout->addLayout(fieldWithButton(members.set, members.setButton));
-    const TFtpEdits ftp = ftpFields(layout, {texts.names[4], texts.names[5], texts.names[6], texts.names[7]},
-                                    AnonymousFtpPassword, QStringLiteral("Servidor FTP "), QStringLiteral("Porta:"));
-    members.host = ftp.host;
-    members.port = ftp.port;
-    members.user = ftp.user;
-    members.ftpPassword = ftp.password;
-    layout->addWidget(new QLabel(QString::fromUtf8(texts.passwordLabel)));
-    layout->addWidget(members.password);
-    layout->addStretch();
-}
-
-QWidget *TMainForm::buildRestoreTab()
-{
-    QWidget *tab = tabFrame(RestoreTitleLabel, "RestoreTitleLabel", RestoreNotebook, "RestoreNotebook");
-
-    buildArchiveSourcePage(RestoreNotebook,
-                           {"RestoreFrom", "Restaurar de Fita (tape)", "Restaurar de servidor FTP ",
-                            "Selecione o Backup para restaurar", "Senha de encriptação",
-                            {"RestoreFromTapeCheck", "RestoreFromFTPCheck", "RestoreSetEdit", "RestoreSetButton",
-                             "restorehostname", "restoreport", "restoreusername", "restoreftppassword",
-                             "RestorePasswordEdit"}},
-                           {RestoreFromTapeCheck, RestoreFromFTPCheck, RestoreSetEdit, RestoreSetButton,
-                            restorehostname, restoreport, restoreusername, restoreftppassword, RestorePasswordEdit});
-
-    QWidget *what = page(RestoreNotebook, "RestoreWhat");
-    auto *whatLayout = new QGridLayout(what);
-    RestoreCommentEdit = commentField("RestoreCommentEdit");
-    RestoreDateLabel = dateLabel("RestoreDateLabel");
-    RestoreTree = named(new TArchiveTree, "RestoreTree");
-    whatLayout->addWidget(new QLabel(QStringLiteral("Comentário:")), 0, 0);
-    whatLayout->addWidget(RestoreDateLabel, 0, 1);
-    whatLayout->addWidget(RestoreCommentEdit, 1, 0, 1, 2);
-    whatLayout->addWidget(new QLabel(QStringLiteral("Conteúdo:")), 2, 0);
-    whatLayout->addWidget(RestoreTree, 3, 0, 1, 2);
-
-    QWidget *how = page(RestoreNotebook, "RestoreHow");
-    auto *howLayout = new QGridLayout(how);
-    RestoreModeGroup = radioGroup("RestoreModeGroup", QStringLiteral("Tipo de restauração"),
-                                  {QStringLiteral("Tudo"), QStringLiteral("Mais recentes"),
-                                   QStringLiteral("Mais recentes e novos")},
-                                  0);
-    RestoreToOriginalCheck = check("RestoreToOriginalCheck", QStringLiteral("Restaurar para local original"), false);
-    RestoreAttributesCheck = check("RestoreAttributesCheck", QStringLiteral("Atributos de restauração"), true);
-    RestoreSkipLocksCheck = check("RestoreSkipLocksCheck", QStringLiteral("Pular arquivos restritos"), false);
-    RestoreCreateLogCheck = check("RestoreCreateLogCheck", QStringLiteral("Criar arquivo de registro(log)"), false);
-    RestoreLocationEdit = edit("RestoreLocationEdit");
-    RestoreLocationButton = button("RestoreLocationButton", QStringLiteral("Abrir"));
-    auto *options = new QGroupBox(QStringLiteral("Opções de restauração"));
-    auto *optionsLayout = new QVBoxLayout(options);
-    for (QCheckBox *box : {RestoreToOriginalCheck, RestoreAttributesCheck, RestoreSkipLocksCheck,
-                           RestoreCreateLogCheck})
-        optionsLayout->addWidget(box);
-    howLayout->addWidget(RestoreModeGroup, 0, 0);
-    howLayout->addWidget(options, 0, 1);
-    howLayout->addWidget(new QLabel(QStringLiteral("Selecione local para restaurar arquivo de Backup:")), 1, 0, 1, 2);
-    howLayout->addLayout(fieldWithButton(RestoreLocationEdit, RestoreLocationButton), 2, 0, 1, 2);
-    howLayout->setRowStretch(3, 1);
-    return tab;
-}
-
-QWidget *TMainForm::buildVerifyTab()
-{
-    QWidget *tab = tabFrame(VerifyTitleLabel, "VerifyTitleLabel", VerifyNotebook, "VerifyNotebook");
-
-    buildArchiveSourcePage(VerifyNotebook,
-                           {"VerifyWhat", "Verificar fita (tape)", "Verificar de servidor FTP",
-                            "Select backup set to verify:", "Senha de Encriptação:",
-                            {"VerifyTapeCheck", "verifyftpcheck", "VerifySetEdit", "VerifySetButton", "verifyhostname",
-                             "verifyport", "verifyusername", "verifyftppassword", "VerifyPasswordEdit"}},
-                           {VerifyTapeCheck, verifyftpcheck, VerifySetEdit, VerifySetButton, verifyhostname,
-                            verifyport, verifyusername, verifyftppassword, VerifyPasswordEdit});
-
-    QWidget *how = page(VerifyNotebook, "VerifyHow");
-    auto *howLayout = new QGridLayout(how);
-    VerifyCommentEdit = commentField("VerifyCommentEdit");
-    VerifyDateLabel = dateLabel("VerifyDateLabel");
-    VerifyCreateLogCheck = check("VerifyCreateLogCheck", QStringLiteral("Criar arquivo de registro(log)"), false);
-    auto *options = new QGroupBox(QStringLiteral("Opção de verificação"));
-    (new QVBoxLayout(options))->addWidget(VerifyCreateLogCheck);
-    howLayout->addWidget(new QLabel(QStringLiteral("Comentário:")), 0, 0);
-    howLayout->addWidget(VerifyDateLabel, 0, 1);
-    howLayout->addWidget(VerifyCommentEdit, 1, 0, 1, 2);
-    howLayout->addWidget(options, 2, 0, 1, 2);
-    howLayout->setRowStretch(3, 1);
-    return tab;
 }
 
 void TMainForm::connectHandlers()

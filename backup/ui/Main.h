@@ -4,32 +4,22 @@
 // status window, which reads this window's controls.
 #pragma once
 
+#include "ui_Main.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QTabWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
-class TAnimate;
 class TFileSetModule;
 struct TArchiveSourceControls;
-class TArchiveTree;
-class TRadioGroup;
 enum class TSelectionMode : unsigned char;
 
 // Pictures of the include, exclude and restore lists (the restore tree's
 // tick boxes are the view's own check indicators).
 enum TImageIndex { ImgDrive = 0, ImgFolder = 1, ImgFile = 2 };
 
-class TMainForm : public QMainWindow
+class TMainForm : public QMainWindow, public Ui::TMainForm
 {
     Q_OBJECT
 public:
@@ -52,87 +42,6 @@ public:
 
     // Sorted full paths of the files ticked in the restore tree.
     QStringList SelectedRestoreFiles;
-
-    QTabWidget *MainPage;
-    QPushButton *PreviousButton;
-    QPushButton *NextButton;
-    QLabel *Panel;
-    TAnimate *Animate;
-
-    QLabel *BackupTitleLabel;
-    QStackedWidget *BackupNotebook;
-    QTreeWidget *BackupIncludeTree;
-    QPushButton *BackupIncludeAddButton;
-    QPushButton *BackupIncludeRemoveButton;
-    QPushButton *BackupIncludeClearButton;
-    QTreeWidget *BackupExcludeTree;
-    QPushButton *BackupExcludeAddButton;
-    QPushButton *BackupExcludeRemoveButton;
-    QPushButton *BackupExcludeClearButton;
-    QCheckBox *BackupToTapeCheck;
-    QCheckBox *backupToFTPCheck;
-    QLineEdit *BackupLocationEdit;
-    QPushButton *BackupLocationButton;
-    QLineEdit *BackupBaseNameEdit;
-    QLineEdit *backuphostnameedit;
-    QLineEdit *backupftpportnumber;
-    QLineEdit *backupftpusername;
-    QLineEdit *backupftppassword;
-    TRadioGroup *BackupModeGroup;
-    QLineEdit *BackupSpecialDateEdit;
-    TRadioGroup *BackupCompressionGroup;
-    QCheckBox *BackupOpenFilesCheck;
-    QCheckBox *BackupSkipLocksCheck;
-    QCheckBox *BackupHiddenFilesCheck;
-    QCheckBox *BackupEraseTargetCheck;
-    QCheckBox *BackupUseEncryptionCheck;
-    QCheckBox *BackupVerifyCheck;
-    QCheckBox *BackupCreateLogCheck;
-    QCheckBox *BackupKeepArchiveFlagsCheck;
-    QLineEdit *BackupPasswordEdit;
-    QLineEdit *BackupCommentEdit;
-
-    QLabel *RestoreTitleLabel;
-    QStackedWidget *RestoreNotebook;
-    QCheckBox *RestoreFromTapeCheck;
-    QCheckBox *RestoreFromFTPCheck;
-    QLineEdit *RestoreSetEdit;
-    QPushButton *RestoreSetButton;
-    QLineEdit *restorehostname;
-    QLineEdit *restoreport;
-    QLineEdit *restoreusername;
-    QLineEdit *restoreftppassword;
-    QLineEdit *RestorePasswordEdit;
-    QLineEdit *RestoreCommentEdit;
-    QLabel *RestoreDateLabel;
-    TArchiveTree *RestoreTree;
-    TRadioGroup *RestoreModeGroup;
-    QCheckBox *RestoreToOriginalCheck;
-    QCheckBox *RestoreAttributesCheck;
-    QCheckBox *RestoreSkipLocksCheck;
-    QCheckBox *RestoreCreateLogCheck;
-    QLineEdit *RestoreLocationEdit;
-    QPushButton *RestoreLocationButton;
-
-    QLabel *VerifyTitleLabel;
-    QStackedWidget *VerifyNotebook;
-    QCheckBox *VerifyTapeCheck;
-    QCheckBox *verifyftpcheck;
-    QLineEdit *VerifySetEdit;
-    QPushButton *VerifySetButton;
-    QLineEdit *verifyhostname;
-    QLineEdit *verifyport;
-    QLineEdit *verifyusername;
-    QLineEdit *verifyftppassword;
-    QLineEdit *VerifyPasswordEdit;
-    QLineEdit *VerifyCommentEdit;
-    QLabel *VerifyDateLabel;
-    QCheckBox *VerifyCreateLogCheck;
-
-    QAction *FileOpen;
-    QAction *FileSave;
-    QAction *FileClose;
-    QAction *HelpAbout;
 
 public slots:
     void RefreshWizard();
@@ -167,33 +76,6 @@ public:
 
 private:
     void buildForm();
-    QWidget *buildBackupTab();
-    QWidget *buildRestoreTab();
-    QWidget *buildVerifyTab();
-    QWidget *tabFrame(QLabel *&title, const char *titleName, QStackedWidget *&notebook, const char *notebookName);
-    struct TArchiveSourceTexts
-    {
-        const char *page;
-        const char *tapeCaption;
-        const char *ftpCaption;
-        const char *setLabel;
-        const char *passwordLabel;
-        const char *names[9]; // object names, in the order of TArchiveSourceMembers
-    };
-    struct TArchiveSourceMembers
-    {
-        QCheckBox *&tape;
-        QCheckBox *&ftp;
-        QLineEdit *&set;
-        QPushButton *&setButton;
-        QLineEdit *&host;
-        QLineEdit *&port;
-        QLineEdit *&user;
-        QLineEdit *&ftpPassword;
-        QLineEdit *&password;
-    };
-    void buildArchiveSourcePage(QStackedWidget *notebook, const TArchiveSourceTexts &texts,
-                                const TArchiveSourceMembers &members);
     void connectHandlers();
     void WriteRegistryPath();
     void RunFileSetCommand(const std::function<void(TFileSetModule &)> &command);

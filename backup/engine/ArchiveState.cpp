@@ -44,7 +44,12 @@ void TArchiveState::ClearArchiveBit(const std::string &path)
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return; // as on Windows: an attribute that cannot be written stays as it is
-    cleared_[path] = SignatureOf(info);
+    ClearArchiveBit(path, info);
+}
+
+void TArchiveState::ClearArchiveBit(const std::string &path, const struct stat &asSaved)
+{
+    cleared_[path] = SignatureOf(asSaved);
     dirty_ = true;
 }
 

@@ -19,6 +19,9 @@ public:
 
     bool ArchiveBit(const std::string &path, const struct stat &info) const;
     void ClearArchiveBit(const std::string &path);
+    // Clears the bit of the file as it was when saved: a change made since
+    // then sets it again at once.
+    void ClearArchiveBit(const std::string &path, const struct stat &asSaved);
     // Writes the store atomically (beside it, then renamed); false on failure.
     bool Save();
 

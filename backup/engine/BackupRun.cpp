@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -301,10 +302,10 @@ private:
         for (const auto &entry : e_.fileEntries_)
             stream_->WriteEntry(entry);
 
-        backedUp_.assign(e_.fileEntries_.size(), false);
+        savedAs_.assign(e_.fileEntries_.size(), std::nullopt);
         readAhead_.resize(ReadAheadSize);
         for (std::size_t i = 0; i < e_.fileEntries_.size(); ++i) {
-            backedUp_[i] = BackupOneFile(e_.fileEntries_[i]);
+            savedAs_[i] = BackupOneFile(e_.fileEntries_[i]);
             ReportFileDone(e_, e_.fileEntries_[i], "User aborted backup operation");
         }
         if (e_.BackupToTape && e_.EjectTape)
@@ -352,17 +353,21 @@ private:
         }
     }
 
-    // Returns true when the whole file went into the archive.
-    bool BackupOneFile(const TArchiveEntry &entry)
+    // When the whole file went into the archive: the file as it was opened.
+    // A change made while or after it was read must leave it due for the
+    // next incremental backup, so its archive state is cleared for this
+    // version only.
+    std::optional<struct stat> BackupOneFile(const TArchiveEntry &entry)
     {
         auto &stat = e_.statistic_;
         FileHandle file = OpenForBackup(entry.Path);
-        if (!file.valid()) {
+        struct stat opened {};
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0) {
             ++errors_;
             e_.LogLine("ERROR #" + std::to_string(errors_) + ": File " + entry.Path +
                        " not backed up due to open error");
             EndFileData();
-            return false;
+            return std::nullopt;
         }
 
         std::int64_t done = 0;
@@ -380,7 +385,7 @@ private:
                 if (reaction == AW_IGNORE) {
                     e_.LogLine("File " + entry.Path + " not backed up due to read errors");
                     EndFileData();
-                    return false;
+                    return std::nullopt;
                 }
                 ++errors_;
                 e_.LogLine("ERROR #" + std::to_string(errors_) +
@@ -407,7 +412,7 @@ private:
         stat.Percent = RoundedPercent(stat.BytesRead, stat.TotalBytes);
         e_.LogLine("File " + entry.Path + " backed up successfully");
         ++stat.FilesDone;
-        return true;
+        return opened;
     }
 
     void ClearArchiveBits()
@@ -428,8 +433,8 @@ private:
                 }
                 e_.ProcessMessages();
             }
-            if (backedUp_[std::size_t(i)])
-                state_->ClearArchiveBit(entries[std::size_t(i)].Path);
+            if (const auto &saved = savedAs_[std::size_t(i)])
+                state_->ClearArchiveBit(entries[std::size_t(i)].Path, *saved);
         }
         stat.FilesDone = count;
         state_->Save();
@@ -496,7 +501,7 @@ private:
     std::unique_ptr<TArchiveState> state_;
     std::unique_ptr<TBlockCodec> codec_;
     std::unique_ptr<TArchiveStream> stream_;
-    std::vector<bool> backedUp_;
+    std::vector<std::optional<struct stat>> savedAs_;
     std::vector<std::uint8_t> readAhead_;
     int errors_ = 0;
     int warnings_ = 0;

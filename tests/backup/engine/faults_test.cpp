@@ -325,6 +325,26 @@ TEST_F(TsnEngine, IncrementalTakesAgainAFileThatFailedBefore)
     EXPECT_EQ(engine.FileEntries()[0].Path, (source / "kept.txt").string());
 }
 
+TEST_F(TsnEngine, AFileChangedDuringTheBackupIsDueAgain)
+{
+    const fs::path busy = source / "busy.txt";
+    WriteBytes(busy, "first");
+    WriteBytes(source / "quiet.txt", "quiet");
+    // Someone saves the file after its data went into the archive, while the
+    // run is still going: the archive holds the old text.
+    engine.OnStatistic = [&](TBackupStatistic &stat, bool &) {
+        if (stat.CurrentFile == busy.string())
+            WriteBytes(busy, "saved again while the backup ran");
+    };
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    engine.OnStatistic = nullptr;
+
+    engine.BackupMode = BM_Incremental;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    ASSERT_EQ(engine.FileEntries().size(), 1u);
+    EXPECT_EQ(engine.FileEntries()[0].Path, busy.string());
+}
+
 TEST_F(TsnEngine, RestoredFilesTakeBackTheirArchiveState)
 {
     WriteBytes(source / "a.txt", "a");

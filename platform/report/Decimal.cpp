@@ -1,32 +1,65 @@
 #include "Decimal.h"
+#include "ReportError.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace report {
 namespace {
 
+// Sums and rescaling must never wrap round silently: a wrong total that looks
+// plausible is worse than a report that refuses to print.
+[[noreturn]] void tooLarge()
+{
+    throw ReportError(QStringLiteral("Valor numérico grande demais para o relatório."));
+}
+
+std::int64_t times(std::int64_t a, std::int64_t b)
+{
+    std::int64_t result;
+    if (__builtin_mul_overflow(a, b, &result))
+        tooLarge();
+    return result;
+}
+
 std::int64_t pow10(int n)
 {
     std::int64_t p = 1;
     while (n-- > 0)
-        p *= 10;
+        p = times(p, 10);
     return p;
+}
+
+// The same number with no trailing zero decimals, so that adding it to a
+// large amount does not need more digits than the amounts have.
+Decimal trimmed(Decimal d)
+{
+    while (d.scale > 0 && d.mantissa % 10 == 0) {
+        d.mantissa /= 10;
+        --d.scale;
+    }
+    return d;
 }
 
 } // namespace
 
 Decimal Decimal::fromDouble(double value)
 {
-    // The shortest text that reads back as the same double is what a user
-    // typed or the database stored ("0.1", not 0.1000000000000000055...).
-    if (!std::isfinite(value))
+    // A double holds 15 significant decimal digits faithfully: that is what
+    // a user typed or the database stored ("0.3"). The digits beyond are
+    // binary noise (0.1 + 0.2 is 0.30000000000000004) that would give sums
+    // 17 decimals and no room left for the whole part.
+    if (!std::isfinite(value) || value == 0.0)
         return {};
-    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    return parse(text).value_or(Decimal{});
+    const int wholeDigits = int(std::floor(std::log10(std::abs(value)))) + 1;
+    const int decimals = std::clamp(15 - wholeDigits, 0, 18);
+    const auto exact = parse(QString::number(value, 'f', decimals));
+    if (!exact)
+        tooLarge();
+    return trimmed(*exact);
 }
 
 std::optional<Decimal> Decimal::parse(const QString &text)
@@ -78,7 +111,7 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant &value)
 Decimal Decimal::rescaled(int newScale) const
 {
     if (newScale >= scale)
-        return {mantissa * pow10(newScale - scale), newScale};
+        return {times(mantissa, pow10(newScale - scale)), newScale};
     const std::int64_t divisor = pow10(scale - newScale);
     std::int64_t q = mantissa / divisor;
     const std::int64_t r = mantissa % divisor;
@@ -90,7 +123,10 @@ Decimal Decimal::rescaled(int newScale) const
 Decimal Decimal::operator+(const Decimal &other) const
 {
     const int s = std::max(scale, other.scale);
-    return {rescaled(s).mantissa + other.rescaled(s).mantissa, s};
+    std::int64_t sum;
+    if (__builtin_add_overflow(rescaled(s).mantissa, other.rescaled(s).mantissa, &sum))
+        tooLarge();
+    return {sum, s};
 }
 
 double Decimal::toDouble() const
@@ -110,8 +146,10 @@ QString Decimal::toString() const
 
 bool operator==(const Decimal &a, const Decimal &b)
 {
-    const int s = std::max(a.scale, b.scale);
-    return a.rescaled(s).mantissa == b.rescaled(s).mantissa;
+    // Compared without rescaling, which could overflow: equal numbers have
+    // the same digits once trailing zero decimals are gone.
+    const Decimal x = trimmed(a), y = trimmed(b);
+    return x.mantissa == y.mantissa && x.scale == y.scale;
 }
 
 } // namespace report

@@ -16,7 +16,9 @@ struct Decimal
     std::int64_t mantissa = 0;
     int scale = 0; // number of decimal places, 0..18
 
-    static Decimal fromDouble(double value);
+    // Amounts that do not fit 18 digits throw ReportError, here and in
+    // rescaled() and operator+, rather than wrap round.
+    static Decimal fromDouble(double value); // to 15 significant digits
     // Reads "-1234.5678" (a '.' decimal point, no thousands separators).
     static std::optional<Decimal> parse(const QString &text);
     // Any numeric QVariant (or a Decimal inside one); nullopt for others.

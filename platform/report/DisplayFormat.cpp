@@ -158,18 +158,21 @@ QString formatNumber(const Decimal &value, const QString &format)
     Decimal absValue = value;
     if (absValue.mantissa < 0)
         absValue.mantissa = -absValue.mantissa;
-    if (value.isZero() && parts.size() > 2 && !parts.at(2).isEmpty()) {
+    // What rounds to zero in the places shown is zero: it takes the zero
+    // section, and a negative amount that small prints without a sign
+    // ("0,00", never "-0,00"), whichever section would have drawn it.
+    const NumberPattern positive = parsePattern(parts.at(0));
+    const bool showsZero = absValue.rescaled(positive.maxDecimals).isZero();
+    if (showsZero && parts.size() > 2 && !parts.at(2).isEmpty()) {
         const NumberPattern zero = parsePattern(parts.at(2));
         return zero.prefix + (zero.hasDigits ? digitsOf(absValue, zero) : QString()) + zero.suffix;
     }
 
-    const bool negativeSection = value.isNegative() && parts.size() > 1 && !parts.at(1).isEmpty();
-    const NumberPattern p = parsePattern(parts.at(negativeSection ? 1 : 0));
+    const bool negative = value.isNegative() && !showsZero;
+    const bool negativeSection = negative && parts.size() > 1 && !parts.at(1).isEmpty();
+    const NumberPattern p = negativeSection ? parsePattern(parts.at(1)) : positive;
     const QString digits = p.hasDigits ? digitsOf(absValue, p) : QString();
-    // A negative amount that rounds to zero prints as zero, without a sign.
-    const bool showsMinus = value.isNegative() && !negativeSection
-        && absValue.rescaled(p.maxDecimals).mantissa != 0;
-    return (showsMinus ? QStringLiteral("-") : QString()) + p.prefix + digits + p.suffix;
+    return (negative && !negativeSection ? QStringLiteral("-") : QString()) + p.prefix + digits + p.suffix;
 }
 
 QString formatDateTime(const QDateTime &value, const QString &format)

@@ -1,5 +1,6 @@
 // Display formats: exact money, sections, rounding, dates.
 #include "DisplayFormat.h"
+#include "ReportError.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ TEST(DisplayFormat, NumbersDatesAndBlanks)
         {money(50), "#,0.00;-#,0.00", false, "0,01"},     // half a centavo rounds away from zero
         {money(-50), "#,0.00;-#,0.00", false, "-0,01"},
         {money(-49), "#,0.00", false, "0,00"},            // no "-0,00"
+        {money(-49), "#,0.00;-#,0.00", false, "0,00"},    // nor from the negative section
+        {money(-49), "$#,0.00;($#,0.00)", false, "$0,00"},
+        {money(-49), "#,0.00;-#,0.00;\"zero\"", false, "zero"},
         {money(5000), "R$ ###,##0.00", false, "R$ 0,50"},
         {money(0), "#,0.00;-#,0.00", true, ""},
         {money(0), "#,0.00;-#,0.00", false, "0,00"},
@@ -64,6 +68,19 @@ TEST(DisplayFormat, SumsOfMoneyStayExact)
     for (int i = 0; i < 1000; ++i)
         sum = sum + Decimal::fromVariant(QVariant(0.1)).value();
     EXPECT_EQ(report::formatNumber(sum, "#,0.000000"), "100,000000");
+
+    // A double carries binary noise past its 15th digit; kept, it would give
+    // the amount 17 decimals, and adding 100 to it would not fit 64 bits.
+    const Decimal computed = Decimal::fromVariant(QVariant(0.1 + 0.2)).value();
+    EXPECT_EQ(computed, Decimal::parse("0.3").value());
+    EXPECT_EQ(report::formatNumber(computed + Decimal{100, 0}, "#,0.00"), "100,30");
+    EXPECT_EQ(Decimal::fromVariant(QVariant(-1234.5678)).value(), (Decimal{-12345678, 4}));
+    EXPECT_FALSE((Decimal{10, 0} == Decimal{1, 18}));
+    // What does not fit is refused, never wrapped round into a wrong total.
+    EXPECT_THROW((Decimal{10, 0} + Decimal{1, 18}), report::ReportError);
+    EXPECT_THROW(Decimal::fromDouble(1e19), report::ReportError);
+    const Decimal nine{9'000'000'000'000'000'000, 0};
+    EXPECT_THROW(nine + nine, report::ReportError);
     EXPECT_EQ(Decimal::parse("-12.3400").value(), (Decimal{-1234, 2}));
     EXPECT_FALSE(Decimal::parse("12,34"));
     EXPECT_FALSE(Decimal::parse("1234567890123456789012"));

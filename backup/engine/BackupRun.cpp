@@ -467,11 +467,16 @@ private:
             e_.LogLine("No Errors during backup");
         if (warnings_ > 0)
             e_.LogLine("Warnings during backup: " + std::to_string(warnings_));
-        if (e_.BackupMode == BM_Full)
-            e_.LogLine("Backed up " + std::to_string(stat.FilesDone) + " files");
-        else
-            e_.LogLine("Found " + std::to_string(stat.FilesDone + unchanged_) + " files for backup. " +
-                       std::to_string(unchanged_) + " files were unchanged and remained unsaved");
+        // FilesDone ends as the count of listed files once archive states are
+        // cleared; the summary counts what the archive really holds, so a
+        // file given up after an error is not reported as backed up.
+        if (e_.BackupMode == BM_Full) {
+            const auto saved = std::ranges::count_if(savedAs_, [](const auto &file) { return file.has_value(); });
+            e_.LogLine("Backed up " + std::to_string(saved) + " files");
+        } else
+            e_.LogLine("Found " + std::to_string(e_.fileEntries_.size() + std::size_t(unchanged_)) +
+                       " files for backup. " + std::to_string(unchanged_) +
+                       " files were unchanged and remained unsaved");
         e_.LogLine(FormatByteCount(stat.BytesRead) + " read");
         e_.LogLine(FormatByteCount(stat.BytesWritten) + " written");
         if (e_.CompressData == CDM_NoCompression || stat.BytesRead == 0 || stat.BytesWritten == 0) {

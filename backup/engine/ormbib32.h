@@ -47,7 +47,8 @@ TDateTime OleDateFromUnix(std::time_t t);
 std::time_t UnixFromOleDate(TDateTime date);
 std::uint32_t DosDateTimeFromUnix(std::time_t t);
 std::time_t UnixFromDosDateTime(std::uint32_t dos);
-// "dd/mm/yyyy hh:mm:ss" in the C locale's short date and long time forms;
-// the time is left out at exactly midnight.
+// The current locale's short date and long time forms ("14/12/2026 10:47:58"
+// under pt_BR, "12/14/26 10:47:58" under C); the time is left out at exactly
+// midnight.
 std::string FormatDateTime(TDateTime date);
 TDateTime NowAsDateTime();

@@ -7,6 +7,11 @@
 
 #include <clocale>
 #include <cmath>
+#include <fcntl.h>
+#include <regex>
+#include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +92,78 @@ TEST_F(TsnLogFile, InsertBeforeLinePutsNewLinesInFront)
     // The held-back copy is gone.
     for (const auto &entry : fs::directory_iterator(root))
         EXPECT_EQ(entry.path().filename().string().find("test.log."), std::string::npos);
+}
+
+// The log's lines with every date-time and the speed figure blanked out.
+std::vector<std::string> LogLines(const std::string &text)
+{
+    static const std::regex dateTime(R"(\d\d/\d\d/\d\d(\d\d)?( \d\d:\d\d:\d\d)?)");
+    static const std::regex speed(R"(^Backed up at .* per Minute$)");
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_TRUE(!line.empty() && line.back() == '\r') << "line without CR LF: " << line;
+        line.pop_back();
+        line = std::regex_replace(line, dateTime, "<when>");
+        lines.push_back(std::regex_replace(line, speed, "Backed up at <speed> per Minute"));
+    }
+    return lines;
+}
+
+TEST_F(TsnEngine, RunLogsReadInTheirOrder)
+{
+    const std::string kept = (source / "a.txt").string(), locked = (source / "locked.txt").string();
+    WriteBytes(kept, "abc");
+    WriteBytes(locked, "locked");
+    WriteBytes(root / "run.log", "earlier run\r\n");
+    engine.LogFileMode = LFM_Append;
+    engine.HandleOpenError = AW_IGNORE;
+    engine.IncludeNames = {source.string() + "/*.*"};
+    {
+        // Another program holds one file locked during the backup.
+        const int other = open(locked.c_str(), O_RDONLY);
+        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        ASSERT_EQ(engine.Backup(), 0);
+        close(other);
+    }
+    // The summary goes in front of what the log held; this run's file lines come last.
+    EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
+                                   "Start backup to " + archives.string() + "/Backup at <when>",
+                                   "Full backup performed",
+                                   "Backup ended at <when>",
+                                   "Errors during backup: 1",
+                                   "Backed up 1 files",
+                                   "     3 read",
+                                   "   4.0k written",
+                                   "No compression",
+                                   "Backed up at <speed> per Minute",
+                                   "earlier run",
+                                   "File " + kept + " backed up successfully",
+                                   "ERROR #1: File " + locked + " not backed up due to open error",
+                               }));
+
+    engine.LogFileMode = LFM_CreateNew;
+    ASSERT_EQ(RestoreAll(), 0);
+    const std::string restored = (root / "restored").string();
+    EXPECT_EQ(LogLines(Log()),
+              (std::vector<std::string>{
+                  "Start restore from " + archives.string() + " at <when>",
+                  "Restore to " + restored + " instead of original locations",
+                  "",
+                  kept + " successfully restored to " + Restored(kept).string(),
+                  "Error (CRC checksum is different from original file and data most likely damaged) "
+                  "occured during restore of " + locked,
+                  "",
+                  "Restore ended at <when>",
+              }));
+
+    engine.ArchiveBaseName = "Missing";
+    EXPECT_EQ(engine.Verify(), 13);
+    EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
+                                   "Start verification from " + archives.string() + " at <when>",
+                                   "",
+                                   "Failed to detect first medium",
+                               }));
 }
 
 TEST_F(TsnEngine, DeleteFilesByMaskLeavesFoldersAlone)

@@ -106,6 +106,20 @@ TEST(Layout, GroupHeaderAtEveryChangeAndFooterSums)
     EXPECT_EQ(doc.outline.at(3).text, "");
 }
 
+TEST(Layout, BlankWhenZeroLeavesOutOnlyTheZeroSums)
+{
+    // B's rows cancel out and C's row is zero: their footers print nothing;
+    // the report total, without the flag, prints as usual.
+    ReportDefinition def = grouped(false);
+    def.groups[0].footer.elements[0].blankWhenZero = true;
+    MemoryRowSource rows({{{"GRP", "A"}, {"NAME", "a1"}, {"VALUE", 2}},
+                          {{"GRP", "B"}, {"NAME", "b1"}, {"VALUE", 3}},
+                          {{"GRP", "B"}, {"NAME", "b2"}, {"VALUE", -3}},
+                          {{"GRP", "C"}, {"NAME", "c1"}, {"VALUE", 0}}});
+    const ReportDocument doc = layoutReport(def, {&rows, {}});
+    EXPECT_EQ(textsOnPage(doc, 0), (QStringList{"A", "a1", "2,00", "B", "b1", "b2", "C", "c1", "2,00"}));
+}
+
 TEST(Layout, KeepTogetherMovesAWholeGroupToTheNextPage)
 {
     // A group of n rows takes 10 + 5 n + 5 mm. Six groups of five rows fill

@@ -22,6 +22,7 @@
 namespace {
 
 const QString kBaseDados = QStringLiteral("BaseDados");
+constexpr int kTamanhoCaminhoLogo = 50; // width of TBL_DADOS_IGREJA.LOGO_IGREJA
 
 [[noreturn]] void falha(const QString &texto)
 {
@@ -209,11 +210,21 @@ void TForm_DadosDaIgreja::BitBtn3Click()
     const QString escolhido = QFileDialog::getOpenFileName(this, QStringLiteral("Logotipo da Igreja"), QDir::homePath(),
                                                            QStringLiteral("Bitmap (*.bmp *.BMP)"));
     if (!escolhido.isEmpty()) {
-        // The path reaches the church row only while it is being changed.
         ui->LOGO_IGREJA->setText(escolhido);
-        if (DM->ADOQueryDadosIgreja->state() != Dataset::State::Browse)
-            DM->ADOQueryDadosIgreja->setField(QStringLiteral("LOGO_IGREJA"), escolhido);
         CopyFile(escolhido, AppPaths::dataFile(QStringLiteral("logo.bmp")));
+        // The path reaches the church row only while it is being changed. A
+        // path longer than the column would make every later "&Gravar" fail,
+        // and the window has no way to cancel the change: keep the stored
+        // path and say why; the copy the reports use is already made.
+        if (DM->ADOQueryDadosIgreja->state() != Dataset::State::Browse) {
+            if (escolhido.size() > kTamanhoCaminhoLogo) {
+                mostraLogotipo();
+                falha(QStringLiteral("O caminho do logotipo tem mais de %1 caracteres e não foi guardado nos "
+                                     "dados da igreja; o logotipo foi copiado e será usado nos relatórios.")
+                          .arg(kTamanhoCaminhoLogo));
+            }
+            DM->ADOQueryDadosIgreja->setField(QStringLiteral("LOGO_IGREJA"), escolhido);
+        }
     }
     mostraLogotipo();
 }

@@ -199,3 +199,18 @@ TEST_F(CadUsuario, ChangingRightsKeepsThePasswordWhenLeftBlank)
     ASSERT_EQ(result.status, LoginResult::Status::Accepted);
     EXPECT_EQ(result.rights.grupos, QStringLiteral("SIM"));
 }
+
+TEST_F(CadUsuario, ChangedPasswordReplacesTheOldOne)
+{
+    MessageBoxAnswerer answers;
+    button("Spalterar")->click();
+    EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty()) << "the stored password is not shown";
+    type("edtSenha", QStringLiteral("Nova#Senha9"));
+    type("edtConfirmaSenha", QStringLiteral("Nova#Senha9"));
+    button("Spsalvar")->click();
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
+    EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty()) << "the typed password does not stay on screen";
+
+    EXPECT_EQ(login(QStringLiteral("ADMIN"), QStringLiteral("Nova#Senha9")).status, LoginResult::Status::Accepted);
+    EXPECT_NE(login(QStringLiteral("ADMIN"), QStringLiteral("Segredo1")).status, LoginResult::Status::Accepted);
+}

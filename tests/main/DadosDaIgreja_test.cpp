@@ -12,6 +12,7 @@
 #include "DBEdit.h"
 #include "IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -179,6 +180,35 @@ TEST_F(DadosDaIgreja, LogoChosenWithoutAlterarIsCopiedButNotStoredInTheRow)
     FileDialogAnswerer pick(logo);
     click("BitBtn3");
     EXPECT_EQ(contents(AppPaths::dataFile(QStringLiteral("logo.bmp"))), contents(logo));
+    EXPECT_TRUE(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").isNull());
+}
+
+// A logo in a deep folder: its whole path is shown and previewed, the copy
+// is made, and a path too long for the church row is kept out of it so the
+// rest of the change can still be saved.
+TEST_F(DadosDaIgreja, LongLogoPathIsNeitherCutNorAllowedToBlockTheSave)
+{
+    ASSERT_TRUE(QDir(pictures.path()).mkpath(QStringLiteral("imagens da igreja/logotipos oficiais")));
+    const QString logo = picture("imagens da igreja/logotipos oficiais/logotipo.bmp", "BMP");
+    ASSERT_GT(logo.size(), 50);
+
+    click("BitBtn1");
+    replaceText(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
+    {
+        MessageBoxAnswerer answers;
+        FileDialogAnswerer pick(logo);
+        click("BitBtn3");
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("mais de 50 caracteres"))) << answers.texts()[0].toStdString();
+    }
+    EXPECT_EQ(control<DBEdit>("LOGO_IGREJA")->text(), logo);
+    EXPECT_FALSE(control<QLabel>("Image1")->pixmap().isNull());
+    EXPECT_EQ(contents(AppPaths::dataFile(QStringLiteral("logo.bmp"))), contents(logo));
+
+    MessageBoxAnswerer answers;
+    click("bt_gravar");
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Dados gravado com sucesso !!!")});
+    EXPECT_EQ(stored("SELECT SITE FROM TBL_DADOS_IGREJA").toString(), QStringLiteral("www.igreja.org"));
     EXPECT_TRUE(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").isNull());
 }
 

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
@@ -172,11 +174,13 @@ TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
     QString shownTitle;
     int pages = 0;
     bool offersPdf = false;
+    QString proposedPdf;
     QTimer::singleShot(0, [&] {
         if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
             shownTitle = preview->windowTitle();
             pages = preview->document().pageCount();
             offersPdf = preview->findChild<QAction *>("actExportarPdf") != nullptr;
+            proposedPdf = preview->proposedExportPath();
             preview->reject();
         }
     });
@@ -184,6 +188,8 @@ TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
     EXPECT_EQ(shownTitle, "Lista Telefônica da Igreja");
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(offersPdf);
+    EXPECT_EQ(proposedPdf,
+              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("Report.pdf"));
 }
 
 } // namespace

@@ -50,8 +50,12 @@ bool FieldLink::canWrite() const
 
 void FieldLink::write(const QVariant &value)
 {
-    if (!canWrite())
+    // Typing into a control over a closed dataset or a computed column stores
+    // nothing; the control must not go on showing what was typed.
+    if (!canWrite()) {
+        refresh();
         return;
+    }
     m_writing = true;
     // On an empty dataset the first value typed starts a new row.
     const bool stored = guarded(m_control, [&] { m_dataset->setField(m_field, value); });

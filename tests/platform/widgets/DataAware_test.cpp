@@ -251,6 +251,27 @@ TEST_F(DataAware, RefusedPostStaysPendingWithTheDatabaseError)
     EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("ANA PAULA"));
 }
 
+// What cannot be stored is not left on screen: a computed column, and an
+// edit whose dataset has been closed.
+TEST_F(DataAware, TypingWhereNothingCanBeStoredShowsTheStoredValueAgain)
+{
+    Dataset listagem{&database};
+    listagem.setSql(QStringLiteral("SELECT ID, NOME, NOME || ' (' || ID || ')' AS ROTULO FROM TBL_PESSOAS ORDER BY ID"));
+    listagem.open();
+    auto *rotulo = new DBEdit;
+    window.layout()->addWidget(rotulo);
+    rotulo->bind(&listagem, QStringLiteral("ROTULO"));
+    ASSERT_EQ(rotulo->text(), QStringLiteral("ANA (1)"));
+    typeInto(rotulo, QStringLiteral("X"));
+    EXPECT_EQ(rotulo->text(), QStringLiteral("ANA (1)"));
+    EXPECT_EQ(listagem.state(), Dataset::State::Browse);
+
+    pessoas.close();
+    typeInto(nome, QStringLiteral("Z"));
+    EXPECT_TRUE(nome->text().isEmpty());
+    EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("ANA"));
+}
+
 TEST_F(DataAware, TypingIntoAnEmptyDatasetStartsItsFirstRow)
 {
     QSqlQuery(database.connection()).exec(QStringLiteral("DELETE FROM TBL_PESSOAS"));

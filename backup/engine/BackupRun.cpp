@@ -36,14 +36,22 @@ std::int64_t Milliseconds()
 }
 
 // The names of a folder that match a file-search mask the way the shell's
-// search does: "*.*" is every name, "x.*" also finds "x".
+// search does: "*.*" is every name, "x.*" also finds "x". Only "*" and "?"
+// are wildcards: a file picked by name, such as "Ata [2024].doc", must find
+// itself, so brackets and backslashes are taken literally.
 bool SearchMatch(const std::string &mask, const std::string &name)
 {
     if (mask == "*" || mask == "*.*")
         return true;
     if (mask.size() > 2 && mask.ends_with(".*") && name == mask.substr(0, mask.size() - 2))
         return true;
-    return ::fnmatch(mask.c_str(), name.c_str(), 0) == 0;
+    std::string pattern;
+    for (const char c : mask) {
+        if (c == '[' || c == ']' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
 std::vector<std::string> SortedFolderNames(const std::string &folder)

@@ -108,6 +108,25 @@ TEST_F(TsnScan, IncludeAndExcludeMasksPickTheFiles)
         << "a folder named s is no subfolder marker";
 }
 
+TEST_F(TsnScan, AFilePickedByNameIsFoundWhateverCharactersItHolds)
+{
+    for (const char *name : {"Ata [2024].txt", "Ata 2.txt", "back\\slash.txt", "notes"})
+        WriteBytes(source / name, name);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"Ata [2024].txt", {"Ata [2024].txt"}},
+        {"back\\slash.txt", {"back\\slash.txt"}},
+        {"Ata ?.txt", {"Ata 2.txt"}},
+        {"*].txt", {"Ata [2024].txt"}},
+        {"notes", {"notes"}},
+    };
+    for (const auto &[mask, taken] : cases) {
+        SCOPED_TRACE(mask);
+        engine.IncludeNames = {(source / mask).string()};
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        EXPECT_EQ(Taken(), taken);
+    }
+}
+
 TEST_F(TsnScan, RestoringOneTickedFileLeavesItsLookalikesAlone)
 {
     for (const char *name : {"b.txt", "b.txt.old", "B.TXT"})

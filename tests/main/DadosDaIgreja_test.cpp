@@ -10,6 +10,7 @@
 #include "Codifica.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
+#include "DBNavigator.h"
 #include "IniFile.h"
 
 #include <QDir>
@@ -263,4 +264,52 @@ TEST_F(DadosDaIgreja, CategoryTypeOffersOnlyDebitAndCredit)
     EXPECT_EQ(items, (QStringList{QStringLiteral("DEBITO"), QStringLiteral("CREDITO")}));
     EXPECT_EQ(control<DBEdit>("CATEGORIA")->text(), QStringLiteral("DÍZIMOS"));
     EXPECT_EQ(tipo->currentText(), QStringLiteral("CREDITO"));
+}
+
+// The three tables kept on the maintenance pages are what cash-book entries
+// and assets point to: a row still used is not deleted, an unused one is.
+TEST_F(DadosDaIgreja, MaintainedTablesRefuseToDeleteRowsInUse)
+{
+    exec(QStringLiteral("INSERT INTO TBL_DEPARTAMENTOS (ID, DEPARTAMENTO) VALUES (7, 'LOUVOR'), (8, 'SOM')"));
+    exec(QStringLiteral("INSERT INTO TBL_TIPOS (ID, TIPO) VALUES (7, 'INSTRUMENTO'), (8, 'MOVEL')"));
+    exec(QStringLiteral("INSERT INTO TBL_CATEGORIAS (ID, CATEGORIA, TIPO) VALUES (8, 'LUZ', 'DEBITO')"));
+    exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
+                        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000)"));
+    exec(QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS (NUMERO, DESCRICAO, ID_DEPARTAMENTO, ID_TIPO) "
+                        "VALUES ('1', 'PIANO', 7, 7), ('2', 'ORGAO', 7, 7)"));
+
+    const struct {
+        const char *navigator, *table, *refusal;
+        int used, unused;
+    } cases[] = {
+        {"DBNavigator_Categorias", "TBL_CATEGORIAS",
+         "A categoria não pode ser excluída: está em uso por 1 lançamento(s) de entrada e saída.", 29, 8},
+        {"DBNavigatorDepartamentos", "TBL_DEPARTAMENTOS",
+         "O departamento não pode ser excluído: está em uso por 2 bem(ns) patrimonial(is).", 7, 8},
+        {"DBNavigatorTipos", "TBL_TIPOS", "O tipo não pode ser excluído: está em uso por 2 bem(ns) patrimonial(is).",
+         7, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        auto *navigator = control<DBNavigator>(c.navigator);
+        ASSERT_TRUE(navigator);
+        navigator->click(DBNavigator::Refresh);
+        Dataset *rows = navigator->dataset();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2").arg(QLatin1String(c.table));
+
+        ASSERT_TRUE(rows->locate(QStringLiteral("ID"), c.used));
+        {
+            MessageBoxAnswerer answers({QMessageBox::Yes});
+            navigator->click(DBNavigator::Delete);
+            EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(c.refusal)});
+        }
+        EXPECT_EQ(stored(count.arg(c.used)).toInt(), 1);
+
+        ASSERT_TRUE(rows->locate(QStringLiteral("ID"), c.unused));
+        {
+            MessageBoxAnswerer answers({QMessageBox::Yes});
+            navigator->click(DBNavigator::Delete);
+        }
+        EXPECT_EQ(stored(count.arg(c.unused)).toInt(), 0);
+    }
 }

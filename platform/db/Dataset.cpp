@@ -600,7 +600,12 @@ QString Dataset::whereCurrentRow(QVariantList &values) const
         conditions << columnOf(field) + QStringLiteral(" IS ?");
         values << original[field];
     }
-    return conditions.join(u" AND ");
+    const QString matching = conditions.join(u" AND ");
+    if (!m_keyFields.isEmpty())
+        return matching;
+    // Without a key, identical rows (a member queued twice) cannot be told
+    // apart: touch only one of them, as only one leaves the rows held here.
+    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(quoted(m_baseTable), matching);
 }
 
 void Dataset::postEdit()

@@ -64,7 +64,8 @@ public:
     QString tableName() const { return m_tableName; }
     // The table that posts write to and the columns that identify a row.
     // Without keys, the table's primary key is used; a table without one is
-    // matched on every column's value as it was read.
+    // matched on every column's value as it was read, and of identical rows
+    // only one is changed.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
 
     // Parameter values stay set until replaced, also across statements.

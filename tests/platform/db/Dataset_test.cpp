@@ -321,6 +321,32 @@ TEST_F(DatasetTest, TableWithoutKeyIsMatchedOnEveryColumn)
               QStringLiteral("Ana/Carla B"));
 }
 
+// The same member queued twice gives two identical rows: changing or
+// deleting the one in hand touches that one only, so the rows held here
+// keep matching the table.
+TEST_F(DatasetTest, IdenticalRowsWithoutKeyChangeOneAtATime)
+{
+    ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO FILA VALUES (5, 'Davi'), (5, 'Davi')")));
+    const auto stored = [&] {
+        return scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY NOME)"))
+            .toString();
+    };
+    Dataset queue(&db);
+    queue.setTableName(QStringLiteral("FILA"));
+    queue.open();
+    ASSERT_EQ(queue.recordCount(), 5);
+
+    queue.moveTo(4);
+    queue.setField(QStringLiteral("NOME"), QStringLiteral("Davi B"));
+    queue.post();
+    EXPECT_EQ(stored(), QStringLiteral("Ana/Carla/Carla de novo/Davi/Davi B"));
+
+    queue.moveTo(3);
+    queue.remove();
+    EXPECT_EQ(queue.recordCount(), 4);
+    EXPECT_EQ(stored(), QStringLiteral("Ana/Carla/Carla de novo/Davi B"));
+}
+
 TEST_F(DatasetTest, TableFlavourListsTheWholeTableInKeyOrderAndEditsIt)
 {
     ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO GRUPO VALUES (0, 'CRIANÇAS')")));

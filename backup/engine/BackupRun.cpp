@@ -378,10 +378,15 @@ private:
             return std::nullopt;
         }
 
+        // The file is taken as long as it was when opened: a file that grows
+        // while it is read (a log, or this very archive when its folder is
+        // among the included ones) would otherwise be read for ever.
         std::int64_t done = 0;
         std::uint8_t blockHeader[BlockHeaderSize];
         for (;;) {
-            ssize_t got = ::read(file.get(), readAhead_.data(), readAhead_.size());
+            const auto wanted =
+                std::size_t(std::min<std::int64_t>(opened.st_size - done, std::int64_t(readAhead_.size())));
+            ssize_t got = wanted == 0 ? 0 : ::read(file.get(), readAhead_.data(), wanted);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {

@@ -345,6 +345,30 @@ TEST_F(TsnEngine, AFileChangedDuringTheBackupIsDueAgain)
     EXPECT_EQ(engine.FileEntries()[0].Path, busy.string());
 }
 
+TEST_F(TsnEngine, AnArchiveInsideTheSavedFolderIsTakenAsItWasWhenOpened)
+{
+    WriteBytes(source / "a.txt", NoiseBytes(100000));
+    // The volumes lie in a folder that the include mask covers.
+    engine.BackupDestination = (source / "archives").string();
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    const auto firstVolume = fs::file_size(source / "archives" / "Backup.001");
+
+    // Now the previous volume is listed, and the new one is written under its
+    // name while it is read. A cap on file sizes stops a runaway run before
+    // it fills the disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit cap = saved;
+    cap.rlim_cur = 16 << 20;
+    setrlimit(RLIMIT_FSIZE, &cap);
+    const int code = engine.Backup();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_EQ(code, 0) << Log();
+    ASSERT_EQ(engine.FileEntries().size(), 2u);
+    EXPECT_LT(fs::file_size(source / "archives" / "Backup.001"), 2 * firstVolume + 8192);
+}
+
 TEST_F(TsnEngine, RestoredFilesTakeBackTheirArchiveState)
 {
     WriteBytes(source / "a.txt", "a");

@@ -43,7 +43,11 @@ void mostraFigura(QLabel *quadro, const QString &arquivo)
 
 void CopyFile(const QString &origem, const QString &destino)
 {
-    if (QFileInfo(origem).canonicalFilePath() == QFileInfo(destino).canonicalFilePath())
+    // Copying a file onto itself would empty it; a missing file has no
+    // canonical path, so only existing files are compared.
+    const QFileInfo deOnde(origem);
+    const QFileInfo paraOnde(destino);
+    if (deOnde.exists() && paraOnde.exists() && deOnde.canonicalFilePath() == paraOnde.canonicalFilePath())
         falha(QStringLiteral("O arquivo \"%1\" já é a cópia usada pelo programa.").arg(origem));
     QFile entrada(origem);
     if (!entrada.open(QIODevice::ReadOnly))

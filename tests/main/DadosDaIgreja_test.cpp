@@ -313,3 +313,26 @@ TEST_F(DadosDaIgreja, MaintainedTablesRefuseToDeleteRowsInUse)
         EXPECT_EQ(stored(count.arg(c.unused)).toInt(), 0);
     }
 }
+
+// The copy behind the two picture buttons: a whole copy, never a file copied
+// onto itself, and a missing source reported as what it is.
+TEST_F(DadosDaIgreja, CopyFileRefusesItselfAndReportsAMissingSource)
+{
+    const QString target = pictures.filePath(QStringLiteral("copias/logo.bmp"));
+    const QString source = picture("origem.bmp", "BMP");
+    CopyFile(source, target);
+    EXPECT_EQ(contents(target), contents(source));
+
+    auto failure = [](const QString &from, const QString &to) {
+        try {
+            CopyFile(from, to);
+        } catch (const std::runtime_error &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(failure(target, target).contains(QStringLiteral("já é a cópia"))) << "the copy must not empty itself";
+    EXPECT_EQ(contents(target), contents(source));
+    const QString missing = pictures.filePath(QStringLiteral("sumiu.bmp"));
+    EXPECT_TRUE(failure(missing, pictures.filePath(QStringLiteral("nova.bmp"))).startsWith(QStringLiteral("Não foi possível ler")));
+}

@@ -115,6 +115,22 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+
+    // The first copy died without releasing anything: the next start must
+    // run, not take the leftover lock for a running copy.
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(program, {});
+    ASSERT_TRUE(next.waitForStarted());
+    const auto lockOwner = [&] {
+        QFile file(lock);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lockOwner() == next.processId(); }, 60000));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.kill();
+    next.waitForFinished();
+    EXPECT_FALSE(QString::fromUtf8(next.readAllStandardError()).contains("Este programa já esta em execução !!!"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ViewLog.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,6 +25,10 @@
 #include <QTextEdit>
 
 #include <cstdint>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,7 @@ TEST_F(StatusRunTest, BackupThenRestoreATickedSubsetThenVerify)
     driver.Answer(QMessageBox::Yes, "Diretório não existe !");
 
     // At the end, look at the log, delete it, and close the viewer.
+    QString logName;
     QString logText;
     bool deleteDisabled = false;
     bool logGone = false;
@@ -116,16 +122,24 @@ TEST_F(StatusRunTest, BackupThenRestoreATickedSubsetThenVerify)
     driver.Then(OnForm<TViewLogForm>([&](TViewLogForm *viewer) {
         const QStringList logs = QDir(ProgramDataFolder()).entryList({"Backup *.LOG"}, QDir::Files);
         EXPECT_EQ(logs.size(), 1);
+        logName = logs.value(0);
         logText = viewer->RichEdit->toPlainText();
         viewer->DeleteButton->click();
         deleteDisabled = !viewer->DeleteButton->isEnabled();
         logGone = QDir(ProgramDataFolder()).entryList({"Backup *.LOG"}, QDir::Files).isEmpty();
         TModalDriver::ClickLater(viewer->CloseButton);
     }));
+    const QDateTime runStart = QDateTime::currentDateTime().addSecs(-1);
     runBackup(form);
+    const QDateTime runEnd = QDateTime::currentDateTime().addSecs(1);
 
     EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
     EXPECT_TRUE(driver.Messages.contains("Por favor, insira disco 1.\n\n" + destination));
+    // The log is named by the operation and the moment the run was set up,
+    // month first, 24-hour clock.
+    const QDateTime logTime = QDateTime::fromString(logName, "'Backup 'MM-dd-yyyy hh-mm-ss'.LOG'");
+    EXPECT_TRUE(logTime.isValid()) << logName.toStdString();
+    EXPECT_TRUE(logTime >= runStart && logTime <= runEnd) << logName.toStdString();
     EXPECT_TRUE(QFileInfo(destination + "/Backup.001").isFile());
     EXPECT_FALSE(logText.isEmpty());
     EXPECT_TRUE(deleteDisabled);
@@ -270,6 +284,48 @@ TEST_F(StatusRunTest, AbortAsksFirstAndOnlyYesStopsTheRun)
         EXPECT_EQ(driver.StatusTexts, QStringList{QString::fromUtf8(c.status)});
     }
     EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+}
+
+TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
+{
+    // "Arquivos abertos" off: a file another program holds locked cannot be
+    // taken, and the run either skips it quietly or asks the user.
+    const QString locked = source + "/membros.csv";
+    const int holder = ::open(QFile::encodeName(locked).constData(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    const QString question = "Impossível abrir arquivo ,\n" + locked;
+    const struct
+    {
+        bool skipLocks;
+        QMessageBox::StandardButton answer;
+        const char *status;
+        const char *lastMessage;
+    } cases[] = {
+        {true, QMessageBox::NoButton, "Operação de Backup  completada.", "Operação de Backup  completada."},
+        {false, QMessageBox::Ignore, "Operação de Backup  completada.", "Operação de Backup  completada."},
+        {false, QMessageBox::Abort, "Operação de Backup  foi cancelada.",
+         "Operação de Backup  foi cancelada.\n\nErro devido um arquivo estar aberto por outro processo/programa."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lastMessage);
+        TMainForm form;
+        TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+        QDir().mkpath(destination);
+        form.BackupLocationEdit->setText(destination);
+        form.BackupOpenFilesCheck->setChecked(false);
+        form.BackupSkipLocksCheck->setChecked(c.skipLocks);
+        if (!c.skipLocks)
+            driver.Answer(c.answer, question);
+        driver.Messages.clear();
+        driver.StatusTexts.clear();
+        runBackup(form);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(driver.Messages.contains(question), !c.skipLocks);
+        EXPECT_EQ(driver.StatusTexts, QStringList{QString::fromUtf8(c.status)});
+        EXPECT_EQ(driver.Messages.last(), QString::fromUtf8(c.lastMessage));
+    }
+    ::close(holder);
 }
 
 TEST(StatusStatistics, FiguresShownForARunsStatistic)

@@ -41,7 +41,9 @@ public:
     // False while the dataset is closed or the field cannot be written.
     bool canWrite() const;
     // Stores a value typed by the user; an invalid QVariant stores NULL.
-    // Errors of the dataset reach the user through the handler guard.
+    // Errors of the dataset reach the user through the handler guard; a
+    // value that cannot be stored (closed dataset, computed column) is
+    // dropped and the control shows the stored value again.
     void write(const QVariant &value);
 
     // Shows the value again (also called by the dataset's signals).

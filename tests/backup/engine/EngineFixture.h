@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,11 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -54,6 +60,48 @@ inline std::string NoiseBytes(std::size_t n, unsigned variant = 7)
     }
     return bytes;
 }
+
+// Caps the size of every file this process writes while the object lives:
+// the disk "fills" once a file reaches the cap.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved_{};
+};
+
+// The result of run() with files capped at bytes.
+template <class Run> int UnderFileSizeLimit(rlim_t bytes, Run run)
+{
+    const FileSizeLimit limit(bytes);
+    return run();
+}
+
+// Another program holding a file locked, for as long as the object lives.
+class LockedFile {
+public:
+    explicit LockedFile(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY))
+    {
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0) << path;
+    }
+    ~LockedFile() { close(fd_); }
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+private:
+    int fd_;
+};
 
 class TsnEngine : public ::testing::Test {
 protected:

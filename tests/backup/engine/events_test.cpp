@@ -3,24 +3,7 @@
 // figures after each block and each file.
 #include "EngineFixture.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace {
-
-// Another program holding a file locked, for as long as the object lives.
-class LockedFile {
-public:
-    explicit LockedFile(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY))
-    {
-        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
-    }
-    ~LockedFile() { close(fd_); }
-
-private:
-    int fd_;
-};
 
 TEST_F(TsnEngine, AnAbortAnswerEndsTheBackupWithCode12)
 {

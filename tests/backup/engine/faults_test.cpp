@@ -6,12 +6,7 @@
 #include "ArchiveFormat.h"
 #include "ormbib32.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -155,14 +150,8 @@ TEST_F(TsnEngine, RestoreStaysInStepWhenATargetFillsTheDisk)
     WriteBytes(source / "a-big.bin", NoiseBytes(300000));
     WriteBytes(source / "b-small.txt", TextBytes(3000));
     ASSERT_EQ(engine.Backup(), 0);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 100000; // the big file cannot be written whole
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int code = RestoreAll();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    // The big file cannot be written whole.
+    const int code = UnderFileSizeLimit(100000, [&] { return RestoreAll(); });
     EXPECT_EQ(code, 0);
     EXPECT_NE(Log().find("Error (Error writing data file couldn\u00b4\u00b4t write all bytes) occured during restore of " +
                          (source / "a-big.bin").string()),
@@ -212,14 +201,7 @@ TEST_F(TsnEngine, FullDiskWithoutSpanningKeepsThePreviousArchive)
     engine.ArchiveBaseName = "Backup.tsn";
     WriteBytes(archives / "Backup.tsn", "previous archive");
     WriteBytes(source / "big.bin", NoiseBytes(40000));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 3 * 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int code = engine.Backup();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const int code = UnderFileSizeLimit(3 * 4096, [&] { return engine.Backup(); });
     EXPECT_EQ(code, 2);
     EXPECT_NE(Log().find("Backup aborted due to Error due to a full disk"), std::string::npos) << Log();
     EXPECT_EQ(ReadBytes(archives / "Backup.tsn"), "previous archive");
@@ -237,14 +219,7 @@ TEST_F(TsnEngine, MissingNextVolumeEndsTheRunWhenTheUserGivesUp)
             fs::rename(entry.path(), shelf / entry.path().filename());
         reaction = AW_IGNORE;
     };
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 5 * 4096;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int code = engine.Backup();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const int code = UnderFileSizeLimit(5 * 4096, [&] { return engine.Backup(); });
     ASSERT_EQ(code, 0) << Log();
     ASSERT_TRUE(fs::exists(shelf / "Backup.002"));
     fs::rename(shelf / "Backup.001", archives / "Backup.001");
@@ -301,10 +276,8 @@ TEST_F(TsnEngine, IncrementalTakesAgainAFileThatFailedBefore)
     engine.HandleOpenError = AW_IGNORE;
     {
         // Another program holds the file locked during the first backup.
-        const int other = open((source / "locked.txt").c_str(), O_RDONLY);
-        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        const LockedFile holder(source / "locked.txt");
         ASSERT_EQ(engine.Backup(), 0);
-        close(other);
     }
     EXPECT_NE(Log().find("ERROR #1: File " + (source / "locked.txt").string() + " not backed up due to open error"),
               std::string::npos)
@@ -356,14 +329,7 @@ TEST_F(TsnEngine, AnArchiveInsideTheSavedFolderIsTakenAsItWasWhenOpened)
     // Now the previous volume is listed, and the new one is written under its
     // name while it is read. A cap on file sizes stops a runaway run before
     // it fills the disk.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit cap = saved;
-    cap.rlim_cur = 16 << 20;
-    setrlimit(RLIMIT_FSIZE, &cap);
-    const int code = engine.Backup();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    const int code = UnderFileSizeLimit(16 << 20, [&] { return engine.Backup(); });
     ASSERT_EQ(code, 0) << Log();
     ASSERT_EQ(engine.FileEntries().size(), 2u);
     EXPECT_LT(fs::file_size(source / "archives" / "Backup.001"), 2 * firstVolume + 8192);

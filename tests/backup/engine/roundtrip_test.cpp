@@ -3,8 +3,6 @@
 // and its read-only state.
 #include "EngineFixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -15,24 +13,6 @@ struct RoundTripCase {
     TCompressData compression;
     bool encrypted;
     bool smallVolumes;
-};
-
-// Caps the size of every file this process writes, so each archive volume
-// "fills its disk" after a few records.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
 };
 
 class TsnRoundTrip : public TsnEngine, public ::testing::WithParamInterface<RoundTripCase> {

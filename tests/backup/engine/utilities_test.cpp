@@ -7,11 +7,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <fcntl.h>
 #include <regex>
 #include <sstream>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -121,10 +118,8 @@ TEST_F(TsnEngine, RunLogsReadInTheirOrder)
     engine.IncludeNames = {source.string() + "/*.*"};
     {
         // Another program holds one file locked during the backup.
-        const int other = open(locked.c_str(), O_RDONLY);
-        ASSERT_EQ(flock(other, LOCK_EX), 0);
+        const LockedFile holder(locked);
         ASSERT_EQ(engine.Backup(), 0);
-        close(other);
     }
     // The summary goes in front of what the log held; this run's file lines come last.
     EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{

@@ -28,10 +28,12 @@ QString readSchema()
 
 void addAdministrator(Database &db, const QString &password)
 {
+    // Every window open, and the member register not read-only: "SIM" in
+    // SO_CONSULTA would take away the right to change members.
     QSqlQuery insert(db.connection());
     insert.prepare(QStringLiteral(
         "INSERT INTO TBL_ACESSO (USUARIO, SENHA, MEMBROS, TRATAMENTOS, GRUPOS, CADUSERS, ENTRADA, SAIDA, SO_CONSULTA) "
-        "VALUES ('ADMIN', ?, 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM')"));
+        "VALUES ('ADMIN', ?, 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'NAO')"));
     insert.addBindValue(PasswordHash::hash(password));
     if (!insert.exec())
         throw DatabaseError(insert.lastError().text());

@@ -5,7 +5,8 @@
 // Makes a new church database in the program folder and points the
 // settings file at it. The database file holds the schema, the rows every
 // church database starts with and the first user, ADMIN, with every right
-// and the password given here (stored only as a hash).
+// (the member register not read-only) and the password given here (stored
+// only as a hash).
 //
 // Nothing existing is replaced: an existing database file, or a settings
 // file that already names an existing database, makes the setup refuse.

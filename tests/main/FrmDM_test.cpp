@@ -140,8 +140,9 @@ TEST_F(DataModule, LoginFindsTheUserInAnyCaseAndThePasswordIsCheckedAgainstTheHa
     const QString stored = dm.ADOQuery_Acesso->asString(QStringLiteral("SENHA"));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Segredo1"), stored));
     EXPECT_FALSE(PasswordHash::verify(QStringLiteral("segredo1"), stored));
-    for (const char *right : {"MEMBROS", "TRATAMENTOS", "GRUPOS", "CADUSERS", "ENTRADA", "SAIDA", "SO_CONSULTA"})
+    for (const char *right : {"MEMBROS", "TRATAMENTOS", "GRUPOS", "CADUSERS", "ENTRADA", "SAIDA"})
         EXPECT_EQ(dm.ADOQuery_Acesso->asString(QLatin1String(right)), QStringLiteral("SIM")) << right;
+    EXPECT_EQ(dm.ADOQuery_Acesso->asString(QStringLiteral("SO_CONSULTA")), QStringLiteral("NAO"));
 
     dm.ADOQuery_Acesso->close();
     dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QStringLiteral("ADMlN"));

@@ -93,8 +93,10 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
 
     QSqlQuery admin(db.connection());
     ASSERT_TRUE(admin.exec(QStringLiteral("SELECT * FROM TBL_ACESSO WHERE USUARIO = 'ADMIN'")) && admin.next());
-    for (const char *right : {"MEMBROS", "TRATAMENTOS", "GRUPOS", "CADUSERS", "ENTRADA", "SAIDA", "SO_CONSULTA"})
+    for (const char *right : {"MEMBROS", "TRATAMENTOS", "GRUPOS", "CADUSERS", "ENTRADA", "SAIDA"})
         EXPECT_EQ(admin.value(QLatin1String(right)).toString(), QStringLiteral("SIM")) << right;
+    // The first user may change members, not only consult them.
+    EXPECT_EQ(admin.value(QStringLiteral("SO_CONSULTA")).toString(), QStringLiteral("NAO"));
     const QString stored = admin.value(QStringLiteral("SENHA")).toString();
     EXPECT_NE(stored, QStringLiteral("Pão de Ló 7"));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Pão de Ló 7"), stored));

@@ -216,7 +216,7 @@ void TStatusForm::RunBackup()
     Tessarn.BackupToTape = f.BackupToTapeCheck->isChecked();
     Tessarn.BackupToFTP = f.backupToFTPCheck->isChecked();
     ApplyFtpConnection(Tessarn.FTPConnection, f.backuphostnameedit, f.backupftpportnumber, f.backupftpusername,
-                  f.backupftppassword);
+                       f.backupftppassword);
     Tessarn.Comment = f.BackupCommentEdit->text().toStdString();
     Tessarn.CompressData = static_cast<TCompressData>(qBound(0, f.BackupCompressionGroup->ItemIndex(), 2));
     Tessarn.EncryptData = f.BackupUseEncryptionCheck->isChecked();

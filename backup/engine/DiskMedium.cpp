@@ -143,7 +143,7 @@ private:
             if (fd < 0)
                 partialName_.clear();
             else
-                ::fchmod(fd, 0644);
+                ::fchmod(fd, mode_t(CreationMode(0644)));
             return fd;
         }
         const std::string name = VolumeName(volume_);

@@ -58,9 +58,16 @@ public:
         if (fd_ < 0) {
             error_ = errno;
             name_.clear();
-        } else {
-            ::fchmod(fd_, 0644);
+            return;
         }
+        // A file written over keeps who may read it (a private file stays
+        // private) and only becomes writable, as a cleared read-only
+        // attribute makes it; a new file gets what the user's umask allows.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+            ::fchmod(fd_, (existing.st_mode & 0777) | S_IWUSR);
+        else
+            ::fchmod(fd_, mode_t(CreationMode(0666)));
     }
     ~TPendingFile()
     {

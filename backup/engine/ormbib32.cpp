@@ -210,6 +210,13 @@ std::string ZeroPad(std::int64_t number, std::size_t width, const std::string &f
     return text;
 }
 
+unsigned CreationMode(unsigned mode)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mode & ~unsigned(mask);
+}
+
 bool ForceDirectories(const std::string &folder, unsigned mode)
 {
     if (folder.empty())

@@ -36,6 +36,10 @@ std::uint32_t GetFileDosDate(const std::string &name);
 
 int CountTextLines(const std::string &name);
 std::string ZeroPad(std::int64_t number, std::size_t width, const std::string &fill);
+// The permission bits a file created now with the given mode gets (the mode
+// less the process's umask), for files written under a private name and
+// renamed into place once complete.
+unsigned CreationMode(unsigned mode);
 // Creates a folder and its missing parents; true when the folder exists after.
 bool ForceDirectories(const std::string &folder, unsigned mode = 0777);
 // Ends a non-empty path with the path separator ("/" here).

@@ -335,6 +335,33 @@ TEST_F(TsnEngine, AnArchiveInsideTheSavedFolderIsTakenAsItWasWhenOpened)
     EXPECT_LT(fs::file_size(source / "archives" / "Backup.001"), 2 * firstVolume + 8192);
 }
 
+TEST_F(TsnEngine, ArchivesAndRestoredFilesAreNoMoreReadableThanTheUserAllows)
+{
+    WriteBytes(source / "private.txt", "private");
+    WriteBytes(source / "new.txt", "new");
+    engine.SpanDisks = false;
+    engine.ArchiveBaseName = "Backup.tsn";
+    auto permissions = [](const fs::path &path) {
+        struct stat info {};
+        EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    const mode_t saved = umask(077);
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_EQ(permissions(archives / "Backup.tsn"), 0600u);
+
+    // A private file written over stays private; a new one follows the umask.
+    WriteBytes(Restored(source / "private.txt"), "old");
+    fs::permissions(Restored(source / "private.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    umask(027);
+    const int code = RestoreAll();
+    umask(saved);
+    ASSERT_EQ(code, 0) << Log();
+    EXPECT_EQ(ReadBytes(Restored(source / "private.txt")), "private");
+    EXPECT_EQ(permissions(Restored(source / "private.txt")), 0600u);
+    EXPECT_EQ(permissions(Restored(source / "new.txt")), 0640u);
+}
+
 TEST_F(TsnEngine, RestoredFilesTakeBackTheirArchiveState)
 {
     WriteBytes(source / "a.txt", "a");

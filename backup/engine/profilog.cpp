@@ -147,8 +147,23 @@ std::int32_t TLogFile::LineCount()
 
 void TLogFile::Release()
 {
-    if (state_ == Inserting)
-        CopyHeldBackRest();
+    if (state_ == Inserting) {
+        try {
+            CopyHeldBackRest();
+            CloseLog();
+        } catch (...) {
+            // The held-back copy may now be the only copy of the earlier
+            // lines: it stays beside the log instead of being deleted.
+            if (log_)
+                std::fclose(log_);
+            log_ = nullptr;
+            std::fclose(heldBack_);
+            heldBack_ = nullptr;
+            heldBackName_.clear();
+            state_ = Closed;
+            throw;
+        }
+    }
     CloseLog();
     DropHeldBack();
     state_ = Closed;

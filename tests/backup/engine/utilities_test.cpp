@@ -7,8 +7,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -89,6 +91,32 @@ TEST_F(TsnLogFile, InsertBeforeLinePutsNewLinesInFront)
     // The held-back copy is gone.
     for (const auto &entry : fs::directory_iterator(root))
         EXPECT_EQ(entry.path().filename().string().find("test.log."), std::string::npos);
+}
+
+TEST_F(TsnLogFile, EarlierLinesSurviveALogThatCannotBeCompleted)
+{
+    const fs::path path = root / "test.log";
+    {
+        TLogFile log(path.string());
+        log.OpenNew();
+        for (int i = 1; i <= 2000; ++i)
+            log.WriteLine("old " + std::to_string(i));
+    }
+    {
+        std::optional<FileSizeLimit> full; // outlives the log
+        TLogFile log(path.string());
+        log.OpenAppend();
+        log.InsertBeforeLine(0);
+        log.WriteLine("summary");
+        // The disk fills while the earlier lines are written back, and stays full.
+        full.emplace(100);
+        EXPECT_THROW(log.Release(), std::system_error);
+    }
+    bool kept = false;
+    for (const auto &entry : fs::directory_iterator(root))
+        if (entry.path().filename().string().starts_with("test.log."))
+            kept = kept || ReadBytes(entry.path()).find("old 2000\r\n") != std::string::npos;
+    EXPECT_TRUE(kept) << "the earlier lines are kept beside the log";
 }
 
 // The log's lines with every date-time and the speed figure blanked out.

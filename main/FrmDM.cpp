@@ -199,6 +199,9 @@ TDM::TDM(QObject *parent)
 {
     // The member sheet's query holds no row until a member is chosen.
     Query_SelecionaMembro->setParam(QStringLiteral("wID"), QVariant());
+    // The badge queue's join starts with the forms of address; a row deleted
+    // or changed through it belongs to the queue, never to that lookup table.
+    ADOQueryCrachas->setUpdateTable(QStringLiteral("TBL_CRACHAS"));
     DataModuleCreate();
 }
 

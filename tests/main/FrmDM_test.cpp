@@ -198,6 +198,38 @@ TEST_F(DataModule, DateAndMoneyStatementsWorkOnStoredIsoDates)
     EXPECT_EQ(general->asMoney(QStringLiteral("SALDO")).toString(), QStringLiteral("63,45"));
 }
 
+TEST_F(DataModule, ARowDeletedFromTheBadgeQueueLeavesTheLookupTablesAlone)
+{
+    installChurchDatabase(home.path());
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected());
+    QSqlQuery fill(dm.ADOConexao.connection());
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'Irmão'); ")))
+        << qPrintable(fill.lastError().text());
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "INSERT INTO TBL_MEMBROS (ID, NOME, TRATAMENTO, MINISTERIO) VALUES (7, 'Ana', 1, 1)")))
+        << qPrintable(fill.lastError().text());
+    ASSERT_TRUE(fill.exec(QStringLiteral(
+        "INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) VALUES (7, 'Ana', 'Irmão'), (7, 'Ana', 'Irmão')")))
+        << qPrintable(fill.lastError().text());
+
+    Dataset *queue = dm.ADOQueryCrachas;
+    queue->open();
+    ASSERT_EQ(queue->recordCount(), 2);
+    queue->first();
+    queue->remove();
+
+    auto count = [&](const char *table) {
+        QSqlQuery q(dm.ADOConexao.connection());
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(count("TBL_CRACHAS"), 1);
+    EXPECT_EQ(count("TBL_TRATAMENTOS"), 1);
+    EXPECT_EQ(count("TBL_MEMBROS"), 1);
+}
+
 TEST(CalcAnos, WholeYearsBetweenTwoDates)
 {
     struct Case

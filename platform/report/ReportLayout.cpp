@@ -206,16 +206,33 @@ private:
     void openGroups(int level)
     {
         resetSums(SumScope::Group, level);
+        if (keptGroupMovesOn(level))
+            nextColumn();
         for (int g = level; g < m_def.groups.size(); ++g) {
             const Group &group = m_def.groups.at(g);
-            if (group.keepTogether) {
-                const double needed = groupHeight(g, m_row);
-                if (needed <= columnCapacity() + kEpsilon && m_y + needed > m_bottom + kEpsilon)
-                    nextColumn();
-            }
             placeFlowing(group.header);
             m_doc.outline.append({formatValue(m_rows.value(m_row, group.field), {}), m_doc.pageCount() - 1, g});
         }
+    }
+
+    // Whether a kept-together group among those opening from `level` must
+    // start in the next column. The decision is taken before any of their
+    // headers is placed, so that the headers of the outer groups move along
+    // with an inner one instead of staying alone at the foot. A group taller
+    // than the column it would move to is split where it is: moving it would
+    // gain nothing.
+    bool keptGroupMovesOn(int level) const
+    {
+        double headersAbove = 0;
+        for (int g = level; g < m_def.groups.size(); ++g) {
+            if (m_def.groups.at(g).keepTogether) {
+                const double needed = headersAbove + groupHeight(g, m_row);
+                if (needed <= nextColumnCapacity() + kEpsilon && m_y + needed > m_bottom + kEpsilon)
+                    return true;
+            }
+            headersAbove += m_def.groups.at(g).header.height;
+        }
+        return false;
     }
 
     // Height of group g starting at row `from`, with its inner groups.
@@ -248,7 +265,15 @@ private:
         return p.marginLeft + m_column * (p.effectiveColumnWidth() + p.columnSpacing);
     }
 
-    double columnCapacity() const { return m_bottom - m_columnTop - m_def.columnHeader.height; }
+    // Room for bands in the column nextColumn() goes to. Columns on one page
+    // share their top; a new page has no title, so it may hold more than
+    // the first.
+    double nextColumnCapacity() const
+    {
+        const PageSetup &p = m_def.page;
+        const double top = m_column + 1 < p.columns ? m_columnTop : p.marginTop + m_def.pageHeader.height;
+        return m_bottom - top - m_def.columnHeader.height;
+    }
 
     void newPage()
     {

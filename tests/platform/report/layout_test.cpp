@@ -145,6 +145,93 @@ TEST(Layout, KeepTogetherMovesAWholeGroupToTheNextPage)
     }
 }
 
+// A 10 mm page header, then groups on PLACE (10 mm header) and, inside,
+// kept-together groups on TEAM (6 mm header) of 5 mm rows; no footers. The
+// body of a page runs from 16.35 to 290.65 mm.
+ReportDefinition nestedKeepTogether()
+{
+    ReportDefinition def;
+    def.pageHeader.height = 10;
+    def.pageHeader.elements = {label("Header")};
+    Group outer;
+    outer.field = "PLACE";
+    outer.header.height = 10;
+    outer.header.elements = {field("PLACE")};
+    Group inner;
+    inner.field = "TEAM";
+    inner.keepTogether = true;
+    inner.header.height = 6;
+    inner.header.elements = {field("TEAM")};
+    def.groups = {outer, inner};
+    def.detail.height = 5;
+    def.detail.elements = {field("NAME")};
+    return def;
+}
+
+struct Placed
+{
+    const char *text;
+    int page;
+    double top; // mm from the top of the paper
+};
+
+void expectPlaced(const ReportDocument &doc, std::initializer_list<Placed> expected)
+{
+    for (const Placed &e : expected) {
+        const auto found = findText(doc, e.text);
+        ASSERT_TRUE(found) << e.text;
+        EXPECT_EQ(found->page, e.page) << e.text;
+        EXPECT_NEAR(found->item.rect.top(), e.top, kTolerance) << e.text;
+    }
+}
+
+void appendRows(MemoryRowSource &rows, const QString &place, const QString &team, int count)
+{
+    for (int r = 0; r < count; ++r)
+        rows.append({{"PLACE", place}, {"TEAM", team}, {"NAME", QString("%1r%2").arg(team).arg(r)}});
+}
+
+TEST(Layout, KeepTogetherTakesTheOuterHeaderJustPlacedAlong)
+{
+    // P0 and its 49 rows end at 16.35 + 10 + 6 + 245 = 277.35 mm. P1's header
+    // would still fit there, but T1 (6 + 20 mm) would not: the header goes
+    // to the next page with it instead of staying alone at the foot.
+    MemoryRowSource rows;
+    appendRows(rows, "P0", "T0", 49);
+    appendRows(rows, "P1", "T1", 4);
+    const ReportDocument doc = layoutReport(nestedKeepTogether(), {&rows, {}});
+    ASSERT_EQ(doc.pageCount(), 2);
+    expectPlaced(doc, {{"T0r48", 0, 272.35}, {"P1", 1, 16.35}, {"T1", 1, 26.35}, {"T1r0", 1, 32.35},
+                       {"T1r3", 1, 47.35}});
+    EXPECT_FALSE(textsOnPage(doc, 0).contains("P1"));
+    EXPECT_EQ(doc.outline.at(2).text, "P1");
+    EXPECT_EQ(doc.outline.at(2).page, 1);
+}
+
+TEST(Layout, KeepTogetherMeasuresTheRoomOfThePageItMovesTo)
+{
+    // A 40 mm title leaves the first page 234.3 mm of body (56.35 to 290.65),
+    // the others 274.3. G1 (10 + 250 mm) is too tall for the first page but
+    // fits the second, so it moves whole; G2 (10 + 300 mm) fits no page and
+    // is split where it starts, right under G1.
+    ReportDefinition def = grouped(true);
+    def.pageHeader.height = 10;
+    def.title.height = 40;
+    def.title.elements = {label("Title")};
+    def.groups[0].footer = {};
+    def.summary = {};
+    MemoryRowSource rows;
+    const QList<std::pair<QString, int>> groupSizes{{"G0", 2}, {"G1", 50}, {"G2", 60}};
+    for (const auto &[name, count] : groupSizes)
+        for (int r = 0; r < count; ++r)
+            rows.append({{"GRP", name}, {"NAME", QString("%1r%2").arg(name).arg(r)}, {"VALUE", 1}});
+    const ReportDocument doc = layoutReport(def, {&rows, {}});
+    ASSERT_EQ(doc.pageCount(), 4);
+    expectPlaced(doc, {{"G0", 0, 56.35}, {"G0r1", 0, 71.35}, {"G1", 1, 16.35}, {"G1r49", 1, 271.35},
+                       {"G2", 1, 276.35}, {"G2r0", 2, 16.35}, {"G2r53", 2, 281.35}, {"G2r54", 3, 16.35},
+                       {"G2r59", 3, 41.35}});
+}
+
 TEST(Layout, PageOfPagesIsRightOnEveryPage)
 {
     ReportDefinition def;

@@ -13,7 +13,8 @@ class DatasetRowSource : public RowSource
 {
 public:
     // `moneyFields`: INTEGER columns that hold Money (ten-thousandths); they
-    // reach the report as exact decimals.
+    // reach the report as exact decimals. value() throws ReportError for a
+    // value in one of them that is not a number.
     explicit DatasetRowSource(Dataset &dataset, const QStringList &moneyFields = {});
 
     // Opens a closed dataset with the statement and parameters it holds.

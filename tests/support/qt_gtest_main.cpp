@@ -1,11 +1,11 @@
-// main() for tests that need a QApplication. Widgets run offscreen; the
-// process gets a private XDG home so no test reads or writes the user's files.
+// main() for tests that need a QApplication (offscreen, as every test process
+// is set up by test_environment.cpp). The process gets a private XDG home so
+// no test reads or writes the user's files.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -13,8 +13,6 @@ int main(int argc, char **argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit());

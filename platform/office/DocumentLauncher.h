@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+
+namespace office {
+
+// Shows a document to the user in the program the desktop associates with
+// its type. Windows use current(); tests put a recorder in its place with
+// DocumentLauncher::Replacement.
+class DocumentLauncher
+{
+public:
+    virtual ~DocumentLauncher() = default;
+
+    // Throws OfficeError when the document could not be opened.
+    virtual void open(const QString &path) = 0;
+
+    // The launcher in use: the desktop's (DesktopLauncher) unless replaced.
+    static DocumentLauncher &current();
+
+    // Makes `launcher` the current one for the replacement's lifetime.
+    class Replacement
+    {
+    public:
+        explicit Replacement(DocumentLauncher &launcher);
+        ~Replacement();
+        Replacement(const Replacement &) = delete;
+        Replacement &operator=(const Replacement &) = delete;
+
+    private:
+        DocumentLauncher *m_previous;
+    };
+};
+
+// Opens documents with xdg-open (QDesktopServices silently does nothing
+// without a display). Outside a desktop session xdg-open runs the program in
+// the foreground: if it is still running after `settleMs` the document is
+// taken as open and the program is left running, also after Vesmar quits.
+class DesktopLauncher : public DocumentLauncher
+{
+public:
+    explicit DesktopLauncher(int settleMs = 5000) : m_settleMs(settleMs) {}
+    void open(const QString &path) override;
+
+private:
+    int m_settleMs;
+};
+
+} // namespace office

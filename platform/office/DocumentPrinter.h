@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+
+namespace office {
+
+// Prints a document on the user's default printer. Windows use current();
+// tests put a recorder in its place with DocumentPrinter::Replacement.
+class DocumentPrinter
+{
+public:
+    virtual ~DocumentPrinter() = default;
+
+    // Returns once the job is queued; throws OfficeError otherwise.
+    virtual void print(const QString &path) = 0;
+
+    // The printer in use: LibreOfficePrinter unless replaced.
+    static DocumentPrinter &current();
+
+    class Replacement
+    {
+    public:
+        explicit Replacement(DocumentPrinter &printer);
+        ~Replacement();
+        Replacement(const Replacement &) = delete;
+        Replacement &operator=(const Replacement &) = delete;
+
+    private:
+        DocumentPrinter *m_previous;
+    };
+};
+
+// Converts the document to PDF with a headless LibreOffice using a private,
+// throw-away profile (so a LibreOffice the user has open is not disturbed),
+// then queues the PDF with `lp` on the CUPS default printer. Each step's exit
+// status is checked: `soffice -p` would report success without a printer.
+class LibreOfficePrinter : public DocumentPrinter
+{
+public:
+    void print(const QString &path) override;
+
+    // The CUPS default destination (`lpstat -d`); throws OfficeError when
+    // there is none.
+    static QString defaultPrinter();
+};
+
+} // namespace office

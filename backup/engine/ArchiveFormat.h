@@ -64,3 +64,8 @@ struct TBlockHeader {
 
 // StoredLength raised to the cipher's 8-byte blocks.
 constexpr std::int32_t RoundUpToCipherBlock(std::int32_t n) { return (n + 7) & ~7; }
+
+// Names in the table are 8-bit text: archives made on Windows hold them in
+// its code page (Windows-1252), ours in UTF-8. A name that is valid UTF-8 is
+// taken as it is; any other is read as Windows-1252.
+std::string ArchiveNameToUtf8(const std::string &stored);

@@ -54,8 +54,10 @@ TArchiveReader::TArchiveReader(TTessarnPro &engine) : engine_(engine)
     entries.clear();
     // Entries are read one by one: a damaged count runs into the end of the
     // archive instead of reserving memory for it.
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count; ++i) {
         entries.push_back(stream_->ReadEntry());
+        entries.back().Path = ArchiveNameToUtf8(entries.back().Path);
+    }
 
     // The header decides: an encrypted archive is deciphered even when the
     // caller did not ask for it (with no key the cipher keeps its initial tables).
@@ -90,7 +92,8 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
         stream_->ReadData(codec_->StoredBuffer(), std::size_t(block.DataLength(header_.Encrypted)));
         if (fd < 0 || result.writeError != 0)
             continue;
-        const std::uint8_t *bytes = codec_->Decode(block, header_.Encrypted);
+        const std::uint8_t *bytes = Decode(block);
+        result.size += std::uint64_t(block.RawLength);
         result.crc = Crc32Update(result.crc, bytes, std::size_t(block.RawLength));
         if (pending + std::size_t(block.RawLength) > output_.size())
             flush();
@@ -102,6 +105,17 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
     if (stream_->IsTape())
         stream_->EndRecord();
     return result;
+}
+
+const std::uint8_t *TArchiveReader::Decode(const TBlockHeader &block)
+{
+    try {
+        return codec_->Decode(block, header_.Encrypted);
+    } catch (const ETsn_ZipError &) {
+        if (header_.Encrypted)
+            throw ETsn_ZipError("Decompressed block has not the right length: the password is probably wrong");
+        throw;
+    }
 }
 
 void TArchiveReader::SpaceFilemarks(std::int32_t count)

@@ -26,11 +26,22 @@ public:
 
     struct Extracted {
         std::uint32_t crc = Crc32Start; // of the bytes extracted
-        int writeError = 0;                  // errno of the first failed write, 0 if none
+        std::uint64_t size = 0;         // bytes extracted
+        int writeError = 0;             // errno of the first failed write, 0 if none
+
+        // The bytes are not what the entry lists: a file cut short (it could
+        // not be read at backup) or damaged. The CRC counts only when the
+        // entry holds one.
+        bool Differs(const TArchiveEntry &entry) const
+        {
+            return std::uint32_t(size) != entry.Size || (entry.Crc != 0 && crc != entry.Crc);
+        }
     };
 
     // Reads one file's blocks; writes the file bytes to fd unless fd < 0.
-    // A write failure stops the writing, not the reading.
+    // A write failure stops the writing, not the reading. A block that does
+    // not inflate raises ETsn_ZipError (in an encrypted archive, most likely
+    // a wrong password).
     Extracted ExtractFile(int fd);
     // On tape: moves over the files that were passed over.
     void SpaceFilemarks(std::int32_t count);
@@ -40,6 +51,8 @@ public:
     void Close();
 
 private:
+    const std::uint8_t *Decode(const TBlockHeader &block);
+
     TTessarnPro &engine_;
     std::unique_ptr<TArchiveStream> stream_;
     std::unique_ptr<TBlockCodec> codec_;

@@ -3,6 +3,7 @@
 #include "ArchiveState.h"
 #include "ArchiveStream.h"
 #include "BlockCodec.h"
+#include "FileHandle.h"
 #include "Blowunit.h"
 #include "FileAttributes.h"
 #include "RunFrame.h"
@@ -68,29 +69,6 @@ std::vector<std::string> SortedFolderNames(const std::string &folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-class FileHandle {
-public:
-    FileHandle() = default;
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle(FileHandle &&other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileHandle &operator=(FileHandle &&other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 } // namespace
 
@@ -158,9 +136,12 @@ private:
             throw ETsn_UserAbortion(abortText);
     }
 
+    // A file left out with a warning is also a file the run failed to save.
     void Warn(TWarningType type, const std::string &at, const std::string &logText)
     {
         ++warnings_;
+        if (type != MissingDir)
+            e_.NoteFailure(at, type == PathTooLong ? TFileFailure::PathTooLong : TFileFailure::SpecialFile, 0, {});
         if (e_.OnWarning) {
             TReaction reaction = AW_IGNORE;
             e_.OnWarning(type, at, reaction);
@@ -215,7 +196,13 @@ private:
                 continue;
             const std::string path = folder + name;
             struct stat info {};
-            if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+            if (::stat(path.c_str(), &info) != 0) {
+                struct stat link {};
+                if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                    e_.LogLine("WARNING :" + path + " is a link that leads nowhere and was not backed up");
+                continue;
+            }
+            if (S_ISDIR(info.st_mode))
                 continue;
             if (e_.OnScanNextFile) {
                 TReaction reaction = AW_IGNORE;
@@ -237,8 +224,12 @@ private:
             const std::string path = folder + name;
             struct stat info {};
             // Linked folders are not followed: they could lead back up the tree.
-            if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            if (::lstat(path.c_str(), &info) != 0)
+                continue;
+            if (S_ISDIR(info.st_mode))
                 added += ScanDirectory(path + "/" + namePart, true);
+            else if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                e_.LogLine("WARNING :" + path + " is a linked folder and was not followed");
         }
         return added;
     }
@@ -325,10 +316,11 @@ private:
             ClearArchiveBits();
     }
 
-    FileHandle OpenForBackup(const std::string &path)
+    TFileHandle OpenForBackup(const std::string &path)
     {
         for (int attempt = 0;; ++attempt) {
-            FileHandle file(TTessarnPro::OpenRegularFile(path));
+            TFileHandle file(TTessarnPro::OpenRegularFile(path));
+            openError_ = file.valid() ? EWOULDBLOCK : errno;
             // A file that another program holds locked is "open elsewhere";
             // it is read anyway only when BackupOpenFiles allows it.
             if (file.valid() && (e_.BackupOpenFiles || ::flock(file.get(), LOCK_SH | LOCK_NB) == 0))
@@ -342,10 +334,10 @@ private:
                 reaction = AW_IGNORE;
             }
             if (reaction == AW_IGNORE)
-                return FileHandle();
+                return TFileHandle();
             if (reaction == AW_ABORT) {
-                ++errors_;
-                e_.LogLine("ERROR #" + std::to_string(errors_) + ": Backup aborted due to open error of " + path);
+                e_.NoteFailure(path, TFileFailure::CannotOpen, openError_,
+                               "Backup aborted due to open error of " + path);
                 throw ETsn_FileOpenError("Could not open file " + path);
             }
         }
@@ -368,12 +360,11 @@ private:
     std::optional<struct stat> BackupOneFile(const TArchiveEntry &entry)
     {
         auto &stat = e_.statistic_;
-        FileHandle file = OpenForBackup(entry.Path);
+        TFileHandle file = OpenForBackup(entry.Path);
         struct stat opened {};
         if (!file.valid() || ::fstat(file.get(), &opened) != 0) {
-            ++errors_;
-            e_.LogLine("ERROR #" + std::to_string(errors_) + ": File " + entry.Path +
-                       " not backed up due to open error");
+            e_.NoteFailure(entry.Path, TFileFailure::CannotOpen, openError_,
+                           "File " + entry.Path + " not backed up due to open error");
             EndFileData();
             return std::nullopt;
         }
@@ -382,6 +373,7 @@ private:
         // while it is read (a log, or this very archive when its folder is
         // among the included ones) would otherwise be read for ever.
         std::int64_t done = 0;
+        std::uint32_t crc = Crc32Start;
         std::uint8_t blockHeader[BlockHeaderSize];
         for (;;) {
             const auto wanted =
@@ -396,17 +388,19 @@ private:
                     e_.OnCantReadFromFile(entry.Path, reaction);
                 }
                 if (reaction == AW_IGNORE) {
-                    e_.LogLine("File " + entry.Path + " not backed up due to read errors");
+                    e_.NoteFailure(entry.Path, TFileFailure::CannotRead, errno,
+                                   "File " + entry.Path + " not backed up due to read errors");
                     EndFileData();
                     return std::nullopt;
                 }
-                ++errors_;
-                e_.LogLine("ERROR #" + std::to_string(errors_) +
-                           ": Backup aborted due to read errors at file " + entry.Path);
+                e_.NoteFailure(entry.Path, TFileFailure::CannotRead, errno,
+                               "Backup aborted due to read errors at file " + entry.Path);
                 throw ETsn_FileReadError("Cannot read from file " + entry.Path);
             }
             if (got == 0)
                 break;
+            if (entry.Crc != 0)
+                crc = Crc32Update(crc, readAhead_.data(), std::size_t(got));
             for (ssize_t at = 0; at < got; at += BlockDataSize) {
                 const auto length = std::int32_t(std::min<ssize_t>(BlockDataSize, got - at));
                 const TBlockCodec::Block block = codec_->Encode(readAhead_.data() + at, length);
@@ -420,6 +414,13 @@ private:
             }
         }
         EndFileData();
+        // The table, written before the data, says what the file held when
+        // scanned; a file that changed since would not restore as listed.
+        if (std::uint32_t(done) != entry.Size || (entry.Crc != 0 && crc != entry.Crc)) {
+            e_.NoteFailure(entry.Path, TFileFailure::CannotRead, 0,
+                           "File " + entry.Path + " changed while it was backed up and is not in the archive whole");
+            return std::nullopt;
+        }
 
         stat.BytesRead += entry.Size;
         stat.Percent = RoundedPercent(stat.BytesRead, stat.TotalBytes);
@@ -474,8 +475,8 @@ private:
             break;
         }
         e_.LogLine("Backup ended at " + FormatDateTime(NowAsDateTime()));
-        if (errors_ > 0)
-            e_.LogLine("Errors during backup: " + std::to_string(errors_));
+        if (!e_.FailedFiles().empty())
+            e_.LogLine("Errors during backup: " + std::to_string(e_.FailedFiles().size()));
         else
             e_.LogLine("No Errors during backup");
         if (warnings_ > 0)
@@ -521,7 +522,7 @@ private:
     std::unique_ptr<TArchiveStream> stream_;
     std::vector<std::optional<struct stat>> savedAs_;
     std::vector<std::uint8_t> readAhead_;
-    int errors_ = 0;
+    int openError_ = 0; // errno of the last failed open
     int warnings_ = 0;
     int unchanged_ = 0;
     std::int64_t startTick_ = 0;

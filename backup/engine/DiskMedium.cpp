@@ -5,6 +5,7 @@
 #include "ormbib32.h"
 #include "tessarnpro.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -43,7 +44,6 @@ public:
         if (mode_ == TStreamMode::Read) {
             fd_ = ::open(VolumeName(volume_).c_str(), O_RDONLY | O_CLOEXEC);
         } else {
-            ClearTargetFolder();
             fd_ = CreateVolume();
         }
         if (fd_ < 0)
@@ -100,15 +100,19 @@ public:
             FlushBatch();
         if (fd_ < 0)
             return;
-        const bool synced = mode_ == TStreamMode::Read || ::fsync(fd_) == 0;
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        if (mode_ == TStreamMode::Write && (!synced || !closed))
+        if (mode_ == TStreamMode::Read) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        if (!CompleteVolume(false))
             throw ETsn_DiskFullError(TsnText::DiskFull);
-        if (mode_ == TStreamMode::Write && !span_ &&
-            std::rename(partialName_.c_str(), baseName_.c_str()) != 0)
-            throw ETsn_CreateStreamError(TsnText::CreateStream);
-        partialName_.clear();
+        // Only now, with the new archive complete, do the previous archive's
+        // volumes go.
+        for (const auto &volume : setAside_)
+            ::unlink(volume.aside.c_str());
+        setAside_.clear();
+        ClearTargetFolder();
         created_.clear();
     }
 
@@ -119,11 +123,16 @@ public:
         fd_ = -1;
         if (!partialName_.empty())
             ::unlink(partialName_.c_str());
-        // An unfinished set of volumes cannot be restored; the volumes still
-        // within reach go, so nobody mistakes them for an archive.
+        // An unfinished set of volumes cannot be restored; its completed
+        // volumes still within reach go, so nobody mistakes them for an archive.
         for (const auto &name : created_)
             ::unlink(name.c_str());
         created_.clear();
+        // The previous archive's volumes that were set aside and are still
+        // within reach take their names back.
+        for (auto volume = setAside_.rbegin(); volume != setAside_.rend(); ++volume)
+            ::rename(volume->aside.c_str(), volume->name.c_str());
+        setAside_.clear();
     }
 
 private:
@@ -132,37 +141,55 @@ private:
         return span_ ? baseName_ + "." + ZeroPad(n, 3, "0") : baseName_;
     }
 
-    // Without spanning the archive is written beside its final name and only
-    // takes that name once complete, so a failed run leaves the previous
-    // archive of that name intact.
+    // Each volume is written beside its final name and only takes that name
+    // once complete (when the run ends, or when its disk is full and is about
+    // to be changed), so a run that fails or is killed leaves the previous
+    // archive of that name intact, and no unfinished volume under its name.
     int CreateVolume()
     {
-        if (!span_) {
-            partialName_ = baseName_ + ".partial-XXXXXX";
-            const int fd = ::mkstemp(partialName_.data());
-            if (fd < 0)
-                partialName_.clear();
-            else
-                ::fchmod(fd, mode_t(CreationMode(0644)));
-            return fd;
-        }
-        const std::string name = VolumeName(volume_);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            created_.push_back(name);
+        partialName_ = VolumeName(volume_) + ".partial-XXXXXX";
+        const int fd = ::mkstemp(partialName_.data());
+        if (fd < 0)
+            partialName_.clear();
+        else
+            ::fchmod(fd, mode_t(CreationMode(0644)));
         return fd;
     }
 
-    // EraseTargetDir empties the archive's place before a volume is written:
-    // only this archive's own file or volumes go, never other files of the folder.
+    // Syncs, closes and names the volume being written; false when its data
+    // did not reach the disk or it could not take its name. A full volume
+    // (more follow) takes its name before its disk leaves the drive; the
+    // previous archive's volume of that name is then set aside, to be removed
+    // once the new archive is complete or given back if the run fails.
+    bool CompleteVolume(bool moreFollow)
+    {
+        const bool synced = ::fsync(fd_) == 0;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        const std::string name = VolumeName(volume_);
+        if (!synced || !closed)
+            return false;
+        struct stat info {};
+        if (moreFollow && ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            const std::string aside = name + ".previous";
+            if (std::rename(name.c_str(), aside.c_str()) != 0)
+                return false;
+            setAside_.push_back({name, aside});
+        }
+        if (std::rename(partialName_.c_str(), name.c_str()) != 0)
+            return false;
+        partialName_.clear();
+        created_.push_back(name);
+        return true;
+    }
+
+    // With EraseTargetDir, once the archive is complete, the previous
+    // archive's volumes in the last volume's folder that this run did not
+    // write go: only this archive's own volumes, never other files there.
     void ClearTargetFolder()
     {
-        if (!engine_.EraseTargetDir)
+        if (!engine_.EraseTargetDir || !span_)
             return;
-        if (!span_) {
-            ::unlink(baseName_.c_str());
-            return;
-        }
         const auto slash = baseName_.rfind('/');
         const std::string folder = baseName_.substr(0, slash + 1);
         const std::string prefix = baseName_.substr(slash + 1) + ".";
@@ -177,7 +204,8 @@ private:
         }
         for (const auto &path : doomed) {
             struct stat info {};
-            if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            if (std::find(created_.begin(), created_.end(), path) == created_.end() &&
+                ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
                 ::unlink(path.c_str());
         }
     }
@@ -201,8 +229,10 @@ private:
                 throw ETsn_DiskFullError(TsnText::DiskFull);
             }
             done -= done % ArchiveRecordSize;
+            // The full volume is complete: it takes its name before its disk leaves.
+            if (!CompleteVolume(true))
+                throw ETsn_DiskFullError(TsnText::DiskFull);
             ++volume_;
-            CloseVolume();
             OpenNextVolumeForWriting();
         }
         used_ = 0;
@@ -221,11 +251,8 @@ private:
 
     void CloseVolume()
     {
-        if (fd_ < 0)
-            return;
-        if (mode_ == TStreamMode::Write)
-            ::fsync(fd_);
-        ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
         fd_ = -1;
     }
 
@@ -243,7 +270,6 @@ private:
             // The previous volume still in place means the disk was not changed.
             if (FileExists(VolumeName(volume_ - 1)))
                 continue;
-            ClearTargetFolder();
             fd_ = CreateVolume();
             if (fd_ < 0 && engine_.HandleFileReadError == AW_ABORT)
                 throw ETsn_CreateStreamError(TsnText::CreateStream);
@@ -278,7 +304,12 @@ private:
     std::size_t used_ = 0;
     std::size_t offset_ = 0;
     std::string partialName_;
+    // Volumes of this run that took their final names.
     std::vector<std::string> created_;
+    struct SetAside {
+        std::string name, aside;
+    };
+    std::vector<SetAside> setAside_;
 };
 
 } // namespace

@@ -19,10 +19,10 @@ std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat 
     return attributes == 0 ? faNormal : attributes;
 }
 
-void ApplyAttributes(const std::string &path, std::uint32_t attributes)
+void ApplyAttributes(int fd, std::uint32_t attributes)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::fstat(fd, &info) != 0)
         return;
     mode_t mode = info.st_mode & 07777;
     if (attributes & faReadOnly)
@@ -30,5 +30,5 @@ void ApplyAttributes(const std::string &path, std::uint32_t attributes)
     else
         mode |= S_IWUSR;
     if (mode != (info.st_mode & 07777))
-        ::chmod(path.c_str(), mode);
+        ::fchmod(fd, mode);
 }

@@ -18,4 +18,4 @@ std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat 
                                  bool archiveBit);
 // Gives a restored file the archived read-only state (the only bit a POSIX
 // file can take back; hidden follows the name).
-void ApplyAttributes(const std::string &path, std::uint32_t attributes);
+void ApplyAttributes(int fd, std::uint32_t attributes);

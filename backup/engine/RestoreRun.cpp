@@ -4,11 +4,14 @@
 #include "FileAttributes.h"
 #include "RunFrame.h"
 #include "Blowunit.h"
+#include "FileHandle.h"
 #include "Wildcards.h"
 #include "ormbib32.h"
 #include "profilog.h"
 #include "tessarnpro.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -40,74 +43,85 @@ bool HasParentStep(const std::string &path)
     }
 }
 
-// A file written beside its target under a private name; it takes the
-// target's name only once it is complete and checked, and disappears
-// otherwise, so a damaged archive never replaces a good file.
-class TPendingFile {
-public:
-    explicit TPendingFile(const std::string &target)
-    {
-        const auto slash = target.rfind('/');
-        const std::string folder = target.substr(0, slash + 1);
-        if (folder.size() > 1 && !ForceDirectories(folder.substr(0, folder.size() - 1))) {
-            error_ = errno;
-            return;
-        }
-        name_ = folder + "." + target.substr(slash + 1) + ".restore-XXXXXX";
-        fd_ = ::mkstemp(name_.data());
-        if (fd_ < 0) {
-            error_ = errno;
-            name_.clear();
-            return;
-        }
-        // A file written over keeps who may read it (a private file stays
-        // private) and only becomes writable, as a cleared read-only
-        // attribute makes it; a new file gets what the user's umask allows.
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-            ::fchmod(fd_, (existing.st_mode & 0777) | S_IWUSR);
-        else
-            ::fchmod(fd_, mode_t(CreationMode(0666)));
-    }
-    ~TPendingFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!name_.empty())
-            ::unlink(name_.c_str());
-    }
-    int fd() const { return fd_; }
-    int error() const { return error_; }
-    const std::string &name() const { return name_; }
+// Where a restored file goes: a folder the user chose (or "/" for the
+// archived places) and the way below it.
+struct TRestoreTarget {
+    std::string root;       // ends with "/"
+    std::string relative;   // empty when the archived path may not be restored
+    bool followLinks = false;
 
-    // Closes the file; false (with errno) when its data did not reach the disk.
-    bool Finish()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-    bool Commit(const std::string &target)
-    {
-        if (std::rename(name_.c_str(), target.c_str()) != 0)
-            return false;
-        name_.clear();
-        return true;
-    }
-
-private:
-    std::string name_;
-    int fd_ = -1;
-    int error_ = 0;
+    bool valid() const { return !relative.empty(); }
+    std::string Path() const { return root + relative; }
 };
 
-void SetFileTimes(const std::string &path, TDateTime date)
+// A file that could not be restored, with the reason the run counts.
+class ERestoreFailure : public std::runtime_error {
+public:
+    ERestoreFailure(TFileFailure reason, int error, const std::string &text)
+        : std::runtime_error(text), reason_(reason), error_(error) {}
+    TFileFailure Reason() const { return reason_; }
+    int Error() const { return error_; }
+
+private:
+    TFileFailure reason_;
+    int error_;
+};
+
+// The folder of a restored file, reached one name at a time from the root;
+// missing folders are made private to the user. Below a chosen destination no
+// link is followed: a folder there that is a link would carry the file
+// outside the destination.
+TFileHandle OpenTargetFolder(const TRestoreTarget &target)
+{
+    const std::string root = target.root.size() > 1 ? target.root.substr(0, target.root.size() - 1) : target.root;
+    if (!ForceDirectories(root, 0700))
+        throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
+    TFileHandle folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
+    const std::string &path = target.relative;
+    const std::size_t last = path.rfind('/');
+    for (std::size_t start = 0; last != std::string::npos && start <= last;) {
+        const std::size_t end = path.find('/', start);
+        const std::string name = path.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+            throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
+        TFileHandle next(::openat(folder.get(), name.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | (target.followLinks ? 0 : O_NOFOLLOW)));
+        if (!next.valid()) {
+            const int error = errno;
+            struct stat info {};
+            if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+                throw ERestoreFailure(TFileFailure::LinkInDestination, error,
+                                      "Folder " + name + " below the restore destination is a link");
+            throw ERestoreFailure(TFileFailure::CannotWrite, error, CreationError(error));
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+void SetFileTimes(int fd, TDateTime date)
 {
     const std::time_t t = UnixFromOleDate(date);
     if (t == std::time_t(-1))
         return; // no date to give: the file keeps the time of its writing
     const timespec times[2] = {{t, 0}, {t, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    ::futimens(fd, times);
+}
+
+// An archived Windows path ("C:\Data\a.txt", "\\server\share\a.txt") as a
+// path below the restore destination ("Data/a.txt", "server/share/a.txt").
+std::string RelativeFromArchived(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        path.erase(0, 2);
+    path.erase(0, path.find_first_not_of('/'));
+    return path;
 }
 
 void CheckReadParameters(const TTessarnPro &e, bool checkExtensionFirst)
@@ -195,7 +209,7 @@ private:
                 PassOver(passOver);
                 continue;
             }
-            const std::string target = TargetPath(entry.Path);
+            const TRestoreTarget target = TargetOf(entry.Path);
             if (!ShouldWrite(entry, target)) {
                 PassOver(passOver);
             } else {
@@ -204,14 +218,14 @@ private:
                 passOver = 1;
                 try {
                     RestoreOne(entry, target);
-                } catch (const ETsn_FileWriteError &error) {
+                } catch (const ERestoreFailure &error) {
                     LogFailure(error, entry);
-                } catch (const ETsn_CRCError &error) {
+                    e_.NoteFailure(entry.Path, error.Reason(), error.Error(), {});
+                } catch (const ETsn_Error &error) {
+                    // The archive's data can no longer be followed (or the
+                    // user stopped): the run ends with this file failed.
                     LogFailure(error, entry);
-                } catch (const ETsn_BackupReadError &error) {
-                    // The archive's data can no longer be followed: the
-                    // files after this one cannot be found either.
-                    LogFailure(error, entry);
+                    e_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
                     throw;
                 }
             }
@@ -240,58 +254,109 @@ private:
             reader_->ExtractFile(-1);
     }
 
-    // Empty when the archived path could lead outside the destination.
-    std::string TargetPath(const std::string &path) const
+    // Invalid when the archived path could lead outside the destination.
+    TRestoreTarget TargetOf(const std::string &path) const
     {
-        if (path.empty() || path.find('\0') != std::string::npos || HasParentStep(path))
-            return {};
-        if (!e_.RedirectRestore)
-            return path.front() == '/' ? path : std::string();
-        std::string relative = path;
-        relative.erase(0, relative.find_first_not_of('/'));
+        TRestoreTarget target;
+        if (path.empty() || path.find('\0') != std::string::npos)
+            return target;
+        if (!e_.RedirectRestore) {
+            // The archived places: only absolute paths, links followed as
+            // the system has them.
+            if (path.front() == '/' && !HasParentStep(path)) {
+                target.root = "/";
+                target.relative = path;
+                target.relative.erase(0, path.find_first_not_of('/'));
+                target.followLinks = true;
+            }
+            return target;
+        }
+        std::string relative = RelativeFromArchived(path);
+        if (HasParentStep(relative))
+            return target;
         if (e_.FlatRestore)
             relative = NamePart(relative);
         if (relative.empty() || relative.back() == '/')
-            return {};
-        return e_.RestoreTo + relative;
+            return target;
+        target.root = e_.RestoreTo;
+        target.relative = relative;
+        return target;
     }
 
-    bool ShouldWrite(const TArchiveEntry &entry, const std::string &target) const
+    bool ShouldWrite(const TArchiveEntry &entry, const TRestoreTarget &target) const
     {
-        if (e_.RestoreMode == RM_All || target.empty())
+        if (e_.RestoreMode == RM_All || !target.valid())
             return true;
         struct stat info {};
-        const bool exists = ::stat(target.c_str(), &info) == 0;
+        const bool exists = ::stat(target.Path().c_str(), &info) == 0;
         if (exists && OleDateFromUnix(info.st_mtim.tv_sec) >= entry.Date)
             return false;
         return e_.RestoreMode == RM_NewerAndNew || exists;
     }
 
-    void RestoreOne(const TArchiveEntry &entry, const std::string &target)
+    // The file is written beside its target under a private name and takes
+    // the target's name only once complete and checked, so a damaged archive
+    // never replaces a good file. A new file is private to the user (the
+    // archive carries no permissions); a file written over keeps its own.
+    void RestoreOne(const TArchiveEntry &entry, const TRestoreTarget &target)
     {
-        if (target.empty()) {
+        TFileHandle folder;
+        try {
+            if (!target.valid())
+                throw ERestoreFailure(TFileFailure::OutsideDestination, 0,
+                                      "Archived path leads outside the restore destination");
+            folder = OpenTargetFolder(target);
+        } catch (const ERestoreFailure &) {
             reader_->ExtractFile(-1);
-            throw ETsn_FileWriteError("Archived path leads outside the restore destination");
+            throw;
         }
-        TPendingFile file(target);
-        if (file.fd() < 0) {
+        const std::string name = NamePart(target.relative);
+        struct stat existing {};
+        const bool exists = ::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        TTemporaryFile file(folder.get(), "." + name + ".restore-");
+        if (!file.valid()) {
             reader_->ExtractFile(-1);
-            throw ETsn_FileWriteError(CreationError(file.error()));
+            throw ERestoreFailure(TFileFailure::CannotWrite, file.error(), CreationError(file.error()));
         }
+        if (exists && S_ISREG(existing.st_mode))
+            ::fchmod(file.fd(), (existing.st_mode & 0777) | S_IWUSR);
+
         const TArchiveReader::Extracted extracted = reader_->ExtractFile(file.fd());
-        if (extracted.writeError != 0 || !file.Finish())
-            throw ETsn_FileWriteError(WriteAllError);
-        if (!e_.NoFileCRCs && extracted.crc != entry.Crc)
-            throw ETsn_CRCError("CRC checksum is different from original file and data most likely damaged");
+        if (extracted.writeError != 0)
+            throw ERestoreFailure(TFileFailure::CannotWrite, extracted.writeError, WriteAllError);
         if (e_.RestoreAttributes)
-            ApplyAttributes(file.name(), entry.Attributes);
-        SetFileTimes(file.name(), entry.Date);
-        if (!file.Commit(target))
-            throw ETsn_FileWriteError(WriteAllError);
+            ApplyAttributes(file.fd(), entry.Attributes);
+        SetFileTimes(file.fd(), entry.Date);
+        if (!file.Finish())
+            throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
+        if (extracted.Differs(entry))
+            KeepDamaged(file, name, target, std::uint32_t(extracted.size) != entry.Size);
+        if (!file.Keep(name))
+            throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
         // Taking the archived attributes includes a cleared archive bit.
         if (e_.RestoreAttributes && (entry.Attributes & faArchive) == 0)
-            ArchiveState().ClearArchiveBit(target);
-        e_.LogLine(entry.Path + " successfully restored to " + target);
+            ArchiveState().ClearArchiveBit(target.Path());
+        e_.LogLine(entry.Path + " successfully restored to " + target.Path());
+    }
+
+    // What a damaged file held is kept for the user to look at: under the
+    // file's own name when nothing was there, else beside it as
+    // "<name>.danificado". The good file stays as it was.
+    [[noreturn]] void KeepDamaged(TTemporaryFile &file, const std::string &name, const TRestoreTarget &target,
+                                  bool shortFile)
+    {
+        std::string keptAs = name;
+        if (!file.Keep(name, false)) {
+            keptAs = name + ".danificado";
+            if (!file.Keep(keptAs))
+                keptAs.clear();
+        }
+        if (!keptAs.empty())
+            e_.LogLine("Damaged data of " + target.Path() + " kept as " +
+                       target.Path().substr(0, target.Path().size() - name.size()) + keptAs);
+        throw ERestoreFailure(TFileFailure::Damaged, 0,
+                              shortFile ? "Restored file has not the size of the original file and data most likely damaged"
+                                        : "CRC checksum is different from original file and data most likely damaged");
     }
 
     void LogFailure(const std::exception &error, const TArchiveEntry &entry)
@@ -343,15 +408,19 @@ private:
         stat = TBackupStatistic{};
         for (const auto &entry : e_.fileEntries_)
             stat.TotalBytes += entry.Size;
-        const std::string temporary = TTessarnPro::GetTempDirectory() + "/tmpcompare-XXXXXX";
+        const std::string temporary = TTessarnPro::GetTempDirectory() + "/tmpcompare-";
 
         for (const auto &entry : e_.fileEntries_) {
             try {
                 VerifyOne(entry, temporary);
             } catch (const ETsn_FileWriteError &error) {
                 e_.LogLine(std::string("Error (") + error.what() + ") occured during verifcation of " + entry.Path);
-            } catch (const ETsn_BackupReadError &error) {
+                e_.NoteFailure(entry.Path, TFileFailure::CannotWrite, 0, {});
+                ++otherErrors_;
+                failed_ = true;
+            } catch (const ETsn_Error &error) {
                 e_.LogLine(std::string("Error (") + error.what() + ") occured during verification of " + entry.Path);
+                e_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
                 throw;
             }
             CountEntryDone(e_, entry, "Aborted by user/application");
@@ -360,24 +429,21 @@ private:
         reader_.reset();
     }
 
-    // The extracted copy is private to this process and removed at once.
-    void VerifyOne(const TArchiveEntry &entry, const std::string &pattern)
+    // The extracted copy is private to this process and removed on every
+    // way out, also when the archive turns out damaged half-way.
+    void VerifyOne(const TArchiveEntry &entry, const std::string &prefix)
     {
-        std::string name = pattern;
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0) {
-            const int error = errno;
+        TTemporaryFile copy(AT_FDCWD, prefix);
+        if (!copy.valid()) {
             reader_->ExtractFile(-1);
-            throw ETsn_FileWriteError(CreationError(error));
+            throw ETsn_FileWriteError(CreationError(copy.error()));
         }
-        const TArchiveReader::Extracted extracted = reader_->ExtractFile(fd);
-        const bool closed = ::close(fd) == 0;
-        if (extracted.writeError != 0 || !closed) {
-            ::unlink(name.c_str());
+        const TArchiveReader::Extracted extracted = reader_->ExtractFile(copy.fd());
+        if (extracted.writeError != 0 || !copy.Finish())
             throw ETsn_FileWriteError(WriteAllError);
-        }
-        const int comparison = TTessarnPro::CompareFiles(name, entry.Path);
-        ::unlink(name.c_str());
+        // A copy that is not what the table lists is damaged, whatever the
+        // disk holds now.
+        const int comparison = extracted.Differs(entry) ? 5 : TTessarnPro::CompareFiles(copy.name(), entry.Path);
         switch (comparison) {
         case 0:
             e_.LogLine(entry.Path + " verified ok");
@@ -395,11 +461,19 @@ private:
             e_.LogLine(entry.Path + " differs from file on backup");
             ++different_;
             break;
+        case 5:
+            e_.LogLine(entry.Path + " is damaged in the archive");
+            ++otherErrors_;
+            break;
         default:
             e_.LogLine("Error during verification of " + entry.Path);
             ++otherErrors_;
             break;
         }
+        static constexpr TFileFailure Reasons[] = {TFileFailure::Damaged, TFileFailure::CannotWrite,
+                                                   TFileFailure::Missing, TFileFailure::Differs,
+                                                   TFileFailure::CannotWrite, TFileFailure::Damaged};
+        e_.NoteFailure(entry.Path, Reasons[std::clamp(comparison, 0, 5)], 0, {});
         failed_ = true;
     }
 

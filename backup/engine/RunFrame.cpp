@@ -9,6 +9,8 @@
 TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind) : engine_(engine), kind_(kind)
 {
     engine_.log_.reset();
+    engine_.failedFiles_.clear();
+    engine_.statistic_.FilesFailed = 0;
     if (!engine_.cipher_)
         engine_.cipher_ = std::make_unique<TBlowFish>();
     if (kind_ == TRunKind::ArchiveInfo || engine_.LogFileMode == LFM_NoLog)

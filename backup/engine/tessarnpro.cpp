@@ -2,6 +2,7 @@
 
 #include "ArchiveStream.h"
 #include "Blowunit.h"
+#include "FileHandle.h"
 #include "ormbib32.h"
 #include "profilog.h"
 
@@ -42,23 +43,59 @@ std::string FormatPrompt(const std::string &format, std::int32_t disk, const std
 int TTessarnPro::OpenRegularFile(const std::string &path)
 {
     // Non-blocking, so that a FIFO found under an archived name cannot stall the run.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    }
-    return fd;
+    return file.Release();
 }
 
 TTessarnPro::TTessarnPro() : Messages{DefaultDiskPrompt} {}
 
 TTessarnPro::~TTessarnPro() = default;
 
+namespace {
+
+// Archived names come from outside: a line break or other control character
+// in one is written escaped, so a name cannot forge lines of the log.
+std::string EscapeControlCharacters(const std::string &text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            escaped += "\\x";
+            escaped += Hex[byte >> 4];
+            escaped += Hex[byte & 15];
+        }
+    }
+    return escaped;
+}
+
+} // namespace
+
 void TTessarnPro::LogLine(const std::string &text)
 {
     if (LogFileMode != LFM_NoLog && log_)
-        log_->WriteLine(text);
+        log_->WriteLine(EscapeControlCharacters(text));
+}
+
+void TTessarnPro::NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text)
+{
+    failedFiles_.push_back({path, reason, error});
+    statistic_.FilesFailed = std::int32_t(failedFiles_.size());
+    if (!text.empty())
+        LogLine("ERROR #" + std::to_string(failedFiles_.size()) + ": " + text);
 }
 
 TReaction TTessarnPro::AskNextDisk(std::int32_t n)
@@ -92,14 +129,13 @@ void TTessarnPro::WaitForFirstVolume()
 int TTessarnPro::CompareFiles(const std::string &first, const std::string &second)
 {
     // Opened for reading only: a read-only file compares like any other.
-    const int a = OpenRegularFile(first);
-    if (a < 0)
+    const TFileHandle fileA(OpenRegularFile(first));
+    if (!fileA.valid())
         return 1;
-    const int b = OpenRegularFile(second);
-    if (b < 0) {
-        ::close(a);
+    const TFileHandle fileB(OpenRegularFile(second));
+    if (!fileB.valid())
         return 2;
-    }
+    const int a = fileA.get(), b = fileB.get();
     int result = 0;
     struct stat sa {}, sb {};
     if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) {
@@ -129,8 +165,6 @@ int TTessarnPro::CompareFiles(const std::string &first, const std::string &secon
             }
         }
     }
-    ::close(a);
-    ::close(b);
     return result;
 }
 

@@ -44,6 +44,29 @@ struct TBackupStatistic {
     std::int32_t FilesDone = 0;
     std::string CurrentFile;
     std::int64_t CurrentFileSize = 0;
+    // Files of this run that were not backed up, restored or verified whole
+    // (FailedFiles() says which and why). A run can return 0 with files failed.
+    std::int32_t FilesFailed = 0;
+};
+
+// Why a file of a run was not backed up, restored or verified whole.
+enum class TFileFailure : std::uint8_t {
+    CannotOpen,         // missing, locked or not readable at backup
+    CannotRead,         // a read failed, or the file changed while it was read
+    PathTooLong,        // the path does not fit the archive's field
+    SpecialFile,        // a FIFO, socket or device
+    OutsideDestination, // the archived path would lead outside the destination
+    LinkInDestination,  // a folder on the way below the destination is a link
+    CannotWrite,        // the restored or extracted copy could not be written
+    Damaged,            // the extracted bytes differ from the entry's size or CRC
+    Missing,            // verify: the file on disk is missing or locked
+    Differs,            // verify: the file on disk differs from the archive
+};
+
+struct TFailedFile {
+    std::string Path;
+    TFileFailure Reason;
+    int Error = 0; // errno where the system gave one
 };
 
 struct TFTPConnection {
@@ -96,6 +119,10 @@ public:
     static int OpenRegularFile(const std::string &path);
 
     const std::vector<TArchiveEntry> &FileEntries() const { return fileEntries_; }
+    const std::vector<TFailedFile> &FailedFiles() const { return failedFiles_; }
+    // Counts a file of this run as failed and logs text as an "ERROR #n" line
+    // (nothing when text is empty: the caller logged it its own way).
+    void NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text);
     const TBackupStatistic &Statistic() const { return statistic_; }
     TBackupStatistic &Statistic() { return statistic_; }
     std::int32_t ExtendedErrorCode() const { return 0; }
@@ -166,6 +193,7 @@ private:
     friend class TVerifyRun;
 
     std::vector<TArchiveEntry> fileEntries_;
+    std::vector<TFailedFile> failedFiles_;
     TBackupStatistic statistic_;
     std::unique_ptr<TLogFile> log_;
     std::unique_ptr<TBlowFish> cipher_;

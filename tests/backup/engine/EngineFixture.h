@@ -1,6 +1,8 @@
 // Temporary folders, file helpers and an engine set up for one test.
 #pragma once
 
+#include "ArchiveFormat.h"
+#include "ormbib32.h"
 #include "tessarnpro.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,34 @@ public:
 private:
     int fd_;
 };
+
+// A plain archive written by hand: each entry with its data as one stored block.
+inline std::string HandMadeArchive(const std::vector<std::pair<std::string, std::string>> &files)
+{
+    std::string bytes;
+    const auto header = TArchiveHeader{}.Pack();
+    bytes.append(header.begin(), header.end());
+    const auto count = std::uint32_t(files.size());
+    bytes += std::string{char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    for (const auto &[path, data] : files) {
+        TArchiveEntry entry;
+        entry.Path = path;
+        entry.Size = std::uint32_t(data.size());
+        entry.Crc = Crc32Update(Crc32Start, data.data(), data.size());
+        entry.Date = 45000;
+        const auto packed = entry.Pack();
+        bytes.append(packed.begin(), packed.end());
+    }
+    for (const auto &[path, data] : files) {
+        std::uint8_t block[BlockHeaderSize];
+        TBlockHeader{std::int32_t(data.size()), std::int32_t(data.size()), false}.PackTo(block);
+        bytes.append(reinterpret_cast<char *>(block), sizeof block);
+        bytes += data;
+        bytes += std::string(BlockHeaderSize, '\0');
+    }
+    bytes.resize((bytes.size() + 4095) / 4096 * 4096, '\xFF');
+    return bytes;
+}
 
 class TsnEngine : public ::testing::Test {
 protected:

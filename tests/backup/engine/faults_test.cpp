@@ -21,34 +21,6 @@ bool TreeHoldsPartialFiles(const fs::path &folder)
     return false;
 }
 
-// A plain archive written by hand: each entry with its data as one stored block.
-std::string HandMadeArchive(const std::vector<std::pair<std::string, std::string>> &files)
-{
-    std::string bytes;
-    const auto header = TArchiveHeader{}.Pack();
-    bytes.append(header.begin(), header.end());
-    const auto count = std::uint32_t(files.size());
-    bytes += std::string{char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-    for (const auto &[path, data] : files) {
-        TArchiveEntry entry;
-        entry.Path = path;
-        entry.Size = std::uint32_t(data.size());
-        entry.Crc = Crc32Update(Crc32Start, data.data(), data.size());
-        entry.Date = 45000;
-        const auto packed = entry.Pack();
-        bytes.append(packed.begin(), packed.end());
-    }
-    for (const auto &[path, data] : files) {
-        std::uint8_t block[BlockHeaderSize];
-        TBlockHeader{std::int32_t(data.size()), std::int32_t(data.size()), false}.PackTo(block);
-        bytes.append(reinterpret_cast<char *>(block), sizeof block);
-        bytes += data;
-        bytes += std::string(BlockHeaderSize, '\0');
-    }
-    bytes.resize((bytes.size() + 4095) / 4096 * 4096, '\xFF');
-    return bytes;
-}
-
 class TsnDamagedArchive : public TsnEngine {
 protected:
     void SetUp() override
@@ -120,11 +92,19 @@ TEST_F(TsnDamagedArchive, WrongPasswordNeverReplacesAFile)
         engine.IncludeNames = {source.string() + "/*.*"};
         ASSERT_EQ(engine.Backup(), 0);
         engine.EncryptKey = "the-wrong-key";
+        fs::remove(Restored(source / "b.bin"));
+        fs::remove(Restored(source / "a.txt.danificado"));
         const int code = RestoreAll();
-        // Compressed blocks fail to inflate; stored ones fail their checksum.
+        // Compressed blocks fail to inflate; stored ones fail their checksum
+        // and are kept aside, counted as failed.
         EXPECT_EQ(code, compression == CDM_NoCompression ? 0 : 3) << Log();
+        EXPECT_EQ(engine.Statistic().FilesFailed, compression == CDM_NoCompression ? 2 : 1);
         EXPECT_EQ(ReadBytes(Restored(source / "a.txt")), "good content");
-        EXPECT_FALSE(fs::exists(Restored(source / "b.bin")));
+        EXPECT_EQ(fs::exists(Restored(source / "a.txt.danificado")), compression == CDM_NoCompression);
+        EXPECT_EQ(fs::exists(Restored(source / "b.bin")), compression == CDM_NoCompression);
+        if (compression != CDM_NoCompression) {
+            EXPECT_NE(Log().find("the password is probably wrong"), std::string::npos) << Log();
+        }
         EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
         engine.EncryptKey = "the-right-key";
     }
@@ -350,7 +330,8 @@ TEST_F(TsnEngine, ArchivesAndRestoredFilesAreNoMoreReadableThanTheUserAllows)
     ASSERT_EQ(engine.Backup(), 0) << Log();
     EXPECT_EQ(permissions(archives / "Backup.tsn"), 0600u);
 
-    // A private file written over stays private; a new one follows the umask.
+    // A private file written over stays private; a new one is private to the
+    // user whatever the umask (the archive carries no permissions).
     WriteBytes(Restored(source / "private.txt"), "old");
     fs::permissions(Restored(source / "private.txt"), fs::perms::owner_read | fs::perms::owner_write);
     umask(027);
@@ -359,7 +340,8 @@ TEST_F(TsnEngine, ArchivesAndRestoredFilesAreNoMoreReadableThanTheUserAllows)
     ASSERT_EQ(code, 0) << Log();
     EXPECT_EQ(ReadBytes(Restored(source / "private.txt")), "private");
     EXPECT_EQ(permissions(Restored(source / "private.txt")), 0600u);
-    EXPECT_EQ(permissions(Restored(source / "new.txt")), 0640u);
+    EXPECT_EQ(permissions(Restored(source / "new.txt")), 0600u);
+    EXPECT_EQ(permissions(Restored(source).parent_path()), 0700u);
 }
 
 TEST_F(TsnEngine, RestoredFilesTakeBackTheirArchiveState)

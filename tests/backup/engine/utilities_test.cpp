@@ -174,7 +174,9 @@ TEST_F(TsnEngine, RunLogsReadInTheirOrder)
                   "Restore to " + restored + " instead of original locations",
                   "",
                   kept + " successfully restored to " + Restored(kept).string(),
-                  "Error (CRC checksum is different from original file and data most likely damaged) "
+                  // Nothing was there: what the archive holds is kept under the name.
+                  "Damaged data of " + Restored(locked).string() + " kept as " + Restored(locked).string(),
+                  "Error (Restored file has not the size of the original file and data most likely damaged) "
                   "occured during restore of " + locked,
                   "",
                   "Restore ended at <when>",

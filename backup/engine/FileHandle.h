@@ -1,0 +1,69 @@
+// The engine's one owner of an open file descriptor, and a private file
+// written under a temporary name that disappears unless it is kept. Every
+// way out of a run (a return, an engine exception, a cancel) closes what it
+// opened and removes what it did not finish.
+#pragma once
+
+#include <string>
+#include <utility>
+
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    explicit TFileHandle(int fd) : fd_(fd) {}
+    ~TFileHandle() { Close(); }
+    TFileHandle(const TFileHandle &) = delete;
+    TFileHandle &operator=(const TFileHandle &) = delete;
+    TFileHandle(TFileHandle &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFileHandle &operator=(TFileHandle &&other) noexcept
+    {
+        if (this != &other) {
+            Close();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now; false (with errno) when the system reports that written
+    // data did not reach the file. Closing nothing succeeds.
+    bool Close();
+    // Hands the descriptor to the caller, who closes it.
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+};
+
+// A file created with O_EXCL under "<prefix>XXXXXX" (mode 0600) in a folder
+// given as an open descriptor (or AT_FDCWD for prefix's own folder). It is
+// removed when the object goes, unless Keep renamed it into place.
+class TTemporaryFile {
+public:
+    TTemporaryFile() = default;
+    // Check valid() and error() afterwards.
+    TTemporaryFile(int folderFd, const std::string &prefix);
+    ~TTemporaryFile();
+    TTemporaryFile(const TTemporaryFile &) = delete;
+    TTemporaryFile &operator=(const TTemporaryFile &) = delete;
+
+    bool valid() const { return file_.valid(); }
+    int fd() const { return file_.get(); }
+    int error() const { return error_; }
+    // The name as created (relative to the folder descriptor).
+    const std::string &name() const { return name_; }
+
+    // Closes the file; false when its data did not reach the disk.
+    bool Finish();
+    // Gives the file the name target in the same folder and stops removing
+    // it; false with errno on failure. Without replace, a name already taken
+    // fails with EEXIST.
+    bool Keep(const std::string &target, bool replace = true);
+
+private:
+    TFileHandle file_;
+    int folder_ = -1;
+    std::string name_;
+    int error_ = 0;
+};

@@ -1,0 +1,277 @@
+// What must never happen to the user's files: a restore that fails for any
+// reason (wrong or missing password, a file that could not be read at backup,
+// a damaged or cut archive, a link planted in the destination) leaves the
+// files already there untouched and does not end as a clean success; a
+// backup that dies half-way leaves the previous archive of that name whole.
+#include "EngineFixture.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+int OpenDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &entry : fs::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+class TsnRestoreSafety : public TsnEngine {
+protected:
+    void SetUp() override
+    {
+        TsnEngine::SetUp();
+        WriteBytes(source / "ata.txt", TextBytes(9000, 2));
+        WriteBytes(source / "sub" / "foto.bin", NoiseBytes(20000, 3));
+        tmp = root / "tmp";
+        fs::create_directories(tmp);
+        setenv("TMP", tmp.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("TMP");
+        TsnEngine::TearDown();
+    }
+
+    // The user's current files where the restore will write.
+    void PlaceOriginals()
+    {
+        fs::remove_all(root / "restored");
+        WriteBytes(Restored(source / "ata.txt"), "original ata");
+        WriteBytes(Restored(source / "sub" / "foto.bin"), "original foto");
+    }
+
+    void ExpectOriginalsUntouched()
+    {
+        EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt")) == "original ata");
+        EXPECT_TRUE(ReadBytes(Restored(source / "sub" / "foto.bin")) == "original foto");
+    }
+
+    fs::path tmp;
+};
+
+TEST_F(TsnRestoreSafety, EveryFailedRestoreKeepsTheOriginalsAndSaysSo)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> prepare; // makes the archive and sets the engine for the restore
+        bool archiveBad = true;        // verify must fail too
+    };
+    const fs::path volume = archives / "Backup.001";
+    auto backup = [&](TCompressData compression, const std::string &key) {
+        engine.CompressData = compression;
+        engine.EncryptData = !key.empty();
+        engine.EncryptKey = key;
+        engine.IncludeNames = {source.string() + "/*.* /S"};
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+    };
+    auto wrongPassword = [&](TCompressData compression) {
+        return [&, compression] {
+            backup(compression, "a-senha-certa");
+            engine.EncryptKey = "a-senha-errada";
+        };
+    };
+    auto flipByte = [&](std::size_t offset) {
+        std::string bytes = ReadBytes(volume);
+        bytes[offset] ^= 0x01;
+        WriteBytes(volume, bytes);
+    };
+    const std::size_t dataStart = ArchiveHeaderSize + 4 + 2 * ArchiveEntrySize;
+    const Case cases[] = {
+        {"wrong password, stored", wrongPassword(CDM_NoCompression)},
+        {"wrong password, quick", wrongPassword(CDM_QuickCompression)},
+        {"wrong password, max", wrongPassword(CDM_MaxCompression)},
+        {"no password for an encrypted archive",
+         [&] {
+             backup(CDM_NoCompression, "a-senha-certa");
+             engine.EncryptData = false;
+             engine.EncryptKey.clear();
+         }},
+        {"files unreadable at backup",
+         [&] {
+             engine.HandleOpenError = AW_IGNORE;
+             const LockedFile ata(source / "ata.txt"), foto(source / "sub" / "foto.bin");
+             backup(CDM_NoCompression, "");
+             EXPECT_EQ(engine.Statistic().FilesFailed, 2) << "counted as not backed up";
+             engine.HandleOpenError = AW_RETRY;
+         }},
+        {"a flipped byte in stored data",
+         [&] {
+             backup(CDM_NoCompression, "");
+             flipByte(dataStart + BlockHeaderSize + 100);
+             // foto.bin follows ata.txt's three blocks and its end marker.
+             flipByte(dataStart + 4 * BlockHeaderSize + 9000 + BlockHeaderSize + 100);
+         }},
+        {"a truncated volume",
+         [&] {
+             backup(CDM_NoCompression, "");
+             fs::resize_file(volume, 4096);
+         }},
+        {"a damaged block header",
+         [&] {
+             backup(CDM_QuickCompression, "");
+             flipByte(dataStart + 6);
+         }},
+        {"a linked folder in the destination",
+         [&] {
+             backup(CDM_NoCompression, "");
+             // Someone replaced a folder on the way with a link elsewhere.
+             const fs::path elsewhere = root / "elsewhere";
+             fs::create_directories(elsewhere);
+             const fs::path folder = Restored(source / "ata.txt").parent_path();
+             fs::rename(folder, root / "moved");
+             fs::create_directory_symlink(elsewhere, folder);
+             WriteBytes(elsewhere / "ata.txt", "original ata");
+             fs::create_directories(elsewhere / "sub");
+             WriteBytes(elsewhere / "sub" / "foto.bin", "original foto");
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(archives);
+        PlaceOriginals();
+        c.prepare();
+        if (HasFatalFailure())
+            return;
+
+        const int descriptors = OpenDescriptors();
+        const int code = RestoreAll();
+        EXPECT_TRUE(code != 0 || engine.Statistic().FilesFailed > 0) << "a clean success\n" << Log();
+        EXPECT_GT(engine.Statistic().FilesFailed, 0) << Log();
+        EXPECT_EQ(std::size_t(engine.Statistic().FilesFailed), engine.FailedFiles().size());
+        ExpectOriginalsUntouched();
+        if (fs::exists(root / "elsewhere")) {
+            std::size_t names = 0;
+            for ([[maybe_unused]] const auto &entry : fs::recursive_directory_iterator(root / "elsewhere"))
+                ++names;
+            EXPECT_EQ(names, 3u) << "nothing written through the link";
+        }
+
+        const int verified = engine.Verify();
+        if (c.archiveBad) {
+            EXPECT_NE(verified, 0) << Log();
+            EXPECT_GT(engine.Statistic().FilesFailed, 0);
+        }
+        EXPECT_TRUE(fs::is_empty(tmp)) << "no extracted copy left behind";
+        EXPECT_EQ(OpenDescriptors(), descriptors) << "every descriptor closed";
+
+        engine.EncryptData = false;
+        engine.EncryptKey.clear();
+    }
+}
+
+TEST_F(TsnRestoreSafety, ADamagedFileIsKeptBesideTheGoodOneAndUnderItsNameWhenNothingWasThere)
+{
+    engine.IncludeNames = {source.string() + "/*.* /S"};
+    ASSERT_EQ(engine.Backup(), 0);
+    std::string bytes = ReadBytes(archives / "Backup.001");
+    const std::size_t dataStart = ArchiveHeaderSize + 4 + 2 * ArchiveEntrySize;
+    bytes[dataStart + BlockHeaderSize + 1] ^= 0x40; // in ata.txt
+    WriteBytes(archives / "Backup.001", bytes);
+
+    fs::remove_all(root / "restored");
+    WriteBytes(Restored(source / "ata.txt"), "original ata");
+    EXPECT_EQ(RestoreAll(), 0);
+    EXPECT_EQ(engine.Statistic().FilesFailed, 1);
+    ASSERT_EQ(engine.FailedFiles().size(), 1u);
+    EXPECT_EQ(engine.FailedFiles()[0].Reason, TFileFailure::Damaged);
+    EXPECT_EQ(ReadBytes(Restored(source / "ata.txt")), "original ata");
+    std::string expected = TextBytes(9000, 2);
+    expected[1] ^= 0x40;
+    EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt").string() + ".danificado") == expected)
+        << "the rest of the file is not lost";
+    EXPECT_TRUE(ReadBytes(Restored(source / "sub" / "foto.bin")) == NoiseBytes(20000, 3));
+
+    fs::remove_all(root / "restored");
+    EXPECT_EQ(RestoreAll(), 0);
+    EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt")) == expected);
+    EXPECT_FALSE(fs::exists(Restored(source / "ata.txt").string() + ".danificado"));
+}
+
+TEST_F(TsnEngine, ArchivesMadeOnWindowsRestoreBelowTheDestination)
+{
+    engine.SpanDisks = false;
+    engine.ArchiveBaseName = "windows";
+    // Names in the Windows code page: "Relatório.txt", "Ação.doc".
+    WriteBytes(archives / "windows", HandMadeArchive({{"C:\\Dados\\Relat\xF3rio.txt", "relatorio"},
+                                                      {"\\\\servidor\\pasta\\A\xE7\xE3o.doc", "acao"},
+                                                      {"D:\\..\\fora.txt", "fora"},
+                                                      {"/dados/utf8-\xC3\xA7.txt", "utf8"}}));
+    EXPECT_EQ(RestoreAll(), 0) << Log();
+    const fs::path inside = root / "restored";
+    EXPECT_EQ(ReadBytes(inside / "Dados" / "Relat\xC3\xB3rio.txt"), "relatorio");
+    EXPECT_EQ(ReadBytes(inside / "servidor" / "pasta" / "A\xC3\xA7\xC3\xA3o.doc"), "acao");
+    EXPECT_EQ(ReadBytes(inside / "dados" / "utf8-\xC3\xA7.txt"), "utf8");
+    EXPECT_FALSE(fs::exists(root / "fora.txt"));
+    EXPECT_EQ(engine.Statistic().FilesFailed, 1);
+}
+
+TEST_F(TsnEngine, ANameCannotForgeLinesOfTheLog)
+{
+    engine.SpanDisks = false;
+    engine.ArchiveBaseName = "crafted";
+    WriteBytes(archives / "crafted", HandMadeArchive({{"/dados/a\nRestore ended at forged\x01.txt", "x"}}));
+    EXPECT_EQ(RestoreAll(), 0);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("\nRestore ended at forged"), std::string::npos) << log;
+    EXPECT_NE(log.find("a\\nRestore ended at forged\\x01.txt successfully restored"), std::string::npos) << log;
+}
+
+// The previous archive of the same name stays whole until the new one is.
+class TsnReplacement : public TsnEngine {
+protected:
+    void SetUp() override
+    {
+        TsnEngine::SetUp();
+        WriteBytes(source / "old.txt", "the previous archive");
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        fs::remove(source / "old.txt");
+        WriteBytes(source / "new.bin", NoiseBytes(200000, 9));
+        engine.EraseTargetDir = true;
+    }
+
+    void ExpectThePreviousArchive()
+    {
+        ASSERT_EQ(engine.ReadArchiveInfo(), 0);
+        ASSERT_EQ(engine.FileEntries().size(), 1u);
+        EXPECT_EQ(engine.FileEntries()[0].Path, (source / "old.txt").string());
+        ASSERT_EQ(RestoreAll(), 0) << Log();
+        EXPECT_EQ(engine.Statistic().FilesFailed, 0);
+        EXPECT_EQ(ReadBytes(Restored(source / "old.txt")), "the previous archive");
+    }
+};
+
+TEST_F(TsnReplacement, AKilledBackupLeavesThePreviousArchive)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed outright half-way through the file: no clean-up runs.
+        engine.OnNextBlock = [](const std::string &, std::int64_t done, std::int64_t) {
+            if (done > 100000)
+                raise(SIGKILL);
+        };
+        engine.Backup();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ExpectThePreviousArchive();
+}
+
+TEST_F(TsnReplacement, AFullDiskLeavesThePreviousArchive)
+{
+    engine.OnNextDisk = [](std::int32_t, TReaction &reaction) { reaction = AW_ABORT; };
+    const int code = UnderFileSizeLimit(5 * 4096, [&] { return engine.Backup(); });
+    EXPECT_EQ(code, 12) << Log();
+    for (const auto &entry : fs::directory_iterator(archives))
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
+    ExpectThePreviousArchive();
+}
+
+} // namespace

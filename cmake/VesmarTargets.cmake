@@ -18,14 +18,15 @@ function(vesmar_link_if_present target visibility)
 endfunction()
 
 # One test executable per *_test.cpp file of the calling folder.
-#   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT])
+#   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT] [DEPENDS target ...])
 # QT: the test gets a main() that creates a QApplication (offscreen).
+# DEPENDS: programs the tests start (built before the test).
 # Tests are discovered when ctest runs (not at build time). Every test process
 # gets the offscreen platform, VESMAR_SOURCE_DIR (the source tree) and
 # VESMAR_BIN_DIR (the programs' folder) from tests/support/test_environment.cpp;
 # Qt tests also get a private XDG home.
 function(vesmar_add_test_dir)
-  cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES;DEPENDS" ${ARGN})
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -40,6 +41,9 @@ function(vesmar_add_test_dir)
       target_link_libraries(${target} PRIVATE vesmar_test_qt_main Qt6::Test Qt6::Widgets)
     else()
       target_link_libraries(${target} PRIVATE GTest::gtest_main)
+    endif()
+    if(ARG_DEPENDS)
+      add_dependencies(${target} ${ARG_DEPENDS})
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${target}

@@ -98,7 +98,8 @@ protected:
         return path;
     }
 
-    QTemporaryDir pictures;
+    // A short folder: the church row keeps logo paths of up to 50 characters.
+    QTemporaryDir pictures{QDir::tempPath() + QStringLiteral("/fig-XXXXXX")};
     QString databasePath;
     std::unique_ptr<TForm_DadosDaIgreja> window;
 };

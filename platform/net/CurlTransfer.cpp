@@ -16,7 +16,7 @@ void initialiseCurlOnce()
 bool isCommandWord(const QByteArray &word)
 {
     static const QByteArray known[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
-                                       "DATA", "RSET", "QUIT", "NOOP", "GET", "HEAD"};
+                                       "DATA", "RSET", "NOOP", "GET", "HEAD"};
     for (const QByteArray &candidate : known)
         if (word == candidate)
             return true;
@@ -67,6 +67,7 @@ CURLcode CurlTransfer::perform()
     m_errorBuffer[0] = '\0';
     m_lastCommand.clear();
     m_lastReply.clear();
+    m_closing = false;
     if (m_cancel && m_cancel->isCancelled())
         return CURLE_ABORTED_BY_CALLBACK;
     return curl_easy_perform(m_curl);
@@ -89,10 +90,17 @@ int CurlTransfer::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, cur
 int CurlTransfer::onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
 {
     auto *transfer = static_cast<CurlTransfer *>(self);
+    // A connection closed after a failure says QUIT and hears "221": that
+    // must not hide the command and reply the failure was about.
+    if (transfer->m_closing)
+        return 0;
     const QByteArray text = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
     if (type == CURLINFO_HEADER_OUT) {
-        const QByteArray word = text.left(text.indexOf(' ')).toUpper();
-        if (isCommandWord(word))
+        const qsizetype blank = text.indexOf(' ');
+        const QByteArray word = (blank < 0 ? text : text.left(blank)).toUpper();
+        if (word == "QUIT")
+            transfer->m_closing = true;
+        else if (isCommandWord(word))
             transfer->m_lastCommand = word;
     } else if (type == CURLINFO_HEADER_IN && (text.startsWith("HTTP/") || (!text.isEmpty() && std::isdigit(static_cast<unsigned char>(text[0]))))) {
         // SMTP reply lines and the HTTP status line; other HTTP headers
@@ -101,6 +109,11 @@ int CurlTransfer::onDebug(CURL *, curl_infotype type, char *data, size_t size, v
         transfer->m_lastReply = text.left(200);
     }
     return 0;
+}
+
+int CurlTransfer::lastReplyCode() const
+{
+    return m_lastReply.left(3).toInt();
 }
 
 QString CurlTransfer::detail(CURLcode code) const

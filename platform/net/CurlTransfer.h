@@ -42,6 +42,8 @@ public:
     // only known command words are kept, so a credential line never is.
     const QByteArray &lastCommand() const { return m_lastCommand; }
     const QByteArray &lastReply() const { return m_lastReply; }
+    // The numeric code of the last reply line (SMTP), 0 when there was none.
+    int lastReplyCode() const;
 
     // The error of a failed perform(), in the general terms every protocol
     // shares; `peer` names the server in the text ("host:port").
@@ -59,4 +61,5 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray m_lastCommand;
     QByteArray m_lastReply;
+    bool m_closing = false;
 };

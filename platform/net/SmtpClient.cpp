@@ -99,8 +99,7 @@ private:
     NetError failure(CURLcode code, const MailAddress &from, const MailAddress &to) const
     {
         NetError error = m_transfer.failure(code, m_peer);
-        const long reply = m_transfer.responseCode();
-        if (error.kind != NetError::Kind::Other || reply < 400)
+        if (error.kind != NetError::Kind::Other || m_transfer.lastReplyCode() < 400)
             return error;
         const QByteArray &command = m_transfer.lastCommand();
         if (command == "RCPT") {

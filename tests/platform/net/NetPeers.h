@@ -3,6 +3,8 @@
 // choosing, and a self-signed certificate for the TLS ones.
 #pragma once
 
+#include "NetError.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +14,12 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <ostream>
+
+// Readable failure output for the types the tests compare.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(NetError::Kind kind, std::ostream *out) { *out << "Kind(" << static_cast<int>(kind) << ')'; }
 
 inline QString netTestFile(const QString &name)
 {

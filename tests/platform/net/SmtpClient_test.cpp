@@ -149,23 +149,27 @@ TEST_F(SmtpClientTest, ImplicitTlsSends)
 
 TEST_F(SmtpClientTest, RefusedAndInvalidRecipientsDoNotStopTheOthers)
 {
-    startServer(QStringLiteral("starttls"), {"--refuse", "bruno@example.org"});
+    startServer(QStringLiteral("starttls"),
+                {"--refuse", "bruno@example.org", "--reject-message", "fabio@example.org"});
     const QList<RecipientResult> results = sendMailToEach(
         settings(Security::StartTls), message,
         addresses({"ana@example.org", "bruno@example.org", "carla@example.org",
-                   "dora@example.org>\r\nRCPT TO:<eve@example.org", "edu@example.org"}));
+                   "dora@example.org>\r\nRCPT TO:<eve@example.org", "edu@example.org", "fabio@example.org",
+                   "gil@example.org"}));
 
-    EXPECT_EQ(kinds(results), (QList<Kind>{Kind::None, Kind::RecipientRefused, Kind::None,
-                                           Kind::InvalidRequest, Kind::None}));
+    EXPECT_EQ(kinds(results), (QList<Kind>{Kind::None, Kind::RecipientRefused, Kind::None, Kind::InvalidRequest,
+                                           Kind::None, Kind::MessageRefused, Kind::None}));
     EXPECT_EQ(results[1].error.message, QStringLiteral("O servidor recusou o destinatário bruno@example.org."));
     EXPECT_TRUE(results[1].error.detail.contains(QStringLiteral("550"))) << results[1].error.detail.toStdString();
     EXPECT_TRUE(results[3].error.message.startsWith(QStringLiteral("Endereço de e-mail inválido")));
+    EXPECT_EQ(results[5].error.message, QStringLiteral("O servidor recusou a mensagem para fabio@example.org."));
+    EXPECT_TRUE(results[5].error.detail.contains(QStringLiteral("554"))) << results[5].error.detail.toStdString();
 
     QStringList delivered;
     for (const QJsonObject &mail : received())
         for (const auto &rcpt : mail["rcpt_tos"].toArray())
             delivered.append(rcpt.toString());
-    EXPECT_EQ(delivered, (QStringList{"ana@example.org", "carla@example.org", "edu@example.org"}));
+    EXPECT_EQ(delivered, (QStringList{"ana@example.org", "carla@example.org", "edu@example.org", "gil@example.org"}));
 }
 
 TEST_F(SmtpClientTest, FailuresOfTheSessionAreGivenToEveryRecipientAndNothingIsSent)

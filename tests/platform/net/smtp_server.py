@@ -10,6 +10,8 @@ recipients, the client's port (one port = one connection) and the raw message.
   --cert FILE --key FILE          the server's certificate (TLS modes)
   --user NAME --password WORD     the one account AUTH accepts
   --refuse ADDRESS                RCPT TO this address gets 550 (repeatable)
+  --reject-message ADDRESS        a message to this address is refused after
+                                  DATA with 554 (repeatable)
   --silent                        accept connections and never say a word
 """
 import argparse
@@ -26,9 +28,10 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Spool:
-    def __init__(self, folder, refused):
+    def __init__(self, folder, refused, rejected):
         self.folder = folder
         self.refused = {a.lower() for a in refused}
+        self.rejected = {a.lower() for a in rejected}
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -38,6 +41,8 @@ class Spool:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if any(a.lower() in self.rejected for a in envelope.rcpt_tos):
+            return "554 5.7.1 Message rejected"
         self.count += 1
         record = {
             "mail_from": envelope.mail_from,
@@ -62,6 +67,7 @@ def main():
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
     parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--reject-message", action="append", default=[])
     parser.add_argument("--silent", action="store_true")
     args = parser.parse_args()
     # aiosmtpd's own warnings (AUTH without TLS on the plain test server,
@@ -90,7 +96,7 @@ def main():
         # handled=False: aiosmtpd itself sends the 535 reply
         return AuthResult(success=False, handled=False)
 
-    spool = Spool(args.spool, args.refuse)
+    spool = Spool(args.spool, args.refuse, args.reject_message)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 

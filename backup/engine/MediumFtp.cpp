@@ -1,5 +1,7 @@
 // The archive as one file on an FTP server, sent or fetched record by record
-// over one passive data connection.
+// over one passive data connection. An upload goes to "<name>.partial" and
+// takes the archive's name only when the server has stored it whole, so a
+// previous archive of that name survives a failed or interrupted backup.
 #include "ArchiveMedium.h"
 #include "ormtcpip.h"
 #include "tessarnpro.h"
@@ -10,14 +12,14 @@ namespace {
 class TFtpMedium : public TArchiveMedium {
 public:
     TFtpMedium(TTessarnPro &engine, TStreamMode mode, const std::string &archivePath)
-        : mode_(mode)
+        : mode_(mode), name_(archivePath), partialName_(archivePath + ".partial")
     {
         const TFTPConnection &connection = engine.FTPConnection;
         try {
             client_.ConnectServer(connection.HostName, connection.UserName, connection.Password,
                                   connection.Port);
             if (mode == TStreamMode::Write)
-                client_.StoreFile(archivePath);
+                client_.StoreFile(partialName_);
             else
                 client_.RetrieveFile(archivePath);
         } catch (const TOrmFTPException &) {
@@ -45,8 +47,9 @@ public:
             // Only the server's closing reply says the file was stored whole.
             try {
                 client_.CloseTransfer();
+                client_.RenameFile(partialName_, name_);
             } catch (const TOrmFTPException &error) {
-                client_.Disconnect();
+                Abandon();
                 throw ETsn_FTPError(error.what());
             }
         } else {
@@ -61,10 +64,25 @@ public:
         client_.Disconnect();
     }
 
-    void Abandon() noexcept override { client_.Disconnect(); }
+    // An unfinished upload is removed from the server when it still answers.
+    void Abandon() noexcept override
+    {
+        if (mode_ == TStreamMode::Write && !abandoned_) {
+            abandoned_ = true;
+            try {
+                client_.CloseTransfer();
+            } catch (const TOrmFTPException &) {
+            }
+            client_.DeleteFile(partialName_);
+        }
+        client_.Disconnect();
+    }
 
 private:
     TStreamMode mode_;
+    std::string name_;
+    std::string partialName_;
+    bool abandoned_ = false;
     TOrm_FTP client_;
 };
 

@@ -244,10 +244,29 @@ int TOrm_FTP::ReceiveData(void *area, int count)
 
 void TOrm_FTP::CloseTransfer()
 {
+    if (data_ < 0)
+        return; // no transfer open, no reply to wait for
     closeSocket(data_, SHUT_RDWR);
     const int code = ReadReply();
     if (code > 299)
         throw TOrmFTPException("Close file resulted in " + std::to_string(code));
+}
+
+void TOrm_FTP::RenameFile(const std::string &from, const std::string &to)
+{
+    requireSingleLine(from);
+    requireSingleLine(to);
+    const int code = Command("RNFR " + from);
+    if (code != 350)
+        throw TOrmFTPException("RNFR resulted in " + std::to_string(code));
+    RequireReply("RNTO " + to, "RNTO", 299);
+}
+
+bool TOrm_FTP::DeleteFile(const std::string &name)
+{
+    requireSingleLine(name);
+    const int code = Command("DELE " + name);
+    return code >= 200 && code <= 299;
 }
 
 void TOrm_FTP::SendCommand(const std::string &line)
@@ -275,6 +294,12 @@ bool TOrm_FTP::ReadReplyLine(std::string &line)
 {
     line.clear();
     while (!connectionEnded_ && control_ >= 0) {
+        // A line without end, or a reply that goes on for ever, is a server
+        // that cannot be talked to.
+        if (line.size() >= MaxReplyLine || std::chrono::steady_clock::now() > replyDeadline_) {
+            connectionEnded_ = true;
+            break;
+        }
         char byte;
         const ssize_t got = ::recv(control_, &byte, 1, 0);
         if (got < 0 && errno == EINTR)
@@ -296,6 +321,7 @@ bool TOrm_FTP::ReadReplyLine(std::string &line)
 // cut off by a lost connection counts as code 999.
 int TOrm_FTP::ReadReply()
 {
+    replyDeadline_ = std::chrono::steady_clock::now() + timeout_;
     std::string line;
     if (!ReadReplyLine(line))
         return ConnectionFailedCode;

@@ -4,13 +4,17 @@
 // one (RetrieveFile, ReceiveData..., CloseTransfer).
 //
 // Every connect, send and receive is bounded by the client's time-out, so a
-// server that stops answering ends the transfer instead of hanging the run.
+// server that stops answering ends the transfer instead of hanging the run;
+// a whole reply must also arrive within the time-out, and a reply line is at
+// most MaxReplyLine bytes, so a server that talks without end cannot hang it
+// either.
 // The password is sent to the server and kept nowhere else.
 #pragma once
 
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -23,6 +27,7 @@ public:
 class TOrm_FTP {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{30000};
+    static constexpr std::size_t MaxReplyLine = 8192;
 
     TOrm_FTP();
     // Closes whatever connection is open (no QUIT: the server sees the close).
@@ -46,8 +51,13 @@ public:
     // Receives until count bytes have arrived, the server ends the data
     // connection, or the time-out passes; the number of bytes received.
     int ReceiveData(void *area, int count);
-    // Closes the data connection and checks the server's closing reply.
+    // Closes the data connection and checks the server's closing reply
+    // (nothing when no transfer is open).
     void CloseTransfer();
+    // Gives a stored file another name (RNFR/RNTO); raises TOrmFTPException.
+    void RenameFile(const std::string &from, const std::string &to);
+    // Removes a stored file; false when the server refused or is gone.
+    bool DeleteFile(const std::string &name);
     void Disconnect();
 
     const std::string &ReplyText() const { return replyText_; }
@@ -63,6 +73,7 @@ private:
     void RequireReply(const std::string &line, const char *label, int highestGood);
 
     std::chrono::milliseconds timeout_ = DefaultTimeout;
+    std::chrono::steady_clock::time_point replyDeadline_{};
     bool connectionEnded_ = false;
     std::string replyText_;
     int port_ = 0;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <fstream>
+#include <thread>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -157,6 +158,49 @@ TEST_F(FtpClientTest, ASilentServerEndsInATimeOutInsteadOfAHang)
               }),
               "USER resulted in 999");
     ::close(listener);
+}
+
+// A server that never ends its greeting: an endless multi-line reply, or
+// bytes without a line end. The client gives up instead of hanging.
+TEST_F(FtpClientTest, AnEndlessReplyEndsTheConnection)
+{
+    const std::pair<const char *, std::string> talkers[] = {
+        {"endless lines", "220-Welcome\r\n"},
+        {"no line end", std::string(4096, 'x')},
+    };
+    for (const auto &[what, chunk] : talkers) {
+        SCOPED_TRACE(what);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 4), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        std::thread talker([listener, chunk = chunk] {
+            const int peer = ::accept(listener, nullptr, nullptr);
+            const std::string first = chunk.rfind("220-", 0) == 0 ? chunk : std::string();
+            ::send(peer, first.data(), first.size(), MSG_NOSIGNAL);
+            const std::string more = chunk.rfind("220-", 0) == 0 ? std::string("still talking\r\n") : chunk;
+            while (::send(peer, more.data(), more.size(), MSG_NOSIGNAL) > 0) {
+            }
+            ::close(peer);
+        });
+
+        TOrm_FTP client;
+        client.SetTimeout(std::chrono::milliseconds(300));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(failure([&] {
+                      client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password,
+                                           ntohs(address.sin_port));
+                  }),
+                  "USER resulted in 999");
+        client.Disconnect();
+        talker.join();
+        ::close(listener);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
 }
 
 TEST_F(FtpClientTest, TheDataConnectionGoesToTheControlPeerWhateverPasvNames)

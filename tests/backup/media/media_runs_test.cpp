@@ -211,6 +211,50 @@ TEST_F(MediaRunTest, FtpServerThatCannotStoreTheArchiveEndFailsTheBackup)
     EXPECT_EQ(engine.Backup(), 15);
 }
 
+// A backup that does not reach its end leaves the previous archive of that
+// name on the server as it was, and nothing of the new one once the server
+// answers again.
+TEST_F(MediaRunTest, FtpFailedBackupKeepsThePreviousArchive)
+{
+    makeFiles();
+    startServer();
+    TTessarnPro first;
+    useFtp(first);
+    ASSERT_EQ(first.Backup(), 0);
+    const std::vector<char> previous = fileBytes(remoteArchive());
+    writeFile(source_ / "new.bin", noise(1024 * 1024, 7));
+
+    {
+        // The server dies in the middle of the upload.
+        TTessarnPro engine;
+        useFtp(engine);
+        int blocks = 0;
+        engine.OnNextBlock = [&](const std::string &, std::int64_t, std::int64_t) {
+            if (++blocks == 64)
+                server_->stop();
+        };
+        EXPECT_NE(engine.Backup(), 0);
+        EXPECT_TRUE(fileBytes(remoteArchive()) == previous);
+    }
+    {
+        // The server runs out of space: the unfinished upload is removed.
+        server_.reset();
+        startServer({"--fail-after", std::to_string(previous.size())});
+        TTessarnPro engine;
+        useFtp(engine);
+        EXPECT_NE(engine.Backup(), 0);
+        EXPECT_TRUE(fileBytes(remoteArchive()) == previous);
+        EXPECT_FALSE(fs::exists(remoteArchive().string() + ".partial"));
+    }
+    server_.reset();
+    startServer();
+    TTessarnPro engine;
+    useFtp(engine);
+    ASSERT_EQ(engine.Backup(), 0);
+    EXPECT_GT(fs::file_size(remoteArchive()), previous.size());
+    EXPECT_FALSE(fs::exists(remoteArchive().string() + ".partial"));
+}
+
 TEST_F(MediaRunTest, FtpArchiveCutShortOnTheServer)
 {
     makeFiles();

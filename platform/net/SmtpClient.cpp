@@ -42,30 +42,25 @@ public:
                                                                            : QStringLiteral("smtp"));
         url.setHost(server.host, QUrl::StrictMode);
         url.setPort(server.port);
-        m_url = url.toEncoded();
         m_validServer = url.isValid() && !server.host.isEmpty() && server.port > 0 && server.port < 65536;
 
-        m_transfer.set(CURLOPT_URL, m_url.constData());
+        // libcurl keeps its own copy of every text option.
+        m_transfer.set(CURLOPT_URL, url.toEncoded().constData());
         m_transfer.set(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         if (server.security == SmtpServer::Security::StartTls)
             m_transfer.set(CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         m_transfer.set(CURLOPT_SSL_VERIFYPEER, 1L);
         m_transfer.set(CURLOPT_SSL_VERIFYHOST, 2L);
-        m_caFile = server.caFile.toLocal8Bit();
-        if (!m_caFile.isEmpty())
-            m_transfer.set(CURLOPT_CAINFO, m_caFile.constData());
-        m_user = server.user.toUtf8();
-        m_password = server.password.toUtf8();
-        if (!m_user.isEmpty()) {
-            m_transfer.set(CURLOPT_USERNAME, m_user.constData());
-            m_transfer.set(CURLOPT_PASSWORD, m_password.constData());
+        if (!server.caFile.isEmpty())
+            m_transfer.set(CURLOPT_CAINFO, server.caFile.toLocal8Bit().constData());
+        if (!server.user.isEmpty()) {
+            m_transfer.set(CURLOPT_USERNAME, server.user.toUtf8().constData());
+            m_transfer.set(CURLOPT_PASSWORD, server.password.toUtf8().constData());
         }
         m_transfer.setTimeouts(server.connectTimeout, server.messageTimeout);
         m_transfer.set(CURLOPT_UPLOAD, 1L);
         m_transfer.set(CURLOPT_READFUNCTION, &readUpload);
     }
-
-    ~SmtpSession() { m_password.fill('\0'); }
 
     NetError send(const MailMessage &message, const MailAddress &to)
     {
@@ -117,10 +112,6 @@ private:
 
     CurlTransfer m_transfer;
     QString m_peer;
-    QByteArray m_url;
-    QByteArray m_caFile;
-    QByteArray m_user;
-    QByteArray m_password;
     bool m_validServer = false;
 };
 

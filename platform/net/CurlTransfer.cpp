@@ -90,24 +90,26 @@ int CurlTransfer::onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, cur
 int CurlTransfer::onDebug(CURL *, curl_infotype type, char *data, size_t size, void *self)
 {
     auto *transfer = static_cast<CurlTransfer *>(self);
-    // A connection closed after a failure says QUIT and hears "221": that
-    // must not hide the command and reply the failure was about.
-    if (transfer->m_closing)
-        return 0;
     const QByteArray text = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
     if (type == CURLINFO_HEADER_OUT) {
         const qsizetype blank = text.indexOf(' ');
         const QByteArray word = (blank < 0 ? text : text.left(blank)).toUpper();
-        if (word == "QUIT")
+        // A connection closed after a failure says QUIT and hears "221":
+        // that must not hide the command and reply the failure was about.
+        if (word == "QUIT") {
             transfer->m_closing = true;
-        else if (isCommandWord(word))
+        } else if (isCommandWord(word)) {
+            transfer->m_closing = false;
             transfer->m_lastCommand = word;
-    } else if (type == CURLINFO_HEADER_IN && (text.startsWith("HTTP/") || (!text.isEmpty() && std::isdigit(static_cast<unsigned char>(text[0]))))) {
-        // SMTP reply lines and the HTTP status line; other HTTP headers
-        // (cookies) are not kept. A multi-line reply arrives line by line;
-        // its last line is the one kept.
-        transfer->m_lastReply = text.left(200);
+        }
+        return 0;
     }
+    // SMTP reply lines and the HTTP status line; other HTTP headers
+    // (cookies) are not kept. A multi-line reply arrives line by line; its
+    // last line is the one kept.
+    const bool replyLine = text.startsWith("HTTP/") || (!text.isEmpty() && std::isdigit(static_cast<unsigned char>(text[0])));
+    if (type == CURLINFO_HEADER_IN && replyLine && !transfer->m_closing)
+        transfer->m_lastReply = text.left(200);
     return 0;
 }
 

@@ -529,8 +529,10 @@ int TTessarnPro::ReadArchiveInfo()
     TRunFrame frame(*this, TRunKind::ArchiveInfo);
     return frame.Run(
         [this] {
+            archiveEncrypted_ = false;
             TArchiveReader reader(*this);
             Comment = reader.Header().Comment;
+            archiveEncrypted_ = reader.Header().Encrypted;
             reader.Close();
         },
         [](int) {});

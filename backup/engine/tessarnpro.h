@@ -120,6 +120,8 @@ public:
 
     const std::vector<TArchiveEntry> &FileEntries() const { return fileEntries_; }
     const std::vector<TFailedFile> &FailedFiles() const { return failedFiles_; }
+    // After ReadArchiveInfo: the archive's header says its data is encrypted.
+    bool ArchiveEncrypted() const { return archiveEncrypted_; }
     // Counts a file of this run as failed and logs text as an "ERROR #n" line
     // (nothing when text is empty: the caller logged it its own way).
     void NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text);
@@ -194,6 +196,7 @@ private:
 
     std::vector<TArchiveEntry> fileEntries_;
     std::vector<TFailedFile> failedFiles_;
+    bool archiveEncrypted_ = false;
     TBackupStatistic statistic_;
     std::unique_ptr<TLogFile> log_;
     std::unique_ptr<TBlowFish> cipher_;

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -450,6 +451,19 @@ bool TMainForm::ReadArchiveContents()
                               QStringLiteral("Não foi possível recuperar informações de Backup") + where
                                   + source.SetEdit->text() + QStringLiteral("\n\n") + PortugueseErrorText(code));
         return false;
+    }
+    // An encrypted archive read without a password would only give garbage:
+    // ask for it now, before anything is restored or verified.
+    if (engine.ArchiveEncrypted() && source.PasswordEdit->text().isEmpty()) {
+        bool given = false;
+        const QString password = QInputDialog::getText(
+            this, windowTitle(), QStringLiteral("Este Backup foi encriptado. Digite a senha:"), QLineEdit::Password,
+            QString(), &given);
+        if (!given || password.isEmpty()) {
+            source.PasswordEdit->setFocus();
+            return false;
+        }
+        source.PasswordEdit->setText(password);
     }
     const QFileInfo firstVolume(source.SetEdit->text());
     const QDateTime created = firstVolume.isFile() ? firstVolume.lastModified() : QDateTime::currentDateTime();

@@ -5,6 +5,7 @@
 #include "ErrorReport.h"
 #include "Main.h"
 #include "RadioGroup.h"
+#include "RunOutcome.h"
 #include "UiPaths.h"
 #include "UserDate.h"
 #include "Version.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,30 +36,6 @@
 namespace {
 
 const QString InitialCaption = QStringLiteral("Status da Operação");
-
-QString errorTextFor(int code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("Erro devido a parametros de valores ilegais.");
-    case 2: return QStringLiteral("Erro devido ao disco estar cheio.");
-    case 3: return QStringLiteral("Erro interno na compressão de dados.");
-    case 4: return QStringLiteral("Erro devido um arquivo estar aberto por outro processo/programa.");
-    case 5: return QStringLiteral("Erro durante a leitura de arquivo.");
-    case 6: return QStringLiteral("Erro durante gravação de dados para o arquivo de Backup.");
-    case 7: return QStringLiteral("Erro criando o arquivo de Backup.");
-    case 8: return QStringLiteral("Erro porque o arquivo de Backup não contém um header válido ou provavelmente está danificado.");
-    case 9: return QStringLiteral("Erro durante a leitura de arquivo de Backup.");
-    case 10: return QStringLiteral("Erro usando o dispositivo de fita (tape).");
-    case 11: return QStringLiteral("Erro durante a criação de arquivo temporário.");
-    case 12: return QStringLiteral("Abortado por requisição do usuário.");
-    case 13: return QStringLiteral("Falha ao detectar tipo de mídia.");
-    case 14: return QStringLiteral("Senha utilizada deve ter ao menos 8 characteres");
-    case 15: return QStringLiteral("Falha ao conectar/gravar no servidor FTP");
-    case 98: return QStringLiteral("Erro durante a verificação de arquivos.");
-    case 99: return QStringLiteral("Outro erro sem razão específica.");
-    default: return QStringLiteral("Outro erro (Código ") + QString::number(code) + QStringLiteral(").");
-    }
-}
 
 QString clockText(qint64 milliseconds)
 {
@@ -78,11 +56,6 @@ std::vector<std::string> listEntries(const QTreeWidget *list)
 }
 
 } // namespace
-
-QString PortugueseErrorText(int code)
-{
-    return errorTextFor(code);
-}
 
 TStatusForm::TStatusForm(TMainForm *mainForm)
     : QDialog(mainForm, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
@@ -115,7 +88,8 @@ TStatusForm::TStatusForm(TMainForm *mainForm)
     Tessarn.SpanDisks = true;
     Tessarn.KeepArchiveFlags = false;
     Tessarn.AskForFirstDisk = true;
-    Tessarn.NoFileCRCs = true;
+    // CRCs are what lets a restore tell a damaged file or a wrong password.
+    Tessarn.NoFileCRCs = false;
     Tessarn.TapeFileMarks = true;
     Tessarn.EjectTape = false;
     Tessarn.RedirectRestore = false;
@@ -147,7 +121,12 @@ void TStatusForm::bindEngineEvents()
     Tessarn.OnScanNextDir = std::bind(&TStatusForm::TessarnScanNextDir, this, _1, _2);
     Tessarn.OnScanNextFile = std::bind(&TStatusForm::TessarnScanNextFile, this, _1, _2);
     Tessarn.OnEndFileScan = std::bind(&TStatusForm::TessarnEndFileScan, this, _1, _2);
-    Tessarn.OnProcessMessages = [] { QCoreApplication::processEvents(); };
+    // The engine asks for every file and block; the window answers at most
+    // every PaintInterval, which keeps a scan of many small files fast.
+    Tessarn.OnProcessMessages = [this] {
+        if (PaintDue())
+            QCoreApplication::processEvents();
+    };
 }
 
 // The run starts once the window is on screen, inside its own event loop.
@@ -196,6 +175,15 @@ QString TStatusForm::logFileName(const char *operation) const
            + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy hh-mm-ss")) + QStringLiteral(".LOG");
 }
 
+// Every run writes its log, so the reasons of a failure are never lost; the
+// user's "create log" choice decides whether the log of a clean run stays.
+void TStatusForm::useLog(bool keep, const char *operation)
+{
+    keepLog_ = keep;
+    Tessarn.LogFileMode = LFM_CreateNew;
+    Tessarn.LogFileName = logFileName(operation).toStdString();
+}
+
 void TStatusForm::showPhase(const QString &text)
 {
     StatusBar->showMessage(text);
@@ -224,8 +212,7 @@ void TStatusForm::RunBackup()
     Tessarn.EraseTargetDir = f.BackupEraseTargetCheck->isChecked();
     Tessarn.ExcludeNames = listEntries(f.BackupExcludeTree);
     Tessarn.IncludeNames = listEntries(f.BackupIncludeTree);
-    Tessarn.LogFileMode = f.BackupCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
-    Tessarn.LogFileName = logFileName("Backup ").toStdString();
+    useLog(f.BackupCreateLogCheck->isChecked(), "Backup ");
     if (Tessarn.BackupMode == BM_Special)
         Tessarn.SpecialBackupDate = DateToEngineDate(ReadUserDate(f.BackupSpecialDateEdit->text()));
     Tessarn.VerifyDuringBackup = f.BackupVerifyCheck->isChecked();
@@ -241,8 +228,7 @@ void TStatusForm::RunRestore()
     Tessarn.IncludeNames.clear();
     for (const QString &path : f.SelectedRestoreFiles)
         Tessarn.IncludeNames.push_back(path.toStdString());
-    Tessarn.LogFileMode = f.RestoreCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
-    Tessarn.LogFileName = logFileName("Restore ").toStdString();
+    useLog(f.RestoreCreateLogCheck->isChecked(), "Restore ");
     Tessarn.RedirectRestore = !f.RestoreToOriginalCheck->isChecked();
     Tessarn.RestoreAttributes = f.RestoreAttributesCheck->isChecked();
     Tessarn.RestoreMode = static_cast<TRestoreMode>(qBound(0, f.RestoreModeGroup->ItemIndex(), 2));
@@ -255,8 +241,7 @@ void TStatusForm::RunVerify()
     showPhase(QStringLiteral("Verificação em progresso..."));
     const TMainForm &f = *m_mainForm;
     ApplyArchiveSource(Tessarn, f.ArchiveSource(2));
-    Tessarn.LogFileMode = f.VerifyCreateLogCheck->isChecked() ? LFM_CreateNew : LFM_NoLog;
-    Tessarn.LogFileName = logFileName("Verify ").toStdString();
+    useLog(f.VerifyCreateLogCheck->isChecked(), "Verify ");
     ResultCode = Tessarn.Verify();
 }
 
@@ -274,20 +259,32 @@ void TStatusForm::TessarnStartFileScan(const std::string &dirName, TReaction &re
     repaint();
 }
 
+bool TStatusForm::PaintDue()
+{
+    if (paintClock_.isValid() && paintClock_.elapsed() < PaintInterval)
+        return false;
+    paintClock_.start();
+    return true;
+}
+
 void TStatusForm::TessarnScanNextDir(const std::string &dirName, TReaction &reaction)
 {
-    CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
-    repaint();
     if (AbortRequested)
         reaction = AW_ABORT;
+    if (!PaintDue())
+        return;
+    CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
+    QCoreApplication::processEvents();
 }
 
 void TStatusForm::TessarnScanNextFile(const std::string &fileName, TReaction &reaction)
 {
-    CurrentFileLabel->setText(QString::fromStdString(fileName));
-    repaint();
     if (AbortRequested)
         reaction = AW_ABORT;
+    if (!PaintDue())
+        return;
+    CurrentFileLabel->setText(QString::fromStdString(fileName));
+    QCoreApplication::processEvents();
 }
 
 void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
@@ -305,6 +302,8 @@ void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
 
 void TStatusForm::TessarnNextBlock(const std::string &, std::int64_t done, std::int64_t total)
 {
+    if (done < total && !PaintDue())
+        return;
     // Progress bars hold int: scale large files to per mille.
     const bool large = total > std::numeric_limits<int>::max();
     FileProgressBar->setRange(0, large ? 1000 : static_cast<int>(total));
@@ -316,6 +315,8 @@ void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
 {
     if (AbortRequested)
         cancel = true;
+    if (statistic.Percent < 100 && !PaintDue())
+        return;
     const QString current = QString::fromStdString(statistic.CurrentFile);
     CurrentDirectoryLabel->setText(FolderPart(current));
     CurrentFileLabel->setText(NamePart(current));
@@ -393,7 +394,12 @@ void TStatusForm::askAboutFile(const QString &question, const std::string &fileN
 
 void TStatusForm::FinishOperation()
 {
-    if (Tessarn.LogFileMode != LFM_NoLog && QFileInfo::exists(QString::fromStdString(Tessarn.LogFileName)))
+    const TRunOutcome outcome = DescribeRun(static_cast<TOperation>(qMin<int>(Operation, 2)), ResultCode,
+                                            AbortRequested, Tessarn.EncryptData, Tessarn.FailedFiles());
+    const QString logFile = QString::fromStdString(Tessarn.LogFileName);
+    if (outcome.kind == TRunOutcome::Kind::Completed && !keepLog_)
+        QFile::remove(logFile);
+    if (QFileInfo::exists(logFile))
         ViewLogButton->show();
     Animate->Stop();
     ProgressBar->hide();
@@ -401,16 +407,14 @@ void TStatusForm::FinishOperation()
     AbortButton->setEnabled(true);
     setWindowTitle(runCaption());
 
-    static const char *const Operations[] = {"Operação de Backup  ", "Operação de Restauração ",
-                                             "Operação de Verificação "};
-    const QString status = QString::fromUtf8(Operations[qMin<int>(Operation, 2)])
-                           + (ResultCode != 0 || AbortRequested ? QStringLiteral("foi cancelada.")
-                                                                : QStringLiteral("completada."));
-    StatusBar->showMessage(status);
-    if (ResultCode != 0)
-        QMessageBox::critical(this, windowTitle(), status + QStringLiteral("\n\n") + PortugueseErrorText(ResultCode));
-    else
-        QMessageBox::information(this, windowTitle(), status);
+    StatusBar->showMessage(outcome.status);
+    const QString text = outcome.details.isEmpty() ? outcome.status
+                                                   : outcome.status + QStringLiteral("\n\n") + outcome.details;
+    switch (outcome.kind) {
+    case TRunOutcome::Kind::Failed: QMessageBox::critical(this, windowTitle(), text); break;
+    case TRunOutcome::Kind::CompletedWithErrors: QMessageBox::warning(this, windowTitle(), text); break;
+    case TRunOutcome::Kind::Completed: QMessageBox::information(this, windowTitle(), text); break;
+    }
     Finished = true;
 }
 

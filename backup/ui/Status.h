@@ -4,16 +4,15 @@
 // outcome in Portuguese.
 #pragma once
 
+#include "RunOutcome.h"
 #include "tessarnpro.h"
 #include "ui_Status.h"
 
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 
 class TMainForm;
-
-// The Portuguese text of an engine result code.
-QString PortugueseErrorText(int code);
 
 class TStatusForm : public QDialog, public Ui::TStatusForm
 {
@@ -53,6 +52,9 @@ private:
     void RunVerify();
     void FinishOperation();
     void showPhase(const QString &text);
+    void useLog(bool keep, const char *operation);
+    // True at most once per PaintInterval: labels, bars and pending events.
+    bool PaintDue();
     QString runCaption() const;
     QString logFileName(const char *operation) const;
 
@@ -66,4 +68,7 @@ private:
     void askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction);
 
     TMainForm *m_mainForm;
+    static constexpr qint64 PaintInterval = 100; // ms
+    QElapsedTimer paintClock_;
+    bool keepLog_ = false;
 };

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +202,58 @@ TEST_F(StatusRunTest, FailedRunShowsThePortugueseTextAndTheWindowCloses)
               "Operação de Backup  foi cancelada.\n\nSenha utilizada deve ter ao menos 8 characteres");
 }
 
+// An encrypted archive opened without a password: the wizard asks for it;
+// a wrong one ends the restore with a plain reason and the files already
+// there stay as they were.
+TEST_F(StatusRunTest, EncryptedArchiveAsksForThePasswordAndAWrongOneRestoresNothing)
+{
+    TMainForm form;
+    TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+    QDir().mkpath(destination);
+    form.BackupLocationEdit->setText(destination);
+    form.BackupCompressionGroup->SetItemIndex(1);
+    form.BackupUseEncryptionCheck->setChecked(true);
+    form.BackupPasswordEdit->setText("senha-da-igreja");
+    runBackup(form);
+    ASSERT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+
+    const QString restored = dir.filePath("restaurado");
+    const QString original = restored + source + "/membros.csv";
+    writeFile(original, "lista atual");
+    for (const char *password : {"senha-errada", "senha-da-igreja"}) {
+        SCOPED_TRACE(password);
+        form.MainPage->setCurrentIndex(1);
+        form.RestoreNotebook->setCurrentIndex(0);
+        form.RestoreSetEdit->setText(destination + "/Backup.001");
+        form.RestorePasswordEdit->clear();
+        bool asked = false;
+        driver.Then(OnForm<QInputDialog>([&](QInputDialog *dialog) {
+            asked = dialog->textEchoMode() == QLineEdit::Password;
+            dialog->setTextValue(QString::fromUtf8(password));
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+        }));
+        form.NextButton->click();
+        ASSERT_EQ(form.CurrentPageName(), "RestoreWhat") << driver.Messages.join('\n').toStdString();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(form.RestorePasswordEdit->text(), QString::fromUtf8(password));
+        form.RestoreTree->setCurrentItem(form.RestoreTree->topLevelItem(0));
+        QTest::keyClick(form.RestoreTree, Qt::Key_Space);
+        form.NextButton->click();
+        form.RestoreLocationEdit->setText(restored);
+        form.NextButton->click();
+        if (QByteArray(password) == "senha-errada") {
+            EXPECT_EQ(readAll(original), "lista atual");
+        }
+    }
+    ASSERT_EQ(driver.StatusTexts.size(), 3);
+    EXPECT_EQ(driver.StatusTexts[1], "Operação de Restauração foi cancelada.");
+    EXPECT_TRUE(driver.Messages.contains("Operação de Restauração foi cancelada.\n\n"
+                                         "Os dados não puderam ser descompactados: a senha provavelmente está errada."));
+    EXPECT_EQ(driver.StatusTexts[2], "Operação de Restauração completada.");
+    EXPECT_EQ(readAll(original), readAll(source + "/membros.csv"));
+    EXPECT_TRUE(driver.AllHandled());
+}
+
 TEST_F(StatusRunTest, CancelledDiskRequestEndsTheRunAsCancelled)
 {
     TMainForm form;
@@ -295,6 +348,9 @@ TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     const QString question = "Impossível abrir arquivo ,\n" + locked;
+    // A file left out is an error of the run, named with its reason.
+    const QByteArray skipped = "Operação de Backup  completada com 1 erro(s). Veja o registro.";
+    const QByteArray skippedMessage = skipped + "\n\n" + locked.toUtf8() + ": em uso por outro programa";
     const struct
     {
         bool skipLocks;
@@ -302,8 +358,8 @@ TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
         const char *status;
         const char *lastMessage;
     } cases[] = {
-        {true, QMessageBox::NoButton, "Operação de Backup  completada.", "Operação de Backup  completada."},
-        {false, QMessageBox::Ignore, "Operação de Backup  completada.", "Operação de Backup  completada."},
+        {true, QMessageBox::NoButton, skipped.constData(), skippedMessage.constData()},
+        {false, QMessageBox::Ignore, skipped.constData(), skippedMessage.constData()},
         {false, QMessageBox::Abort, "Operação de Backup  foi cancelada.",
          "Operação de Backup  foi cancelada.\n\nErro devido um arquivo estar aberto por outro processo/programa."},
     };

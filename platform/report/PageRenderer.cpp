@@ -206,6 +206,12 @@ void PageRenderer::drawImage(QPainter &painter, const DrawItem &item, const QRec
         target = QRectF(rect.topLeft(), QSizeF(picture.width(), picture.height()) / dpmm * pxPerMm);
         break;
     }
+    case ImageFit::KeepAspect: {
+        const QSizeF size = QSizeF(picture.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+        target = QRectF(QPointF(), size);
+        target.moveCenter(rect.center());
+        break;
+    }
     }
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);

@@ -58,7 +58,8 @@ constexpr Names<SystemVariable, 4> kVariables{{{SystemVariable::PrintDateTime, "
     {SystemVariable::PageOfPages, "pageOfPages"}}};
 constexpr Names<ImageSource, 3> kImageSources{{{ImageSource::File, "file"}, {ImageSource::Field, "field"},
     {ImageSource::Embedded, "embedded"}}};
-constexpr Names<ImageFit, 2> kFits{{{ImageFit::Stretch, "stretch"}, {ImageFit::OwnSize, "ownSize"}}};
+constexpr Names<ImageFit, 3> kFits{{{ImageFit::Stretch, "stretch"}, {ImageFit::OwnSize, "ownSize"},
+    {ImageFit::KeepAspect, "keepAspect"}}};
 constexpr Names<LineStyle, 2> kLineStyles{{{LineStyle::Solid, "solid"}, {LineStyle::Dotted, "dotted"}}};
 constexpr Names<ShapeKind, 2> kShapes{{{ShapeKind::Rectangle, "rectangle"},
     {ShapeKind::RoundedRectangle, "roundedRectangle"}}};

@@ -39,7 +39,7 @@ enum class VAlign { Top, Center, Bottom };
 enum class SumScope { Report, Group, Page }; // Report and Page run up to the current row
 enum class SystemVariable { PrintDateTime, PrintDate, PageNumber, PageOfPages };
 enum class ImageSource { File, Field, Embedded };
-enum class ImageFit { Stretch, OwnSize };
+enum class ImageFit { Stretch, OwnSize, KeepAspect }; // KeepAspect: as large as fits, centred
 enum class LineStyle { Solid, Dotted };
 enum class ShapeKind { Rectangle, RoundedRectangle };
 

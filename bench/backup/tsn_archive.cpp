@@ -5,12 +5,18 @@
 //   tsn-archive verify  ARCHIVE [options]          compare the archive with the disk
 //   tsn-archive list    ARCHIVE                    print the file table
 //
-// ARCHIVE is the folder plus base name (no extension: volumes ARCHIVE.001 ...).
-// Options: --compress none|quick|max, --no-crc, --log FILE, --state FILE.
-// The encryption key is read from the file named by --key-file, or from the
-// environment variable TSN_KEY, never from the command line (where any user
-// could read it in the process list).
-// The exit status is the engine's result code.
+// ARCHIVE is the folder plus base name (no extension: volumes ARCHIVE.001 ...);
+// to read, it may also name a first volume (ARCHIVE.001) or a single-file
+// archive written without volumes.
+// Options: --compress none|quick|max, --comment TEXT, --no-crc, --log FILE,
+// --state FILE.
+// The encryption key is read from the file named by --key-file (its line end
+// is not part of the key; an empty key is refused), or from the environment
+// variable TSN_KEY, never from the command line (where any user could read
+// it in the process list).
+// A one-line summary goes to stderr. The exit status is the engine's result
+// code; a run that returned 0 but failed some files (unreadable, damaged,
+// refused) exits with FilesFailedStatus.
 #include "tessarnpro.h"
 
 #include <cstdio>
@@ -19,9 +25,13 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+// Not an engine code: the run ended, some files did not make it.
+constexpr int FilesFailedStatus = 97;
 
 int Usage()
 {
@@ -29,26 +39,42 @@ int Usage()
                  "       tsn-archive restore ARCHIVE TARGET [options]\n"
                  "       tsn-archive verify ARCHIVE [options]\n"
                  "       tsn-archive list ARCHIVE\n"
-                 "options: --compress none|quick|max  --key-file FILE  --no-crc  --log FILE  --state FILE\n"
+                 "options: --compress none|quick|max  --comment TEXT  --key-file FILE  --no-crc  --log FILE\n"
+                 "         --state FILE\n"
                  "key: --key-file FILE or the environment variable TSN_KEY\n";
     return 1;
 }
 
+// The key is the file's first line without its line end (a file saved on
+// Windows ends it with CR LF).
 bool ReadKeyFile(const std::string &name, std::string &key)
 {
     std::ifstream in(name, std::ios::binary);
     if (!in)
         return false;
     std::getline(in, key);
+    while (!key.empty() && (key.back() == '\r' || key.back() == '\n'))
+        key.pop_back();
     return true;
 }
 
-void SetArchive(TTessarnPro &engine, const std::string &archive)
+bool IsRegularFile(const std::string &path)
 {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// forReading: ARCHIVE may name the first volume or a single-file archive.
+void SetArchive(TTessarnPro &engine, std::string archive, bool forReading)
+{
+    engine.SpanDisks = true;
+    if (forReading && archive.size() > 4 && archive.ends_with(".001"))
+        archive.resize(archive.size() - 4);
+    else if (forReading && IsRegularFile(archive) && !IsRegularFile(archive + ".001"))
+        engine.SpanDisks = false;
     const auto slash = archive.rfind('/');
     engine.BackupDestination = slash == std::string::npos ? "." : archive.substr(0, slash);
     engine.ArchiveBaseName = slash == std::string::npos ? archive : archive.substr(slash + 1);
-    engine.SpanDisks = true;
 }
 
 } // namespace
@@ -83,6 +109,8 @@ int main(int argc, char **argv)
                 return Usage();
         } else if (a == "--key-file") {
             keyFile = value();
+        } else if (a == "--comment") {
+            engine.Comment = value();
         } else if (a == "--no-crc") {
             engine.NoFileCRCs = true;
         } else if (a == "--log") {
@@ -102,6 +130,11 @@ int main(int argc, char **argv)
         std::cerr << "cannot read " << keyFile << "\n";
         return 1;
     }
+    // An empty key would quietly make an archive anyone can read.
+    if (!keyFile.empty() && key.empty()) {
+        std::cerr << "the key file " << keyFile << " holds no key\n";
+        return 1;
+    }
     if (keyFile.empty())
         if (const char *env = std::getenv("TSN_KEY"))
             key = env;
@@ -118,10 +151,10 @@ int main(int argc, char **argv)
             engine.IncludeNames = {positional[0] + "/*.* /S"};
             engine.BackupHiddenSysFiles = true;
             engine.KeepArchiveFlags = true;
-            SetArchive(engine, positional[1]);
+            SetArchive(engine, positional[1], false);
             code = engine.Backup();
         } else if (command == "restore" && positional.size() == 2) {
-            SetArchive(engine, positional[0]);
+            SetArchive(engine, positional[0], true);
             engine.IncludeNames = {"*"};
             engine.RecurseSubDir = true;
             engine.RedirectRestore = true;
@@ -129,10 +162,10 @@ int main(int argc, char **argv)
             engine.RestoreAttributes = true;
             code = engine.Restore();
         } else if (command == "verify" && positional.size() == 1) {
-            SetArchive(engine, positional[0]);
+            SetArchive(engine, positional[0], true);
             code = engine.Verify();
         } else if (command == "list" && positional.size() == 1) {
-            SetArchive(engine, positional[0]);
+            SetArchive(engine, positional[0], true);
             code = engine.ReadArchiveInfo();
             for (const auto &entry : engine.FileEntries())
                 std::printf("%10u %08X %s\n", entry.Size, entry.Crc, entry.Path.c_str());
@@ -143,7 +176,14 @@ int main(int argc, char **argv)
         std::cerr << "tsn-archive: " << error.what() << "\n";
         return TsnOtherError;
     }
-    if (code != 0)
+    const auto failed = engine.FailedFiles().size();
+    if (command != "list")
+        std::cerr << "tsn-archive: " << command << ": " << engine.Statistic().FilesDone << " file(s) done, "
+                  << failed << " failed" << (code != 0 ? ": " + TTessarnPro::ErrorText(code) : std::string())
+                  << "\n";
+    else if (code != 0)
         std::cerr << "tsn-archive: " << TTessarnPro::ErrorText(code) << "\n";
+    if (code == 0 && failed > 0)
+        return FilesFailedStatus;
     return code;
 }

@@ -1,0 +1,71 @@
+// tsn-archive, the engine from the command line: it never makes an
+// unencrypted archive when a key was meant, and a run where files failed or
+// were refused does not exit 0.
+#include "EngineFixture.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string errors; // what it wrote to stderr
+};
+
+ToolRun RunTool(const std::vector<std::string> &args, const fs::path &scratch)
+{
+    const std::string tool = std::string(std::getenv("VESMAR_BIN_DIR")) + "/tsn-archive";
+    const fs::path errors = scratch / "stderr.txt";
+    std::string command = "'" + tool + "'";
+    for (const auto &arg : args)
+        command += " '" + arg + "'";
+    command += " >/dev/null 2>'" + errors.string() + "'";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.errors = ReadBytes(errors);
+    return run;
+}
+
+TEST_F(TsnEngine, CommandLineToolRefusesEmptyKeysAndReportsFailedFiles)
+{
+    WriteBytes(source / "a.txt", "a");
+    const std::string archive = (archives / "Backup").string();
+    const std::string state = (root / "tool-state").string();
+
+    WriteBytes(root / "empty.key", "");
+    const ToolRun empty = RunTool({"backup", source.string(), archive, "--key-file", (root / "empty.key").string(),
+                                   "--state", state},
+                                  root);
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.errors.find("holds no key"), std::string::npos) << empty.errors;
+    EXPECT_FALSE(fs::exists(archive + ".001"));
+
+    // A key file saved with a Windows line end: the line end is not the key.
+    WriteBytes(root / "windows.key", "chave-da-igreja\r\n");
+    WriteBytes(root / "plain.key", "chave-da-igreja");
+    ASSERT_EQ(RunTool({"backup", source.string(), archive, "--key-file", (root / "windows.key").string(), "--state",
+                       state, "--comment", "Culto"},
+                      root)
+                  .status,
+              0);
+    const ToolRun restored =
+        RunTool({"restore", archive + ".001", (root / "out").string(), "--key-file", (root / "plain.key").string()},
+                root);
+    EXPECT_EQ(restored.status, 0) << restored.errors;
+    EXPECT_NE(restored.errors.find("restore: 1 file(s) done, 0 failed"), std::string::npos) << restored.errors;
+    EXPECT_EQ(ReadBytes(root / "out" / source.relative_path() / "a.txt"), "a");
+    engine.ArchiveBaseName = "Backup";
+    ASSERT_EQ(engine.ReadArchiveInfo(), 0);
+    EXPECT_EQ(engine.Comment, "Culto");
+
+    // A hostile single-file archive: the escaping entry is refused and said.
+    WriteBytes(archives / "hostile.arc", HandMadeArchive({{"/../escape.txt", "x"}, {"/ok.txt", "ok"}}));
+    const ToolRun hostile = RunTool({"restore", (archives / "hostile.arc").string(), (root / "out2").string()}, root);
+    EXPECT_EQ(hostile.status, 97) << hostile.errors;
+    EXPECT_NE(hostile.errors.find("1 failed"), std::string::npos) << hostile.errors;
+    EXPECT_EQ(ReadBytes(root / "out2" / "ok.txt"), "ok");
+    EXPECT_FALSE(fs::exists(root / "escape.txt"));
+}
+
+} // namespace

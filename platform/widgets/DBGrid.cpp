@@ -2,7 +2,6 @@
 
 #include "Dataset.h"
 #include "HandlerGuard.h"
-#include "ZebraDelegate.h"
 
 #include <QHeaderView>
 
@@ -15,6 +14,7 @@ DBGrid::DBGrid(QWidget *parent)
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
+    setReadOnly(false);
 }
 
 void DBGrid::setDataset(Dataset *dataset, const QVector<GridColumn> &columns)
@@ -39,7 +39,21 @@ Dataset *DBGrid::dataset() const
 void DBGrid::setZebra(bool zebra)
 {
     m_zebra = zebra;
-    setItemDelegate(zebra ? new ZebraDelegate(this) : new QStyledItemDelegate(this));
+    applyDelegate();
+}
+
+void DBGrid::setStripeColor(const QColor &stripe)
+{
+    m_stripe = stripe;
+    applyDelegate();
+}
+
+void DBGrid::applyDelegate()
+{
+    QAbstractItemDelegate *old = itemDelegate();
+    setItemDelegate(m_zebra ? new ZebraDelegate(this, m_stripe) : new QStyledItemDelegate(this));
+    if (old && old->parent() == this)
+        old->deleteLater();
 }
 
 void DBGrid::setReadOnly(bool readOnly)

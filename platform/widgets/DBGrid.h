@@ -1,14 +1,17 @@
 #pragma once
 
 #include "DatasetModel.h"
+#include "ZebraDelegate.h"
 
 #include <QTableView>
 
 // A grid over a Dataset. The grid's current row and the dataset's current
 // row are the same row: picking a row moves the dataset (posting a pending
 // row first), and moving the dataset elsewhere moves the grid. Cells are
-// editable unless the grid is read-only. With zebra on, every second row is
-// painted light blue.
+// editable unless the grid is read-only: a read-only grid (the list windows)
+// opens no editor and its model refuses every write, so nothing reaches the
+// dataset through it. With zebra on, every second row is painted in the
+// stripe colour, light blue unless the window asks for another (grey).
 //
 //   ui->DBGrid1->setDataset(DM->Query_Grupos, {{"NOME_GRUPO", "Grupo", 300}});
 class DBGrid : public QTableView
@@ -16,6 +19,7 @@ class DBGrid : public QTableView
     Q_OBJECT
     Q_PROPERTY(bool zebra READ zebra WRITE setZebra)
     Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(QColor stripeColor READ stripeColor WRITE setStripeColor)
 
 public:
     explicit DBGrid(QWidget *parent = nullptr);
@@ -26,6 +30,8 @@ public:
 
     bool zebra() const { return m_zebra; }
     void setZebra(bool zebra);
+    QColor stripeColor() const { return m_stripe; }
+    void setStripeColor(const QColor &stripe);
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
@@ -33,9 +39,11 @@ private:
     void followDataset();
     void pickRow(const QModelIndex &current, const QModelIndex &previous);
     void applyWidths();
+    void applyDelegate();
 
     DatasetModel *m_model = nullptr;
     bool m_zebra = false;
+    QColor m_stripe = ZebraDelegate::lightBlue();
     bool m_readOnly = false;
     bool m_following = false;
 };

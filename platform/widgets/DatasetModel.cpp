@@ -4,6 +4,7 @@
 #include "DateText.h"
 #include "HandlerGuard.h"
 #include "Money.h"
+#include "MoneyInput.h"
 
 #include <QWidget>
 
@@ -117,9 +118,10 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
                 break;
             }
             case GridColumn::Kind::Money: {
-                const auto money = Money::parse(text);
+                QString error;
+                const auto money = MoneyInput::parse(text, &error);
                 if (!money)
-                    throw std::runtime_error(QStringLiteral("'%1' não é um valor válido.").arg(text).toStdString());
+                    throw std::runtime_error(error.toStdString());
                 stored = QVariant::fromValue(*money);
                 break;
             }

@@ -4,18 +4,24 @@
 #include <QStyledItemDelegate>
 
 // Grid rows with an even record number (the 2nd, 4th, ... row) are painted
-// light blue so long lists stay readable; a selected row keeps the
-// selection colour.
+// in the stripe colour so long lists stay readable; a selected row keeps the
+// selection colour. Most grids stripe light blue, some grey.
 class ZebraDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ZebraDelegate(QObject *parent = nullptr, QColor stripe = lightBlue());
 
-    static QColor stripeColor();
+    static QColor lightBlue() { return QColor(0xDF, 0xEF, 0xFF); }
+    static QColor grey() { return QColor(0xB0, 0xB0, 0xB0); }
+
+    QColor stripeColor() const { return m_stripe; }
     // Row numbers count from 0, record numbers from 1.
     static bool isStriped(int row) { return row % 2 == 1; }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    QColor m_stripe;
 };

@@ -356,7 +356,13 @@ TEST_F(DataAware, GridCellsEditTheirRow)
 
     grid->setReadOnly(true);
     EXPECT_FALSE(grid->model()->flags(cell) & Qt::ItemIsEditable);
-    EXPECT_TRUE(dynamic_cast<ZebraDelegate *>(grid->itemDelegate()));
+    auto *zebra = dynamic_cast<ZebraDelegate *>(grid->itemDelegate());
+    ASSERT_TRUE(zebra);
+    EXPECT_EQ(zebra->stripeColor(), ZebraDelegate::lightBlue());
+    grid->setStripeColor(ZebraDelegate::grey());
+    zebra = dynamic_cast<ZebraDelegate *>(grid->itemDelegate());
+    ASSERT_TRUE(zebra);
+    EXPECT_EQ(zebra->stripeColor(), ZebraDelegate::grey());
 }
 
 TEST_F(DataAware, EnterLeavesABoundMemo)

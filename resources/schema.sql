@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -82,7 +82,7 @@ CREATE TABLE TBL_MEMBROS (
     TRATAMENTO           INTEGER REFERENCES TBL_TRATAMENTOS (ID) ON DELETE SET NULL,
     FOTO                 TEXT CHECK (length(FOTO) <= 254),
     DATA_NASC            TEXT CHECK (DATA_NASC GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
-    OBS                  TEXT CHECK (length(OBS) <= 255),
+    OBS                  TEXT CHECK (length(OBS) <= 1000),
     SEXO                 TEXT CHECK (length(SEXO) <= 1),
     ESTADO_CIVIL         TEXT CHECK (length(ESTADO_CIVIL) <= 20),
     MINISTERIO           INTEGER REFERENCES TBL_MINISTERIOS (ID) ON DELETE SET NULL,
@@ -99,7 +99,7 @@ CREATE TABLE TBL_MEMBROS (
     PAIS_ORIGEM          TEXT CHECK (length(PAIS_ORIGEM) <= 30),
     TELEFONE_PAIS_ORIGEM TEXT CHECK (length(TELEFONE_PAIS_ORIGEM) <= 50),
     DATA_CASAMENTO       TEXT CHECK (DATA_CASAMENTO GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
-    ATIVO                INTEGER CHECK (ATIVO IN (0, 1)),
+    ATIVO                INTEGER NOT NULL DEFAULT 1 CHECK (ATIVO IN (0, 1)),
     CAMPO1               TEXT CHECK (length(CAMPO1) <= 50),
     CAMPO2               TEXT CHECK (length(CAMPO2) <= 50),
     CAMPO3               TEXT CHECK (CAMPO3 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
@@ -135,16 +135,17 @@ CREATE TABLE TBL_ACESSO (
     SO_CONSULTA TEXT NOT NULL DEFAULT 'NAO' CHECK (SO_CONSULTA IN ('SIM', 'NAO'))
 ) STRICT;
 
--- The login finds a user by name in any case: two users may not differ
--- only in case.
-CREATE UNIQUE INDEX TBL_ACESSO_USUARIO ON TBL_ACESSO (USUARIO COLLATE NOCASE);
+-- The login finds a user by name without regard to case or accents: two
+-- users may not differ only in those (FOLD is the program's own function,
+-- so only the church programs can write this table).
+CREATE UNIQUE INDEX TBL_ACESSO_USUARIO ON TBL_ACESSO (FOLD(USUARIO));
 
 -- The badge queue: the member and copies of the name and form of address
 -- taken when the member was queued. Deleting a member takes them out of
 -- the queue.
 CREATE TABLE TBL_CRACHAS (
     ID         INTEGER REFERENCES TBL_MEMBROS (ID) ON DELETE CASCADE,
-    NOME       TEXT CHECK (length(NOME) <= 50),
+    NOME       TEXT CHECK (length(NOME) <= 70),
     TRATAMENTO TEXT CHECK (length(TRATAMENTO) <= 50)
 ) STRICT;
 
@@ -182,20 +183,23 @@ CREATE TABLE TBL_DIZIMOS (
     ID        INTEGER PRIMARY KEY,
     ID_MEMBRO INTEGER REFERENCES TBL_MEMBROS (ID) ON DELETE RESTRICT,
     DATA      TEXT CHECK (DATA GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
-    FORMA     TEXT CHECK (length(FORMA) <= 12),
+    FORMA     TEXT CHECK (length(FORMA) <= 20),
     VALOR     INTEGER,
     OBS       TEXT CHECK (length(OBS) <= 50)
 ) STRICT;
 
+-- A tithe credited to the cash book names it in ID_DIZIMO: deleting the
+-- tithe takes its credit with it.
 CREATE TABLE TBL_ENTRADA_SAIDA (
     ID          INTEGER PRIMARY KEY,
-    DATA        TEXT CHECK (DATA GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
-    DESCRICAO   TEXT CHECK (length(DESCRICAO) <= 60),
-    TIPO        TEXT CHECK (length(TIPO) <= 30),
-    IDCATEGORIA INTEGER REFERENCES TBL_CATEGORIAS (ID) ON DELETE RESTRICT,
-    IDIGREJA    INTEGER REFERENCES TBL_MINISTERIOS (ID) ON DELETE RESTRICT,
-    DEBITO      INTEGER,
-    CREDITO     INTEGER
+    DATA        TEXT NOT NULL CHECK (DATA GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
+    DESCRICAO   TEXT CHECK (length(DESCRICAO) <= 100),
+    TIPO        TEXT NOT NULL CHECK (length(TIPO) <= 30),
+    IDCATEGORIA INTEGER NOT NULL REFERENCES TBL_CATEGORIAS (ID) ON DELETE RESTRICT,
+    IDIGREJA    INTEGER NOT NULL REFERENCES TBL_MINISTERIOS (ID) ON DELETE RESTRICT,
+    DEBITO      INTEGER NOT NULL DEFAULT 0,
+    CREDITO     INTEGER NOT NULL DEFAULT 0,
+    ID_DIZIMO   INTEGER REFERENCES TBL_DIZIMOS (ID) ON DELETE CASCADE
 ) STRICT;
 
 CREATE TABLE TBL_BENS_PATRIMONIAIS (
@@ -216,6 +220,7 @@ CREATE INDEX TBL_MEMBROS_NOME ON TBL_MEMBROS (NOME);
 CREATE INDEX TBL_DIZIMOS_MEMBRO ON TBL_DIZIMOS (ID_MEMBRO, DATA);
 CREATE INDEX TBL_ENTRADA_SAIDA_DATA ON TBL_ENTRADA_SAIDA (IDIGREJA, DATA);
 CREATE INDEX TBL_CRACHAS_ID ON TBL_CRACHAS (ID);
+CREATE INDEX TBL_ENTRADA_SAIDA_DIZIMO ON TBL_ENTRADA_SAIDA (ID_DIZIMO);
 
 -- Rows every church database starts with. The tithe window books its
 -- cash-book entries under congregation 1 and category 29.

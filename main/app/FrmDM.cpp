@@ -3,7 +3,41 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
+#include <QDir>
+#include <QFile>
+
 TDM *DM = nullptr;
+
+// Q_INIT_RESOURCE cannot stand inside a namespace; the steps live in this
+// static library, which the linker would otherwise leave out.
+static void loadSchemaSteps()
+{
+    Q_INIT_RESOURCE(FrmDM);
+}
+
+DatabaseFormat churchDatabaseFormat()
+{
+    loadSchemaSteps();
+    DatabaseFormat format{Database::ApplicationId, Database::SchemaVersion, QStringLiteral("Vesmar"), {}};
+    // "0002-what-it-does.sql" raises the file to version 2.
+    const QDir steps(QStringLiteral(":/migrations"));
+    for (const QString &name : steps.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(steps.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            format.steps.push_back({name.section(u'-', 0, 0).toInt(), QString::fromUtf8(file.readAll())});
+    }
+    return format;
+}
+
+QString churchDatabasePath()
+{
+    return IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
+}
+
+bool openChurchDatabaseReadOnly(Database &database, const QString &path)
+{
+    return database.open(path, Database::Access::ReadOnly);
+}
 
 namespace {
 
@@ -228,9 +262,7 @@ Dataset *TDM::makeTable(const char *name, const QString &tableName)
 
 void TDM::DataModuleCreate()
 {
-    const QString path = IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"),
-                                                                     QStringLiteral("wcaminho"));
-    if (!ADOConexao.open(path))
+    if (!ADOConexao.open(churchDatabasePath()))
         m_connectionError = ADOConexao.lastError();
 }
 

@@ -1,36 +1,26 @@
 #include "Database.h"
 
+#include "SchemaUpgrade.h"
+#include "SqliteHandle.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
 
-#include <sqlite3.h>
-
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
 
-QString notOurDatabase(const QString &path)
+QString notOurDatabase(const QString &path, const QString &owner)
 {
-    return QStringLiteral("O arquivo \"%1\" não é um banco de dados do Vesmar.").arg(path);
-}
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return QStringLiteral("O arquivo \"%1\" não é um banco de dados do %2.").arg(path, owner);
 }
 
 QStringView utf16View(const void *text, int bytes)
@@ -79,9 +69,15 @@ DatabaseError::DatabaseError(const QString &message)
 {
 }
 
-Database::Database(const QString &connectionName)
+Database::Database(const QString &connectionName, DatabaseFormat format)
     : m_name(connectionName)
+    , m_format(std::move(format))
 {
+}
+
+DatabaseFormat Database::defaultFormat()
+{
+    return {ApplicationId, SchemaVersion, QStringLiteral("Vesmar"), {}};
 }
 
 Database::~Database()
@@ -100,6 +96,7 @@ bool Database::open(const QString &path, Access access)
 {
     close();
     m_lastError.clear();
+    m_upgradeBackup.clear();
     m_access = access;
 
     if (path.trimmed().isEmpty())
@@ -108,7 +105,7 @@ bool Database::open(const QString &path, Access access)
     if (!info.exists())
         return fail(QStringLiteral("O arquivo \"%1\" não existe.").arg(path));
     if (!info.isFile() || info.size() == 0)
-        return fail(notOurDatabase(path));
+        return fail(notOurDatabase(path, m_format.owner));
 
     // "mode=rw"/"mode=ro" make SQLite refuse to create the file, so a file
     // removed between the check above and here still gives no new database.
@@ -128,7 +125,7 @@ bool Database::open(const QString &path, Access access)
             return fail(QStringLiteral("Não foi possível preparar a conexão com o banco de dados."));
     }
     m_path = info.absoluteFilePath();
-    if (!checkIsChurchDatabase())
+    if (!checkVersion())
         return false;
 
     QSqlQuery pragma(QSqlDatabase::database(m_name, false));
@@ -143,20 +140,35 @@ bool Database::open(const QString &path, Access access)
     return true;
 }
 
-bool Database::checkIsChurchDatabase()
+bool Database::checkVersion()
 {
-    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next())
-        return fail(notOurDatabase(m_path));
+        return fail(notOurDatabase(m_path, m_format.owner));
     const int applicationId = query.value(0).toInt();
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return fail(notOurDatabase(m_path));
+        return fail(notOurDatabase(m_path, m_format.owner));
     const int version = query.value(0).toInt();
-    if (applicationId != ApplicationId || version < 1)
-        return fail(notOurDatabase(m_path));
-    if (version > SchemaVersion)
-        return fail(QStringLiteral("O banco de dados \"%1\" é de uma versão mais nova do programa.")
-                        .arg(m_path));
+    query.finish();
+    if (applicationId != m_format.applicationId || version < 1)
+        return fail(notOurDatabase(m_path, m_format.owner));
+    if (version > m_format.version)
+        return fail(QStringLiteral("O banco de dados \"%1\" foi gravado por uma versão mais nova do %2 "
+                                   "(versão %3 do banco de dados; este programa conhece até a %4). "
+                                   "Atualize o programa para usá-lo.")
+                        .arg(m_path, m_format.owner)
+                        .arg(version)
+                        .arg(m_format.version));
+    if (version == m_format.version)
+        return true;
+    if (m_access == Access::ReadOnly)
+        return fail(QStringLiteral("O banco de dados \"%1\" é de uma versão anterior do %2: "
+                                   "abra o %2 uma vez para atualizar o banco de dados.")
+                        .arg(m_path, m_format.owner));
+    QString error;
+    if (!upgradeSchema(db, m_path, version, m_format, &error, &m_upgradeBackup))
+        return fail(error);
     return true;
 }
 
@@ -217,7 +229,7 @@ bool Database::installTextRules(const QSqlDatabase &db)
         delete collator;
         return false;
     }
-    return sqlite3_create_function_v2(handle, "FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+    return sqlite3_create_function_v2(handle, "FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                       nullptr, foldFunction, nullptr, nullptr, nullptr)
         == SQLITE_OK;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseFormat.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -16,12 +18,19 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-// One named connection to an existing church database file.
+// One named connection to an existing database file of the program's
+// format (see DatabaseFormat).
 //
 // A database is only ever created by the installation step; opening never
 // creates a file. A missing, empty or damaged file, or an SQLite file that
-// is not a church database, is a failed open: open() returns false and
+// is not of the format, is a failed open: open() returns false and
 // lastError() says why, so the program can show its own message.
+//
+// Versions: a file of an older schema version opened for writing is first
+// upgraded (see upgradeSchema(): a copy beside it, then every step in one
+// transaction); opened read-only it is refused with a message that tells
+// the user to open the owning program once. A file of a newer version is
+// refused either way, and nothing is written to it.
 //
 // Every connection gets the Portuguese text rules the program relies on:
 //   - collation PTBR: Portuguese order, accents count, case does not
@@ -35,9 +44,9 @@ public:
 
     // Marks our files: PRAGMA application_id / user_version of the schema.
     static constexpr int ApplicationId = 0x56534D52; // "VSMR"
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
-    explicit Database(const QString &connectionName);
+    explicit Database(const QString &connectionName, DatabaseFormat format = defaultFormat());
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -49,6 +58,9 @@ public:
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
     QString connectionName() const { return m_name; }
+    const DatabaseFormat &format() const { return m_format; }
+    // The copy made by the last open that upgraded the file; empty otherwise.
+    QString upgradeBackup() const { return m_upgradeBackup; }
 
     // The open connection; throws DatabaseError when there is none.
     QSqlDatabase connection() const;
@@ -67,13 +79,19 @@ public:
     static bool createFile(const QString &path, const QString &script,
                            const std::function<void(Database &)> &fill, QString *error);
 
+    // The format of files made by createFile() and of connections made
+    // without one.
+    static DatabaseFormat defaultFormat();
+
 private:
     static bool installTextRules(const QSqlDatabase &db);
     bool fail(const QString &message);
-    bool checkIsChurchDatabase();
+    bool checkVersion();
 
     QString m_name;
     QString m_path;
     QString m_lastError;
+    QString m_upgradeBackup;
+    DatabaseFormat m_format;
     Access m_access = Access::ReadWrite;
 };

@@ -1,6 +1,7 @@
 // The data module: connecting from Vesmar.ini, the shared datasets and
 // their statements against a real church database, and the age routine.
 #include "FrmDM.h"
+#include "ChurchVersion1.h"
 #include "SetupProgram.h"
 
 #include "DateText.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -228,6 +230,99 @@ TEST_F(DataModule, ARowDeletedFromTheBadgeQueueLeavesTheLookupTablesAlone)
     EXPECT_EQ(count("TBL_CRACHAS"), 1);
     EXPECT_EQ(count("TBL_TRATAMENTOS"), 1);
     EXPECT_EQ(count("TBL_MEMBROS"), 1);
+}
+
+// Every table and index, by type and name, with its SQL text as SQLite
+// keeps it (a rebuilt table's name comes back quoted: quotes and spacing do
+// not count).
+QStringList schemaOf(const QSqlDatabase &db)
+{
+    QStringList schema;
+    QSqlQuery query(db);
+    query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                              "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name"));
+    while (query.next())
+        schema << QStringLiteral("%1 %2 on %3: %4")
+                      .arg(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                           query.value(3).toString().remove(u'"').simplified());
+    for (const char *pragma : {"PRAGMA application_id", "PRAGMA user_version"}) {
+        query.exec(QLatin1String(pragma));
+        query.next();
+        schema << QStringLiteral("%1 = %2").arg(QLatin1String(pragma), query.value(0).toString());
+    }
+    return schema;
+}
+
+TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
+{
+    // A fresh installation gives the schema every upgraded file must have.
+    QTemporaryDir fresh;
+    installChurchDatabase(fresh.path());
+    QStringList expected;
+    {
+        Database db(QStringLiteral("novo"), churchDatabaseFormat());
+        ASSERT_TRUE(db.open(fresh.filePath(QStringLiteral("DataBase/Vesmar.db")), Database::Access::ReadOnly))
+            << qPrintable(db.lastError());
+        expected = schemaOf(db.connection());
+    }
+
+    const QString path = home.filePath(QStringLiteral("Vesmar.db"));
+    writeVersion1ChurchDatabase(path, QStringLiteral(R"(
+        INSERT INTO TBL_MEMBROS (ID, NOME, ATIVO) VALUES (1, 'ANA', NULL), (2, 'BETO', 1);
+        INSERT INTO TBL_CRACHAS (ID, NOME) VALUES (2, 'BETO');
+        INSERT INTO TBL_ACESSO (CODIGO, USUARIO) VALUES (1, 'JOSÉ'), (2, 'josé'), (3, 'Jose');
+        INSERT INTO TBL_DIZIMOS (ID, ID_MEMBRO, DATA, FORMA, VALOR) VALUES (7, 2, '2024-03-10', 'DINHEIRO', 500000);
+        INSERT INTO TBL_ENTRADA_SAIDA (ID, DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO)
+            VALUES (1, '2024-03-10', 'Dízimo de: BETO', 'CREDITO', 29, 1, NULL, 500000);
+    )"));
+    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+    const QString backup = home.filePath(QStringLiteral("Vesmar-versao1.db"));
+
+    // The card printer only reads: it says what to do and changes nothing.
+    {
+        Database reader(QStringLiteral("leitor"), churchDatabaseFormat());
+        EXPECT_FALSE(openChurchDatabaseReadOnly(reader));
+        EXPECT_TRUE(reader.lastError().contains(QStringLiteral("abra o Vesmar uma vez para atualizar o banco de dados")))
+            << qPrintable(reader.lastError());
+        EXPECT_FALSE(QFileInfo::exists(backup));
+    }
+
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected()) << qPrintable(dm.connectionError());
+    EXPECT_EQ(dm.ADOConexao.upgradeBackup(), backup);
+    EXPECT_EQ(schemaOf(dm.ADOConexao.connection()), expected);
+
+    QSqlQuery query(dm.ADOConexao.connection());
+    const auto rows = [&](const QString &sql) {
+        QStringList result;
+        EXPECT_TRUE(query.exec(sql)) << qPrintable(query.lastError().text());
+        while (query.next())
+            result << query.value(0).toString();
+        return result;
+    };
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOME || '=' || ATIVO FROM TBL_MEMBROS ORDER BY ID")),
+              QStringList({"ANA=0", "BETO=1"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT USUARIO FROM TBL_ACESSO ORDER BY CODIGO")),
+              QStringList({"JOSÉ", "josé (2)", "Jose (3)"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NOME FROM TBL_CRACHAS")), QStringList({"BETO"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT DEBITO || '/' || CREDITO FROM TBL_ENTRADA_SAIDA")),
+              QStringList({"0/500000"}));
+
+    // The new rules hold: a tithe's credit goes with the tithe, user names
+    // clash without regard to case and accents.
+    ASSERT_TRUE(query.exec(QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET ID_DIZIMO = 7")));
+    ASSERT_TRUE(query.exec(QStringLiteral("DELETE FROM TBL_DIZIMOS WHERE ID = 7")));
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")), QStringList({"0"}));
+    EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO TBL_ACESSO (USUARIO) VALUES ('jose')")));
+
+    // The copy beside it is the old file; the reader now opens the new one.
+    Database old(QStringLiteral("copia"), DatabaseFormat{Database::ApplicationId, 1, QStringLiteral("Vesmar"), {}});
+    ASSERT_TRUE(old.open(backup, Database::Access::ReadOnly)) << qPrintable(old.lastError());
+    QSqlQuery oldRows(old.connection());
+    ASSERT_TRUE(oldRows.exec(QStringLiteral("SELECT count(*) FROM TBL_ACESSO")) && oldRows.next());
+    EXPECT_EQ(oldRows.value(0).toInt(), 3);
+    Database reader(QStringLiteral("leitor-depois"), churchDatabaseFormat());
+    EXPECT_TRUE(openChurchDatabaseReadOnly(reader)) << qPrintable(reader.lastError());
 }
 
 TEST(CalcAnos, WholeYearsBetweenTwoDates)

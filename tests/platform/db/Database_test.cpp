@@ -173,8 +173,9 @@ TEST_F(DatabaseTest, CreatingNeverReplacesAFileAndLeavesNothingWhenItFails)
 
     const QStringList before = entriesOf(dir.path());
     const QString fresh = file("nova.db");
-    const QString marked = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = 1;")
-                               .arg(Database::ApplicationId);
+    const QString marked = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                               .arg(Database::ApplicationId)
+                               .arg(Database::SchemaVersion);
     // A broken script, an unmarked file and a failing fill all give up cleanly.
     EXPECT_FALSE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER); SELEC 1;"),
                                       [](Database &) {}, &error));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "SqliteHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,4 +16,23 @@ inline void createTestDatabase(const QString &path, const QString &sql)
                                .arg(sql);
     QString error;
     ASSERT_TRUE(Database::createFile(path, script, [](Database &) {}, &error)) << qPrintable(error);
+}
+
+// Writes `script` into a new SQLite file at `path` as it is, with no check
+// and no upgrade: files of any version and any program.
+inline void writeRawDatabase(const QString &path, const QString &script)
+{
+    const QString name = QStringLiteral("raw-") + path;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        char *message = nullptr;
+        const int rc = sqlite3_exec(sqliteHandle(db), script.toUtf8().constData(), nullptr, nullptr, &message);
+        const QString why = QString::fromUtf8(message ? message : "");
+        sqlite3_free(message);
+        db.close();
+        ASSERT_EQ(rc, SQLITE_OK) << qPrintable(why);
+    }
+    QSqlDatabase::removeDatabase(name);
 }

@@ -48,7 +48,7 @@ protected:
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
             exec(db, QStringLiteral("PRAGMA application_id = %1").arg(Database::ApplicationId));
-            exec(db, QStringLiteral("PRAGMA user_version = 1"));
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Database::SchemaVersion));
             exec(db, QStringLiteral("CREATE TABLE TBL_GRUPOS (ID INTEGER PRIMARY KEY, "
                                     "NOME_GRUPO TEXT CHECK (length(NOME_GRUPO) <= 10)) STRICT"));
             exec(db, QStringLiteral("CREATE TABLE TBL_PESSOAS (ID INTEGER PRIMARY KEY, "

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// One step of a database's schema history: the SQL that turns a file of
+// version `version - 1` into one of `version`. A step that has shipped is
+// never edited; a later change is a new step.
+struct SchemaStep
+{
+    int version = 0;
+    QString sql;
+};
+
+// What a program expects of its database files: the mark it puts in
+// PRAGMA application_id, the schema version it writes (PRAGMA user_version)
+// and the steps that bring an older file up to that version. `owner` names
+// the program that upgrades files, for the messages of the programs that
+// only read them.
+struct DatabaseFormat
+{
+    int applicationId = 0;
+    int version = 0;
+    QString owner;
+    std::vector<SchemaStep> steps;
+
+    // The steps after `fromVersion`, in order; empty when one is missing.
+    std::vector<SchemaStep> stepsAfter(int fromVersion) const;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "DatabaseFormat.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Brings the open file `path` (connection `db`, schema version `fromVersion`)
+// up to `format.version`:
+//   1. a copy of the whole file is written beside it, named after the old
+//      version ("Igreja-versao1.db", or "Igreja-versao1 (2).db" when that
+//      name is taken), so the user keeps what he had whatever happens next;
+//   2. every step runs in one transaction with foreign keys off (SQLite's
+//      procedure for rebuilding a table), then PRAGMA foreign_key_check must
+//      find nothing, user_version is raised and the transaction commits.
+// Another program that upgraded the file meanwhile is noticed inside the
+// transaction, and nothing is run twice. On failure nothing in the file has
+// changed; returns false and says why in Portuguese in `error`.
+// `backupPath`, when given, receives the copy's path.
+bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
+                   const DatabaseFormat &format, QString *error, QString *backupPath = nullptr);

@@ -9,8 +9,6 @@ namespace office {
 
 namespace {
 
-DocumentLauncher *replacement = nullptr;
-
 // xdg-open's documented exit codes.
 QString xdgOpenFailure(int exitCode)
 {
@@ -24,20 +22,11 @@ QString xdgOpenFailure(int exitCode)
 
 } // namespace
 
-DocumentLauncher &DocumentLauncher::current()
+template<>
+DocumentLauncher &Replaceable<DocumentLauncher>::standard()
 {
     static DesktopLauncher desktop;
-    return replacement ? *replacement : desktop;
-}
-
-DocumentLauncher::Replacement::Replacement(DocumentLauncher &launcher) : m_previous(replacement)
-{
-    replacement = &launcher;
-}
-
-DocumentLauncher::Replacement::~Replacement()
-{
-    replacement = m_previous;
+    return desktop;
 }
 
 void DesktopLauncher::open(const QString &path)
@@ -60,7 +49,12 @@ void DesktopLauncher::open(const QString &path)
     if (!process->waitForFinished(m_settleMs)) {
         // Still running: outside a desktop session xdg-open waits for the
         // program it started, which means the document is open.
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        // A failure found later can only be logged: the caller has moved on.
+        QObject::connect(process, &QProcess::finished, process, [process, path](int exitCode, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || exitCode != 0)
+                qWarning("xdg-open %s: exit code %d", qPrintable(path), exitCode);
+            process->deleteLater();
+        });
         return;
     }
     const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;

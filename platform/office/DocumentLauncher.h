@@ -1,4 +1,6 @@
 #pragma once
+#include "Replaceable.h"
+
 #include <QString>
 
 namespace office {
@@ -6,30 +8,18 @@ namespace office {
 // Shows a document to the user in the program the desktop associates with
 // its type. Windows use current(); tests put a recorder in its place with
 // DocumentLauncher::Replacement.
-class DocumentLauncher
+class DocumentLauncher : public Replaceable<DocumentLauncher>
 {
 public:
     virtual ~DocumentLauncher() = default;
 
     // Throws OfficeError when the document could not be opened.
     virtual void open(const QString &path) = 0;
-
-    // The launcher in use: the desktop's (DesktopLauncher) unless replaced.
-    static DocumentLauncher &current();
-
-    // Makes `launcher` the current one for the replacement's lifetime.
-    class Replacement
-    {
-    public:
-        explicit Replacement(DocumentLauncher &launcher);
-        ~Replacement();
-        Replacement(const Replacement &) = delete;
-        Replacement &operator=(const Replacement &) = delete;
-
-    private:
-        DocumentLauncher *m_previous;
-    };
 };
+
+// current() is a DesktopLauncher unless a test replaced it.
+template<>
+DocumentLauncher &Replaceable<DocumentLauncher>::standard();
 
 // Opens documents with xdg-open (QDesktopServices silently does nothing
 // without a display). Outside a desktop session xdg-open runs the program in
@@ -38,7 +28,7 @@ public:
 class DesktopLauncher : public DocumentLauncher
 {
 public:
-    explicit DesktopLauncher(int settleMs = 5000) : m_settleMs(settleMs) {}
+    explicit DesktopLauncher(int settleMs = 10'000) : m_settleMs(settleMs) {}
     void open(const QString &path) override;
 
 private:

@@ -12,8 +12,6 @@ namespace office {
 
 namespace {
 
-DocumentPrinter *replacement = nullptr;
-
 // LibreOffice's first start with a new profile takes a while; a long letter
 // on a slow machine more.
 constexpr int ConversionTimeoutMs = 180'000;
@@ -52,20 +50,11 @@ QString convertToPdf(const QFileInfo &document, const QString &workFolder)
 
 } // namespace
 
-DocumentPrinter &DocumentPrinter::current()
+template<>
+DocumentPrinter &Replaceable<DocumentPrinter>::standard()
 {
     static LibreOfficePrinter libreOffice;
-    return replacement ? *replacement : libreOffice;
-}
-
-DocumentPrinter::Replacement::Replacement(DocumentPrinter &printer) : m_previous(replacement)
-{
-    replacement = &printer;
-}
-
-DocumentPrinter::Replacement::~Replacement()
-{
-    replacement = m_previous;
+    return libreOffice;
 }
 
 QString LibreOfficePrinter::defaultPrinter()

@@ -1,33 +1,24 @@
 #pragma once
+#include "Replaceable.h"
+
 #include <QString>
 
 namespace office {
 
 // Prints a document on the user's default printer. Windows use current();
 // tests put a recorder in its place with DocumentPrinter::Replacement.
-class DocumentPrinter
+class DocumentPrinter : public Replaceable<DocumentPrinter>
 {
 public:
     virtual ~DocumentPrinter() = default;
 
     // Returns once the job is queued; throws OfficeError otherwise.
     virtual void print(const QString &path) = 0;
-
-    // The printer in use: LibreOfficePrinter unless replaced.
-    static DocumentPrinter &current();
-
-    class Replacement
-    {
-    public:
-        explicit Replacement(DocumentPrinter &printer);
-        ~Replacement();
-        Replacement(const Replacement &) = delete;
-        Replacement &operator=(const Replacement &) = delete;
-
-    private:
-        DocumentPrinter *m_previous;
-    };
 };
+
+// current() is a LibreOfficePrinter unless a test replaced it.
+template<>
+DocumentPrinter &Replaceable<DocumentPrinter>::standard();
 
 // Converts the document to PDF with a headless LibreOffice using a private,
 // throw-away profile (so a LibreOffice the user has open is not disturbed),

@@ -72,7 +72,7 @@ QString prefixOf(QStringView qualifiedName)
 struct TextHolder
 {
     qsizetype tagClose;    // offset of the '>' ending its start tag
-    bool preservesSpaces;  // xml:space="preserve" already there
+    bool hasSpaceRule;     // carries xml:space (Word writes only "preserve")
     QString qualifiedName; // "w:t" with the prefix the part uses
 };
 
@@ -233,10 +233,10 @@ private:
         switch (role) {
         case Role::TextHolder: {
             const bool selfClosing = source.at(tagEnd - 2) == u'/';
+            // An xml:space already there is left as it is: a second one would break the part.
             m_holders.push_back({selfClosing ? -1 : tagEnd - 1,
-                                 reader.attributes().value(QStringLiteral("http://www.w3.org/XML/1998/namespace"),
-                                                           QStringLiteral("space"))
-                                     == u"preserve",
+                                 reader.attributes().hasAttribute(
+                                     QStringLiteral("http://www.w3.org/XML/1998/namespace"), QStringLiteral("space")),
                                  reader.qualifiedName().toString()});
             paragraph.holder = int(m_holders.size()) - 1;
             holdsText = true;
@@ -351,8 +351,8 @@ private:
         if (m_markup == TextMarkup::WordprocessingML) {
             // Word drops leading and trailing spaces of a <w:t> without xml:space="preserve".
             TextHolder &holder = m_holders[std::size_t(piece.holder)];
-            if (!holder.preservesSpaces) {
-                holder.preservesSpaces = true;
+            if (!holder.hasSpaceRule) {
+                holder.hasSpaceRule = true;
                 m_edits.push_back({holder.tagClose, holder.tagClose, QStringLiteral(" xml:space=\"preserve\"")});
             }
         }

@@ -27,29 +27,38 @@ struct FillCase
     const char *before;
     const char *after;
     int replacements;
+    TextMarkup markup = TextMarkup::WordprocessingML;
 };
+
+FillCase odf(FillCase c)
+{
+    c.markup = TextMarkup::OpenDocument;
+    return c;
+}
 
 std::string caseName(const ::testing::TestParamInfo<FillCase> &info)
 {
     return info.param.name;
 }
 
-class WordFill : public ::testing::TestWithParam<FillCase>
+class Fill : public ::testing::TestWithParam<FillCase>
 {};
 
-TEST_P(WordFill, ReplacesOnlyThePlaceholderText)
+TEST_P(Fill, ReplacesOnlyThePlaceholderText)
 {
     const FillCase &c = GetParam();
+    const auto part = [&](const char *text) {
+        return c.markup == TextMarkup::WordprocessingML ? wordDocument(text) : odfContent(text);
+    };
     int replacements = -1;
-    const QByteArray result =
-        office::fillPlaceholders(wordDocument(c.before), TextMarkup::WordprocessingML, Values, &replacements);
-    EXPECT_EQ(result, wordDocument(c.after));
+    const QByteArray result = office::fillPlaceholders(part(c.before), c.markup, Values, &replacements);
+    EXPECT_EQ(result, part(c.after));
     EXPECT_EQ(replacements, c.replacements);
     EXPECT_EQ(xmlProblem(result), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WordFill,
+    Word, Fill,
     ::testing::Values(
         FillCase{"OneRunValueEscaped", "<w:p><w:r><w:t>Sr. wNOME_MEMBRO.</w:t></w:r></w:p>",
                  "<w:p><w:r><w:t xml:space=\"preserve\">Sr. José &amp; Maria &lt;Silva&gt;.</w:t></w:r></w:p>", 1},
@@ -84,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                  3},
         FillCase{"CdataText", "<w:p><w:r><w:t><![CDATA[<wCPF>]]></w:t></w:r></w:p>",
                  "<w:p><w:r><w:t xml:space=\"preserve\">&lt;123&gt;</w:t></w:r></w:p>", 1},
+        FillCase{"SpaceRuleAlreadyThere", "<w:p><w:r><w:t xml:space=\"default\">wCPF</w:t></w:r></w:p>",
+                 "<w:p><w:r><w:t xml:space=\"default\">123</w:t></w:r></w:p>", 1},
         FillCase{"DeletedTextIsLeftAlone", "<w:p><w:del><w:r><w:delText>wCPF</w:delText></w:r></w:del></w:p>",
                  "<w:p><w:del><w:r><w:delText>wCPF</w:delText></w:r></w:del></w:p>", 0}),
     caseName);
@@ -100,45 +111,31 @@ TEST(WordFillPrefix, InsertedMarksUseThePartsPrefix)
                            "TRÊS</ns0:t></ns0:r></ns0:p></ns0:body></ns0:document>");
 }
 
-class OpenDocumentFill : public ::testing::TestWithParam<FillCase>
-{};
-
-TEST_P(OpenDocumentFill, ReplacesOnlyThePlaceholderText)
-{
-    const FillCase &c = GetParam();
-    int replacements = -1;
-    const QByteArray result =
-        office::fillPlaceholders(odfContent(c.before), TextMarkup::OpenDocument, Values, &replacements);
-    EXPECT_EQ(result, odfContent(c.after));
-    EXPECT_EQ(replacements, c.replacements);
-    EXPECT_EQ(xmlProblem(result), QString());
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OpenDocumentFill,
+    OpenDocument, Fill,
     ::testing::Values(
-        FillCase{"SplitOverSpans",
+        odf({"SplitOverSpans",
                  "<text:p>Sr. <text:span text:style-name=\"T1\">wNOME_</text:span>MEMBRO.</text:p>",
                  "<text:p>Sr. <text:span text:style-name=\"T1\">José &amp; Maria &lt;Silva&gt;</text:span>.</text:p>",
-                 1},
+                 1}),
         // ODF collapses runs of spaces, and a space at either end could merge with the text around.
-        FillCase{"RunsOfSpacesKept", "<text:p>[wESPACOS]</text:p>",
-                 "<text:p>[<text:s text:c=\"2\"/>a<text:s text:c=\"2\"/>b c<text:s/>]</text:p>", 1},
-        FillCase{"TabsAndLineBreaksInValue", "<text:h text:outline-level=\"1\">wLINHAS</text:h>",
-                 "<text:h text:outline-level=\"1\">um<text:tab/>dois<text:line-break/>TRÊS</text:h>", 1},
-        FillCase{"SpaceMarkBetweenIsNotAPlaceholder", "<text:p>wCP<text:s/>F</text:p>",
-                 "<text:p>wCP<text:s/>F</text:p>", 0},
-        FillCase{"BookmarkInsideIsSkipped", "<text:p>wC<text:bookmark text:name=\"m\"/>PF</text:p>",
-                 "<text:p>123<text:bookmark text:name=\"m\"/></text:p>", 1},
-        FillCase{"TextBoxIsItsOwnParagraph",
+        odf({"RunsOfSpacesKept", "<text:p>[wESPACOS]</text:p>",
+                 "<text:p>[<text:s text:c=\"2\"/>a<text:s text:c=\"2\"/>b c<text:s/>]</text:p>", 1}),
+        odf({"TabsAndLineBreaksInValue", "<text:h text:outline-level=\"1\">wLINHAS</text:h>",
+                 "<text:h text:outline-level=\"1\">um<text:tab/>dois<text:line-break/>TRÊS</text:h>", 1}),
+        odf({"SpaceMarkBetweenIsNotAPlaceholder", "<text:p>wCP<text:s/>F</text:p>",
+                 "<text:p>wCP<text:s/>F</text:p>", 0}),
+        odf({"BookmarkInsideIsSkipped", "<text:p>wC<text:bookmark text:name=\"m\"/>PF</text:p>",
+                 "<text:p>123<text:bookmark text:name=\"m\"/></text:p>", 1}),
+        odf({"TextBoxIsItsOwnParagraph",
                  "<text:p>wCP<draw:frame svg:width=\"2cm\"><draw:text-box><text:p>wCPF</text:p></draw:text-box>"
                  "</draw:frame>F</text:p>",
                  "<text:p>wCP<draw:frame svg:width=\"2cm\"><draw:text-box><text:p>123</text:p></draw:text-box>"
                  "</draw:frame>F</text:p>",
-                 1},
-        FillCase{"NestedSpans",
+                 1}),
+        odf({"NestedSpans",
                  "<text:p><text:span>w<text:span>DATA_</text:span></text:span>HOJE</text:p>",
-                 "<text:p><text:span>14/12/2026<text:span></text:span></text:span></text:p>", 1}),
+                 "<text:p><text:span>14/12/2026<text:span></text:span></text:span></text:p>", 1})),
     caseName);
 
 TEST(PlaceholderFill, DocumentWithoutPlaceholdersComesBackIdentical)

@@ -1,0 +1,56 @@
+#include "uDM.h"
+
+#include "AppPaths.h"
+#include "IniFile.h"
+
+#include <QSqlQuery>
+
+TDM *DM = nullptr;
+
+QString TDM::queueStatement()
+{
+    return QStringLiteral(
+        "SELECT TBL_CRACHAS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, "
+        "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, "
+        "TBL_MEMBROS.CPF, TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, TBL_MEMBROS.DATA_BATISMO, "
+        "TBL_MEMBROS.DATA_ADMISSAO, TBL_MEMBROS.CAMPO8, TBL_MEMBROS.CAMPO9, TBL_MEMBROS.CAMPO4, "
+        "TBL_MEMBROS.CAMPO15, TBL_MEMBROS.PAIS_ORIGEM, TBL_MEMBROS.VALIDADE_CARTEIRA "
+        "FROM ((TBL_CRACHAS INNER JOIN TBL_MEMBROS ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) "
+        "LEFT JOIN TBL_TRATAMENTOS ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO) "
+        "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID "
+        "ORDER BY TBL_CRACHAS.rowid");
+}
+
+TDM::TDM(QObject *parent)
+    : QObject(parent)
+    , Query_Crachas(new Dataset(&Conexao, this))
+{
+    Query_Crachas->setObjectName(QStringLiteral("Query_Crachas"));
+    Query_Crachas->setSql(queueStatement());
+    DataModuleCreate();
+}
+
+TDM::~TDM()
+{
+    Query_Crachas->blockSignals(true);
+    Query_Crachas->close();
+    Conexao.close();
+}
+
+void TDM::DataModuleCreate()
+{
+    const QString caminho = IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"),
+                                                                        QStringLiteral("wcaminho"));
+    if (!Conexao.open(caminho, Database::Access::ReadOnly)) {
+        m_connectionError = Conexao.lastError();
+        return;
+    }
+    QSqlQuery versao(Conexao.connection());
+    if (!versao.exec(QStringLiteral("PRAGMA user_version")) || !versao.next()
+        || versao.value(0).toInt() != Database::SchemaVersion) {
+        m_connectionError = QStringLiteral("O banco de dados \"%1\" ainda não foi atualizado pelo Vesmar; "
+                                           "abra o Vesmar uma vez antes de imprimir crachás.")
+                                .arg(caminho);
+        Conexao.close();
+    }
+}

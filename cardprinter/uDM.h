@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Database.h"
+#include "Dataset.h"
+
+#include <QObject>
+#include <QString>
+
+// The card printer's data module: its one connection to the church database
+// and the badge-queue query the grid, the count and the cards read.
+//
+// The connection is read-only at the driver: this program can never write
+// the church's data, not even by mistake. It opens only a church database of
+// exactly the schema this build knows: an older file is upgraded by Vesmar
+// (which writes), a newer one belongs to a newer program. A failed
+// connection leaves the module without one; connectionError() says why.
+class TDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDM(QObject *parent = nullptr);
+    ~TDM() override;
+
+    bool isConnected() const { return Conexao.isOpen(); }
+    QString connectionError() const { return m_connectionError; }
+
+    // The queue in the order members were queued, each row joined with the
+    // member's current data. The joins with forms of address and
+    // congregations are outer joins: a member without either still gets a
+    // card, with those boxes empty.
+    static QString queueStatement();
+
+    Database Conexao{QStringLiteral("Conexao")};
+    Dataset *const Query_Crachas;
+    Dataset *const DS_Crachas = Query_Crachas;
+
+private:
+    void DataModuleCreate();
+    QString m_connectionError;
+};
+
+// The program's data module, made at start after the main window.
+extern TDM *DM;

@@ -1,0 +1,118 @@
+#pragma once
+
+// A program folder in a temporary directory with a church database made
+// from schema.sql, Vesmar.ini pointing at it and a photo folder; members
+// and queue rows are added through a writing connection of the test's own,
+// as Vesmar would add them, while the card printer reads.
+
+#include "Database.h"
+#include "Dataset.h"
+#include "uDM.h"
+
+#include <AppPaths.h>
+#include <IniFile.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct Membro
+{
+    Membro(QString nome_, QVariant tratamento_ = {}, QVariant ministerio_ = {}, QString foto_ = {},
+           QVariant validade_ = {}, QVariant campo15_ = {})
+        : nome(std::move(nome_)), tratamento(std::move(tratamento_)), ministerio(std::move(ministerio_)),
+          foto(std::move(foto_)), validade(std::move(validade_)), campo15(std::move(campo15_))
+    {
+    }
+    QString nome;
+    QVariant tratamento;  // TBL_TRATAMENTOS.ID, or NULL
+    QVariant ministerio;  // TBL_MINISTERIOS.ID, or NULL
+    QString foto;
+    QVariant validade;    // VALIDADE_CARTEIRA
+    QVariant campo15;     // the register's validity date
+};
+
+class CardChurch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        AppPaths::setHome(home.path());
+        dbPath = home.filePath(QStringLiteral("igreja.db"));
+        fotos = home.filePath(QStringLiteral("fotos")) + u'/';
+        ASSERT_TRUE(QDir().mkpath(fotos));
+        QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
+        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+        QString error;
+        ASSERT_TRUE(Database::createFile(dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
+            << error.toStdString();
+        IniFile ini(AppPaths::settingsFile());
+        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
+        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), fotos);
+        ASSERT_TRUE(writer.open(dbPath)) << writer.lastError().toStdString();
+        run(QStringLiteral("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'PASTOR'), (2, 'IRMÃ')"));
+        run(QStringLiteral("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (2, 'CONGREGAÇÃO CENTRO')"));
+    }
+
+    void TearDown() override
+    {
+        dm.reset();
+        DM = nullptr;
+        writer.close();
+        AppPaths::setHome({});
+    }
+
+    void connect()
+    {
+        dm = std::make_unique<TDM>();
+        DM = dm.get();
+        ASSERT_TRUE(dm->isConnected()) << dm->connectionError().toStdString();
+    }
+
+    void run(const QString &sql, const QVariantMap &params = {})
+    {
+        Dataset statement(&writer);
+        statement.setSql(sql);
+        for (auto it = params.begin(); it != params.end(); ++it)
+            statement.setParam(it.key(), it.value());
+        statement.execSQL();
+    }
+
+    // Adds the member and queues them, the way Vesmar's badge window does.
+    qint64 queue(const Membro &m)
+    {
+        run(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO, FOTO, VALIDADE_CARTEIRA, CAMPO15, "
+                           "DATA_NASC, RG) VALUES (:NOME, :TRAT, :MIN, :FOTO, :VAL, :C15, '1980-03-09', '12.345.678-9')"),
+            {{"NOME", m.nome}, {"TRAT", m.tratamento}, {"MIN", m.ministerio},
+             {"FOTO", m.foto.isEmpty() ? QVariant() : QVariant(m.foto)}, {"VAL", m.validade}, {"C15", m.campo15}});
+        Dataset last(&writer);
+        last.setSql(QStringLiteral("SELECT MAX(ID) AS ID FROM TBL_MEMBROS"));
+        last.open();
+        const qint64 id = last.asInteger(QStringLiteral("ID"));
+        run(QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) "
+                           "SELECT M.ID, M.NOME, T.TRATAMENTO FROM TBL_MEMBROS M "
+                           "LEFT JOIN TBL_TRATAMENTOS T ON T.ID = M.TRATAMENTO WHERE M.ID = :ID"),
+            {{"ID", id}});
+        return id;
+    }
+
+    // A photo of one colour in the photo folder (or at `path` when given).
+    void photo(const QString &name, const QColor &color, const QString &path = {})
+    {
+        QImage picture(60, 90, QImage::Format_RGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(path.isEmpty() ? fotos + name : path, "JPG"));
+    }
+
+    QTemporaryDir home;
+    QString dbPath;
+    QString fotos;
+    Database writer{QStringLiteral("test-writer")};
+    std::unique_ptr<TDM> dm;
+};

@@ -1,0 +1,312 @@
+// The card printer's data module, window and cards over real database files.
+#include "CardChurch.h"
+#include "CartaoMembro.h"
+#include "ModeloCracha.h"
+#include "uPrincipal.h"
+
+#include <DesignerDocument.h>
+#include <PageRenderer.h>
+#include <ReportDesigner.h>
+
+#include "MessageBoxAnswerer.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+
+namespace {
+
+using namespace report;
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// The texts on a page, in drawing order.
+QStringList textsOf(const ReportDocument &doc, int page)
+{
+    QStringList texts;
+    for (const DrawItem &item : doc.pages.at(page).items)
+        if (item.kind == DrawItem::Kind::Text)
+            texts.append(doc.textOf(item, page));
+    return texts;
+}
+
+const DrawItem *textItem(const ReportDocument &doc, int page, const QString &text)
+{
+    for (const DrawItem &item : doc.pages.at(page).items)
+        if (item.kind == DrawItem::Kind::Text && item.text == text)
+            return &item;
+    return nullptr;
+}
+
+using CardPrinter = CardChurch;
+
+TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
+{
+    const QString textFile = home.filePath(QStringLiteral("notas.txt"));
+    {
+        QFile f(textFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("não é um banco de dados\n");
+    }
+    const QString foreign = home.filePath(QStringLiteral("outro.db"));
+    {
+        Database other(QStringLiteral("foreign"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make-foreign"));
+        db.setDatabaseName(foreign);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE T (X INTEGER)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make-foreign"));
+    const QString missing = home.filePath(QStringLiteral("nao-existe.db"));
+
+    for (const QString &path : {missing, textFile, foreign, QString()}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray before = digestOf(path);
+        IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+        TDM module;
+        EXPECT_FALSE(module.isConnected());
+        EXPECT_FALSE(module.connectionError().isEmpty());
+        EXPECT_EQ(digestOf(path), before);
+        EXPECT_EQ(QFileInfo::exists(missing), false);
+    }
+}
+
+TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
+{
+    // Vesmar upgrades an older file when it opens it for writing; the card
+    // printer never does, so it refuses it rather than read missing columns.
+    writer.close();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
+        db.setDatabaseName(dbPath);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(Database::SchemaVersion + 1)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("age"));
+    TDM module;
+    EXPECT_FALSE(module.isConnected());
+}
+
+TEST_F(CardPrinter, TheConnectionRefusesEveryWrite)
+{
+    queue({QStringLiteral("ANA"), 1, 2});
+    connect();
+    QSqlQuery query(DM->Conexao.connection());
+    for (const char *sql : {"DELETE FROM TBL_CRACHAS", "INSERT INTO TBL_CRACHAS (ID) VALUES (1)",
+                            "UPDATE TBL_MEMBROS SET NOME = 'X'", "CREATE TABLE Z (A INTEGER)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(query.exec(QString::fromLatin1(sql)));
+    }
+    // Even after switching the guard pragma off, the file stays read-only.
+    query.exec(QStringLiteral("PRAGMA query_only = OFF"));
+    EXPECT_FALSE(query.exec(QStringLiteral("DELETE FROM TBL_CRACHAS")));
+    Dataset count(&writer);
+    count.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM TBL_CRACHAS"));
+    count.open();
+    EXPECT_EQ(count.asInteger(QStringLiteral("N")), 1);
+}
+
+TEST_F(CardPrinter, WindowListsTheQueueInOrderAndCountsIt)
+{
+    queue({QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""), 1, 2});
+    queue({QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"), {}, {}});
+    queue({QStringLiteral("ANA"), 2, 2});
+    connect();
+    TFormPrincipal window;
+    window.FormShow();
+    auto *count = window.findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *grid = window.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    EXPECT_EQ(count->text(), QStringLiteral("Total de Vozodezivedu a serem impressas: 3"));
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""));
+    EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"));
+    EXPECT_EQ(grid->model()->index(2, 1).data().toString(), QStringLiteral("ANA"));
+    EXPECT_TRUE(window.designer()->isEnabled());
+    EXPECT_EQ(window.caminhoFotos(), fotos);
+
+    // Queued in Vesmar while the card printer runs: shown only after a refresh.
+    queue({QStringLiteral("NOVO"), 1, 2});
+    EXPECT_EQ(count->text(), QStringLiteral("Total de Vozodezivedu a serem impressas: 3"));
+    EXPECT_EQ(CartaoMembro::imprime(window.designer()->document().definition(), *DM->Query_Crachas, fotos)
+                  .pageCount(), 1);
+    window.btnAtualizarDadosClick();
+    EXPECT_EQ(count->text(), QStringLiteral("Total de Vozodezivedu a serem impressas: 4"));
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("NOVO"));
+}
+
+TEST_F(CardPrinter, WithoutADatabaseTheWindowStaysUpWithDotsAndNoDesigner)
+{
+    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"),
+                                                  home.filePath(QStringLiteral("sumiu.db")));
+    dm = std::make_unique<TDM>();
+    DM = dm.get();
+    ASSERT_FALSE(DM->isConnected());
+    TFormPrincipal window;
+    window.FormShow();
+    window.btnAtualizarDadosClick();
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("..."));
+    EXPECT_FALSE(window.designer()->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("sumiu.db"))));
+}
+
+TEST_F(CardPrinter, FiveMembersGiveFourCardsOnTheFirstPageAndOneOnTheSecond)
+{
+    const QStringList nomes{QStringLiteral("PRIMEIRO"), QStringLiteral("SEGUNDO"), QStringLiteral("TERCEIRO"),
+                            QStringLiteral("QUARTO"), QStringLiteral("QUINTO")};
+    for (const QString &nome : nomes)
+        queue({nome, 1, 2});
+    connect();
+    const ReportDocument doc = CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos);
+    ASSERT_EQ(doc.pageCount(), 2);
+    constexpr double margin = 6.35, band = 65.617;
+    for (int i = 0; i < nomes.size(); ++i) {
+        SCOPED_TRACE(nomes.at(i).toStdString());
+        const int page = i / 4, slot = i % 4;
+        const DrawItem *nome = textItem(doc, page, nomes.at(i));
+        ASSERT_NE(nome, nullptr);
+        EXPECT_NEAR(nome->rect.left(), margin + 78.785, 1e-6);
+        EXPECT_NEAR(nome->rect.top(), margin + slot * band + 28.514, 1e-6);
+        EXPECT_NEAR(nome->rect.width(), 67.391, 1e-6);
+        EXPECT_NEAR(nome->font.pointSize, 10, 1e-9);
+    }
+    // The validity box is centred, the congregation in Arial 7.
+    const DrawItem *congregacao = textItem(doc, 0, QStringLiteral("CONGREGAÇÃO CENTRO"));
+    ASSERT_NE(congregacao, nullptr);
+    EXPECT_NEAR(congregacao->rect.left(), margin + 115.094, 1e-6);
+    EXPECT_NEAR(congregacao->font.pointSize, 7, 1e-9);
+}
+
+TEST_F(CardPrinter, ValidityBoxRule)
+{
+    const struct
+    {
+        QVariant validade, campo15;
+        const char *expected;
+    } cases[] = {
+        {QStringLiteral("12/27"), QStringLiteral("2026-05-01"), "12/27"}, // the card's own field wins
+        {QVariant(), QStringLiteral("2026-05-01"), "05/2026"},             // else the register's date
+        {QStringLiteral("   "), QStringLiteral("2031-11-30"), "11/2031"},
+        {QVariant(), QVariant(), ""},
+        {QString(), QStringLiteral("não é data"), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(CartaoMembro::validadeDoCartao(c.validade, c.campo15), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(CardPrinter, EachCardShowsOnlyItsOwnPhoto)
+{
+    photo(QStringLiteral("ana.jpg"), Qt::red);
+    photo({}, Qt::red, home.filePath(QStringLiteral("fora.jpg")));
+    {
+        QFile notPicture(fotos + QStringLiteral("texto.jpg"));
+        ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
+        notPicture.write("isto não é uma foto");
+    }
+    queue({QStringLiteral("ANA"), 1, 2, QStringLiteral("ana.jpg")});
+    queue({QStringLiteral("SEM FOTO"), 1, 2});
+    queue({QStringLiteral("FOTO SUMIU"), 1, 2, QStringLiteral("sumiu.jpg")});
+    queue({QStringLiteral("NÃO É FOTO"), 1, 2, QStringLiteral("texto.jpg")});
+    connect();
+    queue({QStringLiteral("FORA DA PASTA"), 1, 2, QStringLiteral("../fora.jpg")});
+    DM->Query_Crachas->close();
+    const ReportDocument doc = CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos);
+    ASSERT_EQ(doc.pageCount(), 2);
+    PageRenderer renderer(doc);
+    constexpr double pxPerMm = 4;
+    const auto photoColour = [&](int card) {
+        const QImage page = renderer.render(card / 4, pxPerMm);
+        const QPointF centre(6.35 + 78.317 + 15.875 / 2, 6.35 + (card % 4) * 65.617 + 33.602 + 25.617 / 2);
+        return page.pixelColor((centre * pxPerMm).toPoint());
+    };
+    const auto isRed = [](const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+    EXPECT_TRUE(isRed(photoColour(0)));
+    for (int card = 1; card < 5; ++card) {
+        SCOPED_TRACE(card);
+        EXPECT_FALSE(isRed(photoColour(card)));
+    }
+}
+
+TEST_F(CardPrinter, AnEmptyQueuePrintsOnePageThatSaysSo)
+{
+    connect();
+    const ReportDocument doc = CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(textsOf(doc, 0), QStringList{QStringLiteral("Não há crachás na fila de impressão.")});
+}
+
+TEST_F(CardPrinter, PdfCarriesNameValidityAndCongregationOfEachCard)
+{
+    queue({QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""), 1, 2, {}, {}, QStringLiteral("2027-08-31")});
+    queue({QStringLiteral("MARIA SEM CONGREGAÇÃO"), 2, {}, {}, QStringLiteral("06/28")});
+    connect();
+    const QString pdf = home.filePath(QStringLiteral("cartoes.pdf"));
+    exportPdf(CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos), pdf);
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char *expected : {"JOSÉ D'ÁVILA \"ZÉ\"", "MARIA SEM CONGREGAÇÃO", "08/2027", "06/28",
+                                 "CONGREGAÇÃO CENTRO", "09/03/1980", "12.345.678-9"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(CardPrinter, TheLastSavedLayoutComesBackAtTheNextStart)
+{
+    queue({QStringLiteral("ANA"), 1, 2});
+    connect();
+    const QString saved = home.filePath(QStringLiteral("meu-cartao.rtm"));
+    {
+        TFormPrincipal window;
+        window.FormShow();
+        DesignerDocument &doc = window.designer()->document();
+        doc.moveBy({2}, QPointF(3, -1));
+        Element nome = doc.elements().at(2);
+        nome.font.family = QStringLiteral("Times New Roman");
+        doc.setElement(2, nome, QStringLiteral("Fonte"));
+        ASSERT_TRUE(window.designer()->saveFile(saved));
+    }
+    TFormPrincipal again;
+    again.FormShow();
+    const Element nome = again.designer()->document().elements().at(2);
+    EXPECT_EQ(nome.field, QStringLiteral("NOME"));
+    EXPECT_NEAR(nome.rect.left(), 78.785 + 3, 1e-9);
+    EXPECT_NEAR(nome.rect.top(), 28.514 - 1, 1e-9);
+    EXPECT_EQ(nome.font.family, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(again.designer()->document().fileName(), saved);
+}
+
+TEST_F(CardPrinter, ADamagedSavedLayoutIsRefusedAndTheProgramsOwnIsShown)
+{
+    connect();
+    const QString damaged = home.filePath(QStringLiteral("estragado.rtm"));
+    CartaoMembro::ppReport1().save(damaged);
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() / 2);
+    file.close();
+    ModeloCracha::lembraGravado(damaged);
+
+    TFormPrincipal window;
+    MessageBoxAnswerer answers;
+    window.FormShow();
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().first().contains(QStringLiteral("corrompido")));
+    EXPECT_EQ(window.designer()->document().elements().size(), CartaoMembro::ppReport1().detail.elements.size());
+    EXPECT_TRUE(window.designer()->document().fileName().isEmpty());
+}
+
+} // namespace

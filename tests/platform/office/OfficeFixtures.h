@@ -151,6 +151,16 @@ inline QByteArray wordDocument(const QByteArray &body)
                                       "</w:sectPr></w:body>");
 }
 
+// A relationships part with one relationship, Id "rId1".
+inline QByteArray relationship(const char *type, const char *target)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" "
+                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/")
+        + type + "\" Target=\"" + target + "\"/></Relationships>";
+}
+
 // A DOCX package: the body paragraphs, a header paragraph and a picture that
 // must come through untouched.
 inline QList<PackedEntry> wordPackage(const QByteArray &body, const QByteArray &header)
@@ -165,18 +175,8 @@ inline QList<PackedEntry> wordPackage(const QByteArray &body, const QByteArray &
         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
         "<Override PartName=\"/word/header1.xml\" "
         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/></Types>";
-    const QByteArray packageRels =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-        "Target=\"word/document.xml\"/></Relationships>";
-    const QByteArray documentRels =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
-        "Target=\"header1.xml\"/></Relationships>";
+    const QByteArray packageRels = relationship("officeDocument", "word/document.xml");
+    const QByteArray documentRels = relationship("header", "header1.xml");
     QByteArray picture("\x89PNG\r\n\x1a\n", 8);
     for (int i = 0; i < 3000; ++i)
         picture.append(char((i * 7919) % 251));

@@ -96,6 +96,18 @@ TArchiveEntry TArchiveEntry::Unpack(const std::uint8_t *bytes)
     return e;
 }
 
+std::array<std::uint8_t, FileCountSize> PackFileCount(std::int32_t count)
+{
+    std::array<std::uint8_t, FileCountSize> out{};
+    PutU32(out.data(), std::uint32_t(count));
+    return out;
+}
+
+std::int32_t UnpackFileCount(const std::uint8_t *bytes)
+{
+    return std::int32_t(GetU32(bytes));
+}
+
 bool TBlockHeader::IsPlausible() const
 {
     if (RawLength < 0 || RawLength > BlockDataSize || StoredLength < 0 ||

@@ -47,6 +47,11 @@ struct TArchiveEntry {
     static TArchiveEntry Unpack(const std::uint8_t *bytes);
 };
 
+// The file count between the header and the table: a little-endian int32.
+inline constexpr std::size_t FileCountSize = 4;
+std::array<std::uint8_t, FileCountSize> PackFileCount(std::int32_t count);
+std::int32_t UnpackFileCount(const std::uint8_t *bytes);
+
 struct TBlockHeader {
     std::int32_t RawLength = 0;    // file bytes the block stands for (0: end marker)
     std::int32_t StoredLength = 0; // significant data bytes that follow (0: end of file)

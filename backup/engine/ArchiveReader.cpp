@@ -45,11 +45,9 @@ TArchiveReader::TArchiveReader(TTessarnPro &engine) : engine_(engine)
     if (header_.Magic != ArchiveMagic)
         throw ETsn_NoProperBackup("Magic number not found");
 
-    std::uint8_t countBytes[4];
+    std::uint8_t countBytes[FileCountSize];
     stream_->ReadData(countBytes, sizeof countBytes);
-    const auto count = std::int32_t(std::uint32_t(countBytes[0]) | std::uint32_t(countBytes[1]) << 8 |
-                                    std::uint32_t(countBytes[2]) << 16 |
-                                    std::uint32_t(countBytes[3]) << 24);
+    const std::int32_t count = UnpackFileCount(countBytes);
     auto &entries = engine_.fileEntries_;
     entries.clear();
     // Entries are read one by one: a damaged count runs into the end of the

@@ -1,8 +1,7 @@
 // The backup run: scan the include masks, drop the excluded files, write the
 // archive, then clear the archive state of the files that went into it.
 #include "ArchiveState.h"
-#include "ArchiveStream.h"
-#include "BlockCodec.h"
+#include "ArchiveWriter.h"
 #include "FileHandle.h"
 #include "Blowunit.h"
 #include "FileAttributes.h"
@@ -259,7 +258,7 @@ private:
         TArchiveEntry entry;
         entry.Path = path;
         entry.Size = std::uint32_t(info.st_size);
-        entry.Crc = e_.NoFileCRCs ? 0 : FileCrc32(path);
+        entry.Crc = 0; // taken just before the table is written
         entry.Attributes = attributes;
         entry.Date = date;
         e_.fileEntries_.push_back(std::move(entry));
@@ -280,26 +279,27 @@ private:
         const int level = e_.CompressData == CDM_QuickCompression ? 1
                           : e_.CompressData == CDM_MaxCompression ? 9
                                                                   : 0;
-        codec_ = std::make_unique<TBlockCodec>(level, cipher);
-        stream_ = std::make_unique<TArchiveStream>(
-            e_, TStreamMode::Write, AddTrailingBackslash(e_.BackupDestination) + e_.ArchiveBaseName);
+        // The table, which holds the CRCs, comes before the data and the
+        // medium is written in one pass (volumes on changed disks, FTP,
+        // tape), so a file's CRC cannot come from the read that archives it:
+        // it is taken here, once the excludes have left only the files that
+        // go into the archive, and before the medium is opened.
+        if (!e_.NoFileCRCs)
+            for (auto &entry : e_.fileEntries_) {
+                entry.Crc = FileCrc32(entry.Path);
+                e_.ProcessMessages();
+            }
 
+        writer_ = std::make_unique<TArchiveWriter>(e_, cipher, level);
         TArchiveHeader header;
         header.Compressed = level > 0;
         header.Encrypted = e_.EncryptData;
         header.Spanned = e_.SpanDisks;
         header.Comment = e_.Comment;
-        const auto headerBytes = header.Pack();
-        stream_->WriteData(headerBytes.data(), headerBytes.size());
+        writer_->WriteHeader(header);
         startTick_ = Milliseconds();
         startDate_ = NowAsDateTime();
-
-        const std::int32_t count = std::int32_t(e_.fileEntries_.size());
-        std::uint8_t countBytes[4] = {std::uint8_t(count), std::uint8_t(count >> 8),
-                                      std::uint8_t(count >> 16), std::uint8_t(count >> 24)};
-        stream_->WriteData(countBytes, sizeof countBytes);
-        for (const auto &entry : e_.fileEntries_)
-            stream_->WriteEntry(entry);
+        writer_->WriteTable(e_.fileEntries_);
 
         savedAs_.assign(e_.fileEntries_.size(), std::nullopt);
         readAhead_.resize(ReadAheadSize);
@@ -308,9 +308,9 @@ private:
             ReportFileDone(e_, e_.fileEntries_[i], "User aborted backup operation");
         }
         if (e_.BackupToTape && e_.EjectTape)
-            stream_->UnloadTape();
-        stream_->Release();
-        stream_.reset();
+            writer_->UnloadTape();
+        writer_->Close();
+        writer_.reset();
         // Only now is every listed file really in a closed archive.
         if (!e_.KeepArchiveFlags && (e_.BackupMode == BM_Full || e_.BackupMode == BM_Incremental))
             ClearArchiveBits();
@@ -343,16 +343,6 @@ private:
         }
     }
 
-    void EndFileData()
-    {
-        static constexpr std::uint8_t endMarker[BlockHeaderSize] = {};
-        stream_->WriteData(endMarker, sizeof endMarker);
-        if (stream_->IsTape()) {
-            stream_->EndRecord();
-            stream_->MarkFileEnd();
-        }
-    }
-
     // When the whole file went into the archive: the file as it was opened.
     // A change made while or after it was read must leave it due for the
     // next incremental backup, so its archive state is cleared for this
@@ -365,7 +355,7 @@ private:
         if (!file.valid() || ::fstat(file.get(), &opened) != 0) {
             e_.NoteFailure(entry.Path, TFileFailure::CannotOpen, openError_,
                            "File " + entry.Path + " not backed up due to open error");
-            EndFileData();
+            writer_->EndFile();
             return std::nullopt;
         }
 
@@ -374,7 +364,6 @@ private:
         // among the included ones) would otherwise be read for ever.
         std::int64_t done = 0;
         std::uint32_t crc = Crc32Start;
-        std::uint8_t blockHeader[BlockHeaderSize];
         for (;;) {
             const auto wanted =
                 std::size_t(std::min<std::int64_t>(opened.st_size - done, std::int64_t(readAhead_.size())));
@@ -390,7 +379,7 @@ private:
                 if (reaction == AW_IGNORE) {
                     e_.NoteFailure(entry.Path, TFileFailure::CannotRead, errno,
                                    "File " + entry.Path + " not backed up due to read errors");
-                    EndFileData();
+                    writer_->EndFile();
                     return std::nullopt;
                 }
                 e_.NoteFailure(entry.Path, TFileFailure::CannotRead, errno,
@@ -403,17 +392,14 @@ private:
                 crc = Crc32Update(crc, readAhead_.data(), std::size_t(got));
             for (ssize_t at = 0; at < got; at += BlockDataSize) {
                 const auto length = std::int32_t(std::min<ssize_t>(BlockDataSize, got - at));
-                const TBlockCodec::Block block = codec_->Encode(readAhead_.data() + at, length);
-                block.header.PackTo(blockHeader);
-                stream_->WriteData(blockHeader, sizeof blockHeader);
-                stream_->WriteData(block.data, std::size_t(block.header.DataLength(e_.EncryptData)));
+                writer_->WriteBlock(readAhead_.data() + at, length);
                 done += length;
                 e_.ProcessMessages();
                 if (e_.OnNextBlock)
                     e_.OnNextBlock(entry.Path, done, entry.Size);
             }
         }
-        EndFileData();
+        writer_->EndFile();
         // The table, written before the data, says what the file held when
         // scanned; a file that changed since would not restore as listed.
         if (std::uint32_t(done) != entry.Size || (entry.Crc != 0 && crc != entry.Crc)) {
@@ -511,15 +497,14 @@ private:
     void Closing(int code)
     {
         // A failed run leaves no half-written archive behind.
-        stream_.reset();
+        writer_.reset();
         if (code != 0)
             e_.LogLine("Backup aborted due to " + TsnErrorText(code));
     }
 
     TTessarnPro &e_;
     std::unique_ptr<TArchiveState> state_;
-    std::unique_ptr<TBlockCodec> codec_;
-    std::unique_ptr<TArchiveStream> stream_;
+    std::unique_ptr<TArchiveWriter> writer_;
     std::vector<std::optional<struct stat>> savedAs_;
     std::vector<std::uint8_t> readAhead_;
     int openError_ = 0; // errno of the last failed open

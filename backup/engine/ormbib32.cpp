@@ -89,9 +89,12 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void *data, std::size_t lengt
 
 std::uint32_t FileCrc32(const std::string &name)
 {
-    FdCloser file{::open(name.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking and regular files only: a FIFO put under the name since
+    // the scan must not stall the run.
+    FdCloser file{::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     std::uint32_t crc = Crc32Start;
-    if (file.fd < 0)
+    struct stat info {};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return crc;
     unsigned char buffer[65536];
     for (;;) {

@@ -111,8 +111,8 @@ inline std::string HandMadeArchive(const std::vector<std::pair<std::string, std:
     std::string bytes;
     const auto header = TArchiveHeader{}.Pack();
     bytes.append(header.begin(), header.end());
-    const auto count = std::uint32_t(files.size());
-    bytes += std::string{char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    const auto count = PackFileCount(std::int32_t(files.size()));
+    bytes.append(count.begin(), count.end());
     for (const auto &[path, data] : files) {
         TArchiveEntry entry;
         entry.Path = path;

@@ -1,6 +1,7 @@
-// libFuzzer target: any bytes as a one-file archive, read for its table and
-// restored into a scratch folder. Nothing may crash, hang, leak or write
-// outside the scratch folder.
+// libFuzzer target: any bytes as a one-file archive, read for its table,
+// restored into a scratch folder and verified. Nothing may crash, hang, leak
+// (memory or descriptors) or write outside the scratch folder, and verify
+// leaves no extracted copy behind.
 #include "tessarnpro.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const ETsn_Error &) {
         // Parameter errors pass on as exceptions by design.
     }
+    const fs::path tmp = scratch / "tmp";
+    fs::create_directories(tmp);
+    setenv("TMP", tmp.c_str(), 1);
+    const auto descriptors = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    try {
+        engine.Verify();
+    } catch (const ETsn_Error &) {
+    }
+    if (!fs::is_empty(tmp) ||
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()) != descriptors)
+        std::abort(); // an extracted copy or a descriptor left behind
     std::error_code ignored;
     fs::remove_all(scratch / "out", ignored);
     return 0;

@@ -1,0 +1,59 @@
+#include "ArchiveWriter.h"
+
+#include "ArchiveStream.h"
+#include "BlockCodec.h"
+#include "ormbib32.h"
+#include "tessarnpro.h"
+
+TArchiveWriter::TArchiveWriter(TTessarnPro &engine, const TBlowFish *cipher, int level)
+    : engine_(engine), codec_(std::make_unique<TBlockCodec>(level, cipher)), encrypted_(cipher != nullptr)
+{
+    stream_ = std::make_unique<TArchiveStream>(
+        engine_, TStreamMode::Write, AddTrailingBackslash(engine_.BackupDestination) + engine_.ArchiveBaseName);
+}
+
+TArchiveWriter::~TArchiveWriter() = default;
+
+void TArchiveWriter::WriteHeader(const TArchiveHeader &header)
+{
+    const auto bytes = header.Pack();
+    stream_->WriteData(bytes.data(), bytes.size());
+}
+
+void TArchiveWriter::WriteTable(const std::vector<TArchiveEntry> &entries)
+{
+    const auto count = PackFileCount(std::int32_t(entries.size()));
+    stream_->WriteData(count.data(), count.size());
+    for (const auto &entry : entries)
+        stream_->WriteEntry(entry);
+}
+
+void TArchiveWriter::WriteBlock(const std::uint8_t *chunk, std::int32_t length)
+{
+    const TBlockCodec::Block block = codec_->Encode(chunk, length);
+    std::uint8_t header[BlockHeaderSize];
+    block.header.PackTo(header);
+    stream_->WriteData(header, sizeof header);
+    stream_->WriteData(block.data, std::size_t(block.header.DataLength(encrypted_)));
+}
+
+void TArchiveWriter::EndFile()
+{
+    static constexpr std::uint8_t endMarker[BlockHeaderSize] = {};
+    stream_->WriteData(endMarker, sizeof endMarker);
+    if (stream_->IsTape()) {
+        stream_->EndRecord();
+        stream_->MarkFileEnd();
+    }
+}
+
+void TArchiveWriter::UnloadTape()
+{
+    stream_->UnloadTape();
+}
+
+void TArchiveWriter::Close()
+{
+    stream_->Release();
+    stream_.reset();
+}

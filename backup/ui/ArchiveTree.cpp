@@ -3,7 +3,9 @@
 #include "Main.h"
 #include "UiPaths.h"
 
+#include <QCollator>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMap>
 #include <QMouseEvent>
 #include <QStyle>
@@ -30,9 +32,22 @@ void removeSorted(QStringList &list, const QString &value)
         list.erase(at);
 }
 
+// Nodes sort by their text in Portuguese order: letter case and accents
+// come after the letters themselves ("ata", "Ata", "Átrio", "bens").
+class TArchiveNode : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        static const QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        return collator.compare(text(0), other.text(0)) < 0;
+    }
+};
+
 QTreeWidgetItem *newNode(QTreeWidgetItem *parent, QTreeWidget *tree, const QString &text, TImageIndex kind)
 {
-    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    auto *node = parent ? new TArchiveNode(parent) : new TArchiveNode(tree);
     node->setText(0, text);
     node->setIcon(0, ImageListIcon(kind));
     node->setData(0, KindRole, int(kind));

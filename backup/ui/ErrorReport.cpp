@@ -1,5 +1,7 @@
 #include "ErrorReport.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -14,17 +16,23 @@ QString TUserError::text() const
     return QString::fromStdString(what());
 }
 
+QString ApplicationTitle()
+{
+    const QString title = VersionInfo().FileDescription;
+    return title.isEmpty() ? QApplication::applicationName() : title;
+}
+
 void ShowStandardError(const QString &text)
 {
     QString shown = text;
     if (!shown.isEmpty() && shown.back() > QLatin1Char('.'))
         shown += QLatin1Char('.');
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), shown);
+    QMessageBox::critical(QApplication::activeWindow(), ApplicationTitle(), shown);
 }
 
 QString ActiveWindowCaption()
 {
     if (QWidget *active = QApplication::activeWindow())
         return active->windowTitle();
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }

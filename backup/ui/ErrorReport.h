@@ -22,3 +22,8 @@ void ShowStandardError(const QString &text);
 
 // The caption of the active window, or the application title when none is.
 QString ActiveWindowCaption();
+
+// The program's title for boxes that belong to no window ("TesDemo - Backup
+// e Restauração"). It is not the application's display name, which the
+// platform would append to every window title.
+QString ApplicationTitle();

@@ -1,5 +1,7 @@
 #include "HelpKey.h"
 
+#include "ErrorReport.h"
+
 #include "Main.h"
 #include "Selection.h"
 
@@ -64,7 +66,7 @@ void THelpKeyHandler::HandleHelpKey(Qt::KeyboardModifiers modifiers)
     if (modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::ShiftModifier)) {
         const QString caption = active ? active->windowTitle() : QString();
         const auto answer = QMessageBox::information(
-            active, QApplication::applicationDisplayName(),
+            active, ApplicationTitle(),
             QStringLiteral("Window - ") + caption + QStringLiteral("\n\nTopic ID - ") + topic
                 + QStringLiteral("\n\nClick OK to copy this Topic ID\nto the clipboard or Cancel to abort."),
             QMessageBox::Ok | QMessageBox::Cancel);

@@ -155,7 +155,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     buildForm();
     connectHandlers();
 
-    QApplication::setApplicationDisplayName(VersionInfo().FileDescription);
+    // No application display name: the platform would append it to every
+    // window's title, and the titles are the windows' own captions.
     setWindowTitle(VersionInfo().FileDescription);
     WriteRegistryPath();
     THelpKeyHandler::Install(QCoreApplication::applicationFilePath() + QStringLiteral(".html"));
@@ -467,7 +468,7 @@ bool TMainForm::ReadArchiveContents()
     }
     const QFileInfo firstVolume(source.SetEdit->text());
     const QDateTime created = firstVolume.isFile() ? firstVolume.lastModified() : QDateTime::currentDateTime();
-    const QString dateText = QStringLiteral("Criado: ") + QLocale().toString(created, QLocale::ShortFormat);
+    const QString dateText = QStringLiteral("Criado: ") + ShowUserDate(created);
     (restoreTab ? RestoreCommentEdit : VerifyCommentEdit)->setText(QString::fromStdString(engine.Comment));
     (restoreTab ? RestoreDateLabel : VerifyDateLabel)->setText(dateText);
     if (restoreTab) {

@@ -189,7 +189,7 @@ void TSelectionForm::DriveComboBoxChange()
             return;
         }
         const auto answer = QMessageBox::critical(
-            this, QApplication::applicationDisplayName(),
+            this, ApplicationTitle(),
             wanted + QStringLiteral(" não disponível.\n\nO dispositivo não está pronto."),
             QMessageBox::Retry | QMessageBox::Cancel);
         if (answer != QMessageBox::Retry) {
@@ -272,10 +272,18 @@ void TSelectionForm::folderChanged(const QString &folder)
         IncludeCheck->setEnabled(true);
 }
 
+// A single click shows the folder's files; the tree itself is rebuilt only
+// when the folder is opened (double click or Enter).
 void TSelectionForm::DirectoryListBoxClick(QTreeWidgetItem *item)
 {
-    if (item)
-        folderChanged(item->data(0, PathRole).toString());
+    if (!item)
+        return;
+    const QString folder = item->data(0, PathRole).toString();
+    if (!QFileInfo(folder).isDir())
+        return;
+    m_directory = folder;
+    fillFileList();
+    folderChanged(folder);
 }
 
 void TSelectionForm::DirectoryListBoxActivate(QTreeWidgetItem *item)

@@ -1,17 +1,26 @@
 #include "UserDate.h"
 
-#include <QLocale>
+#include <QDateTime>
 
+// Dates are typed the Brazilian way whatever the system's locale: day,
+// month, year, with or without leading zeros; a two-digit year is 20yy.
 QDate ReadUserDate(const QString &text)
 {
-    const QLocale locale;
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    QDate date = locale.toDate(text.trimmed(), format);
-    if (!date.isValid() && !format.contains(QLatin1String("yyyy"))) {
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        date = locale.toDate(text.trimmed(), format);
+    const QString typed = text.trimmed();
+    for (const char *format : {"d/M/yyyy", "d/M/yy"}) {
+        QDate date = QDate::fromString(typed, QLatin1String(format));
+        if (date.isValid()) {
+            if (date.year() < 1950 && QLatin1String(format).endsWith(QLatin1String("/yy")))
+                date = date.addYears(100);
+            return date;
+        }
     }
-    return date;
+    return {};
+}
+
+QString ShowUserDate(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
 }
 
 double DateToEngineDate(const QDate &date)

@@ -1,12 +1,16 @@
-// Dates typed by the user, in the short date form of the user's locale.
+// Dates typed and shown in the Brazilian form (dd/MM/yyyy), whatever the
+// system's locale.
 #pragma once
 
 #include <QDate>
 #include <QString>
 
-// The date the text names, or an invalid date. The locale's short form is
-// accepted with a two- or four-digit year.
+class QDateTime;
+
+// The date the text names ("14/12/2026", "1/2/26"), or an invalid date.
 QDate ReadUserDate(const QString &text);
+// "14/12/2026 10:47".
+QString ShowUserDate(const QDateTime &moment);
 
 // Days since 30 December 1899, the engine's date form, for midnight of date.
 double DateToEngineDate(const QDate &date);

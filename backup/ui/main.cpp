@@ -29,7 +29,6 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     app.setApplicationName(QStringLiteral("TesDemo"));
-    app.setApplicationDisplayName(QStringLiteral("TesDemo"));
     TMainForm mainForm(app.arguments().mid(1));
     mainForm.show();
     const int result = app.exec();

@@ -284,7 +284,7 @@ TEST(ArchiveTreeTest, FoldersOfTheSameNameStayApartAndTicksSpreadDown)
     QStringList rootChildren;
     for (int i = 0; i < root->childCount(); ++i)
         rootChildren << root->child(i)->text(0);
-    EXPECT_EQ(rootChildren, QStringList({"LEIA.TXT", "apps", "work"}));
+    EXPECT_EQ(rootChildren, QStringList({"apps", "LEIA.TXT", "work"})) << "Portuguese order, not character codes";
 
     QStringList selection;
     tree.setCurrentItem(tree.FindChildNode(work, "b.txt"));

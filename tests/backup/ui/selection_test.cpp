@@ -158,6 +158,11 @@ TEST_F(SelectionTest, FolderTreeOpensFoldersOfTheVolume)
     for (int i = 0; i < current->childCount(); ++i)
         children << current->child(i)->text(0);
     EXPECT_EQ(children, QStringList({"backup", "fundo"}));
+    // One click on a folder: the file list follows it.
+    emit form.DirectoryListBox->itemClicked(current->child(0), 0);
+    ASSERT_EQ(form.FileListBox->count(), 1);
+    EXPECT_EQ(form.FileListBox->item(0)->text(), "DADOS.001");
+    EXPECT_EQ(form.SelectionEdit->text(), root + "/backup/*.001");
     emit form.DirectoryListBox->itemActivated(current->child(1), 0);
     EXPECT_EQ(form.CurrentDirectory(), root + "/fundo");
     EXPECT_EQ(form.SelectionEdit->text(), root + "/fundo/*.001");

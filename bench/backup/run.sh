@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Backup engine benchmark: MB/s of backup (store, quick, max, quick + Blowfish,
-# store + Blowfish), restore and verify, each beside a baseline measured in
-# the same run on the same corpus and the same CPU core.
+# Backup engine benchmark: MB/s of backup (store with and without CRCs,
+# quick, max, quick + Blowfish, store + Blowfish), restore and verify, each
+# beside a baseline measured in the same run on the same corpus and the same
+# CPU core; then the file scan of many small files: find, the engine's scan
+# (tsn-archive scan) and the status window's scan (tsn-status-scan).
 #
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
-# env:   TSN_BENCH_MB   corpus size in MiB (default 512)
-#        TSN_BENCH_RUNS runs per measurement, the best counts (default 3)
-#        TSN_BENCH_CPU  the core everything runs on (default 1)
+# env:   TSN_BENCH_MB    corpus size in MiB (default 512)
+#        TSN_BENCH_FILES files in the scan corpus (default 50000)
+#        TSN_BENCH_RUNS  runs per measurement, the best counts (default 3)
+#        TSN_BENCH_CPU   the core everything runs on (default 1)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +19,8 @@ tool=$build/bin/tsn-archive
 mib=${TSN_BENCH_MB:-512}
 cpu=${TSN_BENCH_CPU:-1}
 [ -x "$tool" ] || { echo "build tsn-archive first: cmake --build $build --target tsn-archive" >&2; exit 1; }
+scanner=$build/bin/tsn-status-scan
+[ -x "$scanner" ] || cmake --build "$build" --target tsn-status-scan >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tsn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -58,9 +63,12 @@ row() { # name engine_s baseline_name baseline_s
 archive() { rm -rf "$work/arc"; mkdir -p "$work/arc"; }
 engine_backup() { archive; on_core "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" "$@"; }
 
+# The engine syncs its archive before calling it complete: so does the baseline.
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . > '$work/base.tar' && sync '$work/base.tar'")
+t=$(seconds engine_backup --compress none --no-crc)
+row "backup store, no CRCs" "$t" "tar -cf + sync" "$b"
 t=$(seconds engine_backup --compress none)
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . > '$work/base.tar'")
-row "backup store" "$t" "tar -cf" "$b"
+row "backup store + CRCs" "$t" "tar -cf + sync" "$b"
 
 t=$(seconds engine_backup --compress quick)
 b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 > '$work/base.tgz'")
@@ -100,4 +108,31 @@ echo "| operation              |  engine  | baseline                           |
 echo "|------------------------|----------|------------------------------------|----------|-------|"
 printf '%s\n' "${rows[@]}"
 echo "(MB/s = 10^6 bytes of corpus per second, best of $runs runs; ratio = engine speed / baseline speed)"
-echo "(the engine's backups include the fsync of the archive at close; tar does not sync)"
+echo "(the engine's backups include the fsync of the archive at close; the store baseline syncs its tar too;"
+echo " every backup but \"no CRCs\" reads each file twice: once for the CRC in the table, once for the data)"
+
+# --- scan of many small files ---------------------------------------------------
+nfiles=${TSN_BENCH_FILES:-50000}
+scan=$work/scan
+python3 - "$scan" "$nfiles" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+for i in range(n):
+    folder = os.path.join(root, "d%03d" % (i // 500), "e%02d" % (i % 500 // 50))
+    if i % 50 == 0:
+        os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "arquivo-%05d.txt" % i), "w") as f:
+        f.write("x" * (i % 200))
+PY
+find "$scan" > /dev/null # directory entries into the cache
+tf=$(seconds on_core sh -c "find '$scan' -printf '%s\n' > /dev/null")
+te=$(seconds on_core "$tool" scan "$scan")
+tw=$(seconds on_core "$scanner" "$scan")
+echo
+echo "scan of $nfiles files in $((nfiles / 50)) folders (best of $runs runs):"
+awk -v f="$tf" -v e="$te" -v w="$tw" 'BEGIN {
+    printf "| find -printf %%s          | %7.3f s |        |\n", f
+    printf "| engine scan (tsn-archive) | %7.3f s | %5.2fx find |\n", e, e / f
+    printf "| status window, offscreen  | %7.3f s | %5.2fx engine scan |\n", w, w / e
+}'
+echo "(goal: engine scan within 3x find, status window within 3x the engine scan)"

@@ -4,6 +4,7 @@
 //   tsn-archive restore ARCHIVE TARGET [options]   restore every file below TARGET
 //   tsn-archive verify  ARCHIVE [options]          compare the archive with the disk
 //   tsn-archive list    ARCHIVE                    print the file table
+//   tsn-archive scan    FOLDER [options]           only the backup's file scan: count the files
 //
 // ARCHIVE is the folder plus base name (no extension: volumes ARCHIVE.001 ...);
 // to read, it may also name a first volume (ARCHIVE.001) or a single-file
@@ -39,6 +40,7 @@ int Usage()
                  "       tsn-archive restore ARCHIVE TARGET [options]\n"
                  "       tsn-archive verify ARCHIVE [options]\n"
                  "       tsn-archive list ARCHIVE\n"
+                 "       tsn-archive scan FOLDER\n"
                  "options: --compress none|quick|max  --comment TEXT  --key-file FILE  --no-crc  --log FILE\n"
                  "         --state FILE\n"
                  "key: --key-file FILE or the environment variable TSN_KEY\n";
@@ -153,6 +155,19 @@ int main(int argc, char **argv)
             engine.KeepArchiveFlags = true;
             SetArchive(engine, positional[1], false);
             code = engine.Backup();
+        } else if (command == "scan" && positional.size() == 1) {
+            engine.IncludeNames = {positional[0] + "/*.* /S"};
+            engine.BackupHiddenSysFiles = true;
+            engine.KeepArchiveFlags = true;
+            SetArchive(engine, "/nonexistent/scan", false);
+            std::size_t found = 0;
+            engine.OnEndFileScan = [&](const std::string &, TReaction &reaction) {
+                found = engine.FileEntries().size();
+                reaction = AW_ABORT;
+            };
+            engine.Backup();
+            std::printf("%zu files\n", found);
+            return found > 0 ? 0 : 1;
         } else if (command == "restore" && positional.size() == 2) {
             SetArchive(engine, positional[0], true);
             engine.IncludeNames = {"*"};

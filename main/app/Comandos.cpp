@@ -7,6 +7,7 @@
 #include "U_CadTratamentos.h"
 #include "U_CadUsuario.h"
 #include "U_DadosDaIgreja.h"
+#include "U_EmissaoCracha.h"
 
 // One line per command; an empty opener leaves the command disabled until its
 // window is written. The built-in commands (leave, calculator, backup notice)
@@ -31,7 +32,7 @@ const Comandos &comandos()
         {{"CadastrodeCongregacoes1"}, Right::Cadusers,
          "Erro ao tentar exibir o formulário de Cadastro de Ministérios !!", modal<TForm_CadMinisterios>()},
         {{"ToolButton3", "EmissaodeCrachas1"}, Right::None,
-         "Erro ao tentar exibir o formulário de Emissão de Crachás !!", {}},
+         "Erro ao tentar exibir o formulário de Emissão de Crachás !!", modal<TForm_EmissaoCracha>()},
         {{"BensPatrimoniais1"}, Right::None,
          "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", {}},
         {{"bt_consultas", "bt_relatorios"}, Right::None, {}, {}},

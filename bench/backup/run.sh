@@ -127,12 +127,12 @@ PY
 find "$scan" > /dev/null # directory entries into the cache
 tf=$(seconds on_core sh -c "find '$scan' -printf '%s\n' > /dev/null")
 te=$(seconds on_core "$tool" scan "$scan")
-tw=$(seconds on_core "$scanner" "$scan")
+tw=$(seconds on_core sh -c "'$scanner' '$scan' 2>/dev/null")
 echo
 echo "scan of $nfiles files in $((nfiles / 50)) folders (best of $runs runs):"
 awk -v f="$tf" -v e="$te" -v w="$tw" 'BEGIN {
-    printf "| find -printf %%s          | %7.3f s |        |\n", f
-    printf "| engine scan (tsn-archive) | %7.3f s | %5.2fx find |\n", e, e / f
+    printf "| find -printf %%s           | %7.3f s |                    |\n", f
+    printf "| engine scan (tsn-archive) | %7.3f s | %5.2fx find        |\n", e, e / f
     printf "| status window, offscreen  | %7.3f s | %5.2fx engine scan |\n", w, w / e
 }'
 echo "(goal: engine scan within 3x find, status window within 3x the engine scan)"

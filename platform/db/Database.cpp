@@ -64,11 +64,6 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **args)
 
 } // namespace
 
-DatabaseError::DatabaseError(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}
-
 Database::Database(const QString &connectionName, DatabaseFormat format)
     : m_name(connectionName)
     , m_format(std::move(format))
@@ -120,7 +115,7 @@ bool Database::open(const QString &path, Access access)
         db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         db.setConnectOptions(options);
         if (!db.open())
-            return fail(db.lastError().text());
+            return fail(DatabaseError(db.lastError()).userMessage());
         if (!installTextRules(db))
             return fail(QStringLiteral("Não foi possível preparar a conexão com o banco de dados."));
     }
@@ -133,9 +128,9 @@ bool Database::open(const QString &path, Access access)
         // WAL lets the card printer read while this program writes.
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
             || !pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-            return fail(pragma.lastError().text());
+            return fail(DatabaseError(pragma.lastError()).userMessage());
     } else if (!pragma.exec(QStringLiteral("PRAGMA query_only=ON"))) {
-        return fail(pragma.lastError().text());
+        return fail(DatabaseError(pragma.lastError()).userMessage());
     }
     return true;
 }
@@ -197,21 +192,21 @@ void Database::transaction()
 {
     QSqlDatabase db = connection();
     if (!db.transaction())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError(db.lastError());
 }
 
 void Database::commit()
 {
     QSqlDatabase db = connection();
     if (!db.commit())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError(db.lastError());
 }
 
 void Database::rollback()
 {
     QSqlDatabase db = connection();
     if (!db.rollback())
-        throw DatabaseError(db.lastError().text());
+        throw DatabaseError(db.lastError());
 }
 
 bool Database::installTextRules(const QSqlDatabase &db)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DatabaseError.h"
 #include "DatabaseFormat.h"
 
 #include <QSqlDatabase>
@@ -7,16 +8,6 @@
 
 #include <functional>
 #include <stdexcept>
-
-// Raised by the data layer when the database refuses a statement or there is
-// no connection; what() and message() carry the database's own text, which
-// the windows show to the user as it is.
-class DatabaseError : public std::runtime_error
-{
-public:
-    explicit DatabaseError(const QString &message);
-    QString message() const { return QString::fromUtf8(what()); }
-};
 
 // One named connection to an existing database file of the program's
 // format (see DatabaseFormat).

@@ -29,7 +29,7 @@ TableColumns tableColumns(const QSqlDatabase &db, const QString &table)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
     TableColumns result;
     QMap<int, QString> keyParts;
     while (query.next()) {
@@ -80,11 +80,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(int(i), values[i]);
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
     return query;
 }
 
@@ -173,10 +173,10 @@ void Dataset::open()
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(statement.positionalSql))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
     statement.bind(query, m_params);
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
 
     const QSqlRecord record = query.record();
     QStringList columns;
@@ -200,7 +200,7 @@ void Dataset::open()
         rows << row;
     }
     if (query.lastError().isValid())
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
 
     m_fieldNames = names;
     m_fieldColumns = columns;
@@ -277,10 +277,10 @@ int Dataset::execSQL()
     const NamedStatement statement = NamedStatement::parse(m_sql);
     QSqlQuery query(db);
     if (!query.prepare(statement.positionalSql))
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
     statement.bind(query, m_params);
     if (!query.exec())
-        throw DatabaseError(query.lastError().text());
+        throw DatabaseError(query.lastError());
     return query.numRowsAffected();
 }
 

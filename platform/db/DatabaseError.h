@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+class QSqlError;
+
+// Raised by the data layer when the database refuses a statement or there is
+// no connection.
+//
+// message() (and what()) keep the technical text, for the log; users see
+// userMessage(): one Portuguese text per kind of SQLite failure (in use by
+// another user, read-only file, full disk, a value the table refuses, with
+// the column's name where SQLite gives it), the data layer's own texts as
+// they are, and for anything else the technical text after a Portuguese
+// opening.
+class DatabaseError : public std::runtime_error
+{
+public:
+    // `message`: the data layer's own text, or SQLite's.
+    explicit DatabaseError(const QString &message);
+    explicit DatabaseError(const QSqlError &error);
+    // A failure whose text for the user is known where it happens.
+    DatabaseError(const QString &message, const QString &userMessage);
+
+    QString message() const { return QString::fromUtf8(what()); }
+    QString userMessage() const { return m_userMessage; }
+
+    // The Portuguese text for an SQLite message; empty when it is none of
+    // the failures users meet.
+    static QString translate(const QString &technical);
+
+private:
+    QString m_userMessage;
+};

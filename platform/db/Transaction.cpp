@@ -1,0 +1,49 @@
+#include "Transaction.h"
+
+#include "SqliteHandle.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+Transaction::Transaction(Database &database)
+    : m_database(database)
+{
+    sqlite3 *handle = sqliteHandle(database.connection());
+    if (handle && !sqlite3_get_autocommit(handle)) {
+        // Unique per live transaction: its address.
+        m_savepoint = QStringLiteral("T%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
+        run(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            run(QStringLiteral("ROLLBACK"));
+        } else {
+            run(QStringLiteral("ROLLBACK TO ") + m_savepoint);
+            run(QStringLiteral("RELEASE ") + m_savepoint);
+        }
+    } catch (const DatabaseError &) {
+        // Nothing more can be done here: SQLite has already rolled back
+        // a transaction it could not keep, or the connection is gone.
+    }
+}
+
+void Transaction::commit()
+{
+    run(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
+    m_done = true;
+}
+
+void Transaction::run(const QString &sql)
+{
+    QSqlQuery query(m_database.connection());
+    if (!query.exec(sql))
+        throw DatabaseError(query.lastError());
+}

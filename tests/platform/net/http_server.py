@@ -9,7 +9,12 @@ Prints "PORT <n>" once it listens, then serves until killed.
   /slow/<s>      waits <s> seconds, then 200
   /echo...       200, JSON of the request line's path and query as sent and
                  the request headers
+  /gateway...    200 "OK", a stand-in for an SMS gateway; 500 instead when the
+                 query ends with a text given by --fail-ending (repeatable)
+  --record FILE  every request's path and query, exactly as sent, appended to
+                 FILE as one JSON string a line, before it is answered
 """
+import argparse
 import json
 import sys
 import time
@@ -35,6 +40,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def answer(self):
         path = self.path
+        if self.server.record:
+            with open(self.server.record, "a", encoding="utf-8") as out:
+                out.write(json.dumps(path) + "\n")
         if path == "/utf8":
             self.reply(200, "text/plain; charset=utf-8", "São Paulo – Sé".encode("utf-8"))
         elif path == "/latin1":
@@ -47,6 +55,9 @@ class Handler(BaseHTTPRequestHandler):
         elif path.startswith("/slow/"):
             time.sleep(float(path.split("/")[2]))
             self.reply(200, "text/plain", b"late")
+        elif path.startswith("/gateway"):
+            failed = any(path.endswith(ending) for ending in self.server.fail_endings)
+            self.reply(500 if failed else 200, "text/plain", b"ERRO" if failed else b"OK")
         elif path.startswith("/echo"):
             body = json.dumps({"path": path, "headers": dict(self.headers.items())})
             self.reply(200, "application/json", body.encode("utf-8"))
@@ -58,8 +69,14 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--record")
+    parser.add_argument("--fail-ending", action="append", default=[])
+    args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    server.record = args.record
+    server.fail_endings = args.fail_ending
     print(f"PORT {server.server_address[1]}", flush=True)
     server.serve_forever()
 

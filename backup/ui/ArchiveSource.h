@@ -1,9 +1,9 @@
 // The controls of a restore or verify tab that name the archive to read, and
-// how they set up an engine to read it. The wizard's archive listing and the
-// status window's runs read an archive the same way.
+// the archive location they describe. The wizard's archive listing and the
+// status window's runs read an archive the same way (ApplyArchiveLocation).
 #pragma once
 
-#include "tessarnpro.h"
+#include "BackupJob.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -22,9 +22,9 @@ struct TArchiveSourceControls
     QLineEdit *FtpPasswordEdit;
 };
 
-// Archive folder and base name, key, medium and FTP connection.
-void ApplyArchiveSource(TTessarnPro &engine, const TArchiveSourceControls &source);
+// The archive the controls name: set path, key, medium and FTP connection.
+TArchiveLocation ReadArchiveLocation(const TArchiveSourceControls &source);
 
-// Fills the connection from its four fields; a port that is no integer is 21.
-void ApplyFtpConnection(TFTPConnection &connection, const QLineEdit *host, const QLineEdit *port,
-                        const QLineEdit *user, const QLineEdit *password);
+// The connection in four fields; a port that is no integer is 21.
+TFTPConnection ReadFtpConnection(const QLineEdit *host, const QLineEdit *port, const QLineEdit *user,
+                                 const QLineEdit *password);

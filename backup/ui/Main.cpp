@@ -438,7 +438,7 @@ bool TMainForm::ReadArchiveContents()
 
     TTessarnPro engine;
     engine.SpanDisks = true;
-    ApplyArchiveSource(engine, source);
+    ApplyArchiveLocation(engine, ReadArchiveLocation(source));
     engine.OnDiskPrompt = [this](const std::string &prompt) {
         const auto answer = QMessageBox::information(this, windowTitle(), QString::fromStdString(prompt),
                                                      QMessageBox::Ok | QMessageBox::Abort);
@@ -480,10 +480,68 @@ bool TMainForm::ReadArchiveContents()
     return true;
 }
 
+namespace {
+
+std::vector<std::string> listEntries(const QTreeWidget *list)
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        entries.push_back(list->topLevelItem(i)->text(0).toStdString());
+    return entries;
+}
+
+} // namespace
+
+TBackupJob TMainForm::CurrentJob() const
+{
+    TBackupJob job;
+    job.Operation = static_cast<TOperation>(ActiveOperation());
+    switch (job.Operation) {
+    case TOperation::Backup:
+        job.CreateLog = BackupCreateLogCheck->isChecked();
+        job.SkipLocks = BackupSkipLocksCheck->isChecked();
+        job.IncludeNames = listEntries(BackupIncludeTree);
+        job.ExcludeNames = listEntries(BackupExcludeTree);
+        job.Destination = BackupLocationEdit->text().toStdString();
+        job.BaseName = BackupBaseNameEdit->text().toStdString();
+        job.Comment = BackupCommentEdit->text().toStdString();
+        job.Mode = static_cast<TBackupMode>(qBound(0, BackupModeGroup->ItemIndex(), 3));
+        if (job.Mode == BM_Special)
+            job.SpecialDate = DateToEngineDate(ReadUserDate(BackupSpecialDateEdit->text()));
+        job.Compression = static_cast<TCompressData>(qBound(0, BackupCompressionGroup->ItemIndex(), 2));
+        job.Encrypt = BackupUseEncryptionCheck->isChecked();
+        job.Password = BackupPasswordEdit->text().toStdString();
+        job.HiddenFiles = BackupHiddenFilesCheck->isChecked();
+        job.OpenFiles = BackupOpenFilesCheck->isChecked();
+        job.EraseTarget = BackupEraseTargetCheck->isChecked();
+        job.VerifyAfter = BackupVerifyCheck->isChecked();
+        job.KeepArchiveFlags = BackupKeepArchiveFlagsCheck->isChecked();
+        job.ToTape = BackupToTapeCheck->isChecked();
+        job.ToFtp = backupToFTPCheck->isChecked();
+        job.Ftp = ReadFtpConnection(backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword);
+        break;
+    case TOperation::Restore:
+        job.CreateLog = RestoreCreateLogCheck->isChecked();
+        job.SkipLocks = RestoreSkipLocksCheck->isChecked();
+        job.Source = ReadArchiveLocation(ArchiveSource(1));
+        for (const QString &path : SelectedRestoreFiles)
+            job.SelectedFiles.push_back(path.toStdString());
+        job.RestoreToOriginal = RestoreToOriginalCheck->isChecked();
+        job.RestoreTo = RestoreLocationEdit->text().toStdString();
+        job.RestoreAttributes = RestoreAttributesCheck->isChecked();
+        job.RestoreMode = static_cast<TRestoreMode>(qBound(0, RestoreModeGroup->ItemIndex(), 2));
+        break;
+    case TOperation::Verify:
+        job.CreateLog = VerifyCreateLogCheck->isChecked();
+        job.Source = ReadArchiveLocation(ArchiveSource(2));
+        break;
+    }
+    return job;
+}
+
 void TMainForm::OpenStatusWindow()
 {
-    TStatusForm status(this);
-    status.Operation = static_cast<quint8>(ActiveOperation());
+    TStatusForm status(this, CurrentJob());
     status.exec();
 }
 

@@ -13,6 +13,7 @@
 
 class TFileSetModule;
 struct TArchiveSourceControls;
+struct TBackupJob;
 enum class TSelectionMode : unsigned char;
 
 // Pictures of the include, exclude and restore lists (the restore tree's
@@ -36,6 +37,10 @@ public:
 
     // The controls naming the archive on the restore (1) or verify (2) tab.
     TArchiveSourceControls ArchiveSource(int operation) const;
+
+    // The active tab's operation with what its pages say: what the status
+    // window runs.
+    TBackupJob CurrentJob() const;
 
     // Appends an entry to the include or exclude list with the given picture.
     static QTreeWidgetItem *AddListEntry(QTreeWidget *list, const QString &text, TImageIndex picture);

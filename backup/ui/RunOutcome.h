@@ -3,13 +3,12 @@
 // functions of the run's result, tested without the window.
 #pragma once
 
+#include "BackupJob.h"
 #include "tessarnpro.h"
 
 #include <QString>
 
 #include <vector>
-
-enum class TOperation : quint8 { Backup = 0, Restore = 1, Verify = 2 };
 
 struct TRunOutcome
 {

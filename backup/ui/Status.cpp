@@ -1,26 +1,20 @@
 #include "Status.h"
 
 #include "Animate.h"
-#include "ArchiveSource.h"
 #include "ErrorReport.h"
-#include "Main.h"
-#include "RadioGroup.h"
 #include "RunOutcome.h"
 #include "UiPaths.h"
-#include "UserDate.h"
 #include "Version.h"
 #include "ViewLog.h"
 
 #include "ormbib32.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,7 +22,6 @@
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <cmath>
 #include <limits>
@@ -47,19 +40,12 @@ QString byteCount(std::int64_t n)
     return QString::fromStdString(FormatByteCount(n));
 }
 
-std::vector<std::string> listEntries(const QTreeWidget *list)
-{
-    std::vector<std::string> entries;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        entries.push_back(list->topLevelItem(i)->text(0).toStdString());
-    return entries;
-}
-
 } // namespace
 
-TStatusForm::TStatusForm(TMainForm *mainForm)
-    : QDialog(mainForm, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
-    , m_mainForm(mainForm)
+TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
+    , Job(job)
+    , m_owner(owner)
 {
     setupUi(this);
     QFont large = PercentLabel->font();
@@ -98,9 +84,9 @@ TStatusForm::TStatusForm(TMainForm *mainForm)
     Tessarn.RestoreAttributes = true;
     bindEngineEvents();
 
-    const QRect main = mainForm->geometry();
+    const QRect main = owner->geometry();
     move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
-    mainForm->hide();
+    owner->hide();
 }
 
 TStatusForm::~TStatusForm() = default;
@@ -139,11 +125,12 @@ void TStatusForm::showEvent(QShowEvent *event)
 
 QString TStatusForm::runCaption() const
 {
-    switch (Operation) {
-    case 1: return QStringLiteral("Status da Restauração");
-    case 2: return QStringLiteral("Status da Verificação");
-    default: return QStringLiteral("Status do Backup ");
+    switch (Job.Operation) {
+    case TOperation::Restore: return QStringLiteral("Status da Restauração");
+    case TOperation::Verify: return QStringLiteral("Status da Verificação");
+    case TOperation::Backup: break;
     }
+    return QStringLiteral("Status do Backup ");
 }
 
 void TStatusForm::FormActivate()
@@ -157,10 +144,10 @@ void TStatusForm::FormActivate()
     // A failure the engine does not turn into a code still ends the run
     // properly, so the window can be closed and the main window comes back.
     try {
-        switch (Operation) {
-        case 1: RunRestore(); break;
-        case 2: RunVerify(); break;
-        default: RunBackup(); break;
+        switch (Job.Operation) {
+        case TOperation::Restore: RunRestore(); break;
+        case TOperation::Verify: RunVerify(); break;
+        case TOperation::Backup: RunBackup(); break;
         }
     } catch (const std::exception &error) {
         ShowStandardError(QString::fromStdString(error.what()));
@@ -195,53 +182,24 @@ void TStatusForm::showPhase(const QString &text)
 
 void TStatusForm::RunBackup()
 {
-    const TMainForm &f = *m_mainForm;
-    Tessarn.ArchiveBaseName = f.BackupBaseNameEdit->text().toStdString();
-    Tessarn.BackupDestination = f.BackupLocationEdit->text().toStdString();
-    Tessarn.BackupHiddenSysFiles = f.BackupHiddenFilesCheck->isChecked();
-    Tessarn.BackupMode = static_cast<TBackupMode>(qBound(0, f.BackupModeGroup->ItemIndex(), 3));
-    Tessarn.BackupOpenFiles = f.BackupOpenFilesCheck->isChecked();
-    Tessarn.BackupToTape = f.BackupToTapeCheck->isChecked();
-    Tessarn.BackupToFTP = f.backupToFTPCheck->isChecked();
-    ApplyFtpConnection(Tessarn.FTPConnection, f.backuphostnameedit, f.backupftpportnumber, f.backupftpusername,
-                       f.backupftppassword);
-    Tessarn.Comment = f.BackupCommentEdit->text().toStdString();
-    Tessarn.CompressData = static_cast<TCompressData>(qBound(0, f.BackupCompressionGroup->ItemIndex(), 2));
-    Tessarn.EncryptData = f.BackupUseEncryptionCheck->isChecked();
-    Tessarn.EncryptKey = f.BackupPasswordEdit->text().toStdString();
-    Tessarn.EraseTargetDir = f.BackupEraseTargetCheck->isChecked();
-    Tessarn.ExcludeNames = listEntries(f.BackupExcludeTree);
-    Tessarn.IncludeNames = listEntries(f.BackupIncludeTree);
-    useLog(f.BackupCreateLogCheck->isChecked(), "Backup ");
-    if (Tessarn.BackupMode == BM_Special)
-        Tessarn.SpecialBackupDate = DateToEngineDate(ReadUserDate(f.BackupSpecialDateEdit->text()));
-    Tessarn.VerifyDuringBackup = f.BackupVerifyCheck->isChecked();
-    Tessarn.KeepArchiveFlags = f.BackupKeepArchiveFlagsCheck->isChecked();
+    ApplyJob(Tessarn, Job);
+    useLog(Job.CreateLog, "Backup ");
     ResultCode = Tessarn.Backup();
 }
 
 void TStatusForm::RunRestore()
 {
     showPhase(QStringLiteral("Restauração em progresso..."));
-    const TMainForm &f = *m_mainForm;
-    ApplyArchiveSource(Tessarn, f.ArchiveSource(1));
-    Tessarn.IncludeNames.clear();
-    for (const QString &path : f.SelectedRestoreFiles)
-        Tessarn.IncludeNames.push_back(path.toStdString());
-    useLog(f.RestoreCreateLogCheck->isChecked(), "Restore ");
-    Tessarn.RedirectRestore = !f.RestoreToOriginalCheck->isChecked();
-    Tessarn.RestoreAttributes = f.RestoreAttributesCheck->isChecked();
-    Tessarn.RestoreMode = static_cast<TRestoreMode>(qBound(0, f.RestoreModeGroup->ItemIndex(), 2));
-    Tessarn.RestoreTo = f.RestoreLocationEdit->text().toStdString();
+    ApplyJob(Tessarn, Job);
+    useLog(Job.CreateLog, "Restore ");
     ResultCode = Tessarn.Restore();
 }
 
 void TStatusForm::RunVerify()
 {
     showPhase(QStringLiteral("Verificação em progresso..."));
-    const TMainForm &f = *m_mainForm;
-    ApplyArchiveSource(Tessarn, f.ArchiveSource(2));
-    useLog(f.VerifyCreateLogCheck->isChecked(), "Verify ");
+    ApplyJob(Tessarn, Job);
+    useLog(Job.CreateLog, "Verify ");
     ResultCode = Tessarn.Verify();
 }
 
@@ -321,7 +279,7 @@ void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
     CurrentDirectoryLabel->setText(FolderPart(current));
     CurrentFileLabel->setText(NamePart(current));
 
-    const std::int64_t processed = Operation == 1 ? statistic.BytesWritten : statistic.BytesRead;
+    const std::int64_t processed = Job.Operation == TOperation::Restore ? statistic.BytesWritten : statistic.BytesRead;
     BytesProcessedLabel->setText(byteCount(processed));
     std::int64_t remaining = statistic.TotalBytes - processed;
     if (remaining < 0 || statistic.Percent == 100)
@@ -365,7 +323,7 @@ void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
     // A removable disk is written where it is mounted: say where that is.
     if (!Tessarn.BackupToTape && !Tessarn.BackupToFTP)
         prompt += QStringLiteral("\n\n") + QString::fromStdString(Tessarn.BackupDestination);
-    const auto answer = QMessageBox::information(this, m_mainForm->windowTitle(), prompt,
+    const auto answer = QMessageBox::information(this, m_owner->windowTitle(), prompt,
                                                  QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) {
         reaction = AW_ABORT;
@@ -375,12 +333,12 @@ void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
 
 void TStatusForm::askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction)
 {
-    if (m_mainForm->BackupSkipLocksCheck->isChecked()) {
+    if (Job.SkipLocks) {
         reaction = AW_IGNORE;
         return;
     }
     const auto answer =
-        QMessageBox::information(this, m_mainForm->windowTitle(), question + QString::fromStdString(fileName),
+        QMessageBox::information(this, m_owner->windowTitle(), question + QString::fromStdString(fileName),
                                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
     if (answer == QMessageBox::Retry) {
         reaction = AW_RETRY;
@@ -394,7 +352,7 @@ void TStatusForm::askAboutFile(const QString &question, const std::string &fileN
 
 void TStatusForm::FinishOperation()
 {
-    const TRunOutcome outcome = DescribeRun(static_cast<TOperation>(qMin<int>(Operation, 2)), ResultCode,
+    const TRunOutcome outcome = DescribeRun(Job.Operation, ResultCode,
                                             AbortRequested, Tessarn.EncryptData, Tessarn.FailedFiles());
     const QString logFile = QString::fromStdString(Tessarn.LogFileName);
     if (outcome.kind == TRunOutcome::Kind::Completed && !keepLog_)
@@ -452,7 +410,7 @@ void TStatusForm::done(int result)
     if (!Finished)
         return;
     QDialog::done(result);
-    m_mainForm->show();
+    m_owner->show();
 }
 
 void TStatusForm::closeEvent(QCloseEvent *event)

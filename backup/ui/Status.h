@@ -1,9 +1,10 @@
-// The status window: runs one backup, restore or verify with the settings of
-// the main window's active tab, shows its progress, asks the user the
-// engine's questions (next disk, a file that cannot be read) and reports the
-// outcome in Portuguese.
+// The status window: runs one job (a backup, restore or verify handed over by
+// the wizard), shows its progress, asks the user the engine's questions (next
+// disk, a file that cannot be read) and reports the outcome in Portuguese.
+// The window that opened it is hidden during the run and shown again after.
 #pragma once
 
+#include "BackupJob.h"
 #include "RunOutcome.h"
 #include "tessarnpro.h"
 #include "ui_Status.h"
@@ -12,17 +13,15 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-class TMainForm;
-
 class TStatusForm : public QDialog, public Ui::TStatusForm
 {
     Q_OBJECT
 public:
-    explicit TStatusForm(TMainForm *mainForm);
+    TStatusForm(QWidget *owner, const TBackupJob &job);
     ~TStatusForm() override;
 
-    // 0 backup, 1 restore, 2 verify; set before the window is shown.
-    quint8 Operation = 0;
+    // What the window runs once shown.
+    TBackupJob Job;
 
     qint32 ResultCode = 0;
     QDateTime StartTime;
@@ -67,7 +66,7 @@ private:
     void TessarnNextDisk(std::int32_t diskNo, TReaction &reaction);
     void askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction);
 
-    TMainForm *m_mainForm;
+    QWidget *m_owner;
     static constexpr qint64 PaintInterval = 100; // ms
     QElapsedTimer paintClock_;
     bool keepLog_ = false;

@@ -3,7 +3,6 @@
 // the scan ends. Prints the number of files found and the seconds taken.
 //
 //   tsn-status-scan FOLDER
-#include "Main.h"
 #include "Status.h"
 #include "Version.h"
 
@@ -29,11 +28,12 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
     ReadVersionInfo();
 
-    TMainForm form;
-    TMainForm::AddListEntry(form.BackupIncludeTree, QString::fromLocal8Bit(argv[1]) + "/*.* /S", ImgFolder);
-    form.BackupLocationEdit->setText(home.filePath("archive"));
-    TStatusForm status(&form);
-    status.Operation = 0;
+    QWidget owner;
+    TBackupJob job;
+    job.IncludeNames = {std::string(argv[1]) + "/*.* /S"};
+    job.Destination = home.filePath("archive").toStdString();
+    job.BaseName = "Backup";
+    TStatusForm status(&owner, job);
     std::size_t found = 0;
     // The scan's end stops the run: only the scan is measured.
     status.Tessarn.OnEndFileScan = [&](const std::string &, TReaction &reaction) {

@@ -409,8 +409,9 @@ TEST(StatusStatistics, FiguresShownForARunsStatistic)
          "1:1.0"},
     };
     for (const auto &c : cases) {
-        TStatusForm status(&form);
-        status.Operation = c.operation;
+        TBackupJob job;
+        job.Operation = static_cast<TOperation>(c.operation);
+        TStatusForm status(&form, job);
         status.StartTime = QDateTime::currentDateTime().addSecs(60); // no time has passed yet
         TBackupStatistic statistic = c.statistic;
         bool cancel = false;

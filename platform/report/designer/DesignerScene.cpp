@@ -37,6 +37,23 @@ ElementItem *DesignerScene::itemOf(int index) const
 
 void DesignerScene::rebuild()
 {
+    // Items are updated in place while their number stays: an edit made at
+    // the end of a drag must not delete the items the view is still
+    // handling events for.
+    const QList<Element> &current = m_document.elements();
+    QList<ElementItem *> existing;
+    for (QGraphicsItem *item : items())
+        if (auto *element = dynamic_cast<ElementItem *>(item))
+            existing.append(element);
+    if (existing.size() == current.size()) {
+        for (ElementItem *item : existing)
+            item->setElement(current.at(item->index()));
+        const ReportDefinition &def = m_document.definition();
+        setSceneRect(-10, -10, def.page.pageWidth() + 20, def.page.pageHeight() + 20);
+        invalidate(sceneRect(), BackgroundLayer);
+        emit selectionOrderChanged();
+        return;
+    }
     m_rebuilding = true;
     const QList<int> keep = m_order;
     clear();

@@ -35,13 +35,22 @@ Qt::Alignment alignmentOf(const Element &e)
 } // namespace
 
 ElementItem::ElementItem(int index, const Element &element, const QPointF &bandOrigin)
-    : m_index(index), m_element(element), m_bandOrigin(bandOrigin), m_size(element.rect.size())
+    : m_index(index), m_bandOrigin(bandOrigin)
 {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemIsFocusable);
     setAcceptHoverEvents(true);
-    setPos(bandOrigin + element.rect.topLeft());
+    setElement(element);
+}
+
+void ElementItem::setElement(const Element &element)
+{
+    prepareGeometryChange();
+    m_element = element;
+    m_size = element.rect.size();
+    setPos(m_bandOrigin + element.rect.topLeft());
     // Pictures lie under texts, whatever their order in the band.
     setZValue(element.kind == ElementKind::Image ? 0 : 1);
+    update();
 }
 
 QRectF ElementItem::elementRect() const

@@ -16,6 +16,8 @@ public:
     ElementItem(int index, const Element &element, const QPointF &bandOrigin);
 
     int index() const { return m_index; }
+    // Shows the element as the document now holds it.
+    void setElement(const Element &element);
     // Where the element is now, in band millimetres (follows drags).
     QRectF elementRect() const;
 

@@ -43,7 +43,15 @@ ReportDesigner::ReportDesigner(QWidget *parent) : QWidget(parent)
     showFileName();
 }
 
-ReportDesigner::~ReportDesigner() = default;
+ReportDesigner::~ReportDesigner()
+{
+    // The scene goes first, quietly: its items must not report a changed
+    // selection to a panel that is being destroyed, and it refers to the
+    // document, a member that dies before the child widgets.
+    m_scene->blockSignals(true);
+    delete m_view;
+    delete m_scene;
+}
 
 QAction *ReportDesigner::action(const char *name, const QString &text, const QKeySequence &shortcut,
                                 const std::function<void()> &run)

@@ -91,7 +91,7 @@ TDM::TDM(QObject *parent)
     // The user's row is found by name only (any case); the password is
     // checked against the stored hash in the program, never in SQL.
     , ADOQuery_Acesso(makeQuery("ADOQuery_Acesso",
-                                QStringLiteral("SELECT * FROM TBL_ACESSO WHERE USUARIO = :WUSER COLLATE PTBR")))
+                                QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER)")))
     , ADOTable_Acesso(makeTable("ADOTable_Acesso", QStringLiteral("TBL_ACESSO")))
     , ADOQuery_Membros(makeQuery("ADOQuery_Membros",
                                  QStringLiteral("SELECT * FROM TBL_MEMBROS ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))

@@ -46,10 +46,12 @@ LoginResult checkLogin(Database &database, Dataset &acesso,
                                       "e abra o programa novamente."));
     }
     try {
-        // PTBR ignores case, so "admin" finds ADMIN; several rows can only
-        // differ in case, and the one whose password matches is the user.
+        // Names match without regard to case or accents ("jose" finds JOSÉ),
+        // as the unique index on FOLD(USUARIO) compares them; a database
+        // upgraded from an older version may still hold two such names,
+        // and the one whose password matches is the user.
         acesso.setSql(QStringLiteral(
-            "SELECT * FROM TBL_ACESSO WHERE USUARIO = :WUSER COLLATE PTBR ORDER BY CODIGO"));
+            "SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER) ORDER BY CODIGO"));
         acesso.setParam(QStringLiteral("WUSER"), user);
         acesso.open();
         for (int row = 0; row < acesso.recordCount(); ++row) {

@@ -3,12 +3,14 @@
 #include "Database.h"
 #include "DateText.h"
 #include "SqlParameters.h"
+#include "SqliteHandle.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 namespace {
 
@@ -44,26 +46,35 @@ TableColumns tableColumns(const QSqlDatabase &db, const QString &table)
     return result;
 }
 
-// The table a plain SELECT reads from; empty for statements whose rows are
-// not rows of one table (groupings, unions, DISTINCT).
-QString baseTableOf(const QString &sql)
-{
-    static const QRegularExpression notOneTable(
-        QStringLiteral(R"(\b(GROUP\s+BY|UNION|DISTINCT)\b)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression from(QStringLiteral(R"(^\s*SELECT\b.*?\bFROM[\s(]+"?([A-Za-z_][A-Za-z0-9_]*))"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::DotMatchesEverythingOption);
-    if (notOneTable.match(sql).hasMatch())
-        return {};
-    return from.match(sql).captured(1);
-}
-
 // SQLite renames a column repeated inside a parenthesised join ("MINISTERIO:1");
 // the name is the column's own, and a repeat is told apart below by its table.
 QString columnName(const QString &reported)
 {
     static const QRegularExpression renamed(QStringLiteral(":[0-9]+$"));
     return QString(reported).remove(renamed);
+}
+
+// Where each result column comes from, as SQLite resolved the statement
+// (through subqueries and aliases): its table and its column there, empty
+// for a computed value.
+struct ColumnOrigin
+{
+    QString table;
+    QString column;
+};
+
+QVector<ColumnOrigin> originsOf(const QSqlQuery &query, int count)
+{
+    QVector<ColumnOrigin> origins(count);
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return origins;
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    for (int i = 0; statement && i < count; ++i) {
+        origins[i].table = QString::fromUtf8(sqlite3_column_table_name(statement, i));
+        origins[i].column = QString::fromUtf8(sqlite3_column_origin_name(statement, i));
+    }
+    return origins;
 }
 
 // Whether a statement only reads: open() must not run an INSERT or DELETE
@@ -96,10 +107,11 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.metaType() == b.metaType() && a == b;
 }
 
-[[noreturn]] void throwRowNotFound()
+[[noreturn]] void throwRowChanged(const QString &table)
 {
-    throw DatabaseError(QStringLiteral(
-        "O registro não foi encontrado no banco de dados: ele pode ter sido alterado ou excluído."));
+    throw DatabaseError(
+        QStringLiteral("%1: nenhum registro com a chave e os valores lidos (0 registros alterados).").arg(table),
+        QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize e tente novamente."));
 }
 
 } // namespace
@@ -179,17 +191,19 @@ void Dataset::open()
         throw DatabaseError(query.lastError());
 
     const QSqlRecord record = query.record();
+    const QVector<ColumnOrigin> origins = originsOf(query, record.count());
     QStringList columns;
     QStringList tables;
     for (int i = 0; i < record.count(); ++i) {
-        columns << columnName(record.fieldName(i));
-        tables << record.field(i).tableName();
+        columns << (origins[i].column.isEmpty() ? columnName(record.fieldName(i)) : origins[i].column);
+        tables << origins[i].table;
     }
     // A column name that the result holds twice is told apart by its table.
     QStringList names;
     for (int i = 0; i < columns.size(); ++i) {
+        const QString name = columnName(record.fieldName(i));
         const bool repeated = columns.count(columns[i]) > 1;
-        names << (repeated && !tables[i].isEmpty() ? tables[i] + u'.' + columns[i] : columns[i]);
+        names << (repeated && !tables[i].isEmpty() && name == columns[i] ? tables[i] + u'.' + name : name);
     }
     QVector<Row> rows;
     while (query.next()) {
@@ -201,7 +215,11 @@ void Dataset::open()
     }
     if (query.lastError().isValid())
         throw DatabaseError(query.lastError());
+    query.finish();
 
+    // Nothing is kept until all of it is known: a failure leaves the
+    // dataset closed.
+    const WritableColumns writable = writableColumns(tables, columns);
     m_fieldNames = names;
     m_fieldColumns = columns;
     m_fieldTables = tables;
@@ -209,43 +227,64 @@ void Dataset::open()
     m_current = m_rows.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.isEmpty();
-    loadWritableColumns();
+    applyWritable(writable);
     setState(State::Browse);
     emit rowChanged();
 }
 
 void Dataset::loadWritableColumns()
 {
-    m_baseFields.clear();
-    m_keyFields.clear();
-    m_baseTable = !m_updateTable.isEmpty() ? m_updateTable
-                : !m_tableName.isEmpty()   ? m_tableName
-                                           : baseTableOf(m_sql);
-    if (m_baseTable.isEmpty())
-        return;
-    const TableColumns table = tableColumns(m_database->connection(), m_baseTable);
+    applyWritable(writableColumns(m_fieldTables, m_fieldColumns));
+}
+
+void Dataset::applyWritable(const WritableColumns &writable)
+{
+    m_baseTable = writable.table;
+    m_baseFields = writable.fields;
+    m_keyFields = writable.keys;
+}
+
+// The base table is the one named by setUpdateTable()/setTableName(), else
+// the table of the result's first column that comes straight from a table.
+// A result that leaves out part of that table's declared key (a grouping,
+// a list of distinct values) is no table's rows and cannot be changed,
+// unless the table was named; a table without a declared key is matched on
+// every column.
+Dataset::WritableColumns Dataset::writableColumns(const QStringList &tables, const QStringList &columns) const
+{
+    WritableColumns result;
+    const bool named = !m_updateTable.isEmpty() || !m_tableName.isEmpty();
+    result.table = !m_updateTable.isEmpty() ? m_updateTable : m_tableName;
+    for (int i = 0; result.table.isEmpty() && i < tables.size(); ++i)
+        result.table = tables[i];
+    if (result.table.isEmpty())
+        return result;
+    const TableColumns table = tableColumns(m_database->connection(), result.table);
     const auto baseField = [&](const QString &column) {
-        for (int i = 0; i < m_fieldNames.size(); ++i)
-            if (m_fieldTables[i].compare(m_baseTable, Qt::CaseInsensitive) == 0
-                && m_fieldColumns[i].compare(column, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < columns.size(); ++i)
+            if (tables[i].compare(result.table, Qt::CaseInsensitive) == 0
+                && columns[i].compare(column, Qt::CaseInsensitive) == 0)
                 return i;
         return -1;
     };
     for (const QString &column : table.names)
         if (const int field = baseField(column); field >= 0)
-            m_baseFields << field;
+            result.fields << field;
 
     const QStringList keys = m_updateKeys.isEmpty() ? table.primaryKey : m_updateKeys;
     for (const QString &key : keys) {
         const int field = baseField(key);
         if (field < 0) {
+            if (!named)
+                return {};
             // Without the whole key in the result, rows are matched on
             // every column instead.
-            m_keyFields.clear();
-            return;
+            result.keys.clear();
+            return result;
         }
-        m_keyFields << field;
+        result.keys << field;
     }
+    return result;
 }
 
 QString Dataset::columnOf(int field) const
@@ -547,6 +586,8 @@ void Dataset::post()
             setState(State::Browse);
         return;
     }
+    if (m_beforePost)
+        m_beforePost(*this);
     if (m_state == State::Insert)
         postInsert();
     else
@@ -591,12 +632,18 @@ void Dataset::postInsert()
     }
 }
 
-QString Dataset::whereCurrentRow(QVariantList &values) const
+// The row as it was read: its key, and the values it had in `fields`
+// (those the update changes, every column for a delete), so that a row
+// another user changed or deleted since is not found.
+QString Dataset::whereCurrentRow(const QVector<int> &fields, QVariantList &values) const
 {
-    const QVector<int> &match = m_keyFields.isEmpty() ? m_baseFields : m_keyFields;
+    QVector<int> match = m_keyFields.isEmpty() ? m_baseFields : m_keyFields;
+    for (int field : fields)
+        if (!match.contains(field))
+            match << field;
     const Row &original = m_state == State::Edit ? m_original : m_rows[m_current];
     QStringList conditions;
-    for (int field : match) {
+    for (int field : std::as_const(match)) {
         conditions << columnOf(field) + QStringLiteral(" IS ?");
         values << original[field];
     }
@@ -613,19 +660,21 @@ void Dataset::postEdit()
     const Row &row = m_rows[m_current];
     QStringList assignments;
     QVariantList values;
+    QVector<int> changed;
     for (int field : std::as_const(m_baseFields)) {
         if (sameValue(row[field], m_original[field]))
             continue;
         assignments << columnOf(field) + QStringLiteral(" = ?");
         values << row[field];
+        changed << field;
     }
-    const QString where = whereCurrentRow(values);
+    const QString where = whereCurrentRow(changed, values);
     const QSqlQuery update = run(m_database->connection(),
                                  QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                      .arg(quoted(m_baseTable), assignments.join(u", "), where),
                                  values);
     if (update.numRowsAffected() == 0)
-        throwRowNotFound();
+        throwRowChanged(m_baseTable);
 }
 
 void Dataset::cancel()
@@ -659,12 +708,12 @@ void Dataset::remove()
         throw DatabaseError(QStringLiteral("%1 não pode ser alterado.").arg(objectName()));
 
     QVariantList values;
-    const QString where = whereCurrentRow(values);
+    const QString where = whereCurrentRow(m_baseFields, values);
     const QSqlQuery erase = run(m_database->connection(),
                                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_baseTable), where),
                                 values);
     if (erase.numRowsAffected() == 0)
-        throwRowNotFound();
+        throwRowChanged(m_baseTable);
     m_rows.remove(m_current);
     m_current = std::min(m_current, int(m_rows.size()) - 1);
     m_bof = m_eof = m_rows.isEmpty();

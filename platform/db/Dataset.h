@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class Database;
 
 // A statement's result held in memory with a current row, editable in place.
@@ -19,8 +21,16 @@ class Database;
 // set the SQL text (named parameters such as :WUSER), set the parameters,
 // open, walk the rows, read fields by name; or edit the current row and post
 // it. Posts and deletes become parameterised INSERT/UPDATE/DELETE statements
-// on the statement's base table (the first table after FROM, or the one
+// on the statement's base table (the table of the result's first column
+// that SQLite traces to a table, through aliases and subqueries, or the one
 // given to setUpdateTable()/setTableName()), identified by its key.
+//
+// Several users share the file: an update finds the row by its key and the
+// values its changed columns had when read, a delete by its key and every
+// value read. A row another user changed or deleted meanwhile is not found,
+// and the post or delete throws DatabaseError ("O registro foi alterado ou
+// excluído por outro usuário. Atualize e tente novamente.") instead of
+// overwriting the other user's work.
 //
 // Rules the data-aware windows rely on:
 //   - setField() on a browsed row starts editing it (state Edit);
@@ -75,7 +85,8 @@ public:
 
     // --- running ---------------------------------------------------------
     // Runs a SELECT (or WITH/VALUES) and holds its rows; any other statement
-    // is refused before it runs. Opening an open dataset does nothing.
+    // is refused before it runs. Opening an open dataset does nothing; a
+    // failed open leaves it closed.
     void open();
     void close();
     // Runs a statement that returns no rows; gives the number of rows changed.
@@ -125,6 +136,12 @@ public:
     void setField(const QString &field, const QVariant &value);
     void setField(const QString &field, Money value);
     void post();
+    // Runs at the start of every post() that has something to write (the
+    // navigator's, a move away from a pending row, the window's own): it
+    // may throw (DatabaseError, or std::runtime_error with a Portuguese
+    // text) to refuse, and the row stays pending. An empty function
+    // removes the check.
+    void setBeforePost(std::function<void(Dataset &)> check) { m_beforePost = std::move(check); }
     void cancel();
     void remove();
     bool isModified() const;
@@ -148,13 +165,21 @@ private:
     void requireActive() const;
     void checkBrowseMode();
     void setState(State state);
+    struct WritableColumns
+    {
+        QString table;
+        QVector<int> fields;
+        QVector<int> keys;
+    };
+    WritableColumns writableColumns(const QStringList &tables, const QStringList &columns) const;
+    void applyWritable(const WritableColumns &writable);
     void loadWritableColumns();
     QString effectiveSql() const;
     void go(int row, bool bof, bool eof);
     void startInsert(int at);
     void postInsert();
     void postEdit();
-    QString whereCurrentRow(QVariantList &values) const;
+    QString whereCurrentRow(const QVector<int> &fields, QVariantList &values) const;
     bool rowsDiffer(const Row &a, const Row &b) const;
     QString columnOf(int field) const;
 
@@ -185,6 +210,8 @@ private:
     QString m_baseTable;
     QVector<int> m_baseFields; // fields that are columns of the base table
     QVector<int> m_keyFields;  // empty: match on every base field
+
+    std::function<void(Dataset &)> m_beforePost;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

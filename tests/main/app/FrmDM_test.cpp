@@ -152,6 +152,38 @@ TEST_F(DataModule, LoginFindsTheUserInAnyCaseAndThePasswordIsCheckedAgainstTheHa
     EXPECT_TRUE(dm.ADOQuery_Acesso->isEmpty());
 }
 
+// A name is one user whatever its case and accents: the login finds him
+// by either spelling, and a second user spelled differently is refused.
+TEST_F(DataModule, UserNamesAreFoldedTheSameWayByTheLoginAndTheUniqueIndex)
+{
+    installChurchDatabase(home.path());
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected());
+    Dataset *users = dm.ADOTable_Acesso;
+    users->open();
+    users->append();
+    users->setField(QStringLiteral("USUARIO"), QStringLiteral("JOSÉ"));
+    users->post();
+    for (const char *twin : {"josé", "Jose", "JOSE"}) {
+        users->append();
+        users->setField(QStringLiteral("USUARIO"), QString::fromUtf8(twin));
+        try {
+            users->post();
+            ADD_FAILURE() << twin << " accepted beside JOSÉ";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.userMessage(), QStringLiteral("Já existe um registro com o mesmo valor no campo USUARIO."));
+        }
+        users->cancel();
+    }
+    for (const char *typed : {"JOSÉ", "jose", "José"}) {
+        dm.ADOQuery_Acesso->close();
+        dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QString::fromUtf8(typed));
+        dm.ADOQuery_Acesso->open();
+        ASSERT_EQ(dm.ADOQuery_Acesso->recordCount(), 1) << typed;
+        EXPECT_EQ(dm.ADOQuery_Acesso->asString(QStringLiteral("USUARIO")), QStringLiteral("JOSÉ"));
+    }
+}
+
 TEST_F(DataModule, DateAndMoneyStatementsWorkOnStoredIsoDates)
 {
     installChurchDatabase(home.path());

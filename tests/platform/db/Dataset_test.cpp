@@ -372,6 +372,114 @@ TEST_F(DatasetTest, EditingAnEmptyResultTypesItsFirstRow)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA WHERE NOME = 'Eva'")).toInt(), 1);
 }
 
+// Two users hold the same rows: a save never silently replaces what the
+// other saved since the row was read.
+TEST_F(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
+{
+    const QString stale = QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize e tente novamente.");
+    Database otherConnection{QStringLiteral("outro-usuario")};
+    ASSERT_TRUE(otherConnection.open(dir.filePath("t.db")));
+    Dataset other(&otherConnection);
+    other.setSql(QStringLiteral("SELECT * FROM PESSOA ORDER BY ID"));
+    people.open();
+    other.open();
+
+    // The other user renames Ana first: renaming her here is refused, the
+    // typed value stays pending, the other user's name stays stored.
+    other.setField(QStringLiteral("NOME"), QStringLiteral("Ana Maria"));
+    other.post();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Aninha"));
+    try {
+        people.post();
+        ADD_FAILURE() << "post accepted";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.userMessage(), stale);
+    }
+    EXPECT_EQ(people.state(), Dataset::State::Edit);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Aninha"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Ana Maria"));
+    people.cancel();
+
+    // A column the other user did not touch can still be saved.
+    people.setField(QStringLiteral("GRUPO"), 2);
+    people.post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME || GRUPO FROM PESSOA WHERE ID = 1")).toString(),
+              QStringLiteral("Ana Maria2"));
+
+    // Deleting a row the other user changed, or deleted, is refused too.
+    other.next();
+    other.setField(QStringLiteral("VALOR"), 100);
+    other.post();
+    people.next();
+    EXPECT_THROW(people.remove(), DatabaseError);
+    other.remove();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Bruno B"));
+    EXPECT_THROW(people.post(), DatabaseError);
+    people.cancel();
+    EXPECT_THROW(people.remove(), DatabaseError);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PESSOA")).toInt(), 2);
+}
+
+// The table a row is written to is the one SQLite reads its columns from,
+// whatever the statement's shape.
+TEST_F(DatasetTest, TheBaseTableComesFromWhereTheColumnsAreRead)
+{
+    Dataset wrapped(&db);
+    wrapped.setSql(QStringLiteral("SELECT * FROM (SELECT ID, NOME AS APELIDO FROM PESSOA) ORDER BY ID"));
+    wrapped.open();
+    wrapped.setField(QStringLiteral("APELIDO"), QStringLiteral("Ana P"));
+    wrapped.post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Ana P"));
+
+    Dataset counted(&db);
+    counted.setSql(QStringLiteral("SELECT ID, NOME, (SELECT count(*) FROM FILA WHERE FILA.ID = PESSOA.ID) AS NA_FILA "
+                                  "FROM PESSOA ORDER BY ID"));
+    counted.open();
+    EXPECT_EQ(counted.asInteger(QStringLiteral("NA_FILA")), 1);
+    EXPECT_FALSE(counted.isFieldWritable(QStringLiteral("NA_FILA")));
+    counted.last();
+    counted.setField(QStringLiteral("NOME"), QStringLiteral("Carla C"));
+    counted.post();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 3")).toString(), QStringLiteral("Carla C"));
+
+    Dataset distinct(&db);
+    distinct.setSql(QStringLiteral("SELECT DISTINCT GRUPO FROM PESSOA"));
+    distinct.open();
+    EXPECT_THROW(distinct.edit(), DatabaseError);
+}
+
+TEST_F(DatasetTest, AFailedOpenLeavesTheDatasetClosed)
+{
+    Dataset broken(&db);
+    broken.setSql(QStringLiteral("SELECT * FROM PESSOA"));
+    broken.setUpdateTable(QStringLiteral("NAO_EXISTE"));
+    EXPECT_THROW(broken.open(), DatabaseError);
+    EXPECT_FALSE(broken.isActive());
+    EXPECT_EQ(broken.fieldCount(), 0);
+    EXPECT_EQ(broken.recordCount(), 0);
+    broken.setUpdateTable(QStringLiteral("PESSOA"));
+    broken.open();
+    EXPECT_EQ(broken.recordCount(), 3);
+}
+
+TEST_F(DatasetTest, ACheckBeforePostCanRefuseAndKeepTheRowPending)
+{
+    people.setBeforePost([](Dataset &row) {
+        if (row.asString(QStringLiteral("NOME")).trimmed().isEmpty())
+            throw DatabaseError(QStringLiteral("Informe o nome."));
+    });
+    people.open();
+    const int before = writes();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("   "));
+    EXPECT_THROW(people.next(), DatabaseError);
+    EXPECT_EQ(people.state(), Dataset::State::Edit);
+    EXPECT_EQ(people.recNo(), 0);
+    EXPECT_EQ(writes(), before);
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Ana B"));
+    people.next();
+    EXPECT_EQ(writes(), before + 1);
+}
+
 TEST_F(DatasetTest, NoConnectionIsADatabaseErrorNotACrash)
 {
     Database none(QStringLiteral("sem-conexao"));

@@ -1,18 +1,13 @@
 #include "FileSet.h"
 
 #include "ErrorReport.h"
-#include "Main.h"
-#include "RadioGroup.h"
 #include "UiPaths.h"
 #include "Version.h"
 
 #include "IniFile.h"
 
-#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QTreeWidget>
 
 const char *const TFileSetModule::DialogFilter = "File Sets (*.SET *.set);;All Files (*)";
 
@@ -27,61 +22,51 @@ const QString SectionHow = QStringLiteral("How");
 struct TBoolKey
 {
     const char *key;
-    QCheckBox *TMainForm::*box;
-    bool defaultValue;
+    bool TFileSet::*value;
 };
 
-// The option boxes of section How, in the order they are written and read.
+// The options of section How, in the order they are written and read.
 const TBoolKey HowOptions[] = {
-    {"BackupOpenFiles", &TMainForm::BackupOpenFilesCheck, true},
-    {"SkipLocks", &TMainForm::BackupSkipLocksCheck, false},
-    {"BackupHiddenFiles", &TMainForm::BackupHiddenFilesCheck, true},
-    {"EraseTarget", &TMainForm::BackupEraseTargetCheck, true},
-    {"Encryption", &TMainForm::BackupUseEncryptionCheck, false},
-    {"Verify", &TMainForm::BackupVerifyCheck, false},
-    {"CreateLog", &TMainForm::BackupCreateLogCheck, false},
+    {"BackupOpenFiles", &TFileSet::OpenFiles}, {"SkipLocks", &TFileSet::SkipLocks},
+    {"BackupHiddenFiles", &TFileSet::HiddenFiles}, {"EraseTarget", &TFileSet::EraseTarget},
+    {"Encryption", &TFileSet::Encryption}, {"Verify", &TFileSet::Verify},
+    {"CreateLog", &TFileSet::CreateLog},
 };
 
-// A loaded entry shows the drive picture when it is a mask.
-TImageIndex pictureForLoadedEntry(const QString &entry)
+QStringList loadEntries(const IniFile &file, const QString &section)
 {
-    return entry.contains(QLatin1Char('*')) || entry.contains(QLatin1Char('?')) ? ImgDrive : ImgFolder;
-}
-
-void loadEntries(const IniFile &file, const QString &section, QTreeWidget *list)
-{
+    QStringList entries;
     for (const IniFile::KeyValue &line : file.sectionValues(section))
-        TMainForm::AddListEntry(list, line.second, pictureForLoadedEntry(line.second));
-    if (list->topLevelItemCount() > 0)
-        list->setCurrentItem(list->topLevelItem(0));
+        entries << line.second;
+    return entries;
 }
 
-void saveEntries(IniFile &file, const QString &section, const QTreeWidget *list)
+void saveEntries(IniFile &file, const QString &section, const QStringList &entries)
 {
     file.eraseSection(section);
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        file.writeString(section, QStringLiteral("Files") + QString::number(i), list->topLevelItem(i)->text(0));
+    for (int i = 0; i < entries.size(); ++i)
+        file.writeString(section, QStringLiteral("Files") + QString::number(i), entries[i]);
 }
 
 } // namespace
 
-TFileSetModule::TFileSetModule(TMainForm *owner)
-    : m_form(owner)
+TFileSetModule::TFileSetModule(QWidget *dialogParent)
+    : m_parent(dialogParent)
 {
 }
 
-void TFileSetModule::LoadFileSet(const QString &fileName)
+std::optional<TFileSet> TFileSetModule::LoadFileSet(const QString &fileName)
 {
     QString name = fileName;
     if (name.isEmpty()) {
-        QFileDialog OpenDialog(m_form, QStringLiteral("Abrir Arquivo de Configuração de Backup"), QString(),
+        QFileDialog OpenDialog(m_parent, QStringLiteral("Abrir Arquivo de Configuração de Backup"), QString(),
                                QString::fromLatin1(DialogFilter));
         OpenDialog.setObjectName(QStringLiteral("OpenDialog"));
         OpenDialog.setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog.setFileMode(QFileDialog::ExistingFile);
         OpenDialog.setDefaultSuffix(QStringLiteral("set"));
         if (OpenDialog.exec() != QDialog::Accepted || OpenDialog.selectedFiles().isEmpty())
-            return;
+            return std::nullopt;
         name = OpenDialog.selectedFiles().first();
     }
     if (!QFileInfo(name).isFile())
@@ -91,29 +76,26 @@ void TFileSetModule::LoadFileSet(const QString &fileName)
     if (!file.readBool(SectionId, VersionInfo().InternalName, false))
         throw TUserError(name + QStringLiteral("\nThis is not a valid file set"));
 
-    loadEntries(file, SectionInclude, m_form->BackupIncludeTree);
-    loadEntries(file, SectionExclude, m_form->BackupExcludeTree);
-
-    m_form->BackupToTapeCheck->setChecked(file.readBool(SectionWhere, QStringLiteral("BackupToTape"), false));
-    m_form->BackupLocationEdit->setText(
-        file.readString(SectionWhere, QStringLiteral("Location"), DefaultBackupLocation()));
-    m_form->BackupBaseNameEdit->setText(file.readString(SectionWhere, QStringLiteral("BaseName"), QStringLiteral("Backup")));
-
-    // Values outside the groups' ranges leave no item chosen, as an unknown
-    // index does in the radio groups the values came from.
-    m_form->BackupModeGroup->SetItemIndex(file.readInteger(SectionHow, QStringLiteral("Mode"), 0));
-    m_form->BackupCompressionGroup->SetItemIndex(file.readInteger(SectionHow, QStringLiteral("Compression"), 1));
+    TFileSet set;
+    set.Include = loadEntries(file, SectionInclude);
+    set.Exclude = loadEntries(file, SectionExclude);
+    set.BackupToTape = file.readBool(SectionWhere, QStringLiteral("BackupToTape"), false);
+    set.Location = file.readString(SectionWhere, QStringLiteral("Location"), DefaultBackupLocation());
+    set.BaseName = file.readString(SectionWhere, QStringLiteral("BaseName"), set.BaseName);
+    set.Mode = file.readInteger(SectionHow, QStringLiteral("Mode"), set.Mode);
+    set.Compression = file.readInteger(SectionHow, QStringLiteral("Compression"), set.Compression);
     for (const TBoolKey &option : HowOptions)
-        (m_form->*option.box)->setChecked(file.readBool(SectionHow, QLatin1String(option.key), option.defaultValue));
-    m_form->BackupPasswordEdit->setText(file.readString(SectionHow, QStringLiteral("Password")));
-    m_form->BackupCommentEdit->setText(file.readString(SectionHow, QStringLiteral("Comment"), QStringLiteral("Backup")));
+        set.*option.value = file.readBool(SectionHow, QLatin1String(option.key), set.*option.value);
+    set.Password = file.readString(SectionHow, QStringLiteral("Password"));
+    set.Comment = file.readString(SectionHow, QStringLiteral("Comment"), set.Comment);
+    return set;
 }
 
-void TFileSetModule::SaveFileSet(const QString &fileName)
+void TFileSetModule::SaveFileSet(const QString &fileName, const TFileSet &set)
 {
     QString name = fileName;
     if (name.isEmpty()) {
-        QFileDialog SaveDialog(m_form, QStringLiteral("Gravar Configurações de Backup"), QStringLiteral("Untitled.SET"),
+        QFileDialog SaveDialog(m_parent, QStringLiteral("Gravar Configurações de Backup"), QStringLiteral("Untitled.SET"),
                                QString::fromLatin1(DialogFilter));
         SaveDialog.setObjectName(QStringLiteral("SaveDialog"));
         SaveDialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -126,23 +108,23 @@ void TFileSetModule::SaveFileSet(const QString &fileName)
         IniFile file(name);
         // The password is kept in the clear (the file format has no other
         // place for it), so such a file is readable by its owner only.
-        file.setOwnerOnly(!m_form->BackupPasswordEdit->text().isEmpty());
+        file.setOwnerOnly(!set.Password.isEmpty());
         file.beginUpdate();
         file.eraseSection(SectionId);
         file.writeBool(SectionId, VersionInfo().InternalName, true);
-        saveEntries(file, SectionInclude, m_form->BackupIncludeTree);
-        saveEntries(file, SectionExclude, m_form->BackupExcludeTree);
+        saveEntries(file, SectionInclude, set.Include);
+        saveEntries(file, SectionExclude, set.Exclude);
         file.eraseSection(SectionWhere);
-        file.writeBool(SectionWhere, QStringLiteral("BackupToTape"), m_form->BackupToTapeCheck->isChecked());
-        file.writeString(SectionWhere, QStringLiteral("Location"), m_form->BackupLocationEdit->text());
-        file.writeString(SectionWhere, QStringLiteral("BaseName"), m_form->BackupBaseNameEdit->text());
+        file.writeBool(SectionWhere, QStringLiteral("BackupToTape"), set.BackupToTape);
+        file.writeString(SectionWhere, QStringLiteral("Location"), set.Location);
+        file.writeString(SectionWhere, QStringLiteral("BaseName"), set.BaseName);
         file.eraseSection(SectionHow);
-        file.writeInteger(SectionHow, QStringLiteral("Mode"), m_form->BackupModeGroup->ItemIndex());
-        file.writeInteger(SectionHow, QStringLiteral("Compression"), m_form->BackupCompressionGroup->ItemIndex());
+        file.writeInteger(SectionHow, QStringLiteral("Mode"), set.Mode);
+        file.writeInteger(SectionHow, QStringLiteral("Compression"), set.Compression);
         for (const TBoolKey &option : HowOptions)
-            file.writeBool(SectionHow, QLatin1String(option.key), (m_form->*option.box)->isChecked());
-        file.writeString(SectionHow, QStringLiteral("Password"), m_form->BackupPasswordEdit->text());
-        file.writeString(SectionHow, QStringLiteral("Comment"), m_form->BackupCommentEdit->text());
+            file.writeBool(SectionHow, QLatin1String(option.key), set.*option.value);
+        file.writeString(SectionHow, QStringLiteral("Password"), set.Password);
+        file.writeString(SectionHow, QStringLiteral("Comment"), set.Comment);
         file.endUpdate();
     } catch (const IniError &error) {
         throw TUserError(error.message());

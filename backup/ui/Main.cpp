@@ -167,7 +167,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     VerifyNotebook->setCurrentIndex(0);
     MainPageChange();
     if (!arguments.isEmpty())
-        RunFileSetCommand([&](TFileSetModule &module) { module.LoadFileSet(arguments.first()); });
+        RunFileSetCommand([&](TFileSetModule &module) { ShowLoadedFileSet(module.LoadFileSet(arguments.first())); });
     else
         RefreshWizard();
     NextButton->setFocus();
@@ -673,6 +673,78 @@ void TMainForm::RestoreToOriginalCheckClick()
     RestoreLocationButton->setEnabled(!RestoreToOriginalCheck->isChecked());
 }
 
+namespace {
+
+// A loaded entry shows the drive picture when it is a mask.
+TImageIndex pictureForLoadedEntry(const QString &entry)
+{
+    return entry.contains(QLatin1Char('*')) || entry.contains(QLatin1Char('?')) ? ImgDrive : ImgFolder;
+}
+
+QStringList entryTexts(const QTreeWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+TFileSet TMainForm::BackupFileSet() const
+{
+    TFileSet set;
+    set.Include = entryTexts(BackupIncludeTree);
+    set.Exclude = entryTexts(BackupExcludeTree);
+    set.BackupToTape = BackupToTapeCheck->isChecked();
+    set.Location = BackupLocationEdit->text();
+    set.BaseName = BackupBaseNameEdit->text();
+    set.Mode = BackupModeGroup->ItemIndex();
+    set.Compression = BackupCompressionGroup->ItemIndex();
+    set.OpenFiles = BackupOpenFilesCheck->isChecked();
+    set.SkipLocks = BackupSkipLocksCheck->isChecked();
+    set.HiddenFiles = BackupHiddenFilesCheck->isChecked();
+    set.EraseTarget = BackupEraseTargetCheck->isChecked();
+    set.Encryption = BackupUseEncryptionCheck->isChecked();
+    set.Verify = BackupVerifyCheck->isChecked();
+    set.CreateLog = BackupCreateLogCheck->isChecked();
+    set.Password = BackupPasswordEdit->text();
+    set.Comment = BackupCommentEdit->text();
+    return set;
+}
+
+// Entries add to the lists; every other control takes the set's value, in
+// the order that lets each box's handler enable the fields after it.
+void TMainForm::ShowFileSet(const TFileSet &set)
+{
+    for (const auto &[list, entries] : {std::pair{BackupIncludeTree, &set.Include}, {BackupExcludeTree, &set.Exclude}}) {
+        for (const QString &entry : *entries)
+            AddListEntry(list, entry, pictureForLoadedEntry(entry));
+        if (list->topLevelItemCount() > 0)
+            list->setCurrentItem(list->topLevelItem(0));
+    }
+    BackupToTapeCheck->setChecked(set.BackupToTape);
+    BackupLocationEdit->setText(set.Location);
+    BackupBaseNameEdit->setText(set.BaseName);
+    BackupModeGroup->SetItemIndex(set.Mode);
+    BackupCompressionGroup->SetItemIndex(set.Compression);
+    BackupOpenFilesCheck->setChecked(set.OpenFiles);
+    BackupSkipLocksCheck->setChecked(set.SkipLocks);
+    BackupHiddenFilesCheck->setChecked(set.HiddenFiles);
+    BackupEraseTargetCheck->setChecked(set.EraseTarget);
+    BackupUseEncryptionCheck->setChecked(set.Encryption);
+    BackupVerifyCheck->setChecked(set.Verify);
+    BackupCreateLogCheck->setChecked(set.CreateLog);
+    BackupPasswordEdit->setText(set.Password);
+    BackupCommentEdit->setText(set.Comment);
+}
+
+void TMainForm::ShowLoadedFileSet(const std::optional<TFileSet> &set)
+{
+    if (set)
+        ShowFileSet(*set);
+}
+
 // A file-set command; its error is reported and the wizard shows what it loaded.
 void TMainForm::RunFileSetCommand(const std::function<void(TFileSetModule &)> &command)
 {
@@ -687,12 +759,12 @@ void TMainForm::RunFileSetCommand(const std::function<void(TFileSetModule &)> &c
 
 void TMainForm::FileOpenClick()
 {
-    RunFileSetCommand([](TFileSetModule &module) { module.LoadFileSet(QString()); });
+    RunFileSetCommand([this](TFileSetModule &module) { ShowLoadedFileSet(module.LoadFileSet(QString())); });
 }
 
 void TMainForm::FileSaveClick()
 {
-    RunFileSetCommand([](TFileSetModule &module) { module.SaveFileSet(QString()); });
+    RunFileSetCommand([this](TFileSetModule &module) { module.SaveFileSet(QString(), BackupFileSet()); });
 }
 
 void TMainForm::FileCloseClick()

@@ -10,10 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TFileSetModule;
 struct TArchiveSourceControls;
 struct TBackupJob;
+struct TFileSet;
 enum class TSelectionMode : unsigned char;
 
 // Pictures of the include, exclude and restore lists (the restore tree's
@@ -41,6 +43,11 @@ public:
     // The active tab's operation with what its pages say: what the status
     // window runs.
     TBackupJob CurrentJob() const;
+
+    // The backup tab as a file set, and a file set shown in the backup tab
+    // (its entries are added to the lists).
+    TFileSet BackupFileSet() const;
+    void ShowFileSet(const TFileSet &set);
 
     // Appends an entry to the include or exclude list with the given picture.
     static QTreeWidgetItem *AddListEntry(QTreeWidget *list, const QString &text, TImageIndex picture);
@@ -84,6 +91,7 @@ private:
     void connectHandlers();
     void WriteRegistryPath();
     void RunFileSetCommand(const std::function<void(TFileSetModule &)> &command);
+    void ShowLoadedFileSet(const std::optional<TFileSet> &set);
 
     // Throws TUserError for a check that fails with a text; returns false for
     // a silent stop (the routine that refused has already told the user).

@@ -84,7 +84,7 @@ TEST_F(FileSetTest, SavedSetComesBackInEveryControlFromTheCommandLine)
     source.BackupCommentEdit->setText("Cópia semanal");
 
     const QString path = dir.filePath("semanal.SET");
-    TFileSetModule(&source).SaveFileSet(path);
+    TFileSetModule(&source).SaveFileSet(path, source.BackupFileSet());
 
     const QByteArray saved = readAll(path);
     EXPECT_TRUE(saved.startsWith("[ID]\nTesDemo=1\n[Include]\nFiles0=/home/ana/Documentos/*.* /S\n")) << saved.constData();
@@ -102,7 +102,7 @@ TEST_F(FileSetTest, FileWithoutPasswordKeepsTheUsualRights)
 {
     TMainForm form;
     const QString path = dir.filePath("publico.SET");
-    TFileSetModule(&form).SaveFileSet(path);
+    TFileSetModule(&form).SaveFileSet(path, form.BackupFileSet());
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_NE(info.st_mode & 0044, 0u);
@@ -117,7 +117,7 @@ TEST_F(FileSetTest, SetWithOnlyItsMarkLoadsTheDefaults)
     form.BackupCommentEdit->setText("x");
     form.BackupEraseTargetCheck->setChecked(false);
     form.BackupCompressionGroup->SetItemIndex(0);
-    TFileSetModule(&form).LoadFileSet(path);
+    form.ShowFileSet(TFileSetModule(&form).LoadFileSet(path).value());
     EXPECT_EQ(form.BackupLocationEdit->text(), DefaultBackupLocation());
     EXPECT_EQ(form.BackupBaseNameEdit->text(), "Backup");
     EXPECT_EQ(form.BackupModeGroup->ItemIndex(), 0);
@@ -135,8 +135,8 @@ TEST_F(FileSetTest, EntriesLoadUnderAnyKeyAndAddUpOnEachLoad)
     writeFile(path, "[ID]\nTesDemo=1\n[Include]\nA=/dados/*.txt\nB=/dados/LEIA.TXT\n[How]\nMode=3\nCompression=0\n"
                     "Encryption=1\nPassword=abcdefgh\nComment=Especial\n");
     TMainForm form;
-    TFileSetModule(&form).LoadFileSet(path);
-    TFileSetModule(&form).LoadFileSet(path);
+    form.ShowFileSet(TFileSetModule(&form).LoadFileSet(path).value());
+    form.ShowFileSet(TFileSetModule(&form).LoadFileSet(path).value());
     EXPECT_EQ(entries(form.BackupIncludeTree),
               QStringList({"/dados/*.txt", "/dados/LEIA.TXT", "/dados/*.txt", "/dados/LEIA.TXT"}));
     EXPECT_EQ(form.BackupIncludeTree->currentItem(), form.BackupIncludeTree->topLevelItem(0));
@@ -169,7 +169,7 @@ TEST_F(FileSetTest, MissingOrForeignFilesAreRefusedAndChangeNothing)
         TMainForm form;
         const QStringList before = snapshot(form);
         try {
-            TFileSetModule(&form).LoadFileSet(c.file);
+            form.ShowFileSet(TFileSetModule(&form).LoadFileSet(c.file).value());
             ADD_FAILURE() << "accepted " << c.file.toStdString();
         } catch (const TUserError &error) {
             EXPECT_EQ(error.text(), c.expected);
@@ -194,13 +194,13 @@ TEST_F(FileSetTest, FailedSaveLeavesTheOldFileWhole)
     const QString path = dir.filePath("antigo.SET");
     TMainForm form;
     TMainForm::AddListEntry(form.BackupIncludeTree, "/dados/*.* /S", ImgFolder);
-    TFileSetModule(&form).SaveFileSet(path);
+    TFileSetModule(&form).SaveFileSet(path, form.BackupFileSet());
     const QByteArray before = readAll(path);
 
     // A Linux file name may hold a line break, which an INI line cannot.
     TMainForm::AddListEntry(form.BackupIncludeTree, "/dados/linha\nquebrada.txt", ImgFile);
     form.BackupCommentEdit->setText("mudou");
-    EXPECT_THROW(TFileSetModule(&form).SaveFileSet(path), TUserError);
+    EXPECT_THROW(TFileSetModule(&form).SaveFileSet(path, form.BackupFileSet()), TUserError);
     EXPECT_EQ(readAll(path), before);
 }
 
@@ -210,7 +210,7 @@ TEST_F(FileSetTest, SaveReplacesItsSectionsAndKeepsForeignOnes)
     writeFile(path, "[Notas]\nautor=Ana\n[Include]\nFiles0=/velho\nFiles1=/velho2\n");
     TMainForm form;
     TMainForm::AddListEntry(form.BackupIncludeTree, "/novo", ImgFolder);
-    TFileSetModule(&form).SaveFileSet(path);
+    TFileSetModule(&form).SaveFileSet(path, form.BackupFileSet());
     const QByteArray saved = readAll(path);
     EXPECT_TRUE(saved.contains("[Notas]\nautor=Ana\n"));
     EXPECT_TRUE(saved.contains("Files0=/novo"));

@@ -7,6 +7,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -24,6 +25,23 @@ std::vector<char> pattern(std::size_t size, int variant)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(variant)) % 251);
     return bytes;
+}
+
+// A socket listening on 127.0.0.1 at a free port (given back in port), or -1.
+int loopbackListener(int &port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return listener;
 }
 
 class FtpClientTest : public ::testing::Test {
@@ -141,21 +159,13 @@ TEST_F(FtpClientTest, ConnectionFailures)
 TEST_F(FtpClientTest, ASilentServerEndsInATimeOutInsteadOfAHang)
 {
     // Accepts the connection (the kernel does it) and never says a word.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    int port = 0;
+    const int listener = loopbackListener(port);
+    ASSERT_GE(listener, 0);
 
     TOrm_FTP client;
     client.SetTimeout(std::chrono::milliseconds(200));
-    EXPECT_EQ(failure([&] {
-                  client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password,
-                                       ntohs(address.sin_port));
-              }),
+    EXPECT_EQ(failure([&] { client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, port); }),
               "USER resulted in 999");
     ::close(listener);
 }
@@ -170,14 +180,9 @@ TEST_F(FtpClientTest, AnEndlessReplyEndsTheConnection)
     };
     for (const auto &[what, chunk] : talkers) {
         SCOPED_TRACE(what);
-        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listener, 4), 0);
-        socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        int port = 0;
+        const int listener = loopbackListener(port);
+        ASSERT_GE(listener, 0);
         std::thread talker([listener, chunk = chunk] {
             const int peer = ::accept(listener, nullptr, nullptr);
             const std::string first = chunk.rfind("220-", 0) == 0 ? chunk : std::string();
@@ -191,10 +196,7 @@ TEST_F(FtpClientTest, AnEndlessReplyEndsTheConnection)
         TOrm_FTP client;
         client.SetTimeout(std::chrono::milliseconds(300));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(failure([&] {
-                      client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password,
-                                           ntohs(address.sin_port));
-                  }),
+        EXPECT_EQ(failure([&] { client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, port); }),
                   "USER resulted in 999");
         client.Disconnect();
         talker.join();

@@ -101,6 +101,16 @@ protected:
         return *server_;
     }
 
+    // The server dies while the engine sends its 64th block, as a crash or a
+    // pulled cable would.
+    void stopServerDuring(TTessarnPro &engine)
+    {
+        engine.OnNextBlock = [this, blocks = 0](const std::string &, std::int64_t, std::int64_t) mutable {
+            if (++blocks == 64)
+                server_->stop();
+        };
+    }
+
     fs::path remoteArchive() const { return root_ / "server" / "sets" / "weekly.arc"; }
 
     fs::path restoredPath(const std::string &name) const
@@ -184,11 +194,7 @@ TEST_F(MediaRunTest, FtpServerStoppedInTheMiddleOfABackup)
     startServer();
     TTessarnPro engine;
     useFtp(engine);
-    int blocks = 0;
-    engine.OnNextBlock = [&](const std::string &, std::int64_t, std::int64_t) {
-        if (++blocks == 64)
-            server_->stop();
-    };
+    stopServerDuring(engine);
     EXPECT_EQ(engine.Backup(), 2); // the record did not reach the server
 }
 
@@ -228,11 +234,7 @@ TEST_F(MediaRunTest, FtpFailedBackupKeepsThePreviousArchive)
         // The server dies in the middle of the upload.
         TTessarnPro engine;
         useFtp(engine);
-        int blocks = 0;
-        engine.OnNextBlock = [&](const std::string &, std::int64_t, std::int64_t) {
-            if (++blocks == 64)
-                server_->stop();
-        };
+        stopServerDuring(engine);
         EXPECT_NE(engine.Backup(), 0);
         EXPECT_TRUE(fileBytes(remoteArchive()) == previous);
     }

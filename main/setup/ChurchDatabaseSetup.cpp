@@ -3,40 +3,79 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace {
 
 // The login window's password box takes at most this many characters.
 constexpr int MaxPasswordLength = 20;
+constexpr int MinPasswordLength = 8;
 
 const QString Section = QStringLiteral("BaseDados");
 const QString PathKey = QStringLiteral("wcaminho");
+const QString PhotosKey = QStringLiteral("wcaminho_fotos");
 
-QString readSchema()
+QByteArray resource(const QString &name)
 {
-    QFile file(QStringLiteral(":/schema.sql"));
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll());
+    return file.readAll();
 }
 
+// Every right, and the member register not read-only: "SIM" in SO_CONSULTA
+// would take away the right to change members. Added only while the table
+// has no user, so a second run never makes a second ADMIN.
 void addAdministrator(Database &db, const QString &password)
 {
-    // Every window open, and the member register not read-only: "SIM" in
-    // SO_CONSULTA would take away the right to change members.
     QSqlQuery insert(db.connection());
     insert.prepare(QStringLiteral(
         "INSERT INTO TBL_ACESSO (USUARIO, SENHA, MEMBROS, TRATAMENTOS, GRUPOS, CADUSERS, ENTRADA, SAIDA, SO_CONSULTA) "
-        "VALUES ('ADMIN', ?, 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'NAO')"));
+        "SELECT 'ADMIN', ?, 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'NAO' "
+        "WHERE NOT EXISTS (SELECT 1 FROM TBL_ACESSO)"));
     insert.addBindValue(PasswordHash::hash(password));
     if (!insert.exec())
-        throw DatabaseError(insert.lastError().text());
+        throw DatabaseError(insert.lastError());
+    if (insert.numRowsAffected() != 1)
+        throw DatabaseError(QStringLiteral("O banco de dados já tem usuários: o usuário ADMIN não foi criado."));
+}
+
+// The default settings the file lacks, with the database and photo paths,
+// in one save. A file that does not exist yet starts as a copy of the
+// defaults, comments included.
+void writeSettings(const QString &settingsPath, const QString &database, const QString &photos)
+{
+    const QByteArray defaults = resource(QStringLiteral(":/Vesmar.ini.default"));
+    if (defaults.isEmpty())
+        throw IniError(QStringLiteral("Os textos padrão do Vesmar.ini não estão disponíveis neste programa."));
+    if (!QFileInfo::exists(settingsPath)) {
+        QFile file(settingsPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(defaults) != defaults.size()
+            || !file.flush())
+            throw IniError(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(settingsPath, file.errorString()));
+    }
+    // The defaults are read by the same rules as any settings file.
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(defaults) != defaults.size() || !copy.flush())
+        throw IniError(QStringLiteral("Não foi possível ler os textos padrão do Vesmar.ini: %1").arg(copy.errorString()));
+    const IniFile standard(copy.fileName());
+
+    IniFile ini(settingsPath);
+    ini.beginUpdate();
+    for (const QString &section : standard.sections())
+        for (const IniFile::KeyValue &entry : standard.sectionValues(section))
+            if (!ini.valueExists(section, entry.first))
+                ini.writeString(section, entry.first, entry.second);
+    ini.writeString(Section, PathKey, database);
+    ini.writeString(Section, PhotosKey, photos);
+    ini.endUpdate();
 }
 
 } // namespace
@@ -45,6 +84,8 @@ QString checkAdminPassword(const QString &password)
 {
     if (password.isEmpty())
         return QStringLiteral("A senha do usuário ADMIN não pode ficar em branco.");
+    if (password.size() < MinPasswordLength)
+        return QStringLiteral("A senha do usuário ADMIN deve ter pelo menos %1 caracteres.").arg(MinPasswordLength);
     if (password.size() > MaxPasswordLength)
         return QStringLiteral("A senha do usuário ADMIN deve ter no máximo %1 caracteres.").arg(MaxPasswordLength);
     return {};
@@ -60,6 +101,34 @@ QString ChurchDatabaseSetup::settingsPath() const
     return QDir(programFolder).filePath(QStringLiteral("Vesmar.ini"));
 }
 
+QString ChurchDatabaseSetup::photoFolder() const
+{
+    // With the final "/" that the church data window also writes.
+    return QFileInfo(databasePath()).absolutePath() + QStringLiteral("/Fotos/");
+}
+
+QString ChurchDatabaseSetup::existingDatabase() const
+{
+    const QString named = IniFile(settingsPath()).readString(Section, PathKey);
+    if (!named.isEmpty() && QFileInfo::exists(named))
+        return named;
+    return QFileInfo(databasePath()).absoluteFilePath();
+}
+
+ChurchDatabaseSetup::Situation ChurchDatabaseSetup::situation() const
+{
+    const QString database = existingDatabase();
+    if (!QFileInfo::exists(database))
+        return Situation::NewDatabase;
+    Database db(QStringLiteral("vesmar-setup-usuarios"));
+    if (!db.open(database, Database::Access::ReadOnly))
+        return Situation::InUse;
+    QSqlQuery users(db.connection());
+    if (users.exec(QStringLiteral("SELECT count(*) FROM TBL_ACESSO")) && users.next() && users.value(0).toInt() == 0)
+        return Situation::NoUserLeft;
+    return Situation::InUse;
+}
+
 QString ChurchDatabaseSetup::run() const
 {
     if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
@@ -73,25 +142,54 @@ QString ChurchDatabaseSetup::run() const
         return QStringLiteral("\"%1\" já aponta para o banco de dados \"%2\", que não será abandonado.")
             .arg(settingsPath(), current);
 
-    const QString schema = readSchema();
+    const QString schema = QString::fromUtf8(resource(QStringLiteral(":/schema.sql")));
     if (schema.isEmpty())
         return QStringLiteral("O modelo do banco de dados não está disponível neste programa.");
     const QString folder = QFileInfo(database).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder);
+    const QString photos = photoFolder();
+    const bool photosExisted = QFileInfo(photos).isDir();
+    if (!QDir().mkpath(photos))
+        return QStringLiteral("Não foi possível criar a pasta das fotos \"%1\".").arg(photos);
 
     QString error;
     const QString password = adminPassword;
-    if (!Database::createFile(database, schema, [&](Database &db) { addAdministrator(db, password); }, &error))
+    if (!Database::createFile(database, schema, [&](Database &db) { addAdministrator(db, password); }, &error)) {
+        if (!photosExisted)
+            QDir().rmdir(photos);
         return error;
+    }
 
+    const bool settingsExisted = QFileInfo::exists(settingsPath());
     try {
-        IniFile(settingsPath()).writeString(Section, PathKey, database);
+        writeSettings(settingsPath(), database, photos);
     } catch (const IniError &e) {
         // Without the settings the new file is of no use; take it away so
         // that the setup can simply be run again.
         QFile::remove(database);
+        if (!settingsExisted)
+            QFile::remove(settingsPath());
+        if (!photosExisted)
+            QDir().rmdir(photos);
         return e.message();
+    }
+    return {};
+}
+
+QString ChurchDatabaseSetup::recreateAdministrator() const
+{
+    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
+        return problem;
+    Database db(QStringLiteral("vesmar-setup-admin"));
+    if (!db.open(existingDatabase()))
+        return db.lastError();
+    try {
+        Transaction tx(db);
+        addAdministrator(db, adminPassword);
+        tx.commit();
+    } catch (const DatabaseError &e) {
+        return e.userMessage();
     }
     return {};
 }

@@ -6,23 +6,43 @@
 // settings file at it. The database file holds the schema, the rows every
 // church database starts with and the first user, ADMIN, with every right
 // (the member register not read-only) and the password given here (stored
-// only as a hash).
+// only as a hash). Beside the database the photo folder DataBase/Fotos/ is
+// made, and the settings file gets every default key of Vesmar.ini.default
+// it lacks (login texts, verse, information box), the database path and the
+// photo folder; its other keys stay as they are.
 //
 // Nothing existing is replaced: an existing database file, or a settings
-// file that already names an existing database, makes the setup refuse.
+// file that already names an existing database, makes the setup refuse,
+// except for a database left with no user at all, which can be given its
+// ADMIN again (recreateAdministrator()).
 // On failure nothing is left behind and the returned text says why; on
 // success the text is empty.
 struct ChurchDatabaseSetup
 {
+    enum class Situation {
+        NewDatabase, // nothing there yet: run()
+        NoUserLeft,  // a church database nobody can enter: recreateAdministrator()
+        InUse,       // a database with its users: nothing to do
+    };
+
     QString programFolder;   // where Vesmar.ini lives
     QString adminPassword;
 
     QString databasePath() const; // <program folder>/DataBase/Vesmar.db
     QString settingsPath() const; // <program folder>/Vesmar.ini
+    QString photoFolder() const;  // <program folder>/DataBase/Fotos/
+    // The database the settings file names when it exists, else
+    // databasePath().
+    QString existingDatabase() const;
 
+    Situation situation() const;
     QString run() const;
+    // Adds ADMIN, with every right and adminPassword, to existingDatabase()
+    // when it still has no user.
+    QString recreateAdministrator() const;
 };
 
-// The password the login window can take: 1 to 20 characters. Returns the
-// reason when it is not acceptable, or an empty text.
+// The password the login window can take, and long enough not to be
+// guessed at once: 8 to 20 characters. Returns the reason when it is not
+// acceptable, or an empty text.
 QString checkAdminPassword(const QString &password);

@@ -5,8 +5,11 @@
 // PASTA is the program folder that receives Vesmar.ini (by default the
 // folder the programs use). The ADMIN password comes from --password-file,
 // else from the variable VESMAR_ADMIN_PASSWORD (scripted installs), else it
-// is asked twice on the terminal. It is never shown nor written anywhere
-// but as a hash in the new database.
+// is asked twice on the terminal, again until both agree. It is never shown
+// nor written anywhere but as a hash in the database.
+//
+// Run again on a database that has no user left (nobody can enter Vesmar),
+// it offers to create ADMIN again; it never touches a database in use.
 #include "AppPaths.h"
 #include "ChurchDatabaseSetup.h"
 #include "PasswordPrompt.h"
@@ -40,22 +43,21 @@ std::optional<QString> passwordFromFile(const QString &path, QString *error)
 
 std::optional<QString> passwordFromTerminal(QString *error)
 {
-    const auto first = askPasswordOnTerminal(QStringLiteral("Senha do usuário ADMIN: "));
-    if (!first) {
+    const auto password = choosePassword(askPasswordOnTerminal, say);
+    if (!password)
         *error = QStringLiteral("Informe a senha do usuário ADMIN no terminal, com --password-file "
                                 "ou na variável VESMAR_ADMIN_PASSWORD.");
-        return std::nullopt;
-    }
-    if (const QString problem = checkAdminPassword(*first); !problem.isEmpty()) {
-        *error = problem;
-        return std::nullopt;
-    }
-    const auto second = askPasswordOnTerminal(QStringLiteral("Repita a senha: "));
-    if (!second || *second != *first) {
-        *error = QStringLiteral("As senhas digitadas não conferem.");
-        return std::nullopt;
-    }
-    return first;
+    return password;
+}
+
+std::optional<QString> adminPassword(const QCommandLineParser &parser, const QCommandLineOption &passwordFile,
+                                     QString *error)
+{
+    if (parser.isSet(passwordFile))
+        return passwordFromFile(parser.value(passwordFile), error);
+    if (qEnvironmentVariableIsSet("VESMAR_ADMIN_PASSWORD"))
+        return qEnvironmentVariable("VESMAR_ADMIN_PASSWORD");
+    return passwordFromTerminal(error);
 }
 
 } // namespace
@@ -83,26 +85,39 @@ int main(int argc, char *argv[])
     ChurchDatabaseSetup setup;
     setup.programFolder = parser.positionalArguments().value(0, AppPaths::programFolder());
 
+    const ChurchDatabaseSetup::Situation situation = setup.situation();
+    if (situation == ChurchDatabaseSetup::Situation::NoUserLeft) {
+        say(QStringLiteral("O banco de dados \"%1\" não tem nenhum usuário: ninguém consegue entrar no Vesmar.")
+                .arg(setup.existingDatabase()));
+        if (!askYes(QStringLiteral("Criar de novo o usuário ADMIN, com todos os direitos? (s/N) "))) {
+            say(QStringLiteral("Nada foi alterado."));
+            return 1;
+        }
+    }
+
     QString error;
-    std::optional<QString> password;
-    if (parser.isSet(passwordFile))
-        password = passwordFromFile(parser.value(passwordFile), &error);
-    else if (qEnvironmentVariableIsSet("VESMAR_ADMIN_PASSWORD"))
-        password = qEnvironmentVariable("VESMAR_ADMIN_PASSWORD");
-    else
-        password = passwordFromTerminal(&error);
+    const std::optional<QString> password = adminPassword(parser, passwordFile, &error);
     if (!password) {
         say(error);
         return 1;
     }
-
     setup.adminPassword = *password;
-    if (const QString failure = setup.run(); !failure.isEmpty()) {
-        say(failure);
-        return 1;
+
+    if (situation == ChurchDatabaseSetup::Situation::NoUserLeft) {
+        if (const QString failure = setup.recreateAdministrator(); !failure.isEmpty()) {
+            say(failure);
+            return 1;
+        }
+        say(QStringLiteral("Usuário ADMIN criado em: %1").arg(setup.existingDatabase()));
+    } else {
+        if (const QString failure = setup.run(); !failure.isEmpty()) {
+            say(failure);
+            return 1;
+        }
+        say(QStringLiteral("Banco de dados criado: %1").arg(setup.databasePath()));
+        say(QStringLiteral("Pasta das fotos: %1").arg(setup.photoFolder()));
+        say(QStringLiteral("Configuração gravada em: %1").arg(setup.settingsPath()));
     }
-    say(QStringLiteral("Banco de dados criado: %1").arg(setup.databasePath()));
-    say(QStringLiteral("Configuração gravada em: %1").arg(setup.settingsPath()));
     say(QStringLiteral("Entre no Vesmar com o usuário ADMIN e a senha escolhida."));
     return 0;
 }

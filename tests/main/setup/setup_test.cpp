@@ -1,7 +1,9 @@
 // The installation step: a new church database with its starting rows and
 // first user, and the settings file pointing at it; never over existing data.
+#include "ChurchDatabaseSetup.h"
 #include "Database.h"
 #include "PasswordHash.h"
+#include "PasswordPrompt.h"
 #include "SetupProgram.h"
 
 #include <IniFile.h>
@@ -11,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -32,7 +35,7 @@ protected:
 
     // Runs vesmar-setup with no terminal; `password` goes in the variable
     // for scripted installs unless it is null.
-    SetupRun setup(const QStringList &arguments, const QString &password = QString())
+    SetupRun setup(const QStringList &arguments, const QString &password = QString(), const QByteArray &input = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,8 +44,13 @@ protected:
             env.insert(QStringLiteral("VESMAR_ADMIN_PASSWORD"), password);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setStandardInputFile(QProcess::nullDevice());
+        if (input.isEmpty())
+            process.setStandardInputFile(QProcess::nullDevice());
         process.start(setupProgram(), arguments);
+        if (!input.isEmpty()) {
+            process.write(input);
+            process.closeWriteChannel();
+        }
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromUtf8(process.readAll())};
     }
@@ -101,6 +109,97 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
     EXPECT_NE(stored, QStringLiteral("Pão de Ló 7"));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Pão de Ló 7"), stored));
     EXPECT_FALSE(PasswordHash::verify(QStringLiteral("pão de ló 7"), stored));
+    EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), Database::SchemaVersion);
+
+    // The photo folder beside the database, named with the final "/" the
+    // church data window writes; and every default text of Vesmar.ini.
+    const IniFile ini(path("igreja/Vesmar.ini"));
+    const QString photos = ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"));
+    EXPECT_EQ(photos, path("igreja/DataBase/Fotos/"));
+    EXPECT_TRUE(QFileInfo(photos).isDir());
+    const IniFile defaults(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/resources/Vesmar.ini.default"));
+    ASSERT_FALSE(defaults.keys(QStringLiteral("Mensagens")).isEmpty());
+    for (const IniFile::KeyValue &entry : defaults.sectionValues(QStringLiteral("Mensagens")))
+        EXPECT_EQ(ini.readString(QStringLiteral("Mensagens"), entry.first, QStringLiteral("<falta>")), entry.second)
+            << qPrintable(entry.first);
+}
+
+TEST_F(Setup, AnExistingSettingsFileKeepsItsKeysAndGetsTheMissingDefaults)
+{
+    QDir().mkpath(path("igreja"));
+    {
+        QFile ini(path("igreja/Vesmar.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Mensagens]\r\nM1=Igreja da Paz\r\n[Janela]\r\nLargura=800\r\n");
+    }
+    const SetupRun run = setup({path("igreja")}, QStringLiteral("Segredo12"));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
+    const IniFile ini(path("igreja/Vesmar.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Mensagens"), QStringLiteral("M1")), QStringLiteral("Igreja da Paz"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Janela"), QStringLiteral("Largura")), QStringLiteral("800"));
+    EXPECT_TRUE(ini.readString(QStringLiteral("Mensagens"), QStringLiteral("Versiculo")).contains(QStringLiteral("João 3:16")));
+    EXPECT_EQ(ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")), path("igreja/DataBase/Vesmar.db"));
+}
+
+// A database whose last user was deleted is a dead end: the setup offers
+// to give it its ADMIN again, and does only when told so.
+TEST_F(Setup, ADatabaseWithNoUserLeftGetsItsAdministratorBackWhenAsked)
+{
+    ASSERT_EQ(setup({path("igreja")}, QStringLiteral("Primeira1")).exitCode, 0);
+    const QString database = path("igreja/DataBase/Vesmar.db");
+    {
+        Database db(QStringLiteral("apaga"));
+        ASSERT_TRUE(db.open(database));
+        ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("DELETE FROM TBL_ACESSO")));
+        ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO TBL_GRUPOS (NOME_GRUPO) VALUES ('JOVENS')")));
+    }
+    const auto users = [&] {
+        Database db(QStringLiteral("conta"));
+        EXPECT_TRUE(db.open(database, Database::Access::ReadOnly));
+        return scalar(db, QStringLiteral("SELECT group_concat(USUARIO) FROM TBL_ACESSO")).toString();
+    };
+
+    for (const QByteArray &answer : {QByteArray("n\n"), QByteArray()}) {
+        const SetupRun refused = setup({path("igreja")}, QStringLiteral("Nova12345"), answer);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_TRUE(refused.output.contains(QStringLiteral("não tem nenhum usuário"))) << qPrintable(refused.output);
+        EXPECT_TRUE(users().isEmpty());
+    }
+    EXPECT_NE(setup({path("igreja")}, QStringLiteral("curta"), "s\n").exitCode, 0);
+    EXPECT_TRUE(users().isEmpty());
+
+    const SetupRun again = setup({path("igreja")}, QStringLiteral("Nova12345"), "s\n");
+    ASSERT_EQ(again.exitCode, 0) << qPrintable(again.output);
+    EXPECT_EQ(users(), QStringLiteral("ADMIN"));
+    Database db(QStringLiteral("depois"));
+    ASSERT_TRUE(db.open(database, Database::Access::ReadOnly));
+    EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Nova12345"),
+                                     scalar(db, QStringLiteral("SELECT SENHA FROM TBL_ACESSO")).toString()));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT NOME_GRUPO FROM TBL_GRUPOS")).toString(), QStringLiteral("JOVENS"));
+
+    // With its user back the database is in use: nothing more is offered.
+    const SetupRun inUse = setup({path("igreja")}, QStringLiteral("Outra12345"), "s\n");
+    EXPECT_NE(inUse.exitCode, 0);
+    EXPECT_EQ(users(), QStringLiteral("ADMIN"));
+}
+
+TEST(PasswordChoice, AMistakeAsksAgainUntilBothAgree)
+{
+    QStringList said;
+    const auto say = [&](const QString &text) { said << text; };
+    const auto answers = [](QStringList typed) {
+        return [typed](const QString &) mutable -> std::optional<QString> {
+            if (typed.isEmpty())
+                return std::nullopt;
+            return typed.takeFirst();
+        };
+    };
+    EXPECT_EQ(choosePassword(answers({"curta", "Segredo12", "Segredo13", "Segredo12", "Segredo12"}), say),
+              QStringLiteral("Segredo12"));
+    EXPECT_EQ(said, QStringList({checkAdminPassword(QStringLiteral("curta")),
+                                 QStringLiteral("As senhas digitadas não conferem. Digite-as novamente.")}));
+    // Input that ends gives up instead of looping.
+    EXPECT_EQ(choosePassword(answers({"Segredo12", "Segredo13", "Segredo12"}), say), std::nullopt);
 }
 
 TEST_F(Setup, PasswordFileServesScriptedInstalls)
@@ -128,6 +227,7 @@ TEST_F(Setup, WithoutAnAcceptablePasswordNothingIsCreated)
         {{path("igreja")}, QString()},                       // no terminal, no file, no variable
         {{path("igreja")}, QStringLiteral("")},              // blank
         {{path("igreja")}, QStringLiteral("x").repeated(21)}, // longer than the login box takes
+        {{path("igreja")}, QStringLiteral("Curta77")},        // shorter than 8
         {{path("igreja"), QStringLiteral("--password-file"), path("nao-existe.txt")}, QString()},
     };
     for (const auto &c : cases) {

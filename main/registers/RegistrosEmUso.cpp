@@ -3,6 +3,8 @@
 #include "DBNavigator.h"
 #include "Dataset.h"
 #include "FrmDM.h"
+#include "HandlerGuard.h"
+#include "PendingRows.h"
 
 #include <QHash>
 #include <QStringList>
@@ -62,12 +64,53 @@ void recusaExclusaoSeEmUso(Database &database, const QString &tabela, const QVar
     throw std::runtime_error(mensagem.toStdString());
 }
 
+namespace {
+
+void recusaExclusaoDaLinhaEmUso(DBNavigator::Button botao, const Dataset &dados, const QString &tabela)
+{
+    // A row being inserted is not in the database yet: deleting it only
+    // drops the insert.
+    if (botao == DBNavigator::Delete && dados.state() != Dataset::State::Insert)
+        recusaExclusaoSeEmUso(DM->ADOConexao, tabela, dados.value(QStringLiteral("ID")));
+}
+
+bool gravaALinhaPendente(DBNavigator::Button botao)
+{
+    return botao != DBNavigator::Delete && botao != DBNavigator::Cancel && botao != DBNavigator::Edit
+           && botao != DBNavigator::Refresh;
+}
+
+} // namespace
+
 void protegeExclusao(DBNavigator *navegador, Dataset *dados, const QString &tabela)
 {
     navegador->setBeforeAction([dados, tabela](DBNavigator::Button botao) {
-        // A row being inserted is not in the database yet: deleting it only
-        // drops the insert.
-        if (botao == DBNavigator::Delete && dados->state() != Dataset::State::Insert)
-            recusaExclusaoSeEmUso(DM->ADOConexao, tabela, dados->value(QStringLiteral("ID")));
+        recusaExclusaoDaLinhaEmUso(botao, *dados, tabela);
+    });
+}
+
+void exigeNome(const Dataset &dados, const QString &campo, const QString &rotulo)
+{
+    if (dados.value(campo).toString().trimmed().isEmpty())
+        throw std::runtime_error(QStringLiteral("Preencha o campo %1.").arg(rotulo).toStdString());
+}
+
+bool gravaAoFechar(QWidget *janela, Dataset *dados, const QString &campo, const QString &rotulo)
+{
+    return guarded(janela, [&] {
+               if (dados->isActive() && dados->isModified())
+                   exigeNome(*dados, campo, rotulo);
+           })
+           && postPendingRows(janela, {dados});
+}
+
+void protegeRegistro(DBNavigator *navegador, Dataset *dados, const QString &tabela, const QString &campo,
+                     const QString &rotulo)
+{
+    navegador->setBeforeAction([=](DBNavigator::Button botao) {
+        recusaExclusaoDaLinhaEmUso(botao, *dados, tabela);
+        // An untouched new row is dropped, not stored: it needs no name.
+        if (dados->isModified() && gravaALinhaPendente(botao))
+            exigeNome(*dados, campo, rotulo);
     });
 }

@@ -39,3 +39,18 @@ class Dataset;
 // Makes the navigator's delete button of a lookup register check first that
 // the current row of `dados` (a row of `tabela`) is no longer used.
 void protegeExclusao(DBNavigator *navegador, Dataset *dados, const QString &tabela);
+
+// Raises std::runtime_error "Preencha o campo <rotulo>." when the pending
+// row of `dados` has no name in `campo` (empty or blanks only).
+void exigeNome(const Dataset &dados, const QString &campo, const QString &rotulo);
+
+// protegeExclusao, and besides: every navigator button that stores the
+// pending row (moves, "+", "Gravar Registro") refuses a row without a name.
+void protegeRegistro(DBNavigator *navegador, Dataset *dados, const QString &tabela, const QString &campo,
+                     const QString &rotulo);
+
+class QWidget;
+
+// The register's window is closing: its pending row, with a name, is
+// stored. False (after the message) when it cannot be; the window stays open.
+bool gravaAoFechar(QWidget *janela, Dataset *dados, const QString &campo, const QString &rotulo);

@@ -2,6 +2,7 @@
 #include "ui_UInformacaoRegistro.h"
 
 #include "AppPaths.h"
+#include "EscapeKeepsOpen.h"
 #include "IniFile.h"
 
 #include <QDesktopServices>
@@ -43,6 +44,7 @@ TFrm_Informacao::TFrm_Informacao(QWidget *owner)
     , ui(std::make_unique<Ui::TFrm_Informacao>())
 {
     ui->setupUi(this);
+    EscapeKeepsOpen::install(this);
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TFrm_Informacao::SpeedButton1Click);
     FormCreate();
 }

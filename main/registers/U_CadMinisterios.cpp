@@ -4,7 +4,10 @@
 #include "EnterMovesFocus.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "EscapeKeepsOpen.h"
 #include "RegistrosEmUso.h"
+
+#include <QCloseEvent>
 
 TForm_CadMinisterios::TForm_CadMinisterios(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -12,10 +15,18 @@ TForm_CadMinisterios::TForm_CadMinisterios(QWidget *owner)
 {
     ui->setupUi(this);
     EnterMovesFocus::install(this);
+    EscapeKeepsOpen::install(this);
     guarded(this, [this] { FormCreate(); });
 }
 
 TForm_CadMinisterios::~TForm_CadMinisterios() = default;
+
+void TForm_CadMinisterios::closeEvent(QCloseEvent *event)
+{
+    if (!gravaAoFechar(this, DM->ADOTable_Ministerios, QStringLiteral("MINISTERIO"), QStringLiteral("Congregação")))
+        return event->ignore();
+    QDialog::closeEvent(event);
+}
 
 void TForm_CadMinisterios::FormCreate()
 {
@@ -23,7 +34,8 @@ void TForm_CadMinisterios::FormCreate()
     for (DBEdit *edit : findChildren<DBEdit *>())
         edit->bind(ministerios);
     ui->DBNavigator1->setDataset(ministerios);
-    protegeExclusao(ui->DBNavigator1, ministerios, QStringLiteral("TBL_MINISTERIOS"));
+    protegeRegistro(ui->DBNavigator1, ministerios, QStringLiteral("TBL_MINISTERIOS"), QStringLiteral("MINISTERIO"),
+                    QStringLiteral("Congregação"));
     if (!ministerios->isActive())
         ministerios->open();
 }

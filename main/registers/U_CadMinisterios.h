@@ -19,6 +19,9 @@ public:
     explicit TForm_CadMinisterios(QWidget *owner = nullptr);
     ~TForm_CadMinisterios() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void FormCreate();
 

@@ -3,7 +3,10 @@
 
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "EscapeKeepsOpen.h"
 #include "RegistrosEmUso.h"
+
+#include <QCloseEvent>
 
 
 TForm_CadTabelaSimples::TForm_CadTabelaSimples(QWidget *owner, const Definicao &definicao)
@@ -14,6 +17,7 @@ TForm_CadTabelaSimples::TForm_CadTabelaSimples(QWidget *owner, const Definicao &
     ui->setupUi(this);
     setWindowTitle(definicao.titulo);
     ui->lblCampo->setText(definicao.rotulo);
+    EscapeKeepsOpen::install(this);
     connect(this, &QDialog::finished, this, guard(this, [this] { FormClose(); }));
     guarded(this, [this] { FormCreate(); });
 }
@@ -25,10 +29,23 @@ void TForm_CadTabelaSimples::FormCreate()
     Dataset *dados = m_definicao.dataset;
     ui->edtCampo->bind(dados, m_definicao.campo);
     ui->DBNavigator1->setDataset(dados);
-    ui->DBGrid1->setDataset(dados, {{m_definicao.campo, m_definicao.campo, 300}});
-    protegeExclusao(ui->DBNavigator1, dados, m_definicao.tabela);
+    ui->DBGrid1->setDataset(dados, {{m_definicao.campo, titulo(), 300, GridColumn::Kind::Text, CharCase::Upper}});
+    protegeRegistro(ui->DBNavigator1, dados, m_definicao.tabela, m_definicao.campo, titulo());
     if (!dados->isActive())
         dados->open();
+}
+
+QString TForm_CadTabelaSimples::titulo() const
+{
+    QString rotulo = m_definicao.rotulo;
+    return rotulo.remove(QLatin1Char(':')).trimmed();
+}
+
+void TForm_CadTabelaSimples::closeEvent(QCloseEvent *event)
+{
+    if (!gravaAoFechar(this, m_definicao.dataset, m_definicao.campo, titulo()))
+        return event->ignore();
+    QDialog::closeEvent(event);
 }
 
 void TForm_CadTabelaSimples::FormClose()

@@ -13,6 +13,8 @@ class TForm_CadTabelaSimples;
 // The registers of one-name lookup tables (groups, forms of address,
 // professions): one upper-case edit, a record navigator and an editable grid
 // with zebra rows, all over the data module's shared dataset of the table.
+// Typing into the grid follows the edit's upper case; a row is not stored
+// without a name; Esc does not close the window.
 // Inserting, changing, saving, cancelling and deleting go through the
 // navigator and the grid alone; a row still used by members is not deleted.
 class TForm_CadTabelaSimples : public QDialog
@@ -32,9 +34,14 @@ public:
     TForm_CadTabelaSimples(QWidget *owner, const Definicao &definicao);
     ~TForm_CadTabelaSimples() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void FormCreate();
     void FormClose();
+    // The edit's label without its colon: the grid column's title.
+    QString titulo() const;
 
     std::unique_ptr<Ui::TForm_CadTabelaSimples> ui;
     Definicao m_definicao;

@@ -1,12 +1,13 @@
 #include "U_CadUsuario.h"
 #include "ui_U_CadUsuario.h"
 
+#include "ApplicationTitle.h"
 #include "EnterMovesFocus.h"
+#include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "PasswordHash.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <stdexcept>
@@ -65,6 +66,7 @@ TForm_Cad_Usuario::TForm_Cad_Usuario(QWidget *owner)
     ui->SpPrior->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     ui->SpNest->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     EnterMovesFocus::install(this);
+    EscapeKeepsOpen::install(this);
 
     connect(ui->Spinserir, &QToolButton::clicked, this, &TForm_Cad_Usuario::SpinserirClick);
     connect(ui->Spalterar, &QToolButton::clicked, this, &TForm_Cad_Usuario::SpalterarClick);
@@ -89,14 +91,14 @@ void TForm_Cad_Usuario::FormCreate()
     for (DBComboBox *direito : ui->GroupBox1->findChildren<DBComboBox *>())
         direito->bind(dados);
     ui->DBGrid1->setDataset(dados, {
-        {QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), 60},
-        {QStringLiteral("USUARIO"), QStringLiteral("USUARIO"), 160},
-        {QStringLiteral("MEMBROS"), QStringLiteral("MEMBROS"), 75},
-        {QStringLiteral("TRATAMENTOS"), QStringLiteral("TRATAMENTOS"), 95},
-        {QStringLiteral("GRUPOS"), QStringLiteral("GRUPOS"), 70},
-        {QStringLiteral("CADUSERS"), QStringLiteral("CADUSERS"), 80},
-        {QStringLiteral("ENTRADA"), QStringLiteral("ENTRADA"), 75},
-        {QStringLiteral("SO_CONSULTA"), QStringLiteral("SO_CONSULTA"), 95},
+        {QStringLiteral("CODIGO"), QStringLiteral("Código"), 60},
+        {QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 160},
+        {QStringLiteral("MEMBROS"), QStringLiteral("Membros"), 75},
+        {QStringLiteral("TRATAMENTOS"), QStringLiteral("Tratamentos"), 95},
+        {QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), 70},
+        {QStringLiteral("CADUSERS"), QStringLiteral("Cad. Usuários"), 95},
+        {QStringLiteral("ENTRADA"), QStringLiteral("Entradas/Saídas"), 105},
+        {QStringLiteral("SO_CONSULTA"), QStringLiteral("Só Consulta"), 95},
     });
     dados->open();
 }
@@ -108,7 +110,7 @@ void TForm_Cad_Usuario::FormClose()
 
 void TForm_Cad_Usuario::informa(const QString &texto, const QString &titulo)
 {
-    QMessageBox::information(this, titulo.isEmpty() ? QGuiApplication::applicationDisplayName() : titulo, texto);
+    QMessageBox::information(this, titulo.isEmpty() ? applicationTitle() : titulo, texto);
 }
 
 void TForm_Cad_Usuario::liberaEdicao(bool editando)

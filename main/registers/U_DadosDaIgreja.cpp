@@ -4,11 +4,13 @@
 #include "AppPaths.h"
 #include "Codifica.h"
 #include "EnterMovesFocus.h"
+#include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "IniFile.h"
 #include "RegistrosEmUso.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -75,6 +77,7 @@ TForm_DadosDaIgreja::TForm_DadosDaIgreja(QWidget *owner)
     ui->setupUi(this);
     ui->PageControl1->setCurrentWidget(ui->TabSheet1);
     EnterMovesFocus::install(this);
+    EscapeKeepsOpen::install(this);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, guard(this, [this] { BitBtn1Click(); }));
     connect(ui->bt_gravar, &QPushButton::clicked, this, guard(this, [this] { bt_gravarClick(); }));
@@ -109,17 +112,21 @@ void TForm_DadosDaIgreja::FormCreate()
     });
     ui->CATEGORIA->bind(DM->DS_Categorias);
     ui->TIPO->bind(DM->DS_Categorias);
-    ui->DBGrid1->setDataset(DM->DS_Categorias, {{QStringLiteral("CATEGORIA"), QStringLiteral("CATEGORIA"), 260},
-                                                {QStringLiteral("TIPO"), QStringLiteral("TIPO"), 100}});
+    ui->DBGrid1->setDataset(DM->DS_Categorias, {{QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"), 260,
+                                                 GridColumn::Kind::Text, CharCase::Upper},
+                                                {QStringLiteral("TIPO"), QStringLiteral("Tipo"), 100}});
     ui->DBNavigator_Categorias->setDataset(DM->DS_Categorias);
     ui->DBGridDepartamentos->setDataset(DM->DS_Departamentos,
-                                        {{QStringLiteral("DEPARTAMENTO"), QStringLiteral("DEPARTAMENTO"), 260}});
+                                        {{QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"), 260}});
     ui->DBNavigatorDepartamentos->setDataset(DM->DS_Departamentos);
-    ui->DBGridTipos->setDataset(DM->DS_Tipos, {{QStringLiteral("TIPO"), QStringLiteral("TIPO"), 260}});
+    ui->DBGridTipos->setDataset(DM->DS_Tipos, {{QStringLiteral("TIPO"), QStringLiteral("Tipo"), 260}});
     ui->DBNavigatorTipos->setDataset(DM->DS_Tipos);
-    protegeExclusao(ui->DBNavigator_Categorias, DM->Query_Categorias, QStringLiteral("TBL_CATEGORIAS"));
-    protegeExclusao(ui->DBNavigatorDepartamentos, DM->Query_Departamentos, QStringLiteral("TBL_DEPARTAMENTOS"));
-    protegeExclusao(ui->DBNavigatorTipos, DM->Query_Tipos, QStringLiteral("TBL_TIPOS"));
+    protegeRegistro(ui->DBNavigator_Categorias, DM->Query_Categorias, QStringLiteral("TBL_CATEGORIAS"),
+                    QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"));
+    protegeRegistro(ui->DBNavigatorDepartamentos, DM->Query_Departamentos, QStringLiteral("TBL_DEPARTAMENTOS"),
+                    QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"));
+    protegeRegistro(ui->DBNavigatorTipos, DM->Query_Tipos, QStringLiteral("TBL_TIPOS"), QStringLiteral("TIPO"),
+                    QStringLiteral("Tipo"));
 
     for (Dataset *dados : {DM->ADOQueryDadosIgreja, DM->Query_Departamentos, DM->Query_Tipos, DM->Query_Categorias})
         if (!dados->isActive())
@@ -131,6 +138,19 @@ void TForm_DadosDaIgreja::FormCreate()
     ui->EditCaminhoFotos->setText(ini.readString(kBaseDados, QStringLiteral("wcaminho_fotos")));
     mostraLogotipo();
     mostraFundoDeTela();
+}
+
+void TForm_DadosDaIgreja::closeEvent(QCloseEvent *event)
+{
+    // The three small tables are typed into their grids; what is on screen
+    // is kept. The church row itself is stored only by "&Gravar".
+    const bool guardadas =
+        gravaAoFechar(this, DM->Query_Categorias, QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"))
+        && gravaAoFechar(this, DM->Query_Departamentos, QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"))
+        && gravaAoFechar(this, DM->Query_Tipos, QStringLiteral("TIPO"), QStringLiteral("Tipo"));
+    if (!guardadas)
+        return event->ignore();
+    QDialog::closeEvent(event);
 }
 
 void TForm_DadosDaIgreja::FormClose()

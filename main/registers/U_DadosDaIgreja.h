@@ -35,6 +35,9 @@ private slots:
     void TabSheet3Show();
     void DBNavigator_CategoriasClick();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void FormCreate();
     void FormClose();

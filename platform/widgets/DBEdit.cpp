@@ -32,5 +32,5 @@ void DBEdit::showValue()
 void DBEdit::store()
 {
     const QString stored = m_mask.storedValue(displayText());
-    m_link->write(stored.isEmpty() ? QVariant() : QVariant(stored));
+    m_link->write(stored.trimmed().isEmpty() ? QVariant() : QVariant(stored));
 }

@@ -11,7 +11,7 @@
 // to its dataset:  ui->NOME_GRUPO->bind(DM->Query_Grupos, "NOME_GRUPO");
 // (the field defaults to the dataField property, or the object name).
 //
-// An empty edit stores NULL. With an edit mask, the stored value follows the
+// An empty edit, or one of blanks only, stores NULL. With an edit mask, the stored value follows the
 // mask's keep-literals flag ("00000\-999;1;_" stores "12345-678").
 class DBEdit : public QLineEdit
 {

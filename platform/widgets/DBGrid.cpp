@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "Dataset.h"
+#include "DatasetCellDelegate.h"
 #include "HandlerGuard.h"
 
 #include <QHeaderView>
@@ -15,6 +16,7 @@ DBGrid::DBGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
     setReadOnly(false);
+    applyDelegate();
 }
 
 void DBGrid::setDataset(Dataset *dataset, const QVector<GridColumn> &columns)
@@ -51,7 +53,7 @@ void DBGrid::setStripeColor(const QColor &stripe)
 void DBGrid::applyDelegate()
 {
     QAbstractItemDelegate *old = itemDelegate();
-    setItemDelegate(m_zebra ? new ZebraDelegate(this, m_stripe) : new QStyledItemDelegate(this));
+    setItemDelegate(new DatasetCellDelegate(this, m_zebra ? m_stripe : QColor()));
     if (old && old->parent() == this)
         old->deleteLater();
 }

@@ -126,7 +126,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
                 break;
             }
             case GridColumn::Kind::Text:
-                stored = text;
+                if (!text.trimmed().isEmpty())
+                    stored = text;
                 break;
             }
         }
@@ -135,6 +136,23 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         else
             m_dataset->setField(column.field, stored);
     });
+}
+
+void DatasetModel::typeInto(const QModelIndex &index, const QString &text)
+{
+    switch (columnAt(index.column()).kind) {
+    case GridColumn::Kind::Date:
+        if (!text.isEmpty() && !DateText::fromBr(text).isValid())
+            return;
+        break;
+    case GridColumn::Kind::Money:
+        if (!text.trimmed().isEmpty() && !MoneyInput::parse(text))
+            return;
+        break;
+    case GridColumn::Kind::Text:
+        break;
+    }
+    setData(index, text, Qt::EditRole);
 }
 
 void DatasetModel::rowsReplacedOrMoved()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include "CharCase.h"
 #include "Dataset.h"
 class QWidget;
 
@@ -17,12 +18,14 @@ struct GridColumn
     QString caption; // empty: the field name
     int width = 0;   // pixels; 0 leaves the view's default
     Kind kind = Kind::Text;
+    CharCase::Mode charCase = CharCase::Normal; // what the cell editor turns typed letters into
 };
 
 // The rows of a Dataset as a table model, one column per GridColumn. Edits
 // made in a cell go to the dataset like typing into a bound control: the
 // row becomes current (posting the row that was pending) and the field is
-// set. A refused edit shows the database's error and changes nothing.
+// set. A refused edit shows the database's error and changes nothing. A
+// text of blanks only is no value: it stores NULL.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -41,6 +44,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    GridColumn columnAt(int column) const { return shownColumns().value(column); }
+    // A key typed into a cell editor: the text goes to the row at once, like
+    // typing into a bound edit, so whatever acts next acts on what is on
+    // screen. A date or amount still being typed waits for the next key.
+    void typeInto(const QModelIndex &index, const QString &text);
 
 private:
     void rowsReplacedOrMoved();

@@ -1,10 +1,11 @@
 #include "HandlerGuard.h"
 
-#include <QGuiApplication>
+#include "ApplicationTitle.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
 void showHandlerError(QWidget *owner, const QString &text)
 {
-    QMessageBox::critical(owner, QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::critical(owner, applicationTitle(), text);
 }

@@ -9,6 +9,6 @@ ZebraDelegate::ZebraDelegate(QObject *parent, QColor stripe)
 void ZebraDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (isStriped(index.row()) && !(option->state & QStyle::State_Selected))
+    if (m_stripe.isValid() && isStriped(index.row()) && !(option->state & QStyle::State_Selected))
         option->backgroundBrush = m_stripe;
 }

@@ -5,7 +5,8 @@
 
 // Grid rows with an even record number (the 2nd, 4th, ... row) are painted
 // in the stripe colour so long lists stay readable; a selected row keeps the
-// selection colour. Most grids stripe light blue, some grey.
+// selection colour. Most grids stripe light blue, some grey; an invalid
+// colour paints no stripes.
 class ZebraDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -124,7 +124,7 @@ protected:
             db.setDatabaseName(path);
             ASSERT_TRUE(db.open());
             exec(db, QStringLiteral("PRAGMA application_id = %1").arg(Database::ApplicationId));
-            exec(db, QStringLiteral("PRAGMA user_version = 1"));
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Database::SchemaVersion));
             exec(db, QStringLiteral("CREATE TABLE TBL_DIZIMOS (ID INTEGER PRIMARY KEY, VALOR INTEGER) STRICT"));
             exec(db, QStringLiteral("INSERT INTO TBL_DIZIMOS VALUES (1, 105000), (2, NULL)"));
             db.close();

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -18,14 +19,25 @@ int main(int argc, char *argv[])
     if (qtPortuguese.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtPortuguese);
+    // "Cyan Dusk": the program's own look, a cyan-toned Fusion palette.
     app.setStyle(QStringLiteral("Fusion"));
+    QPalette cyanDusk;
+    cyanDusk.setColor(QPalette::Window, QColor(0xD6, 0xEC, 0xEF));
+    cyanDusk.setColor(QPalette::Button, QColor(0xBF, 0xE1, 0xE6));
+    cyanDusk.setColor(QPalette::Highlight, QColor(0x1E, 0x6F, 0x7C));
+    cyanDusk.setColor(QPalette::HighlightedText, Qt::white);
+    app.setPalette(cyanDusk);
 
     TFormPrincipal FormPrincipal;
     TDM dm;
     DM = &dm;
-    if (!dm.isConnected())
-        QMessageBox::information(nullptr, QApplication::applicationName(),
-                                 QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."));
+    if (!dm.isConnected()) {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                        QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
+                        QMessageBox::Ok);
+        box.setDetailedText(dm.connectionError());
+        box.exec();
+    }
     FormPrincipal.showMaximized();
     const int result = app.exec();
     DM = nullptr;

@@ -196,6 +196,18 @@ void ReportDesigner::setLayout(const ReportDefinition &layout, const QString &fi
 {
     m_document.reset(layout, file);
     showFileName();
+    showPageTop();
+}
+
+void ReportDesigner::showPageTop()
+{
+    m_view->ensureVisible(QRectF(m_scene->sceneRect().topLeft(), QSizeF(1, 1)), 0, 0);
+}
+
+void ReportDesigner::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showPageTop();
 }
 
 void ReportDesigner::setZoom(double zoom)

@@ -69,8 +69,12 @@ signals:
     // A layout was written to `path` (the host remembers it for the next start).
     void saved(const QString &path);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildUi();
+    void showPageTop(); // the band is at the top of the page
     QAction *action(const char *name, const QString &text, const QKeySequence &shortcut,
                     const std::function<void()> &run);
     void addElement(Element element);

@@ -62,14 +62,7 @@ void DesignerScene::rebuild()
     const QList<Element> &elements = m_document.elements();
     for (int i = 0; i < elements.size(); ++i)
         addItem(new ElementItem(i, elements.at(i), bandOrigin()));
-    m_order.clear();
-    for (int i : keep)
-        if (ElementItem *item = itemOf(i)) {
-            item->setSelected(true);
-            m_order.append(i);
-        }
-    m_rebuilding = false;
-    emit selectionOrderChanged();
+    selectIndexes(keep); // those still there
 }
 
 void DesignerScene::followSelection()

@@ -2,7 +2,7 @@
 // their statements against a real church database, and the age routine.
 #include "FrmDM.h"
 #include "ChurchVersion1.h"
-#include "SetupProgram.h"
+#include "InstalledChurch.h"
 
 #include "DateText.h"
 #include "PasswordHash.h"
@@ -16,25 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
-
-// A program folder holding a new church database made by the real
-// installation step, with ADMIN's password "Segredo1".
-void installChurchDatabase(const QString &folder)
-{
-    QProcess setup;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VESMAR_ADMIN_PASSWORD"), QStringLiteral("Segredo1"));
-    setup.setProcessEnvironment(env);
-    setup.start(setupProgram(), {folder});
-    ASSERT_TRUE(setup.waitForFinished(60000));
-    ASSERT_EQ(setup.exitCode(), 0) << setup.readAllStandardError().constData();
-}
 
 class DataModule : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 #include "Comandos.h"
 #include "RelListaTelefonica.h"
 #include "UInformacaoRegistro.h"
+#include "U_Bens.h"
 #include "U_CadGrupos.h"
 #include "U_CadMinisterios.h"
 #include "U_CadProfissoes.h"
@@ -34,7 +35,7 @@ const Comandos &comandos()
         {{"ToolButton3", "EmissaodeCrachas1"}, Right::None,
          "Erro ao tentar exibir o formulário de Emissão de Crachás !!", modal<TForm_EmissaoCracha>()},
         {{"BensPatrimoniais1"}, Right::None,
-         "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", {}},
+         "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", modal<TForm_Bens>()},
         {{"bt_consultas", "bt_relatorios"}, Right::None, {}, {}},
         {{"ProfissoesdosMembros1"}, Right::None, {}, modal<TForm_CadProfissoes>()},
         {{"ReciboPagamento1"}, Right::None, {}, {}},

@@ -8,6 +8,7 @@
 #include <ReportDesigner.h>
 #include <ReportError.h>
 #include <ReportLayout.h>
+#include <ReportPreview.h>
 
 #include "MessageBoxAnswerer.h"
 
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -320,6 +322,47 @@ TEST_F(DesignerView, DeleteAndRestoreDefaultAreUndoable)
     EXPECT_EQ(jsonOf(designer.document().definition()), jsonOf(sampleLayout()));
     designer.document().undoStack()->undo();
     EXPECT_EQ(designer.document().elements().size(), 3);
+}
+
+TEST_F(DesignerView, AddedElementsAreSelectedAndUndoable)
+{
+    designer.addText();
+    designer.addField();
+    designer.addLine();
+    designer.addRectangle();
+    const QList<Element> &e = designer.document().elements();
+    ASSERT_EQ(e.size(), 8);
+    EXPECT_EQ(e.at(4).kind, ElementKind::Label);
+    EXPECT_EQ(e.at(5).kind, ElementKind::Field);
+    EXPECT_EQ(e.at(5).field, QStringLiteral("NOME")); // the first field offered
+    EXPECT_EQ(e.at(6).kind, ElementKind::Line);
+    EXPECT_EQ(e.at(7).kind, ElementKind::Shape);
+    EXPECT_EQ(designer.scene()->selectedIndexes(), QList<int>{7});
+    designer.document().undoStack()->undo();
+    EXPECT_EQ(designer.document().elements().size(), 7);
+}
+
+TEST_F(DesignerView, PreviewShowsTheEditedLayoutWithTheHostsRows)
+{
+    designer.document().moveBy({1}, QPointF(0, 10));
+    QList<ReportDefinition> laidOut;
+    designer.setPreview([&](const ReportDefinition &def) {
+        laidOut.append(def);
+        MemoryRowSource rows({{{"NOME", "ANA"}}, {{"NOME", "BIA"}}});
+        return layoutReport(def, {&rows, {}});
+    });
+    int pagesShown = -1;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+        if (preview) {
+            pagesShown = preview->document().pageCount();
+            preview->reject();
+        }
+    });
+    designer.preview();
+    ASSERT_EQ(laidOut.size(), 1);
+    EXPECT_NEAR(laidOut.first().detail.elements.at(1).rect.top(), 28.514 + 10, 1e-9);
+    EXPECT_EQ(pagesShown, 1);
 }
 
 TEST(ImageFit, KeepAspectCentresThePictureInItsFrame)

@@ -183,31 +183,68 @@ private:
         return true;
     }
 
-    // With EraseTargetDir, once the archive is complete, the previous
-    // archive's volumes in the last volume's folder that this run did not
-    // write go: only this archive's own volumes, never other files there.
-    void ClearTargetFolder()
+    // The previous archive's volumes in the folder of the volume being
+    // written: this archive's own names ("Backup.001" ...) that this run did
+    // not write, and the volumes it set aside. Never other files.
+    std::vector<std::string> PreviousVolumes() const
     {
-        if (!engine_.EraseTargetDir || !span_)
-            return;
         const auto slash = baseName_.rfind('/');
         const std::string folder = baseName_.substr(0, slash + 1);
         const std::string prefix = baseName_.substr(slash + 1) + ".";
-        std::vector<std::string> doomed;
+        std::vector<std::string> found;
         if (DIR *dir = ::opendir(folder.c_str())) {
             while (const dirent *entry = ::readdir(dir)) {
                 const std::string name = entry->d_name;
                 if (name.rfind(prefix, 0) == 0 && IsVolumeExtension(name.substr(prefix.size())))
-                    doomed.push_back(folder + name);
+                    found.push_back(folder + name);
             }
             ::closedir(dir);
         }
-        for (const auto &path : doomed) {
+        std::erase_if(found, [this](const std::string &path) {
             struct stat info {};
-            if (std::find(created_.begin(), created_.end(), path) == created_.end() &&
-                ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                ::unlink(path.c_str());
-        }
+            return std::find(created_.begin(), created_.end(), path) != created_.end() ||
+                   ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
+        });
+        for (const auto &volume : setAside_)
+            if (FileExists(volume.aside))
+                found.push_back(volume.aside);
+        return found;
+    }
+
+    // With EraseTargetDir, once the archive is complete, the previous
+    // archive's volumes in the last volume's folder go.
+    void ClearTargetFolder()
+    {
+        if (!engine_.EraseTargetDir || !span_)
+            return;
+        for (const auto &path : PreviousVolumes())
+            ::unlink(path.c_str());
+    }
+
+    // The disk is full while it still holds the previous archive: the user
+    // chooses between removing it to go on on this disk (AW_RETRY), keeping
+    // it and changing disks (AW_IGNORE, also when nobody is asked) and
+    // stopping (AW_ABORT). Asked once per volume. True when room was made.
+    bool MadeRoomFromPreviousArchive()
+    {
+        if (askedForRoom_ == volume_)
+            return false;
+        askedForRoom_ = volume_;
+        const std::vector<std::string> previous = PreviousVolumes();
+        if (previous.empty() || !engine_.OnWarning)
+            return false;
+        TReaction reaction = AW_IGNORE;
+        engine_.OnWarning(NoRoomForPrevious, baseName_.substr(0, baseName_.rfind('/') + 1), reaction);
+        if (reaction == AW_ABORT)
+            throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
+        if (reaction != AW_RETRY)
+            return false;
+        for (const auto &path : previous)
+            ::unlink(path.c_str());
+        engine_.LogLine("The previous archive was removed from " + baseName_.substr(0, baseName_.rfind('/') + 1) +
+                        " to make room");
+        std::erase_if(setAside_, [](const SetAside &volume) { return !FileExists(volume.aside); });
+        return true;
     }
 
     // Records are written in batches (one system call per batch); when a
@@ -228,7 +265,15 @@ private:
                 used_ = 0;
                 throw ETsn_DiskFullError(TsnText::DiskFull);
             }
-            done -= done % ArchiveRecordSize;
+            const std::size_t cut = done % ArchiveRecordSize;
+            done -= cut;
+            if (MadeRoomFromPreviousArchive()) {
+                // Go on on this disk, from the last whole record.
+                const off_t at = ::lseek(fd_, 0, SEEK_CUR) - off_t(cut);
+                if (at >= 0 && ::ftruncate(fd_, at) == 0 && ::lseek(fd_, at, SEEK_SET) == at)
+                    continue;
+                throw ETsn_DiskFullError(TsnText::DiskFull);
+            }
             // The full volume is complete: it takes its name before its disk leaves.
             if (!CompleteVolume(true))
                 throw ETsn_DiskFullError(TsnText::DiskFull);
@@ -310,6 +355,7 @@ private:
         std::string name, aside;
     };
     std::vector<SetAside> setAside_;
+    std::int32_t askedForRoom_ = 0; // the volume for which the user was last asked
 };
 
 } // namespace

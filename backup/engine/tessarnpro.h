@@ -32,7 +32,11 @@ enum TRestoreMode : std::uint8_t { RM_All, RM_Newer, RM_NewerAndNew };
 // MissingDir: an include entry found nothing. PathTooLong: a file whose path
 // does not fit the archive's 128-byte field was left out. SpecialFile: a FIFO,
 // socket or device was left out (reading it could block the run for ever).
-enum TWarningType : std::uint8_t { MissingDir, PathTooLong, SpecialFile };
+// NoRoomForPrevious: a spanned disk archive filled the disk (AtFile: its
+// folder) that still holds the previous archive of that name; the answer
+// AW_RETRY removes the previous archive there and goes on on this disk,
+// AW_IGNORE keeps it and asks for the next disk, AW_ABORT stops the run.
+enum TWarningType : std::uint8_t { MissingDir, PathTooLong, SpecialFile, NoRoomForPrevious };
 
 // Byte counters are 64-bit so archives beyond 2 GiB count correctly.
 struct TBackupStatistic {

@@ -103,6 +103,7 @@ void TStatusForm::bindEngineEvents()
     Tessarn.OnCantReadFromFile = [this](const std::string &file, TReaction &reaction) {
         askAboutFile(QStringLiteral("Impossível ler do arquivo,\n"), file, reaction);
     };
+    Tessarn.OnWarning = std::bind(&TStatusForm::TessarnWarning, this, _1, _2, _3);
     Tessarn.OnStartFileScan = std::bind(&TStatusForm::TessarnStartFileScan, this, _1, _2);
     Tessarn.OnScanNextDir = std::bind(&TStatusForm::TessarnScanNextDir, this, _1, _2);
     Tessarn.OnScanNextFile = std::bind(&TStatusForm::TessarnScanNextFile, this, _1, _2);
@@ -326,6 +327,28 @@ void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
     const auto answer = QMessageBox::information(this, m_owner->windowTitle(), prompt,
                                                  QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) {
+        reaction = AW_ABORT;
+        AbortRequested = true;
+    }
+}
+
+// Scan warnings go to the log; a disk without room for the new archive and
+// the previous one is the user's choice.
+void TStatusForm::TessarnWarning(TWarningType type, const std::string &atFile, TReaction &reaction)
+{
+    if (type != NoRoomForPrevious)
+        return;
+    const auto answer = QMessageBox::question(
+        this, m_owner->windowTitle(),
+        QStringLiteral("O disco está cheio e ainda guarda o Backup anterior em\n") + QString::fromStdString(atFile)
+            + QStringLiteral("\n\nSim: apagar o Backup anterior deste disco e continuar nele.\n"
+                             "Não: manter o Backup anterior e continuar em outro disco."),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        reaction = AW_RETRY;
+    } else if (answer == QMessageBox::No) {
+        reaction = AW_IGNORE;
+    } else {
         reaction = AW_ABORT;
         AbortRequested = true;
     }

@@ -64,6 +64,7 @@ private:
     void TessarnNextBlock(const std::string &name, std::int64_t done, std::int64_t total);
     void TessarnStatistic(TBackupStatistic &statistic, bool &cancel);
     void TessarnNextDisk(std::int32_t diskNo, TReaction &reaction);
+    void TessarnWarning(TWarningType type, const std::string &atFile, TReaction &reaction);
     void askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction);
 
     QWidget *m_owner;

@@ -274,4 +274,53 @@ TEST_F(TsnReplacement, AFullDiskLeavesThePreviousArchive)
     ExpectThePreviousArchive();
 }
 
+// A disk that fills up while it holds the previous archive: the user is asked
+// once per disk; removing the previous archive goes on on the same disk,
+// keeping it goes on on the next disk. Either way the new archive is whole.
+TEST_F(TsnReplacement, AFullDiskWithThePreviousArchiveLetsTheUserChoose)
+{
+    for (const TReaction answer : {AW_RETRY, AW_IGNORE}) {
+        SCOPED_TRACE(int(answer));
+        fs::remove_all(archives);
+        WriteBytes(archives / "Backup.001", "previous volume 1");
+        WriteBytes(archives / "Backup.002", "previous volume 2");
+        std::vector<std::string> asked;
+        engine.OnWarning = [&](TWarningType type, const std::string &at, TReaction &reaction) {
+            if (type == NoRoomForPrevious) {
+                asked.push_back(at);
+                reaction = answer;
+            }
+        };
+        const fs::path shelf = root / "shelf";
+        fs::remove_all(shelf);
+        fs::create_directories(shelf);
+        engine.OnNextDisk = [&](std::int32_t, TReaction &reaction) {
+            for (const auto &entry : fs::directory_iterator(archives))
+                fs::rename(entry.path(), shelf / entry.path().filename());
+            reaction = AW_IGNORE;
+        };
+        const int code = UnderFileSizeLimit(6 * 4096, [&] { return engine.Backup(); });
+        ASSERT_EQ(code, 0) << Log();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front(), archives.string() + "/");
+        EXPECT_EQ(asked.size(), 1u) << "the next disks hold no previous archive";
+        EXPECT_EQ(Log().find("The previous archive was removed from") != std::string::npos, answer == AW_RETRY);
+        for (const auto &entry : fs::directory_iterator(shelf))
+            fs::rename(entry.path(), archives / entry.path().filename());
+        // Kept, the previous first volume stays on the first disk beside the
+        // new one: that disk had left the drive when the archive was complete.
+        EXPECT_EQ(fs::exists(archives / "Backup.001.previous"), answer == AW_IGNORE);
+        if (answer == AW_IGNORE) {
+            EXPECT_EQ(ReadBytes(archives / "Backup.001.previous"), "previous volume 1");
+        }
+        engine.OnNextDisk = [](std::int32_t, TReaction &reaction) { reaction = AW_ABORT; };
+        fs::remove_all(root / "restored");
+        ASSERT_EQ(RestoreAll(), 0) << Log();
+        EXPECT_EQ(engine.Statistic().FilesFailed, 0);
+        EXPECT_TRUE(ReadBytes(Restored(source / "new.bin")) == NoiseBytes(200000, 9));
+        engine.IncludeNames = {source.string() + "/*.* /S"};
+        engine.RedirectRestore = false;
+    }
+}
+
 } // namespace

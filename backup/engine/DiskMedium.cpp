@@ -2,6 +2,8 @@
 // (base.001, base.002 ...) on disks that the user changes when one is full.
 #include "ArchiveMedium.h"
 
+#include "FileHandle.h"
+
 #include "ormbib32.h"
 #include "tessarnpro.h"
 
@@ -42,21 +44,15 @@ public:
         if (slash == std::string::npos || !ForceDirectories(baseName_.substr(0, slash)))
             throw ETsn_CreateStreamError(TsnText::CreateStream);
         if (mode_ == TStreamMode::Read) {
-            fd_ = ::open(VolumeName(volume_).c_str(), O_RDONLY | O_CLOEXEC);
+            fd_ = TFileHandle(::open(VolumeName(volume_).c_str(), O_RDONLY | O_CLOEXEC));
         } else {
-            fd_ = CreateVolume();
+            fd_ = TFileHandle(CreateVolume());
         }
-        if (fd_ < 0)
+        if (!fd_.valid())
             throw ETsn_CreateStreamError(TsnText::CreateStream);
     }
 
-    ~TDiskMedium() override
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    bool IsOpen() const override { return fd_ >= 0; }
+    bool IsOpen() const override { return fd_.valid(); }
 
     void WriteRecord(const std::uint8_t *record) override
     {
@@ -98,11 +94,10 @@ public:
     {
         if (mode_ == TStreamMode::Write)
             FlushBatch();
-        if (fd_ < 0)
+        if (!fd_.valid())
             return;
         if (mode_ == TStreamMode::Read) {
-            ::close(fd_);
-            fd_ = -1;
+            fd_.Close();
             return;
         }
         if (!CompleteVolume(false))
@@ -118,9 +113,7 @@ public:
 
     void Abandon() noexcept override
     {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
+        fd_.Close();
         if (!partialName_.empty())
             ::unlink(partialName_.c_str());
         // An unfinished set of volumes cannot be restored; its completed
@@ -163,9 +156,8 @@ private:
     // once the new archive is complete or given back if the run fails.
     bool CompleteVolume(bool moreFollow)
     {
-        const bool synced = ::fsync(fd_) == 0;
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
+        const bool synced = ::fsync(fd_.get()) == 0;
+        const bool closed = fd_.Close();
         const std::string name = VolumeName(volume_);
         if (!synced || !closed)
             return false;
@@ -254,7 +246,7 @@ private:
     {
         std::size_t done = 0;
         while (done < used_) {
-            const ssize_t n = ::write(fd_, batch_.data() + done, used_ - done);
+            const ssize_t n = ::write(fd_.get(), batch_.data() + done, used_ - done);
             if (n > 0) {
                 done += std::size_t(n);
                 continue;
@@ -269,8 +261,8 @@ private:
             done -= cut;
             if (MadeRoomFromPreviousArchive()) {
                 // Go on on this disk, from the last whole record.
-                const off_t at = ::lseek(fd_, 0, SEEK_CUR) - off_t(cut);
-                if (at >= 0 && ::ftruncate(fd_, at) == 0 && ::lseek(fd_, at, SEEK_SET) == at)
+                const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR) - off_t(cut);
+                if (at >= 0 && ::ftruncate(fd_.get(), at) == 0 && ::lseek(fd_.get(), at, SEEK_SET) == at)
                     continue;
                 throw ETsn_DiskFullError(TsnText::DiskFull);
             }
@@ -286,7 +278,7 @@ private:
     std::size_t ReadSome(std::uint8_t *into, std::size_t wanted)
     {
         for (;;) {
-            const ssize_t n = ::read(fd_, into, wanted);
+            const ssize_t n = ::read(fd_.get(), into, wanted);
             if (n >= 0)
                 return std::size_t(n);
             if (errno != EINTR)
@@ -294,16 +286,11 @@ private:
         }
     }
 
-    void CloseVolume()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
+    void CloseVolume() { fd_.Close(); }
 
     void OpenNextVolumeForWriting()
     {
-        while (fd_ < 0) {
+        while (!fd_.valid()) {
             switch (engine_.AskNextDisk(volume_)) {
             case AW_ABORT:
                 throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
@@ -315,15 +302,15 @@ private:
             // The previous volume still in place means the disk was not changed.
             if (FileExists(VolumeName(volume_ - 1)))
                 continue;
-            fd_ = CreateVolume();
-            if (fd_ < 0 && engine_.HandleFileReadError == AW_ABORT)
+            fd_ = TFileHandle(CreateVolume());
+            if (!fd_.valid() && engine_.HandleFileReadError == AW_ABORT)
                 throw ETsn_CreateStreamError(TsnText::CreateStream);
         }
     }
 
     void OpenNextVolumeForReading()
     {
-        while (fd_ < 0) {
+        while (!fd_.valid()) {
             const std::string name = VolumeName(volume_);
             if (!FileExists(name)) {
                 if (engine_.AskNextDisk(volume_) == AW_ABORT)
@@ -331,8 +318,8 @@ private:
                 if (!FileExists(name) && FileExists(VolumeName(volume_ - 1)))
                     continue;
             }
-            fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd_ < 0 && engine_.HandleFileReadError == AW_ABORT)
+            fd_ = TFileHandle(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+            if (!fd_.valid() && engine_.HandleFileReadError == AW_ABORT)
                 throw ETsn_CreateStreamError(TsnText::CreateStream);
         }
     }
@@ -342,7 +329,7 @@ private:
     std::string baseName_;
     bool span_;
     std::int32_t volume_ = 1;
-    int fd_ = -1;
+    TFileHandle fd_;
     // Write: records not yet on the volume. Read: bytes read ahead, of which
     // offset_ are handed out.
     std::vector<std::uint8_t> batch_ = std::vector<std::uint8_t>(16 * ArchiveRecordSize);

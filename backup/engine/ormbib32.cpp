@@ -1,5 +1,7 @@
 #include "ormbib32.h"
 
+#include "FileHandle.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -24,15 +26,6 @@ std::string FormatNumber(const char *format, double value)
     std::snprintf(text, sizeof text, format, value);
     return text;
 }
-
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Local broken-down time as if it were UTC: the count of local seconds since
 // 1970, which is what OLE and DOS dates count.
@@ -91,14 +84,14 @@ std::uint32_t FileCrc32(const std::string &name)
 {
     // Non-blocking and regular files only: a FIFO put under the name since
     // the scan must not stall the run.
-    FdCloser file{::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    const TFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     std::uint32_t crc = Crc32Start;
     struct stat info {};
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return crc;
     unsigned char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -110,27 +103,25 @@ std::uint32_t FileCrc32(const std::string &name)
 
 bool CopyFileBlocks(const std::string &source, const std::string &destination)
 {
-    FdCloser in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0)
+    const TFileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid())
         return false;
-    FdCloser out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
-    if (out.fd < 0)
+    TFileHandle out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!out.valid())
         return false;
     char buffer[32768];
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(in.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             break;
-        if (::write(out.fd, buffer, std::size_t(n)) != n)
+        if (::write(out.get(), buffer, std::size_t(n)) != n)
             return false;
     }
-    const int fd = out.fd;
-    out.fd = -1;
-    return ::close(fd) == 0;
+    return out.Close();
 }
 
 int DeleteFilesByMask(const std::string &mask)

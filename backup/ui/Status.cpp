@@ -168,8 +168,12 @@ QString TStatusForm::logFileName(const char *operation) const
 void TStatusForm::useLog(bool keep, const char *operation)
 {
     keepLog_ = keep;
-    Tessarn.LogFileMode = LFM_CreateNew;
-    Tessarn.LogFileName = logFileName(operation).toStdString();
+    const QString name = logFileName(operation);
+    // A log the user did not ask for never stops the run: without a folder
+    // to write it in, the run goes on without one.
+    const QFileInfo folder(FolderPart(name));
+    Tessarn.LogFileMode = keep || (folder.isDir() && folder.isWritable()) ? LFM_CreateNew : LFM_NoLog;
+    Tessarn.LogFileName = name.toStdString();
 }
 
 void TStatusForm::showPhase(const QString &text)

@@ -288,6 +288,16 @@ TEST_F(StatusRunTest, ErrorWithoutACodeStillLetsTheWindowClose)
     ASSERT_EQ(driver.Messages.size(), 2);
     EXPECT_FALSE(driver.Messages.first().isEmpty());
     EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nOutro erro sem razão específica.");
+
+    // A log nobody asked for does not stop the run.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    form.MainPage->setCurrentIndex(0);
+    form.BackupNotebook->setCurrentIndex(0);
+    form.BackupCreateLogCheck->setChecked(false);
+    driver.StatusTexts.clear();
+    runBackup(form);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
 }
 
 TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)

@@ -3,6 +3,7 @@
 
 #include "AppStyle.h"
 #include "Calculadora.h"
+#include "ElidedLabel.h"
 #include "StartupSettings.h"
 
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 
 namespace {
 constexpr int userPanelWidth = 150;
-constexpr int versePanelWidth = 400;
 
 // A box with an OK button and no icon, the way the program tells the user
 // about a refused or failed command.
@@ -45,11 +45,12 @@ void TFrmPrincipal::FormCreate()
     m_panelUser = new QLabel(this);
     m_panelUser->setObjectName(QStringLiteral("StatusPanelUsuario"));
     m_panelUser->setFixedWidth(userPanelWidth);
-    m_panelVerse = new QLabel(this);
+    // The verse takes the rest of the bar and ends in "…" when it is longer;
+    // the tooltip holds it whole.
+    m_panelVerse = new ElidedLabel(this);
     m_panelVerse->setObjectName(QStringLiteral("StatusPanelVersiculo"));
-    m_panelVerse->setFixedWidth(versePanelWidth);
     ui->StatusBar1->addWidget(m_panelUser);
-    ui->StatusBar1->addWidget(m_panelVerse);
+    ui->StatusBar1->addWidget(m_panelVerse, 1);
     m_panelUser->setText(QStringLiteral("Usuário: ") + m_user.usuario);
 
     // The buttons carry the names of their actions, so they can be found

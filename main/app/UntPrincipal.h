@@ -9,6 +9,7 @@
 #include <memory>
 
 class QAction;
+class ElidedLabel;
 class QLabel;
 
 namespace Ui {
@@ -48,7 +49,7 @@ private:
     UserRights m_user;
     const Comandos &m_commands;
     QLabel *m_panelUser = nullptr;
-    QLabel *m_panelVerse = nullptr;
+    ElidedLabel *m_panelVerse = nullptr;
     QSet<const Comando *> m_open; // commands whose window is up right now
     bool m_shown = false;
 };

@@ -1,5 +1,6 @@
 // Vesmar, the church administration program: start-up.
 #include "AppStyle.h"
+#include "ApplicationTitle.h"
 #include "FrmDM.h"
 #include "LoginCheck.h"
 #include "SingleInstance.h"
@@ -12,7 +13,7 @@
 #include <memory>
 
 namespace {
-const QString applicationTitle = QStringLiteral("..:: Programa Vesmar para Igrejas ::..");
+const QString vesmarTitle = QStringLiteral("..:: Programa Vesmar para Igrejas ::..");
 const QString alreadyRunning = QStringLiteral("Este programa já esta em execução !!!");
 
 // Tells the user the program is already open, then asks the running copy to
@@ -57,7 +58,9 @@ int main(int argc, char *argv[])
 
     AppStyle::apply(app);
     AppStyle::installPortuguese(app);
-    QApplication::setApplicationDisplayName(applicationTitle);
+    // Captions stay exactly the windows' own: a display name would be
+    // appended to each of them by the desktop.
+    setApplicationTitle(vesmarTitle);
 
     // The data module goes before the application object, closing the
     // connection while Qt's SQL layer is still there.

@@ -3,6 +3,8 @@
 #include "MessageBoxAnswer.h"
 #include "Codifica.h"
 #include "UntPrincipal.h"
+#include "BackgroundPicture.h"
+#include "ElidedLabel.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -17,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -310,10 +313,10 @@ TEST_F(MainWindow, ShowingHidesTheLoginAndFillsStatusBarCaptionAndBackground)
     window.show();
     EXPECT_FALSE(login.isVisible());
     EXPECT_EQ(window.findChild<QLabel *>("StatusPanelUsuario")->text(), "Usuário: FULANO");
-    EXPECT_EQ(window.findChild<QLabel *>("StatusPanelVersiculo")->text(),
+    EXPECT_EQ(window.findChild<ElidedLabel *>("StatusPanelVersiculo")->text(),
               "Salmos 23:1 O Senhor é o meu pastor");
     EXPECT_EQ(window.windowTitle(), "..:: Vesmar 12 - Igreja Batista da Esperança");
-    EXPECT_EQ(window.findChild<QLabel *>("ImagemFundo")->pixmap().size(), QSize(40, 30));
+    EXPECT_EQ(window.findChild<BackgroundPicture *>("ImagemFundo")->pixmap().size(), QSize(40, 30));
 }
 
 TEST_F(MainWindow, MissingPictureOrUnreadableNameStillShowsTheRest)
@@ -324,9 +327,66 @@ TEST_F(MainWindow, MissingPictureOrUnreadableNameStillShowsTheRest)
 
     TFrmPrincipal window(nullptr, everyRight("SIM"));
     window.show();
-    EXPECT_EQ(window.findChild<QLabel *>("StatusPanelVersiculo")->text(), "João 3:16");
+    EXPECT_EQ(window.findChild<ElidedLabel *>("StatusPanelVersiculo")->text(), "João 3:16");
     EXPECT_EQ(window.windowTitle(), "..:: Vesmar 12 - ");
-    EXPECT_TRUE(window.findChild<QLabel *>("ImagemFundo")->pixmap().isNull());
+    EXPECT_TRUE(window.findChild<BackgroundPicture *>("ImagemFundo")->pixmap().isNull());
+}
+
+// A photograph far larger than the screen: the window stays maximised, asks
+// for no minimum size, and the picture is scaled down into the client area
+// with its proportions, centred across and aligned to the top.
+TEST_F(MainWindow, LargeBackgroundPictureIsFittedIntoTheMaximisedWindow)
+{
+    QDir().mkpath(AppPaths::dataFolder());
+    QImage picture(4000, 3000, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(AppPaths::dataFile("ImagemFundo.jpg"), "JPG"));
+
+    TFrmPrincipal window(nullptr, everyRight("SIM"));
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_LE(window.frameGeometry().width(), screen.width());
+    EXPECT_LE(window.frameGeometry().height(), screen.height());
+    EXPECT_LT(window.minimumSizeHint().width(), 1000);
+    EXPECT_LT(window.minimumSizeHint().height(), 1000);
+
+    auto *background = window.findChild<BackgroundPicture *>("ImagemFundo");
+    const QRect drawn = BackgroundPicture::placement(background->pixmap().size(), background->size());
+    EXPECT_LE(drawn.height(), background->height());
+    EXPECT_LE(drawn.width(), background->width());
+    EXPECT_EQ(drawn.top(), 0);
+    EXPECT_NEAR(double(drawn.width()) / drawn.height(), 4.0 / 3.0, 0.02);
+    const QImage shot = background->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(drawn.center())).blue() > 100, true);
+}
+
+TEST(BackgroundPicturePlacement, SmallPicturesKeepTheirSizeLargeOnesShrinkKeepingProportions)
+{
+    EXPECT_EQ(BackgroundPicture::placement({40, 30}, {1000, 600}), QRect(480, 0, 40, 30));
+    EXPECT_EQ(BackgroundPicture::placement({4000, 3000}, {1000, 600}), QRect(100, 0, 800, 600));
+    EXPECT_EQ(BackgroundPicture::placement({3000, 1000}, {1000, 600}), QRect(0, 0, 1000, 333));
+    EXPECT_TRUE(BackgroundPicture::placement({}, {1000, 600}).isEmpty());
+}
+
+// A verse longer than the bar ends in "…" and is whole in the tooltip; the
+// panel takes the width the user panel leaves.
+TEST_F(MainWindow, LongVerseIsElidedWithTheWholeTextAsTooltip)
+{
+    const QString verse = QString("Salmos 119:105 Lâmpada para os meus pés é tua palavra, e luz para o meu caminho. ").repeated(4).trimmed();
+    IniFile ini(AppPaths::settingsFile());
+    ini.writeString("Mensagens", "Versiculo", verse);
+
+    TFrmPrincipal window(nullptr, everyRight("SIM"));
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *panel = window.findChild<ElidedLabel *>("StatusPanelVersiculo");
+    EXPECT_EQ(panel->toolTip(), verse);
+    EXPECT_TRUE(panel->shownText().endsWith(QChar(0x2026)));
+    EXPECT_GT(panel->width(), 600);
+    EXPECT_LE(panel->geometry().right(), window.width());
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "HandlerGuard.h"
 
+#include "ApplicationTitle.h"
+
 #include "MessageBoxAnswerer.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QWidget>
 
@@ -36,4 +39,17 @@ TEST(HandlerGuard, GuardedReportsWhetherTheHandlerCompleted)
     EXPECT_TRUE(guarded(nullptr, [] {}));
     EXPECT_FALSE(guarded(nullptr, [] { throw 42; }));
     EXPECT_EQ(answerer.texts(), QStringList{QStringLiteral("Erro inesperado.")});
+}
+
+// The error box carries the program's title; the title is not Qt's display
+// name, which the desktop would append to every window caption.
+TEST(HandlerGuard, ErrorBoxIsTitledWithTheProgramsTitleOnly)
+{
+    const QString before = QGuiApplication::applicationDisplayName();
+    setApplicationTitle(QStringLiteral("..:: Programa de Teste ::.."));
+    MessageBoxAnswerer answerer;
+    guarded(nullptr, [] { throw std::runtime_error("falhou"); });
+    setApplicationTitle({});
+    EXPECT_EQ(answerer.titles(), QStringList{QStringLiteral("..:: Programa de Teste ::..")});
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), before);
 }

@@ -59,7 +59,6 @@ TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
     }
     const QString foreign = home.filePath(QStringLiteral("outro.db"));
     {
-        Database other(QStringLiteral("foreign"));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make-foreign"));
         db.setDatabaseName(foreign);
         ASSERT_TRUE(db.open());

@@ -27,7 +27,9 @@
 
 #include <cstdint>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -200,6 +202,46 @@ TEST_F(StatusRunTest, FailedRunShowsThePortugueseTextAndTheWindowCloses)
     EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
     EXPECT_EQ(driver.Messages.last(),
               "Operação de Backup  foi cancelada.\n\nSenha utilizada deve ter ao menos 8 characteres");
+}
+
+// A restore into a disk that fills up: the window names each file that
+// failed, with the reason in Portuguese, and the files already there stay.
+TEST_F(StatusRunTest, RestoreIntoAFullDiskNamesTheFilesThatFailed)
+{
+    TMainForm form;
+    TMainForm::AddListEntry(form.BackupIncludeTree, source + "/*.* /S", ImgFolder);
+    QDir().mkpath(destination);
+    form.BackupLocationEdit->setText(destination);
+    runBackup(form);
+    ASSERT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+
+    const QString restored = dir.filePath("restaurado");
+    const QString photo = restored + source + "/fotos/culto.jpg";
+    writeFile(photo, "foto atual");
+    form.MainPage->setCurrentIndex(1);
+    form.RestoreSetEdit->setText(destination + "/Backup.001");
+    form.NextButton->click();
+    ASSERT_EQ(form.CurrentPageName(), "RestoreWhat") << driver.Messages.join('\n').toStdString();
+    form.RestoreTree->setCurrentItem(form.RestoreTree->topLevelItem(0));
+    QTest::keyClick(form.RestoreTree, Qt::Key_Space);
+    form.NextButton->click();
+    form.RestoreLocationEdit->setText(restored);
+    {
+        // The disk "fills" once a file reaches 20,000 bytes: the 70,000-byte photo cannot be written.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 20000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        form.NextButton->click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    EXPECT_EQ(driver.StatusTexts.last(), "Operação de Restauração completada com 1 erro(s). Veja o registro.");
+    EXPECT_EQ(driver.Messages.last(), "Operação de Restauração completada com 1 erro(s). Veja o registro.\n\n"
+                                          + source + "/fotos/culto.jpg: disco cheio");
+    EXPECT_EQ(readAll(photo), "foto atual");
+    EXPECT_EQ(readAll(restored + source + "/membros.csv"), readAll(source + "/membros.csv"));
 }
 
 // An encrypted archive opened without a password: the wizard asks for it;

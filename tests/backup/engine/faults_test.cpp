@@ -55,16 +55,25 @@ TEST_F(TsnDamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
         int code;
         const char *logText;
         const char *damagedFile;
+        int verifyCode;
     };
     const Case cases[] = {
-        {"magic", [&] { Damage(0, 0x00); }, 8, "contained no valid header", "a.txt"},
-        {"block header", [&] { Damage(DataStart + 3, 0x7F); }, 9, "Error during read of a backup archive", "a.txt"},
+        {"magic", [&] { Damage(0, 0x00); }, 8, "contained no valid header", "a.txt", 8},
+        {"block header", [&] { Damage(DataStart + 3, 0x7F); }, 9, "Error during read of a backup archive", "a.txt", 9},
         {"zlib data", [&] { Damage(DataStart + BlockHeaderSize + 20, '\x5A'); }, 3,
-         "Internal error compressing the data", "a.txt"},
-        {"truncated", [&] { fs::resize_file(archive, 4096 + 100); }, 9, "Early end of file detected", "b.bin"},
+         "Internal error compressing the data", "a.txt", 3},
+        {"truncated", [&] { fs::resize_file(archive, 4096 + 100); }, 9, "Early end of file detected", "b.bin", 9},
         {"stored CRC", [&] { Damage(TableStart + 133, '\x01'); }, 0,
          "Error (CRC checksum is different from original file and data most likely damaged) occured during restore",
-         "a.txt"},
+         "a.txt", 98},
+    };
+    // Verify meets the same damage: it fails, and leaves neither an
+    // extracted copy nor an open descriptor behind.
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    setenv("TMP", tmp.c_str(), 1);
+    auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
     };
     const std::string good = ReadBytes(archive);
     for (const Case &c : cases) {
@@ -77,7 +86,12 @@ TEST_F(TsnDamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
         EXPECT_NE(Log().find(c.logText), std::string::npos) << Log();
         EXPECT_EQ(ReadBytes(Restored(source / c.damagedFile)), "good content");
         EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
+        const auto open = descriptors();
+        EXPECT_EQ(engine.Verify(), c.verifyCode) << Log();
+        EXPECT_TRUE(fs::is_empty(tmp));
+        EXPECT_EQ(descriptors(), open);
     }
+    unsetenv("TMP");
 }
 
 TEST_F(TsnDamagedArchive, WrongPasswordNeverReplacesAFile)

@@ -296,10 +296,12 @@ TEST_F(DatasetTest, JoinedColumnsAreNamedByTableAndOnlyTheBaseTableIsWritten)
     EXPECT_EQ(nested.asString(QStringLiteral("GRUPO.NOME")), QStringLiteral("SENHORAS")); // Ana, moved above
 
     // Results that are no table's rows cannot be edited.
-    Dataset totals(&db);
-    totals.setSql(QStringLiteral("SELECT GRUPO, COUNT(*) AS N FROM PESSOA GROUP BY GRUPO"));
-    totals.open();
-    EXPECT_THROW(totals.edit(), DatabaseError);
+    for (const char *sql : {"SELECT GRUPO, COUNT(*) AS N FROM PESSOA GROUP BY GRUPO", "SELECT DISTINCT GRUPO FROM PESSOA"}) {
+        Dataset totals(&db);
+        totals.setSql(QString::fromUtf8(sql));
+        totals.open();
+        EXPECT_THROW(totals.edit(), DatabaseError) << sql;
+    }
 }
 
 TEST_F(DatasetTest, TableWithoutKeyIsMatchedOnEveryColumn)
@@ -441,11 +443,6 @@ TEST_F(DatasetTest, TheBaseTableComesFromWhereTheColumnsAreRead)
     counted.setField(QStringLiteral("NOME"), QStringLiteral("Carla C"));
     counted.post();
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 3")).toString(), QStringLiteral("Carla C"));
-
-    Dataset distinct(&db);
-    distinct.setSql(QStringLiteral("SELECT DISTINCT GRUPO FROM PESSOA"));
-    distinct.open();
-    EXPECT_THROW(distinct.edit(), DatabaseError);
 }
 
 TEST_F(DatasetTest, AFailedOpenLeavesTheDatasetClosed)

@@ -129,18 +129,25 @@ ChurchDatabaseSetup::Situation ChurchDatabaseSetup::situation() const
     return Situation::InUse;
 }
 
-QString ChurchDatabaseSetup::run() const
+QString ChurchDatabaseSetup::existingData() const
 {
-    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
-        return problem;
     const QString database = QFileInfo(databasePath()).absoluteFilePath();
     if (QFileInfo::exists(database))
         return QStringLiteral("O banco de dados \"%1\" já existe e não será substituído.").arg(database);
-
     const QString current = IniFile(settingsPath()).readString(Section, PathKey);
     if (!current.isEmpty() && QFileInfo::exists(current))
         return QStringLiteral("\"%1\" já aponta para o banco de dados \"%2\", que não será abandonado.")
             .arg(settingsPath(), current);
+    return {};
+}
+
+QString ChurchDatabaseSetup::run() const
+{
+    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
+        return problem;
+    if (const QString existing = existingData(); !existing.isEmpty())
+        return existing;
+    const QString database = QFileInfo(databasePath()).absoluteFilePath();
 
     const QString schema = QString::fromUtf8(resource(QStringLiteral(":/schema.sql")));
     if (schema.isEmpty())

@@ -36,6 +36,9 @@ struct ChurchDatabaseSetup
     QString existingDatabase() const;
 
     Situation situation() const;
+    // Why run() would refuse to make a new database (one exists already, or
+    // the settings name one); empty when it would not.
+    QString existingData() const;
     QString run() const;
     // Adds ADMIN, with every right and adminPassword, to existingDatabase()
     // when it still has no user.

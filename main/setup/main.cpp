@@ -86,6 +86,10 @@ int main(int argc, char *argv[])
     setup.programFolder = parser.positionalArguments().value(0, AppPaths::programFolder());
 
     const ChurchDatabaseSetup::Situation situation = setup.situation();
+    if (situation == ChurchDatabaseSetup::Situation::InUse) {
+        say(setup.existingData());
+        return 1;
+    }
     if (situation == ChurchDatabaseSetup::Situation::NoUserLeft) {
         say(QStringLiteral("O banco de dados \"%1\" não tem nenhum usuário: ninguém consegue entrar no Vesmar.")
                 .arg(setup.existingDatabase()));

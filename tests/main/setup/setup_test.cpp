@@ -178,8 +178,9 @@ TEST_F(Setup, ADatabaseWithNoUserLeftGetsItsAdministratorBackWhenAsked)
     EXPECT_EQ(scalar(db, QStringLiteral("SELECT NOME_GRUPO FROM TBL_GRUPOS")).toString(), QStringLiteral("JOVENS"));
 
     // With its user back the database is in use: nothing more is offered.
-    const SetupRun inUse = setup({path("igreja")}, QStringLiteral("Outra12345"), "s\n");
+    const SetupRun inUse = setup({path("igreja")}, QString(), "s\n");
     EXPECT_NE(inUse.exitCode, 0);
+    EXPECT_TRUE(inUse.output.contains(QStringLiteral("já existe"))) << qPrintable(inUse.output);
     EXPECT_EQ(users(), QStringLiteral("ADMIN"));
 }
 

@@ -3,49 +3,57 @@
 EnvioSms::EnvioSms(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_worker, &NetWorker::httpFinished, this, &EnvioSms::respostaRecebida);
+}
+
+EnvioSms::~EnvioSms()
+{
+    if (m_thread) {
+        m_cancelamento->cancel();
+        m_thread->wait();
+    }
 }
 
 bool EnvioSms::inicia(const QList<HttpRequest> &pedidos)
 {
-    if (m_emAndamento)
+    if (m_thread)
         return false;
-    m_pedidos = pedidos;
-    m_erros.clear();
-    m_erros.reserve(pedidos.size());
-    m_cancelado = false;
-    m_emAndamento = true;
-    proximo();
+    m_cancelamento = std::make_shared<CancelFlag>();
+    // One thread for the whole run: a request costs the request, not a
+    // thread's start and end.
+    m_thread.reset(QThread::create(
+        [this, pedidos, cancelamento = m_cancelamento] { envia(pedidos, *cancelamento); }));
+    m_thread->start();
     return true;
 }
 
 void EnvioSms::cancela()
 {
-    if (!m_emAndamento)
-        return;
-    m_cancelado = true;
-    m_worker.cancel();
+    if (m_cancelamento)
+        m_cancelamento->cancel();
 }
 
-void EnvioSms::proximo()
+// Runs on the run's thread; every report is queued to the owner's thread.
+void EnvioSms::envia(const QList<HttpRequest> &pedidos, const CancelFlag &cancelamento)
 {
-    if (m_erros.size() < m_pedidos.size() && !m_cancelado) {
-        m_worker.startGet(m_pedidos.at(m_erros.size()));
-        return;
-    }
-    // What was not asked for is not sent: each gets the cancel as its result.
     const NetError cancelado{NetError::Kind::Cancelled, QStringLiteral("Operação cancelada pelo usuário."), {}};
-    while (m_erros.size() < m_pedidos.size()) {
-        m_erros.append(cancelado);
-        emit pedidoConcluido(m_erros.size() - 1, cancelado);
+    QList<NetError> erros;
+    erros.reserve(pedidos.size());
+    for (const HttpRequest &pedido : pedidos) {
+        // What was not asked for is not sent: it gets the cancel as its result.
+        const NetError erro = cancelamento.isCancelled() ? cancelado : httpGet(pedido, &cancelamento).error;
+        erros.append(erro);
+        QMetaObject::invokeMethod(
+            this, [this, indice = erros.size() - 1, erro] { emit pedidoConcluido(indice, erro); },
+            Qt::QueuedConnection);
     }
-    m_emAndamento = false;
-    emit concluido(m_erros);
-}
-
-void EnvioSms::respostaRecebida(const HttpReply &resposta)
-{
-    m_erros.append(resposta.error);
-    emit pedidoConcluido(m_erros.size() - 1, resposta.error);
-    proximo();
+    // The thread is joined before anyone hears the run is over, so a slot
+    // may start the next one.
+    QMetaObject::invokeMethod(
+        this,
+        [this, erros] {
+            m_thread->wait();
+            m_thread.reset();
+            emit concluido(erros);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,28 +1,33 @@
 #pragma once
 
+#include "CancelFlag.h"
 #include "HttpClient.h"
-#include "NetWorker.h"
 
 #include <QList>
 #include <QObject>
+#include <QThread>
 
-// Sends the SMS requests one after the other off the GUI thread and reports
-// each result on the thread that owns it. A reply of 2xx counts as accepted
-// (its body is not read); a failure is recorded and the next request goes
-// on. cancela() stops the run: the request in progress ends within about a
-// second and every request not made gets the cancel as its result.
-// Destroying the object cancels and waits for the request in progress.
+#include <memory>
+
+// Sends the SMS requests one after the other on a thread of its own and
+// reports each result on the thread that owns it (the GUI thread). A reply
+// of 2xx counts as accepted (its body is not read); a failure is recorded
+// and the next request goes on. cancela() stops the run: the request in
+// progress ends within about a second and every request not made gets the
+// cancel as its result. Destroying the object cancels and waits for the
+// request in progress; results not yet delivered are dropped.
 class EnvioSms : public QObject
 {
     Q_OBJECT
 
 public:
     explicit EnvioSms(QObject *parent = nullptr);
+    ~EnvioSms() override;
 
     // False, and nothing started, while a run is going on.
     bool inicia(const QList<HttpRequest> &pedidos);
     void cancela();
-    bool emAndamento() const { return m_emAndamento; }
+    bool emAndamento() const { return m_thread != nullptr; }
 
 signals:
     // After each request, in order; `erro.ok()` when the gateway accepted it.
@@ -31,12 +36,8 @@ signals:
     void concluido(const QList<NetError> &erros);
 
 private:
-    void proximo();
-    void respostaRecebida(const HttpReply &resposta);
+    void envia(const QList<HttpRequest> &pedidos, const CancelFlag &cancelamento);
 
-    NetWorker m_worker;
-    QList<HttpRequest> m_pedidos;
-    QList<NetError> m_erros;
-    bool m_emAndamento = false;
-    bool m_cancelado = false;
+    std::unique_ptr<QThread> m_thread;
+    std::shared_ptr<CancelFlag> m_cancelamento;
 };

@@ -40,6 +40,19 @@ public:
         return messages;
     }
 
+    // The raw text of each message received, as it crossed the wire.
+    QStringList rawMessages() const
+    {
+        QStringList raw;
+        const QDir dir(m_spool.path());
+        for (int n = 1; dir.exists(QStringLiteral("%1.json").arg(n)); ++n) {
+            QFile file(dir.filePath(QStringLiteral("%1.json").arg(n)));
+            if (file.open(QIODevice::ReadOnly))
+                raw.append(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("content")).toString());
+        }
+        return raw;
+    }
+
 private:
     QTemporaryDir m_spool;
     PeerProcess m_server;

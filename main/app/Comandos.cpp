@@ -8,6 +8,7 @@
 #include "U_CadTratamentos.h"
 #include "U_CadUsuario.h"
 #include "U_DadosDaIgreja.h"
+#include "U_EnviarEmail.h"
 #include "U_EmissaoCracha.h"
 
 // One line per command; an empty opener leaves the command disabled until its
@@ -39,7 +40,7 @@ const Comandos &comandos()
         {{"bt_consultas", "bt_relatorios"}, Right::None, {}, {}},
         {{"ProfissoesdosMembros1"}, Right::None, {}, modal<TForm_CadProfissoes>()},
         {{"ReciboPagamento1"}, Right::None, {}, {}},
-        {{"EnvioEmailsSMS1"}, Right::None, {}, {}},
+        {{"EnvioEmailsSMS1"}, Right::None, {}, modal<TForm_EnviarEmail>()},
         {{"SobreoSoftware1"}, Right::None, {}, modal<TFrm_Informacao>()},
         {{"ListaTelefonica1"}, Right::None, {},
          [](QWidget *owner, const UserRights &) { RelListaTelefonica::ListaTelefonica1Click(owner); }},

@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 
+#include "DatabaseError.h"
 #include "SqliteHandle.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,12 +76,29 @@ bool runSteps(const QSqlDatabase &db, sqlite3 *handle, int fromVersion, const Da
     return exec(handle, QStringLiteral("PRAGMA user_version = %1").arg(format.version).toUtf8(), error);
 }
 
+// The copy is only worth having once it is on the disk, not in a cache a
+// power cut would lose while the upgrade goes on.
+bool flushToDisk(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+}
+
+// SQLite's text for a file in use, full disk and the like, in Portuguese.
+QString readable(const QString &technical)
+{
+    const QString translated = DatabaseError::translate(technical);
+    return translated.isEmpty() ? technical : translated;
+}
+
 } // namespace
 
 bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
                    const DatabaseFormat &format, QString *error, QString *backupPath)
 {
-    const auto failed = [&](const QString &why) {
+    const auto failed = [&](QString why) {
+        if (why.endsWith(u'.'))
+            why.chop(1);
         *error = QStringLiteral("Não foi possível atualizar o banco de dados \"%1\" da versão %2 para a "
                                 "versão %3: %4.")
                      .arg(path)
@@ -103,13 +123,16 @@ bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
                           .arg(backup, copy.lastError().text()));
     }
     copy.finish();
+    if (!flushToDisk(backup))
+        return failed(QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada no disco; nada foi alterado")
+                          .arg(backup));
     if (backupPath)
         *backupPath = backup;
 
     // PRAGMA foreign_keys does nothing inside a transaction: it is set first.
     QString why;
     if (!exec(handle, "PRAGMA foreign_keys = OFF", &why) || !exec(handle, "BEGIN IMMEDIATE", &why))
-        return failed(why);
+        return failed(readable(why));
     const int current = userVersion(db);
     if (current == format.version) // upgraded by another program meanwhile
         return exec(handle, "ROLLBACK", &why) || failed(why);
@@ -124,7 +147,7 @@ bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
     if (!exec(handle, "COMMIT", &why)) {
         QString ignored;
         exec(handle, "ROLLBACK", &ignored);
-        return failed(why);
+        return failed(readable(why));
     }
     return true;
 }

@@ -135,6 +135,29 @@ TEST_F(SchemaUpgradeTest, AFailedUpgradeLeavesTheFileAsItWas)
     ASSERT_TRUE(db.open(path())) << qPrintable(db.lastError());
 }
 
+// Another user still writing with an older program: the upgrade waits, then
+// gives up with the file as it was.
+TEST_F(SchemaUpgradeTest, AFileInUseIsNotUpgradedHalfway)
+{
+    const QByteArray before = digestOf(path());
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("versao-antiga"));
+        other.setDatabaseName(path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery writing(other);
+        ASSERT_TRUE(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(writing.exec(QStringLiteral("UPDATE T SET X = 6 WHERE ID = 1")));
+
+        Database db(QStringLiteral("em-uso"), testFormat());
+        EXPECT_FALSE(db.open(path()));
+        EXPECT_TRUE(db.lastError().contains(QStringLiteral("em uso por outro usuário"))) << qPrintable(db.lastError());
+        writing.exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("versao-antiga"));
+    EXPECT_EQ(digestOf(path()), before);
+}
+
 TEST_F(SchemaUpgradeTest, ACopyNeverReplacesAnotherFile)
 {
     QFile taken(dir.filePath(QStringLiteral("igreja-versao1.db")));

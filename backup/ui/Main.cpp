@@ -261,21 +261,23 @@ void TMainForm::setVisible(bool visible)
     QMainWindow::setVisible(visible);
 }
 
-int TMainForm::ActiveOperation() const
+TOperation TMainForm::ActiveOperation() const
 {
-    return MainPage->currentIndex();
+    switch (MainPage->currentIndex()) {
+    case 1: return TOperation::Restore;
+    case 2: return TOperation::Verify;
+    default: return TOperation::Backup;
+    }
 }
 
 QStackedWidget *TMainForm::ActiveNotebook() const
 {
-    switch (MainPage->currentIndex()) {
-    case 1:
-        return RestoreNotebook;
-    case 2:
-        return VerifyNotebook;
-    default:
-        return BackupNotebook;
+    switch (ActiveOperation()) {
+    case TOperation::Restore: return RestoreNotebook;
+    case TOperation::Verify: return VerifyNotebook;
+    case TOperation::Backup: break;
     }
+    return BackupNotebook;
 }
 
 QString TMainForm::CurrentPageName() const
@@ -290,7 +292,7 @@ void TMainForm::RefreshWizard()
     static const char *const StartCaptions[] = {"&Iniciar Backup", "&Iniciar Restore", "&Iniciar Verify"};
     if (notebook->currentIndex() == notebook->count() - 1) {
         if (NextButton->text() == QStringLiteral("&Próximo Item"))
-            NextButton->setText(QString::fromUtf8(StartCaptions[ActiveOperation()]));
+            NextButton->setText(QString::fromUtf8(StartCaptions[static_cast<int>(ActiveOperation())]));
     } else {
         NextButton->setText(QStringLiteral("&Próximo Item"));
     }
@@ -403,9 +405,9 @@ bool TMainForm::ValidatePage()
     return true;
 }
 
-TArchiveSourceControls TMainForm::ArchiveSource(int operation) const
+TArchiveSourceControls TMainForm::ArchiveSource(TOperation operation) const
 {
-    if (operation == 1)
+    if (operation == TOperation::Restore)
         return {RestoreSetEdit, RestoreSetButton, RestorePasswordEdit, RestoreFromTapeCheck, RestoreFromFTPCheck,
                 restorehostname, restoreport, restoreusername, restoreftppassword};
     return {VerifySetEdit, VerifySetButton, VerifyPasswordEdit, VerifyTapeCheck, verifyftpcheck,
@@ -414,7 +416,7 @@ TArchiveSourceControls TMainForm::ArchiveSource(int operation) const
 
 bool TMainForm::ReadArchiveContents()
 {
-    const bool restoreTab = ActiveOperation() == 1;
+    const bool restoreTab = ActiveOperation() == TOperation::Restore;
     const TArchiveSourceControls source = ArchiveSource(ActiveOperation());
 
     struct TReadCleanup
@@ -495,7 +497,7 @@ std::vector<std::string> listEntries(const QTreeWidget *list)
 TBackupJob TMainForm::CurrentJob() const
 {
     TBackupJob job;
-    job.Operation = static_cast<TOperation>(ActiveOperation());
+    job.Operation = ActiveOperation();
     switch (job.Operation) {
     case TOperation::Backup:
         job.CreateLog = BackupCreateLogCheck->isChecked();
@@ -523,7 +525,7 @@ TBackupJob TMainForm::CurrentJob() const
     case TOperation::Restore:
         job.CreateLog = RestoreCreateLogCheck->isChecked();
         job.SkipLocks = RestoreSkipLocksCheck->isChecked();
-        job.Source = ReadArchiveLocation(ArchiveSource(1));
+        job.Source = ReadArchiveLocation(ArchiveSource(TOperation::Restore));
         for (const QString &path : SelectedRestoreFiles)
             job.SelectedFiles.push_back(path.toStdString());
         job.RestoreToOriginal = RestoreToOriginalCheck->isChecked();
@@ -533,7 +535,7 @@ TBackupJob TMainForm::CurrentJob() const
         break;
     case TOperation::Verify:
         job.CreateLog = VerifyCreateLogCheck->isChecked();
-        job.Source = ReadArchiveLocation(ArchiveSource(2));
+        job.Source = ReadArchiveLocation(ArchiveSource(TOperation::Verify));
         break;
     }
     return job;
@@ -662,10 +664,10 @@ void sourceFtpBoxChanged(const TArchiveSourceControls &source)
 
 } // namespace
 
-void TMainForm::RestoreFromTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(1)); }
-void TMainForm::RestoreFromFTPCheckClick() { sourceFtpBoxChanged(ArchiveSource(1)); }
-void TMainForm::VerifyTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(2)); }
-void TMainForm::verifyftpcheckClick() { sourceFtpBoxChanged(ArchiveSource(2)); }
+void TMainForm::RestoreFromTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(TOperation::Restore)); }
+void TMainForm::RestoreFromFTPCheckClick() { sourceFtpBoxChanged(ArchiveSource(TOperation::Restore)); }
+void TMainForm::VerifyTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(TOperation::Verify)); }
+void TMainForm::verifyftpcheckClick() { sourceFtpBoxChanged(ArchiveSource(TOperation::Verify)); }
 
 void TMainForm::RestoreToOriginalCheckClick()
 {

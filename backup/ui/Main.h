@@ -16,6 +16,7 @@ class TFileSetModule;
 struct TArchiveSourceControls;
 struct TBackupJob;
 struct TFileSet;
+enum class TOperation : quint8;
 enum class TSelectionMode : unsigned char;
 
 // Pictures of the include, exclude and restore lists (the restore tree's
@@ -31,14 +32,14 @@ public:
     explicit TMainForm(const QStringList &arguments = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Operation code of the active tab: 0 backup, 1 restore, 2 verify.
-    int ActiveOperation() const;
+    // The operation of the active tab.
+    TOperation ActiveOperation() const;
 
     // Page names of the active tab's current page ("BackupWhere" ...).
     QString CurrentPageName() const;
 
-    // The controls naming the archive on the restore (1) or verify (2) tab.
-    TArchiveSourceControls ArchiveSource(int operation) const;
+    // The controls naming the archive on the restore or verify tab.
+    TArchiveSourceControls ArchiveSource(TOperation operation) const;
 
     // The active tab's operation with what its pages say: what the status
     // window runs.

@@ -1,0 +1,161 @@
+#include "ConsultasMembros.h"
+
+#include "Dataset.h"
+#include "FrmDM.h"
+
+namespace ConsultasMembros {
+namespace {
+
+// The group list: the member's row with the group's and the congregation's
+// names (TBL_MEMBROS.MINISTERIO is the key, TBL_MINISTERIOS.MINISTERIO the name).
+const QString kListaDeGrupos = QStringLiteral(
+    "SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO "
+    "FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
+    "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
+
+// A month of a date column as 1 to 12; the indexes of the month searches
+// are on this same expression.
+QString mesDe(const char *coluna)
+{
+    return QStringLiteral("CAST(strftime('%m', TBL_MEMBROS.%1) AS INTEGER)").arg(QLatin1String(coluna));
+}
+
+Busca listaDeMembros(const QString &cauda, QList<QPair<QString, QVariant>> parametros = {})
+{
+    return {TDM::memberListSelect() + cauda, std::move(parametros)};
+}
+
+} // namespace
+
+void executa(Dataset &lista, const Busca &busca)
+{
+    lista.close();
+    lista.setSql(busca.sql);
+    for (const auto &[nome, valor] : busca.parametros)
+        lista.setParam(nome, valor);
+    lista.open();
+}
+
+QString textoContagem(Pagina pagina, int quantidade)
+{
+    return (pagina == Pagina::PorDatas ? QStringLiteral("Total de membros encontrados: ")
+                                       : QStringLiteral("Total de membros encontrados : "))
+        + QString::number(quantidade);
+}
+
+QStringList meses()
+{
+    return {QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"),
+            QStringLiteral("ABRIL"),   QStringLiteral("MAIO"),      QStringLiteral("JUNHO"),
+            QStringLiteral("JULHO"),   QStringLiteral("AGOSTO"),    QStringLiteral("SETEMBRO"),
+            QStringLiteral("OUTUBRO"), QStringLiteral("NOVEMBRO"),  QStringLiteral("DEZEMBRO")};
+}
+
+int itemEscolhido(const QStringList &itens, const QString &texto)
+{
+    for (int i = 0; i < itens.size(); ++i)
+        if (itens.at(i).compare(texto.trimmed(), Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::optional<QString> recusaGrupos(const QString &igreja)
+{
+    if (igreja.trimmed().isEmpty())
+        return QStringLiteral("Informe a Igreja para consulta.");
+    return std::nullopt;
+}
+
+Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
+{
+    // Members of all groups come group by group, so the printed list heads
+    // each group once.
+    if (todosOsGrupos)
+        return {kListaDeGrupos
+                    + QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1 "
+                                     "ORDER BY TBL_GRUPOS.NOME_GRUPO COLLATE PTBR, TBL_MEMBROS.NOME COLLATE PTBR"),
+                {{QStringLiteral("wMinisterio"), igreja}}};
+    return {kListaDeGrupos
+                + QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
+                                 "AND TBL_MEMBROS.ATIVO = 1 ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+            {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}}};
+}
+
+Busca aniversariantes(int mes, const QVariant &igreja)
+{
+    return {QStringLiteral("SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MINISTERIOS.MINISTERIO "
+                           "FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
+                           "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID WHERE ")
+                + mesDe("DATA_NASC")
+                + QStringLiteral(" = :pMes AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
+                                 "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER)"),
+            {{QStringLiteral("pMes"), mes}, {QStringLiteral("pIgreja"), igreja}}};
+}
+
+Busca parametrizado(bool ativos, const QVariant &tratamento, const QVariant &igreja)
+{
+    return listaDeMembros(QStringLiteral("WHERE TBL_MEMBROS.ATIVO = :wativo AND TBL_MEMBROS.TRATAMENTO = :wtratamento "
+                                         "AND TBL_MEMBROS.MINISTERIO = :wministerio "
+                                         "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+                          {{QStringLiteral("wativo"), ativos ? 1 : 0},
+                           {QStringLiteral("wtratamento"), tratamento},
+                           {QStringLiteral("wministerio"), igreja}});
+}
+
+std::optional<Busca> porDatas(int relatorio, int mes)
+{
+    static const struct { const char *coluna; const char *ordem; } datas[] = {
+        {"DATA_BATISMO", "TBL_MEMBROS.NOME COLLATE PTBR"},
+        {"DATA_ADMISSAO", "TBL_MEMBROS.DATA_ADMISSAO"},
+        {"DATA_CASAMENTO", "TBL_MEMBROS.DATA_CASAMENTO"},
+    };
+    if (relatorio < 0 || relatorio > 2)
+        return std::nullopt;
+    return listaDeMembros(QStringLiteral("WHERE ") + mesDe(datas[relatorio].coluna)
+                              + QStringLiteral(" = :X ORDER BY ") + QLatin1String(datas[relatorio].ordem),
+                          {{QStringLiteral("X"), mes}});
+}
+
+std::optional<Busca> geral(int classificacao)
+{
+    static const char *const ordens[] = {"TBL_MEMBROS.NOME COLLATE PTBR", "TBL_MEMBROS.DATA_NASC",
+                                         "TBL_MEMBROS.ENDERECO COLLATE PTBR", "TBL_MEMBROS.TELEFONE1",
+                                         "TBL_MEMBROS.DATA_ADMISSAO"};
+    if (classificacao < 0 || classificacao > 4)
+        return std::nullopt;
+    return listaDeMembros(QStringLiteral("WHERE TBL_MEMBROS.ATIVO = 1 ORDER BY ")
+                          + QLatin1String(ordens[classificacao]));
+}
+
+Busca porBairro(const QString &bairro)
+{
+    return listaDeMembros(QStringLiteral("WHERE FOLD(TBL_MEMBROS.BAIRRO) LIKE FOLD(:wBAIRRO) "
+                                         "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+                          {{QStringLiteral("wBAIRRO"), QStringLiteral("%") + bairro + QStringLiteral("%")}});
+}
+
+QString avisoSemConsulta(Pagina pagina)
+{
+    switch (pagina) {
+    case Pagina::Grupos:
+        return QStringLiteral("Por Favor, escolhas parametros Grupos e Igreja corretamente.");
+    case Pagina::Aniversariantes:
+        return QStringLiteral("Escolha a Igreja e o Mês dos Aniversariantes e clique em Consultar.");
+    case Pagina::Parametrizado:
+        return QStringLiteral("Escolha o Tratamento e a Igreja e clique em Consultar.");
+    case Pagina::PorDatas:
+        return QStringLiteral("Escolha o Relatório e o Mês e clique em Consultar.");
+    case Pagina::Geral:
+        return QStringLiteral("Escolha o tipo de Classificação.");
+    case Pagina::PorBairro:
+        return QStringLiteral("Não foi encontrado membros para Esse Bairro.");
+    }
+    return {};
+}
+
+bool exigeLinhas(Pagina pagina)
+{
+    return pagina == Pagina::Grupos || pagina == Pagina::Geral || pagina == Pagina::PorBairro;
+}
+
+} // namespace ConsultasMembros

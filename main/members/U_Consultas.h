@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ConsultasMembros.h"
+#include "Dataset.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TForm_Consulta;
+}
+class QLabel;
+
+// "Consultas e Relatórios": members found by group and congregation, by
+// birthday month, by active state with form of address and congregation,
+// by month of baptism, admission or wedding, by neighbourhood, and the
+// general list in five orders, each printable; and the member counts per
+// form of address and marital status. The window only reads: every grid is
+// read-only. The rules live in ConsultasMembros and RelConsultas.
+//
+// Each page remembers its own last search, and its "Imprimir" prints that
+// search again (four pages share the data module's member list, so what a
+// grid shows may come from another page).
+class TForm_Consulta : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm_Consulta(QWidget *owner = nullptr);
+    ~TForm_Consulta() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void btConsultarGruposClick();
+    void btConsultarAniClick();
+    void btConsultarParaClick();
+    void btConsultarDatasClick();
+    void btConsultarGeralClick();
+    void btConsultarBairroClick();
+    void btImprimirGruposClick();
+    void btImprimirAniClick();
+    void bt_imprimirParaClick();
+    void BitBtn1Click();
+    void btImprimirClick();
+    void btImprimeBairroClick();
+
+private:
+    using Pagina = ConsultasMembros::Pagina;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void paginaMostrada(int indice);
+    void contaTratamentos();
+    void contaEstadoCivil();
+    // Runs `busca` on `lista`, writes the count on `contagem` (when given)
+    // and keeps the search for the page's "Imprimir".
+    void consulta(Pagina pagina, Dataset *lista, const ConsultasMembros::Busca &busca, QLabel *contagem);
+    void imprime(Pagina pagina);
+    void informa(const QString &texto);
+
+    std::unique_ptr<Ui::TForm_Consulta> ui;
+    std::array<std::optional<ConsultasMembros::Busca>, 6> m_ultimaBusca;
+    std::array<int, 6> m_encontrados{};
+    Dataset m_impressao;
+};

@@ -1,0 +1,229 @@
+// The member queries and their reports over an installed church database
+// with ten members: each search's names in order and count text, the two
+// counts, and each report's PDF.
+#include "ConsultasFixture.h"
+#include "ConsultasMembros.h"
+#include "InstalledChurch.h"
+#include "RelConsultas.h"
+
+#include <PageRenderer.h>
+
+#include <QProcess>
+
+namespace {
+
+using ConsultasMembros::Busca;
+using ConsultasMembros::Pagina;
+
+class Consultas : public InstalledChurch
+{
+protected:
+    void SetUp() override
+    {
+        InstalledChurch::SetUp();
+        if (HasFatalFailure())
+            return;
+        k = insereMembrosDasConsultas();
+        listaDoTeste = std::make_unique<Dataset>(&DM->ADOConexao);
+    }
+    void TearDown() override
+    {
+        listaDoTeste.reset();
+        InstalledChurch::TearDown();
+    }
+    Dataset &lista() { return *listaDoTeste; }
+
+    // Names found by `busca`, in order.
+    QStringList nomes(const Busca &busca)
+    {
+        ConsultasMembros::executa(lista(), busca);
+        QStringList encontrados;
+        for (int i = 0; i < lista().recordCount(); ++i)
+            encontrados.append(lista().valueAt(i, QStringLiteral("NOME")).toString());
+        return encontrados;
+    }
+
+    QString pdfText(const report::ReportDocument &doc, const QString &name, QString *pageSize = nullptr)
+    {
+        const QString pdf = home.filePath(name);
+        report::exportPdf(doc, pdf);
+        if (const QString keep = qEnvironmentVariable("VESMAR_KEEP_REPORTS"); !keep.isEmpty())
+            QFile::copy(pdf, keep + u'/' + name);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(30000));
+        if (pageSize) {
+            QProcess pdfinfo;
+            pdfinfo.start(QStringLiteral("pdfinfo"), {pdf});
+            EXPECT_TRUE(pdfinfo.waitForFinished(30000));
+            const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+            const auto at = info.indexOf(QLatin1String("Page size:"));
+            *pageSize = info.mid(at + 10).section(u'\n', 0, 0).simplified();
+        }
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
+    ChavesDasConsultas k;
+    std::unique_ptr<Dataset> listaDoTeste;
+};
+
+TEST_F(Consultas, EachSearchFindsItsMembersInOrderWithItsCount)
+{
+    const struct
+    {
+        const char *caso;
+        Pagina pagina;
+        Busca busca;
+        QStringList esperados;
+    } casos[] = {
+        {"all groups of SEDE", Pagina::Grupos, ConsultasMembros::grupos(true, {}, k.sede),
+         {"Carla Sem Grupo", "Álvaro Souza", "Ana Nova", "Élcio Prado", "alberto lima", "Zé Conceição"}},
+        {"JOVENS of SEDE", Pagina::Grupos, ConsultasMembros::grupos(false, k.jovens, k.sede),
+         {"Álvaro Souza", "Ana Nova", "Élcio Prado"}},
+        {"no group chosen", Pagina::Grupos, ConsultasMembros::grupos(false, {}, k.sede), {}},
+        {"March birthdays of SEDE by day", Pagina::Aniversariantes, ConsultasMembros::aniversariantes(3, k.sede),
+         {"alberto lima", "Álvaro Souza", "Élcio Prado", "Zé Conceição"}},
+        {"birthday prompt", Pagina::Aniversariantes, ConsultasMembros::aniversariantes(0, k.sede), {}},
+        {"birthday typed month", Pagina::Aniversariantes, ConsultasMembros::aniversariantes(-1, k.sede), {}},
+        {"active IRMÃO of SEDE", Pagina::Parametrizado, ConsultasMembros::parametrizado(true, k.irmao, k.sede),
+         {"alberto lima", "Álvaro Souza", "Zé Conceição"}},
+        {"inactive IRMÃO of SEDE", Pagina::Parametrizado, ConsultasMembros::parametrizado(false, k.irmao, k.sede),
+         {"Eduardo Reis"}},
+        {"no form of address", Pagina::Parametrizado, ConsultasMembros::parametrizado(true, {}, k.sede), {}},
+        {"baptism in May by name", Pagina::PorDatas, *ConsultasMembros::porDatas(0, 5),
+         {"alberto lima", "Álvaro Souza", "Eduardo Reis"}},
+        {"admission in March by date", Pagina::PorDatas, *ConsultasMembros::porDatas(1, 3),
+         {"Élcio Prado", "Álvaro Souza", "alberto lima"}},
+        {"wedding in July by date", Pagina::PorDatas, *ConsultasMembros::porDatas(2, 7),
+         {"Zé Conceição", "Álvaro Souza"}},
+        {"neighbourhood without case or accents", Pagina::PorBairro, ConsultasMembros::porBairro("SÃO"),
+         {"alberto lima", "Álvaro Souza", "Eduardo Reis", "Zé Conceição"}},
+        {"empty neighbourhood: every one that has one", Pagina::PorBairro, ConsultasMembros::porBairro({}),
+         {"alberto lima", "Álvaro Souza", "Carla Sem Grupo", "Eduardo Reis", "Élcio Prado", "Zé Conceição"}},
+        {"general by name", Pagina::Geral, *ConsultasMembros::geral(0),
+         {"alberto lima", "Álvaro Souza", "Ana Nova", "Ana Nova", "Bruna Inês", "Carla Sem Grupo", "Dora Sem Igreja",
+          "Élcio Prado", "Zé Conceição"}},
+        {"general by birth date", Pagina::Geral, *ConsultasMembros::geral(1),
+         {"Carla Sem Grupo", "Ana Nova", "Dora Sem Igreja", "alberto lima", "Álvaro Souza", "Bruna Inês",
+          "Élcio Prado", "Ana Nova", "Zé Conceição"}},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(nomes(c.busca), c.esperados) << c.caso;
+        EXPECT_EQ(ConsultasMembros::textoContagem(c.pagina, lista().recordCount()),
+                  (c.pagina == Pagina::PorDatas ? QStringLiteral("Total de membros encontrados: ")
+                                                : QStringLiteral("Total de membros encontrados : "))
+                      + QString::number(c.esperados.size()))
+            << c.caso;
+    }
+    EXPECT_FALSE(ConsultasMembros::porDatas(3, 5));
+    EXPECT_FALSE(ConsultasMembros::porDatas(-1, 5));
+    EXPECT_FALSE(ConsultasMembros::geral(5));
+    EXPECT_FALSE(ConsultasMembros::geral(-1));
+}
+
+TEST(ConsultasEscolhas, TypedChoicesAndTheMessages)
+{
+    QStringList meses{QStringLiteral("Escolha um Mês")};
+    meses += ConsultasMembros::meses();
+    EXPECT_EQ(ConsultasMembros::itemEscolhido(meses, QStringLiteral("JANEIRO")), 1);
+    EXPECT_EQ(ConsultasMembros::itemEscolhido(meses, QStringLiteral("março")), 3);
+    EXPECT_EQ(ConsultasMembros::itemEscolhido(meses, QStringLiteral("DEZEMBRO")), 12);
+    EXPECT_EQ(ConsultasMembros::itemEscolhido(meses, QStringLiteral("Escolha um Mês")), 0);
+    EXPECT_EQ(ConsultasMembros::itemEscolhido(meses, QStringLiteral("MARCO")), -1);
+    EXPECT_EQ(ConsultasMembros::itemEscolhido(meses, {}), -1);
+    EXPECT_EQ(ConsultasMembros::recusaGrupos(QStringLiteral(" ")), QStringLiteral("Informe a Igreja para consulta."));
+    EXPECT_FALSE(ConsultasMembros::recusaGrupos(QStringLiteral("SEDE")));
+    EXPECT_EQ(ConsultasMembros::kSemContagem, "...");
+    EXPECT_EQ(ConsultasMembros::avisoSemConsulta(Pagina::Grupos),
+              "Por Favor, escolhas parametros Grupos e Igreja corretamente.");
+    EXPECT_EQ(ConsultasMembros::avisoSemConsulta(Pagina::Geral), "Escolha o tipo de Classificação.");
+    EXPECT_EQ(ConsultasMembros::avisoSemConsulta(Pagina::PorBairro), "Não foi encontrado membros para Esse Bairro.");
+}
+
+TEST_F(Consultas, CountsLeaveOutMissingValuesAndJoinRepeatedNames)
+{
+    const auto linhas = [](Dataset *contagem, const char *coluna) {
+        contagem->close();
+        contagem->open();
+        QStringList vistas;
+        for (int i = 0; i < contagem->recordCount(); ++i)
+            vistas.append(contagem->valueAt(i, QLatin1String(coluna)).toString() + u'='
+                          + contagem->valueAt(i, QStringLiteral("QUANTIDADE")).toString());
+        return vistas;
+    };
+    EXPECT_EQ(linhas(DM->Query_Conta_Tratamentos, "TRATAMENTO"),
+              (QStringList{"IRMÃ=4", "IRMÃO=4", "PASTOR=1"}));
+    EXPECT_EQ(linhas(DM->Query_ContaEstadoCivil, "ESTADO_CIVIL"),
+              (QStringList{"CASADO=3", "SOLTEIRO=2", "VIÚVO=1"}));
+}
+
+TEST_F(Consultas, GroupsReportHeadsEachGroupOnceWithItsMembers)
+{
+    ConsultasMembros::executa(lista(), ConsultasMembros::grupos(true, {}, k.sede));
+    const report::ReportDocument doc = RelConsultas::imprime(Pagina::Grupos, lista());
+    EXPECT_TRUE(doc.allowFileExport);
+    const QString text = pdfText(doc, QStringLiteral("grupos.pdf"));
+    for (const char *expected : {"Relatório por Grupos", "Nome:", "Congregação:", "JOVENS", "SENHORAS",
+                                 "Álvaro Souza", "Élcio Prado", "Zé Conceição", "SEDE", "Página 1 de 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("JOVENS")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("SENHORAS")), 1);
+    EXPECT_LT(text.indexOf(QStringLiteral("Carla Sem Grupo")), text.indexOf(QStringLiteral("JOVENS")));
+}
+
+TEST_F(Consultas, EachReportPrintsItsTitleColumnsAndDatesOnItsPaper)
+{
+    const QString portrait = QStringLiteral("595 x 842 pts (A4)");
+    const QString landscape = QStringLiteral("842 x 595 pts (A4)");
+    const struct
+    {
+        Pagina pagina;
+        Busca busca;
+        const char *pdf;
+        QString papel;
+        bool arquivo;
+        QStringList esperados;
+        QStringList ausentes;
+    } relatorios[] = {
+        {Pagina::Aniversariantes, ConsultasMembros::aniversariantes(3, k.sede), "aniversariantes.pdf", portrait, false,
+         {"Aniversariantes", "Dia/Mês", "Nome", "Celular", "02/03", "15/03", "alberto lima", "Zé Conceição"},
+         {"1975"}},
+        {Pagina::Parametrizado, ConsultasMembros::parametrizado(false, k.irmao, k.sede), "parametrizado.pdf",
+         landscape, false,
+         {"Relatório Parametrizado", "NOME_GRUPO", "MINISTERIO", "DATA ADMISSÃO:", "DATA DESLIGAMENTO:",
+          "Eduardo Reis", "JOVENS", "SEDE", "01/01/1991", "10/01/2020"},
+         {}},
+        {Pagina::PorDatas, *ConsultasMembros::porDatas(0, 5), "datas.pdf", portrait, false,
+         {"Relatório por Datas", "Tratamento", "Data Btismo", "Data Admissão", "Data Casamento", "Álvaro Souza",
+          "10/05/2000", "01/03/2001", "20/07/2005", "IRMÃO"},
+         {}},
+        {Pagina::Geral, *ConsultasMembros::geral(0), "geral.pdf", landscape, true,
+         {"Relatório Geral", "CELULAR", "DATA DESLIGAMENTO:", "Bruna Inês", "CORAL", "FILIAL", "Dora Sem Igreja",
+          "99999-0000"},
+         {"Eduardo Reis"}},
+        {Pagina::PorBairro, ConsultasMembros::porBairro(QStringLiteral("são")), "bairro.pdf", portrait, false,
+         {"Relatório por Bairro", "ENDERECO", "BAIRRO", "CIDADE", "São José", "Jardim São Paulo"},
+         {"Centro"}},
+    };
+    for (const auto &r : relatorios) {
+        ConsultasMembros::executa(lista(), r.busca);
+        const report::ReportDocument doc = RelConsultas::imprime(r.pagina, lista());
+        EXPECT_EQ(doc.allowFileExport, r.arquivo) << r.pdf;
+        QString papel;
+        const QString text = pdfText(doc, QString::fromLatin1(r.pdf), &papel);
+        EXPECT_EQ(papel, r.papel) << r.pdf;
+        for (const QString &e : r.esperados)
+            EXPECT_TRUE(text.contains(e)) << r.pdf << ": " << e.toStdString() << "\n" << text.toStdString();
+        for (const QString &a : r.ausentes)
+            EXPECT_FALSE(text.contains(a)) << r.pdf << ": " << a.toStdString();
+    }
+}
+
+TEST_F(Consultas, EmptyListPrintsOneBlankPage)
+{
+    ConsultasMembros::executa(lista(), ConsultasMembros::aniversariantes(0, k.sede));
+    const report::ReportDocument doc = RelConsultas::imprime(Pagina::Aniversariantes, lista());
+    EXPECT_EQ(doc.pageCount(), 1);
+}
+
+} // namespace

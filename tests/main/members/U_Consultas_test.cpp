@@ -1,0 +1,224 @@
+// The queries window over an installed church database with ten members:
+// its pages, the refusals of each "Imprimir" without a search, read-only
+// grids, searches with their counts, and each page printing its own search.
+#include "U_Consultas.h"
+
+#include "ConsultasFixture.h"
+#include "InstalledChurch.h"
+#include "MessageBoxAnswerer.h"
+
+#include "DBGrid.h"
+#include "DBLookupComboBox.h"
+#include "UntPrincipal.h"
+
+#include <ReportPreview.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ConsultasWindow : public InstalledChurch
+{
+protected:
+    void SetUp() override
+    {
+        InstalledChurch::SetUp();
+        if (HasFatalFailure())
+            return;
+        k = insereMembrosDasConsultas();
+        window = std::make_unique<TForm_Consulta>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        InstalledChurch::TearDown();
+    }
+
+    template<class T>
+    T *control(const char *name)
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    void click(const char *name) { control<QPushButton>(name)->click(); }
+    void showPage(const char *name) { pages()->setCurrentWidget(control<QWidget>(name)); }
+    QTabWidget *pages() { return control<QTabWidget>("PageControl1"); }
+
+    static void pick(DBLookupComboBox *box, const QString &text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        EXPECT_EQ(box->currentText(), text);
+    }
+
+    // Presses a print button; the title of the preview it opened, or the
+    // text of the message box it showed instead.
+    QString print(const char *button)
+    {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
+                seen = QStringLiteral("preview: ") + preview->windowTitle() + QStringLiteral(" / ")
+                    + QString::number(preview->document().pageCount());
+                preview->reject();
+            }
+        });
+        MessageBoxAnswerer ok;
+        click(button);
+        return ok.texts().isEmpty() ? seen : ok.texts().join(u'|');
+    }
+
+    ChavesDasConsultas k;
+    std::unique_ptr<TForm_Consulta> window;
+};
+
+TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)
+{
+    EXPECT_EQ(window->windowTitle(), "Consultas e Relatórios");
+    QStringList titles;
+    for (int i = 0; i < pages()->count(); ++i)
+        titles.append(pages()->tabText(i));
+    EXPECT_EQ(titles, (QStringList{"Grupos", "Aniversariantes", "Parametrizado", "Por Datas",
+                                   "Números do Corpo da Igreja", "Relatório Geral de Membros", "Por Bairro"}));
+    EXPECT_EQ(pages()->currentIndex(), 0);
+    for (const char *label : {"lblTotalGrupos", "lblTotalAni", "lblTotalPara", "lblTotalDatas", "lblTotalBairro"})
+        EXPECT_EQ(control<QLabel>(label)->text(), "...") << label;
+
+    showPage("TS_Numeros");
+    EXPECT_EQ(control<DBGrid>("gridEstadoCivil")->model()->rowCount(), 3);
+    EXPECT_EQ(control<DBGrid>("gridTratamentos")->model()->rowCount(), 3);
+
+    // A grid edit never reaches a member: the model refuses every write.
+    showPage("TS_Geral");
+    click("btConsultarGeral");
+    auto *grid = control<DBGrid>("gridGeral");
+    ASSERT_EQ(grid->model()->rowCount(), 9);
+    for (DBGrid *each : window->findChildren<DBGrid *>())
+        EXPECT_TRUE(each->isReadOnly()) << each->objectName().toStdString();
+    const QModelIndex first = grid->model()->index(0, 1);
+    EXPECT_FALSE(grid->model()->setData(first, QStringLiteral("NOME TROCADO")));
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_MEMBROS WHERE NOME = 'NOME TROCADO'").toInt(), 0);
+}
+
+TEST_F(ConsultasWindow, EveryPrintWithoutASearchSaysWhy)
+{
+    const struct { const char *page; const char *button; const char *message; } cases[] = {
+        {"TS_Grupos", "btImprimirGrupos", "Por Favor, escolhas parametros Grupos e Igreja corretamente."},
+        {"TS_Aniversariantes", "btImprimirAni", "Escolha a Igreja e o Mês dos Aniversariantes e clique em Consultar."},
+        {"TS_Parametrizado", "bt_imprimirPara", "Escolha o Tratamento e a Igreja e clique em Consultar."},
+        {"TS_PorDatas", "BitBtn1", "Escolha o Relatório e o Mês e clique em Consultar."},
+        {"TS_Geral", "btImprimir", "Escolha o tipo de Classificação."},
+        {"TS_PorBairro", "btImprimeBairro", "Não foi encontrado membros para Esse Bairro."},
+    };
+    for (const auto &c : cases) {
+        showPage(c.page);
+        EXPECT_EQ(print(c.button), QString::fromUtf8(c.message)) << c.button;
+    }
+}
+
+TEST_F(ConsultasWindow, GroupSearchNeedsACongregationAndAllGroupsHidesTheGroupBox)
+{
+    EXPECT_EQ(print("btConsultarGrupos"), "Informe a Igreja para consulta.");
+    EXPECT_FALSE(DM->ADOQueryGrupo->isActive());
+
+    control<QCheckBox>("cbTodosGrupos")->click();
+    EXPECT_FALSE(control<QWidget>("DBLookupGrupo")->isVisible());
+    EXPECT_FALSE(control<QWidget>("lblGrupo")->isVisible());
+    pick(control<DBLookupComboBox>("DBLookupIgrejaGrupos"), QStringLiteral("SEDE"));
+    click("btConsultarGrupos");
+    EXPECT_EQ(control<QLabel>("lblTotalGrupos")->text(), "Total de membros encontrados : 6");
+    EXPECT_EQ(print("btImprimirGrupos"), "preview: Relatório por Grupos / 1");
+
+    control<QCheckBox>("cbTodosGrupos")->click();
+    EXPECT_TRUE(control<QWidget>("DBLookupGrupo")->isVisible());
+    pick(control<DBLookupComboBox>("DBLookupGrupo"), QStringLiteral("CORAL"));
+    click("btConsultarGrupos");
+    EXPECT_EQ(control<QLabel>("lblTotalGrupos")->text(), "Total de membros encontrados : 0");
+    EXPECT_EQ(print("btImprimirGrupos"), "Por Favor, escolhas parametros Grupos e Igreja corretamente.");
+}
+
+TEST_F(ConsultasWindow, EachPagePrintsItsOwnLastSearch)
+{
+    showPage("TS_Parametrizado");
+    control<QWidget>("rbInativos")->setFocus();
+    control<QAbstractButton>("rbInativos")->click();
+    pick(control<DBLookupComboBox>("DBLookupTratamento"), QString::fromUtf8("IRMÃO"));
+    pick(control<DBLookupComboBox>("DBLookupIgrejaPara"), QStringLiteral("SEDE"));
+    click("btConsultarPara");
+    EXPECT_EQ(control<QLabel>("lblTotalPara")->text(), "Total de membros encontrados : 1");
+
+    // "Por Datas" empties the shared list; its own search, on a typed month
+    // that is not in the list, finds nothing.
+    showPage("TS_PorDatas");
+    EXPECT_FALSE(DM->ADOQueryParametrizado->isActive());
+    EXPECT_EQ(control<DBGrid>("gridDatas")->model()->rowCount(), 0);
+    auto *mes = control<QComboBox>("cbMesDatas");
+    mes->setCurrentIndex(5);
+    click("btConsultarDatas");
+    EXPECT_EQ(control<QLabel>("lblTotalDatas")->text(), "Total de membros encontrados: 3");
+    mes->setEditText(QStringLiteral("MAIOO"));
+    click("btConsultarDatas");
+    EXPECT_EQ(control<QLabel>("lblTotalDatas")->text(), "Total de membros encontrados: 0");
+
+    // "Parametrizado" still prints its own search, with its own title.
+    showPage("TS_Parametrizado");
+    EXPECT_EQ(print("bt_imprimirPara"), "preview: Relatório Parametrizado / 1");
+    showPage("TS_PorBairro");
+    control<QLineEdit>("edBairro")->setText(QStringLiteral("SÃO"));
+    click("btConsultarBairro");
+    EXPECT_EQ(control<QLabel>("lblTotalBairro")->text(), "Total de membros encontrados : 4");
+    EXPECT_EQ(print("btImprimeBairro"), "preview: Relatório por Bairro / 1");
+
+    showPage("TS_Aniversariantes");
+    pick(control<DBLookupComboBox>("DBLookupIgrejaAni"), QStringLiteral("SEDE"));
+    control<QComboBox>("cbMesAni")->setCurrentIndex(3);
+    click("btConsultarAni");
+    EXPECT_EQ(control<QLabel>("lblTotalAni")->text(), "Total de membros encontrados : 4");
+    EXPECT_EQ(print("btImprimirAni"), "preview: Aniversariantes / 1");
+}
+
+TEST_F(ConsultasWindow, ClosingClosesTheMemberListOnly)
+{
+    showPage("TS_Geral");
+    click("btConsultarGeral");
+    EXPECT_TRUE(DM->ADOQueryParametrizado->isActive());
+    window->close();
+    EXPECT_FALSE(DM->ADOQueryParametrizado->isActive());
+}
+
+TEST_F(ConsultasWindow, MainWindowButtonsOpenIt)
+{
+    window.reset();
+    UserRights user;
+    user.usuario = QStringLiteral("FULANO");
+    TFrmPrincipal main(nullptr, user);
+    for (const char *command : {"bt_consultas", "bt_relatorios"}) {
+        auto *action = main.findChild<QAction *>(QLatin1String(command));
+        ASSERT_TRUE(action) << command;
+        ASSERT_TRUE(action->isEnabled()) << command;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (auto *opened = qobject_cast<TForm_Consulta *>(QApplication::activeModalWidget())) {
+                title = opened->windowTitle();
+                opened->close();
+            }
+        });
+        action->trigger();
+        EXPECT_EQ(title, "Consultas e Relatórios") << command;
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "U_CadProfissoes.h"
 #include "U_CadTratamentos.h"
 #include "U_CadUsuario.h"
+#include "U_Consultas.h"
 #include "U_DadosDaIgreja.h"
 #include "U_EnviarEmail.h"
 #include "U_EmissaoCracha.h"
@@ -37,7 +38,7 @@ const Comandos &comandos()
          "Erro ao tentar exibir o formulário de Emissão de Crachás !!", modal<TForm_EmissaoCracha>()},
         {{"BensPatrimoniais1"}, Right::None,
          "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", modal<TForm_Bens>()},
-        {{"bt_consultas", "bt_relatorios"}, Right::None, {}, {}},
+        {{"bt_consultas", "bt_relatorios"}, Right::None, {}, modal<TForm_Consulta>()},
         {{"ProfissoesdosMembros1"}, Right::None, {}, modal<TForm_CadProfissoes>()},
         {{"ReciboPagamento1"}, Right::None, {}, {}},
         {{"EnvioEmailsSMS1"}, Right::None, {}, modal<TForm_EnviarEmail>()},

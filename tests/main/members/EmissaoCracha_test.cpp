@@ -20,7 +20,7 @@ namespace {
 using EmissaoCracha = InstalledChurch;
 
 // A member with a form of address and a congregation, or without (NULL).
-qint64 addMember(InstalledChurch &church, const QString &nome, bool comTratamentoECongregacao = true)
+qint64 addMember(const QString &nome, bool comTratamentoECongregacao = true)
 {
     Dataset insert(&DM->ADOConexao);
     insert.setSql(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO) VALUES (:NOME, :T, :M)"));
@@ -28,7 +28,6 @@ qint64 addMember(InstalledChurch &church, const QString &nome, bool comTratament
     insert.setParam(QStringLiteral("T"), comTratamentoECongregacao ? QVariant(1) : QVariant());
     insert.setParam(QStringLiteral("M"), comTratamentoECongregacao ? QVariant(1) : QVariant());
     insert.execSQL();
-    (void)church;
     Dataset last(&DM->ADOConexao);
     last.setSql(QStringLiteral("SELECT MAX(ID) AS ID FROM TBL_MEMBROS"));
     last.open();
@@ -62,9 +61,9 @@ protected:
 
 TEST_F(EmissaoCrachaQueue, QueuesAnyNameAndListsEveryQueuedMemberInOrder)
 {
-    addMember(*this, QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""));
-    addMember(*this, QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"), false);
-    addMember(*this, QStringLiteral("ANA"));
+    addMember(QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""));
+    addMember(QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"), false);
+    addMember(QStringLiteral("ANA"));
     for (const char *nome : {"SEM TRATAMENTO", "JOSÉ D'", "ANA"})
         queueByName(QString::fromUtf8(nome));
     FilaDeCrachas::abreFila(*DM->ADOQueryCrachas);
@@ -78,11 +77,9 @@ TEST_F(EmissaoCrachaQueue, QueuesAnyNameAndListsEveryQueuedMemberInOrder)
 
 TEST_F(EmissaoCrachaQueue, ASeventyCharacterNameIsQueuedWhole)
 {
-    if (Database::SchemaVersion < 2)
-        GTEST_SKIP() << "TBL_CRACHAS.NOME holds 70 characters from schema version 2 on";
     const QString nome = QStringLiteral("A").repeated(60) + QStringLiteral("ÇÃOÉÍ BCDE");
     ASSERT_EQ(nome.size(), 70);
-    addMember(*this, nome);
+    addMember(nome);
     queueByName(QStringLiteral("AAAA"));
     EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_CRACHAS")).toString(), nome);
 }
@@ -90,7 +87,7 @@ TEST_F(EmissaoCrachaQueue, ASeventyCharacterNameIsQueuedWhole)
 TEST_F(EmissaoCrachaQueue, SearchBeginsWithWhileTypingAndContainsOnTheButton)
 {
     for (const char *nome : {"MARIA", "ANAMARIA", "MARCOS", "JOSE", "100% FIEL", "A_B"})
-        addMember(*this, QString::fromLatin1(nome));
+        addMember(QString::fromLatin1(nome));
     const struct
     {
         const char *texto;
@@ -115,8 +112,8 @@ TEST_F(EmissaoCrachaQueue, SearchBeginsWithWhileTypingAndContainsOnTheButton)
 
 TEST_F(EmissaoCrachaQueue, RemovingOneRemovesEveryRowOfThatMember)
 {
-    const qint64 ana = addMember(*this, QStringLiteral("ANA"));
-    addMember(*this, QStringLiteral("BIA"));
+    const qint64 ana = addMember(QStringLiteral("ANA"));
+    addMember(QStringLiteral("BIA"));
     queueByName(QStringLiteral("ANA"));
     queueByName(QStringLiteral("ANA"));
     queueByName(QStringLiteral("BIA"));
@@ -172,7 +169,7 @@ protected:
     {
         EmissaoCrachaQueue::SetUp();
         for (const char *nome : {"MARIA", "ANAMARIA", "MARCOS"})
-            addMember(*this, QString::fromLatin1(nome));
+            addMember(QString::fromLatin1(nome));
         window = std::make_unique<TForm_EmissaoCracha>();
         window->show();
         localiza = window->findChild<QLineEdit *>(QStringLiteral("Localiza"));

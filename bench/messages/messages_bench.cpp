@@ -23,6 +23,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -60,50 +61,45 @@ qint64 runLoopUntil(const bool &done)
 
 // --- window senders ---------------------------------------------------------
 
-Measure mailThroughWorker(const SmtpServer &server, const MailMessage &message, const QList<MailAddress> &to)
+// Runs a window sender as the window does: `start()` begins the run; its
+// per-recipient signal `each` moves a progress bar; its final signal `done`
+// gives the results, whose failures `failed(result)` tells apart.
+template<class Sender, class Each, class Done, class Failed>
+Measure runSender(Sender &sender, Each each, Done done, Failed failed, int total, const std::function<void()> &start)
 {
-    NetWorker worker;
     QProgressBar progress;
-    progress.setRange(0, int(to.size()));
+    progress.setRange(0, total);
     Measure m;
-    bool done = false;
-    QObject::connect(&worker, &NetWorker::recipientFinished, [&](qsizetype i, const RecipientResult &) {
-        progress.setValue(int(i) + 1);
-    });
-    QObject::connect(&worker, &NetWorker::mailFinished, [&](const QList<RecipientResult> &results) {
-        for (const RecipientResult &r : results)
-            m.failures += r.sent() ? 0 : 1;
-        done = true;
+    bool finished = false;
+    QObject::connect(&sender, each, [&](qsizetype i, const auto &) { progress.setValue(int(i) + 1); });
+    QObject::connect(&sender, done, [&](const auto &results) {
+        for (const auto &r : results)
+            m.failures += failed(r) ? 1 : 0;
+        finished = true;
     });
     QElapsedTimer clock;
     clock.start();
-    worker.startMail(server, message, to);
-    m.longestGapMs = runLoopUntil(done);
+    start();
+    m.longestGapMs = runLoopUntil(finished);
     m.seconds = clock.nsecsElapsed() / 1e9;
     return m;
+}
+
+Measure mailThroughWorker(const SmtpServer &server, const MailMessage &message, const QList<MailAddress> &to)
+{
+    NetWorker worker;
+    return runSender(
+        worker, &NetWorker::recipientFinished, &NetWorker::mailFinished,
+        [](const RecipientResult &r) { return !r.sent(); }, int(to.size()),
+        [&] { worker.startMail(server, message, to); });
 }
 
 Measure smsThroughEnvioSms(const QList<HttpRequest> &requests)
 {
     EnvioSms envio;
-    QProgressBar progress;
-    progress.setRange(0, int(requests.size()));
-    Measure m;
-    bool done = false;
-    QObject::connect(&envio, &EnvioSms::pedidoConcluido, [&](qsizetype i, const NetError &) {
-        progress.setValue(int(i) + 1);
-    });
-    QObject::connect(&envio, &EnvioSms::concluido, [&](const QList<NetError> &errors) {
-        for (const NetError &e : errors)
-            m.failures += e.ok() ? 0 : 1;
-        done = true;
-    });
-    QElapsedTimer clock;
-    clock.start();
-    envio.inicia(requests);
-    m.longestGapMs = runLoopUntil(done);
-    m.seconds = clock.nsecsElapsed() / 1e9;
-    return m;
+    return runSender(
+        envio, &EnvioSms::pedidoConcluido, &EnvioSms::concluido, [](const NetError &e) { return !e.ok(); },
+        int(requests.size()), [&] { envio.inicia(requests); });
 }
 
 // --- bare libcurl baselines ---------------------------------------------------

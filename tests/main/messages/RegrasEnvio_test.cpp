@@ -240,19 +240,8 @@ TEST(SslDoTexto, ReadsTheBoxTheWayItWasStored)
         EXPECT_FALSE(sslDoTexto(clear)) << clear.toStdString();
 }
 
-// Settings in a program folder of their own.
-class Configuracao : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        AppPaths::setHome(home.path());
-    }
-    void TearDown() override { AppPaths::setHome({}); }
-
-    QTemporaryDir home;
-};
+// The settings file of an installed program folder.
+using Configuracao = InstalledChurch;
 
 TEST_F(Configuracao, SavedScrambledOwnerOnlyAndReadBack)
 {

@@ -3,8 +3,7 @@
 #include "DBNavigator.h"
 #include "Dataset.h"
 #include "FrmDM.h"
-#include "HandlerGuard.h"
-#include "PendingRows.h"
+#include "PostChecks.h"
 
 #include <QHash>
 #include <QStringList>
@@ -64,28 +63,13 @@ void recusaExclusaoSeEmUso(Database &database, const QString &tabela, const QVar
     throw std::runtime_error(mensagem.toStdString());
 }
 
-namespace {
-
-void recusaExclusaoDaLinhaEmUso(DBNavigator::Button botao, const Dataset &dados, const QString &tabela)
-{
-    // A row being inserted is not in the database yet: deleting it only
-    // drops the insert.
-    if (botao == DBNavigator::Delete && dados.state() != Dataset::State::Insert)
-        recusaExclusaoSeEmUso(DM->ADOConexao, tabela, dados.value(QStringLiteral("ID")));
-}
-
-bool gravaALinhaPendente(DBNavigator::Button botao)
-{
-    return botao != DBNavigator::Delete && botao != DBNavigator::Cancel && botao != DBNavigator::Edit
-           && botao != DBNavigator::Refresh;
-}
-
-} // namespace
-
 void protegeExclusao(DBNavigator *navegador, Dataset *dados, const QString &tabela)
 {
     navegador->setBeforeAction([dados, tabela](DBNavigator::Button botao) {
-        recusaExclusaoDaLinhaEmUso(botao, *dados, tabela);
+        // A row being inserted is not in the database yet: deleting it only
+        // drops the insert.
+        if (botao == DBNavigator::Delete && dados->state() != Dataset::State::Insert)
+            recusaExclusaoSeEmUso(DM->ADOConexao, tabela, dados->value(QStringLiteral("ID")));
     });
 }
 
@@ -95,22 +79,11 @@ void exigeNome(const Dataset &dados, const QString &campo, const QString &rotulo
         throw std::runtime_error(QStringLiteral("Preencha o campo %1.").arg(rotulo).toStdString());
 }
 
-bool gravaAoFechar(QWidget *janela, Dataset *dados, const QString &campo, const QString &rotulo)
-{
-    return guarded(janela, [&] {
-               if (dados->isActive() && dados->isModified())
-                   exigeNome(*dados, campo, rotulo);
-           })
-           && postPendingRows(janela, {dados});
-}
-
 void protegeRegistro(DBNavigator *navegador, Dataset *dados, const QString &tabela, const QString &campo,
                      const QString &rotulo)
 {
-    navegador->setBeforeAction([=](DBNavigator::Button botao) {
-        recusaExclusaoDaLinhaEmUso(botao, *dados, tabela);
-        // An untouched new row is dropped, not stored: it needs no name.
-        if (dados->isModified() && gravaALinhaPendente(botao))
-            exigeNome(*dados, campo, rotulo);
-    });
+    protegeExclusao(navegador, dados, tabela);
+    // However the row is stored: the navigator, a move in the grid, the
+    // window closing.
+    PostChecks::add(dados, navegador, [campo, rotulo](Dataset &linha) { exigeNome(linha, campo, rotulo); });
 }

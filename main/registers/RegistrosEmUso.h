@@ -44,13 +44,8 @@ void protegeExclusao(DBNavigator *navegador, Dataset *dados, const QString &tabe
 // row of `dados` has no name in `campo` (empty or blanks only).
 void exigeNome(const Dataset &dados, const QString &campo, const QString &rotulo);
 
-// protegeExclusao, and besides: every navigator button that stores the
-// pending row (moves, "+", "Gravar Registro") refuses a row without a name.
+// protegeExclusao, and besides: the row is never stored without a name,
+// whatever stores it.
 void protegeRegistro(DBNavigator *navegador, Dataset *dados, const QString &tabela, const QString &campo,
                      const QString &rotulo);
 
-class QWidget;
-
-// The register's window is closing: its pending row, with a name, is
-// stored. False (after the message) when it cannot be; the window stays open.
-bool gravaAoFechar(QWidget *janela, Dataset *dados, const QString &campo, const QString &rotulo);

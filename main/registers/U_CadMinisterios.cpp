@@ -4,6 +4,7 @@
 #include "EnterMovesFocus.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "PendingRows.h"
 #include "EscapeKeepsOpen.h"
 #include "RegistrosEmUso.h"
 
@@ -23,7 +24,7 @@ TForm_CadMinisterios::~TForm_CadMinisterios() = default;
 
 void TForm_CadMinisterios::closeEvent(QCloseEvent *event)
 {
-    if (!gravaAoFechar(this, DM->ADOTable_Ministerios, QStringLiteral("MINISTERIO"), QStringLiteral("Congregação")))
+    if (!postPendingRows(this, {DM->ADOTable_Ministerios}))
         return event->ignore();
     QDialog::closeEvent(event);
 }

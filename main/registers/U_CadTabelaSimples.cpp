@@ -3,6 +3,7 @@
 
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "PendingRows.h"
 #include "EscapeKeepsOpen.h"
 #include "RegistrosEmUso.h"
 
@@ -43,7 +44,7 @@ QString TForm_CadTabelaSimples::titulo() const
 
 void TForm_CadTabelaSimples::closeEvent(QCloseEvent *event)
 {
-    if (!gravaAoFechar(this, m_definicao.dataset, m_definicao.campo, titulo()))
+    if (!postPendingRows(this, {m_definicao.dataset}))
         return event->ignore();
     QDialog::closeEvent(event);
 }

@@ -49,7 +49,7 @@ bool nomeJaUsado(const QString &usuario)
     // Names compare without regard to case, as the login finds them.
     Dataset contagem(&DM->ADOConexao);
     contagem.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM TBL_ACESSO "
-                                   "WHERE USUARIO = :USUARIO COLLATE NOCASE AND CODIGO IS NOT :CODIGO"));
+                                   "WHERE FOLD(USUARIO) = FOLD(:USUARIO) AND CODIGO IS NOT :CODIGO"));
     contagem.setParam(QStringLiteral("USUARIO"), usuario);
     contagem.setParam(QStringLiteral("CODIGO"), acesso().value(QStringLiteral("CODIGO")));
     contagem.open();

@@ -7,6 +7,7 @@
 #include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "PendingRows.h"
 #include "IniFile.h"
 #include "RegistrosEmUso.h"
 
@@ -144,11 +145,7 @@ void TForm_DadosDaIgreja::closeEvent(QCloseEvent *event)
 {
     // The three small tables are typed into their grids; what is on screen
     // is kept. The church row itself is stored only by "&Gravar".
-    const bool guardadas =
-        gravaAoFechar(this, DM->Query_Categorias, QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"))
-        && gravaAoFechar(this, DM->Query_Departamentos, QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"))
-        && gravaAoFechar(this, DM->Query_Tipos, QStringLiteral("TIPO"), QStringLiteral("Tipo"));
-    if (!guardadas)
+    if (!postPendingRows(this, {DM->Query_Categorias, DM->Query_Departamentos, DM->Query_Tipos}))
         return event->ignore();
     QDialog::closeEvent(event);
 }

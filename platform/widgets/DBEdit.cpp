@@ -1,12 +1,31 @@
 #include "DBEdit.h"
 
 #include "Dataset.h"
+#include "PostChecks.h"
+
+#include <stdexcept>
 
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent)
     , m_link(new FieldLink(this, [this] { showValue(); }))
 {
     connect(this, &QLineEdit::textEdited, this, &DBEdit::store);
+}
+
+void DBEdit::bind(Dataset *dataset, const QString &field)
+{
+    m_link->bind(dataset, field);
+    PostChecks::add(dataset, this, [this](Dataset &) {
+        if (isIncomplete())
+            throw std::runtime_error(QStringLiteral("O campo %1 está incompleto: complete-o ou apague-o.")
+                                         .arg(m_link->field())
+                                         .toStdString());
+    });
+}
+
+bool DBEdit::isIncomplete() const
+{
+    return !m_editMaskText.isEmpty() && !m_mask.storedValue(displayText()).isEmpty() && !hasAcceptableInput();
 }
 
 void DBEdit::setCharCase(CharCase::Mode mode)

@@ -12,7 +12,9 @@
 // (the field defaults to the dataField property, or the object name).
 //
 // An empty edit, or one of blanks only, stores NULL. With an edit mask, the stored value follows the
-// mask's keep-literals flag ("00000\-999;1;_" stores "12345-678").
+// mask's keep-literals flag ("00000\-999;1;_" stores "12345-678"). A masked
+// edit left neither empty nor complete ("123__-___") refuses the row's save
+// with a message; the incomplete text is never stored.
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -23,8 +25,10 @@ class DBEdit : public QLineEdit
 public:
     explicit DBEdit(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
+    void bind(Dataset *dataset, const QString &field = {});
     FieldLink *link() const { return m_link; }
+    // Something is typed through the mask, but not all it asks for.
+    bool isIncomplete() const;
 
     CharCase::Mode charCase() const { return m_charCase; }
     void setCharCase(CharCase::Mode mode);

@@ -2,12 +2,25 @@
 
 #include "HandlerGuard.h"
 #include "MoneyInput.h"
+#include "PostChecks.h"
+
+#include <stdexcept>
 
 DBMoneyEdit::DBMoneyEdit(QWidget *parent)
     : MoneyEdit(parent)
     , m_link(new FieldLink(this, [this] { showValue(); }))
 {
     connect(this, &QLineEdit::textEdited, this, &DBMoneyEdit::store);
+}
+
+void DBMoneyEdit::bind(Dataset *dataset, const QString &field)
+{
+    m_link->bind(dataset, field);
+    PostChecks::add(dataset, this, [this](Dataset &) {
+        QString error;
+        if (!text().trimmed().isEmpty() && !MoneyInput::parse(text(), &error))
+            throw std::runtime_error(error.toStdString());
+    });
 }
 
 void DBMoneyEdit::showValue()

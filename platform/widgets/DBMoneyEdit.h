@@ -9,7 +9,8 @@
 // focus stores what is on screen. An empty edit stores NULL.
 //
 // A text left unfinished when the focus leaves ("1." or "-") is refused with
-// its reason and the stored amount shown again; the row never holds anything
+// its reason and the stored amount shown again; a save while such a text is
+// on screen is refused with the same reason. The row never holds anything
 // but an amount the user saw.
 //
 //   ui->VALOR->bind(DM->Query_Dizimos, "VALOR");
@@ -21,7 +22,7 @@ class DBMoneyEdit : public MoneyEdit
 public:
     explicit DBMoneyEdit(QWidget *parent = nullptr);
 
-    void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
+    void bind(Dataset *dataset, const QString &field = {});
     FieldLink *link() const { return m_link; }
 
 protected:

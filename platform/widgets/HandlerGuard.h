@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseError.h"
+
 #include <QString>
 
 #include <exception>
@@ -10,13 +12,17 @@ class QWidget;
 
 // Exceptions must never cross the Qt event loop. Every handler that talks to
 // the database or the file system runs through guarded(): an exception that
-// escapes it is shown to the user in an error box with its own text, and the
-// window stays as it was, usable.
+// escapes it is shown to the user in an error box with its own text (a
+// database error with its Portuguese text), and the window stays as it was,
+// usable.
 //
 //   connect(button, &QPushButton::clicked, this, guard(this, [this] { save(); }));
 
 // Shows `text` in the error box every unforeseen failure uses.
 void showHandlerError(QWidget *owner, const QString &text);
+// A database failure: the user reads its Portuguese text, the technical one
+// goes to the log.
+void showDatabaseError(QWidget *owner, const DatabaseError &error);
 
 // Runs `handler`; returns false when it threw (after the error box was shown).
 template<class Handler>
@@ -25,6 +31,8 @@ bool guarded(QWidget *owner, Handler &&handler) noexcept
     try {
         std::forward<Handler>(handler)();
         return true;
+    } catch (const DatabaseError &error) {
+        showDatabaseError(owner, error);
     } catch (const std::exception &error) {
         showHandlerError(owner, QString::fromUtf8(error.what()));
     } catch (...) {

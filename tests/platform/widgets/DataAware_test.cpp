@@ -184,6 +184,31 @@ TEST_F(DataAware, TypingStartsEditAndMovingStoresThePendingRow)
     EXPECT_EQ(stored("SELECT SEXO FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("F"));
 }
 
+// A postal code typed only in part is not stored as "123-": the save is
+// refused with a message, whether by the navigator or by a move in the grid,
+// and goes through once the code is complete or cleared.
+TEST_F(DataAware, IncompleteMaskedFieldRefusesTheSave)
+{
+    typeInto(cep, QStringLiteral("123"));
+    EXPECT_TRUE(cep->isIncomplete());
+    {
+        MessageBoxAnswerer answers;
+        navigator->click(DBNavigator::Post);
+        grid->setCurrentIndex(grid->model()->index(2, 1));
+        EXPECT_EQ(answers.texts(), QStringList(2, QStringLiteral("O campo CEP está incompleto: complete-o ou apague-o.")));
+    }
+    EXPECT_EQ(pessoas.state(), Dataset::State::Edit);
+    EXPECT_EQ(pessoas.recNo(), 0);
+    EXPECT_EQ(stored("SELECT CEP FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("01001-000"));
+
+    typeInto(cep, QString());
+    navigator->click(DBNavigator::Post);
+    EXPECT_TRUE(stored("SELECT CEP FROM TBL_PESSOAS WHERE ID = 1").isNull());
+    typeInto(cep, QStringLiteral("12345678"));
+    navigator->click(DBNavigator::Post);
+    EXPECT_EQ(stored("SELECT CEP FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("12345-678"));
+}
+
 TEST_F(DataAware, DatesAreTypedDayFirstAndStoredIso)
 {
     navigator->click(DBNavigator::Next);
@@ -233,8 +258,8 @@ TEST_F(DataAware, RefusedPostStaysPendingWithTheDatabaseError)
     navigator->click(DBNavigator::Post);
 
     ASSERT_EQ(answerer.texts().size(), 1);
-    EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
-        << answerer.texts()[0].toStdString();
+    // The database's refusal in Portuguese, naming the column.
+    EXPECT_EQ(answerer.texts()[0], QStringLiteral("O campo NOME aceita no máximo 10 caracteres."));
     EXPECT_EQ(pessoas.state(), Dataset::State::Edit);
     EXPECT_EQ(nome->text(), QStringLiteral("NOME COMPRIDO DEMAIS")) << "the typed text is not lost";
 

@@ -53,3 +53,18 @@ TEST(HandlerGuard, ErrorBoxIsTitledWithTheProgramsTitleOnly)
     EXPECT_EQ(answerer.titles(), QStringList{QStringLiteral("..:: Programa de Teste ::..")});
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), before);
 }
+
+// A database failure reaches the user in Portuguese, not as SQLite's text.
+TEST(HandlerGuard, DatabaseErrorShowsItsPortugueseText)
+{
+    MessageBoxAnswerer answerer;
+    guarded(nullptr, [] {
+        throw DatabaseError(QStringLiteral("database is locked Unable to fetch row"),
+                            QStringLiteral("O banco de dados está em uso por outro usuário."));
+    });
+    guarded(nullptr, [] { throw DatabaseError(QStringLiteral("attempt to write a readonly database")); });
+    ASSERT_EQ(answerer.texts().size(), 2);
+    EXPECT_EQ(answerer.texts()[0], QStringLiteral("O banco de dados está em uso por outro usuário."));
+    EXPECT_EQ(answerer.texts()[1], DatabaseError::translate(QStringLiteral("attempt to write a readonly database")));
+    EXPECT_FALSE(answerer.texts()[1].contains(QStringLiteral("readonly")));
+}

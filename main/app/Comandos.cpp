@@ -11,6 +11,7 @@
 #include "U_DadosDaIgreja.h"
 #include "U_EnviarEmail.h"
 #include "U_EmissaoCracha.h"
+#include "U_EntradaSaida.h"
 
 // One line per command; an empty opener leaves the command disabled until its
 // window is written. The built-in commands (leave, calculator, backup notice)
@@ -23,7 +24,7 @@ const Comandos &comandos()
         {{"bt_cpr", "CadastrodeMembros1"}, Right::Membros,
          "Erro ao tentar exibir o formulário do CPR !!", {}},
         {{"bt_entradas", "CadastrodeEntradaeSaidas1"}, Right::Entrada,
-         "Erro ao tentar exibir o formulário de Entrada e Saída de Receitas !!", {}},
+         "Erro ao tentar exibir o formulário de Entrada e Saída de Receitas !!", modal<TForm_CadEntradaSaida>()},
         {{"bt_tratamentos", "TratamentosdoMembros1"}, Right::Tratamentos,
          "Erro ao tentar exibir o formulário do CadTratamento !!", modal<TForm_CadTratamento>()},
         {{"bt_grupos", "GruposdeMembros1"}, Right::Grupos,

@@ -1,0 +1,92 @@
+#pragma once
+// The rules of the cash book (TBL_ENTRADA_SAIDA), kept apart from its window
+// so they can be checked without widgets: what a typed entry must hold
+// before it is written, the statements that write, list and total entries,
+// and the balance of a listed period.
+#include "Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class Database;
+class Dataset;
+
+namespace LivroCaixa {
+
+inline const QString kDebito = QStringLiteral("DEBITO");
+inline const QString kCredito = QStringLiteral("CREDITO");
+
+// An entry as the entry page holds it: texts as typed, keys as picked
+// (invalid when nothing was picked).
+struct Digitado {
+    QString data; // dd/MM/yyyy
+    QString descricao;
+    QString tipo;
+    QVariant idCategoria;
+    QVariant idIgreja;
+    QString valor; // "1.234,56"
+};
+
+// An entry fit to be written. The amount goes to DEBITO for a debit and to
+// CREDITO for a credit; the other column holds 0.
+struct Lancamento {
+    QDate data;
+    QString descricao;
+    QString tipo;
+    qint64 idCategoria = 0;
+    qint64 idIgreja = 0;
+    Money valor;
+
+    Money debito() const { return tipo == kDebito ? valor : Money(); }
+    Money credito() const { return tipo == kDebito ? Money() : valor; }
+};
+
+// The entry to write, or nothing with the reason in Portuguese in `erro`.
+// The amount is checked first and the type next, as users know it; then the
+// date, the category and the congregation, which an entry cannot do without
+// (one without them would drop out of the lists and the balance).
+std::optional<Lancamento> confere(const Digitado &digitado, QString *erro);
+
+// Writes the cash book's own entries. Every value is a bound parameter.
+class Gravador {
+public:
+    explicit Gravador(Database &database)
+        : m_database(database)
+    {
+    }
+
+    // Adds the entry; returns its code.
+    qint64 grava(const Lancamento &lancamento);
+    // Replaces the entry of that code; false when there is no such entry
+    // (deleted meanwhile), with nothing written.
+    bool altera(qint64 id, const Lancamento &lancamento);
+    // False when there is no such entry.
+    bool exclui(qint64 id);
+
+private:
+    Database &m_database;
+};
+
+// Statement texts the window puts on the data module's queries. The entry
+// lists select ID, DATA, DESCRICAO, TIPO, IDCATEGORIA, CATEGORIA, IDIGREJA,
+// MINISTERIO, DEBITO, CREDITO; an entry shows only with its category and
+// congregation.
+QString sqlBusca(); // :wdataini, :wdatafim, :widigreja; by date
+QString sqlLancamento(); // :WID, the one entry
+QString sqlPorTipo(); // as sqlBusca, of type :wtipo only
+QString sqlCategorias(); // categories of type :wtipo, by name
+
+// Sets :wdataini and :wdatafim for a period taken whole: both days
+// included, also for an entry stored with a time of day.
+void definePeriodo(Dataset &query, const QDate &inicio, const QDate &fim);
+
+// Credits less debits of every row the list holds (an empty amount counts
+// as 0); the list's current row is left where it was.
+Money saldo(const Dataset &lista);
+// "Saldo R$ 1.234,50", a leading minus when negative.
+QString textoSaldo(Money saldo);
+
+} // namespace LivroCaixa

@@ -1,0 +1,187 @@
+// The cash book's rules over a real church database: what a typed entry
+// must hold, what is written, and the period's list and balance.
+#include "CaixaFixture.h"
+#include "LivroCaixa.h"
+
+#include "Database.h"
+#include "MoneyInput.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace LivroCaixa;
+using LivroCaixaTest = CaixaFixture;
+
+Digitado digitado(const QString &tipo, const QString &valor)
+{
+    return {QStringLiteral("05/03/2026"), QStringLiteral("CONTA DE LUZ"), tipo,
+            CaixaFixture::kEnergia,       CaixaFixture::kMatriz,          valor};
+}
+
+} // namespace
+
+TEST(LivroCaixaConfere, TypeAndAmountGiveTheColumnsOrARefusal)
+{
+    const QString naoNumero = [] {
+        QString e;
+        MoneyInput::parse(u"abc", &e);
+        return e;
+    }();
+    const QString vazio = [] {
+        QString e;
+        MoneyInput::parse(u"", &e);
+        return e;
+    }();
+    const struct {
+        const char *tipo;
+        const char *valor;
+        const char *debito; // nullptr: refused
+        const char *credito;
+        QString recusa;
+    } casos[] = {
+        {"DEBITO", "150,5", "150,50", "0,00", {}},
+        {"CREDITO", "150,5", "0,00", "150,50", {}},
+        {"DEBITO", "0,00", "0,00", "0,00", {}},
+        {"CREDITO", "1.234,56", "0,00", "1.234,56", {}},
+        {"DEBITO", "12,345", nullptr, nullptr, MoneyInput::tooManyDecimalsText()},
+        {"CREDITO", "abc", nullptr, nullptr, naoNumero},
+        {"DEBITO", "", nullptr, nullptr, vazio},
+        {"", "10,00", nullptr, nullptr, QStringLiteral("Tipo não poder ser vazio !!!")},
+        {"debito", "10,00", nullptr, nullptr, QStringLiteral("O tipo deve ser DEBITO ou CREDITO.")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " / " + c.valor);
+        QString erro;
+        const auto l = confere(digitado(QString::fromUtf8(c.tipo), QString::fromUtf8(c.valor)), &erro);
+        if (!c.debito) {
+            EXPECT_FALSE(l);
+            EXPECT_EQ(erro, c.recusa);
+            EXPECT_FALSE(erro.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(l) << erro.toStdString();
+        EXPECT_EQ(l->debito().toString(), QString::fromUtf8(c.debito));
+        EXPECT_EQ(l->credito().toString(), QString::fromUtf8(c.credito));
+    }
+}
+
+TEST(LivroCaixaConfere, DateCategoryAndCongregationAreRequired)
+{
+    const struct {
+        Digitado d;
+        const char *recusa;
+    } casos[] = {
+        {{"31/02/2026", "X", "DEBITO", 31, 1, "1,00"}, "Informe uma data válida (dia/mês/ano)."},
+        {{"  /  /    ", "X", "DEBITO", 31, 1, "1,00"}, "Informe uma data válida (dia/mês/ano)."},
+        {{"05/03/2026", "X", "DEBITO", QVariant(), 1, "1,00"}, "Escolha uma Categoria para o lançamento !!!"},
+        {{"05/03/2026", "X", "CREDITO", 30, QVariant(), "1,00"}, "Escolha uma Igreja para o lançamento !!!"},
+    };
+    for (const auto &c : casos) {
+        QString erro;
+        EXPECT_FALSE(confere(c.d, &erro));
+        EXPECT_EQ(erro, QString::fromUtf8(c.recusa));
+    }
+}
+
+TEST_F(LivroCaixaTest, SavesQuotesAsTypedAndADateWithoutTime)
+{
+    Gravador gravador(DM->ADOConexao);
+    Digitado d = digitado(QStringLiteral("CREDITO"), QStringLiteral("1.234,56"));
+    d.descricao = QStringLiteral("OFERTA \"ESPECIAL\" D'ÁGUA");
+    d.idCategoria = kOfertas;
+    const qint64 id = gravador.grava(*confere(d, nullptr));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DESCRICAO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id)).toString(),
+              d.descricao);
+    EXPECT_EQ(stored(QStringLiteral("SELECT DATA || '|' || TIPO || '|' || DEBITO || '|' || CREDITO "
+                                    "FROM TBL_ENTRADA_SAIDA WHERE ID = %1")
+                         .arg(id))
+                  .toString(),
+              QStringLiteral("2026-03-05|CREDITO|0|12345600"));
+}
+
+TEST_F(LivroCaixaTest, ARefusedSaveLeavesNothing)
+{
+    Gravador gravador(DM->ADOConexao);
+    Lancamento l = *confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("10,00")), nullptr);
+    l.idCategoria = 999; // no such category
+    EXPECT_THROW(gravador.grava(l), DatabaseError);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 0);
+    // The connection is usable again: no transaction was left open.
+    l.idCategoria = kEnergia;
+    EXPECT_GT(gravador.grava(l), 0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 1);
+}
+
+TEST_F(LivroCaixaTest, ChangeMovesTheAmountAndReportsARowDeletedMeanwhile)
+{
+    Gravador gravador(DM->ADOConexao);
+    const qint64 id = gravador.grava(*confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("80,00")), nullptr));
+    Digitado credito = digitado(QStringLiteral("CREDITO"), QStringLiteral("80,00"));
+    credito.idCategoria = kOfertas;
+    ASSERT_TRUE(gravador.altera(id, *confere(credito, nullptr)));
+    EXPECT_EQ(stored(QStringLiteral("SELECT TIPO || '|' || DEBITO || '|' || "
+                                    "CREDITO || '|' || IDCATEGORIA "
+                                    "FROM TBL_ENTRADA_SAIDA WHERE ID = %1")
+                         .arg(id))
+                  .toString(),
+              QStringLiteral("CREDITO|0|800000|30"));
+
+    exec(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id));
+    EXPECT_FALSE(gravador.altera(id, *confere(credito, nullptr)));
+    EXPECT_FALSE(gravador.exclui(id));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 0);
+
+    const qint64 outro = gravador.grava(*confere(credito, nullptr));
+    EXPECT_TRUE(gravador.exclui(outro));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 0);
+}
+
+TEST_F(LivroCaixaTest, SearchTakesBothDaysWholeAndOnlyTheCongregation)
+{
+    lanca("2026-02-28", "ANTES", kOfertas, kMatriz, {}, reais("1000,00"));
+    lanca("2026-03-01", "PRIMEIRO DIA", kOfertas, kMatriz, {}, reais("100,00"));
+    lanca("2026-03-31 18:30:00", "ÚLTIMO DIA COM HORA", kEnergia, kMatriz, reais("200,00"), {});
+    lanca("2026-03-31", "ÚLTIMO DIA", kAluguel, kMatriz, reais("50,00"), {});
+    lanca("2026-03-15", "OUTRA IGREJA", kOfertas, kNorte, {}, reais("999,00"));
+    lanca("2026-04-01", "DEPOIS", kEnergia, kMatriz, reais("1000,00"), {});
+
+    Dataset lista(&DM->ADOConexao);
+    lista.setSql(sqlBusca());
+    definePeriodo(lista, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    lista.setParam(QStringLiteral("widigreja"), kMatriz);
+    lista.open();
+    QStringList descricoes;
+    for (int r = 0; r < lista.recordCount(); ++r)
+        descricoes.append(lista.valueAt(r, QStringLiteral("DESCRICAO")).toString());
+    EXPECT_EQ(descricoes, (QStringList{"PRIMEIRO DIA", "ÚLTIMO DIA", "ÚLTIMO DIA COM HORA"}));
+    EXPECT_EQ(saldo(lista), -reais("150,00"));
+    EXPECT_EQ(textoSaldo(saldo(lista)), QStringLiteral("Saldo R$ -150,00"));
+    EXPECT_EQ(textoSaldo(reais("1234,5")), QStringLiteral("Saldo R$ 1.234,50"));
+
+    // Only the credits of the same period, through the typed statement.
+    lista.setSql(sqlPorTipo());
+    lista.setParam(QStringLiteral("wtipo"), kCredito);
+    lista.open();
+    ASSERT_EQ(lista.recordCount(), 1);
+    EXPECT_EQ(lista.asString(QStringLiteral("DESCRICAO")), QStringLiteral("PRIMEIRO DIA"));
+}
+
+TEST_F(LivroCaixaTest, CategoryListHoldsTheTypesCategoriesByName)
+{
+    Dataset categorias(&DM->ADOConexao);
+    categorias.setSql(sqlCategorias());
+    const struct {
+        const QString &tipo;
+        QStringList nomes;
+    } casos[] = {{kDebito, {"ALUGUEL", "ENERGIA"}}, {kCredito, {"DÍZIMOS", "OFERTAS"}}};
+    for (const auto &c : casos) {
+        categorias.close();
+        categorias.setParam(QStringLiteral("wtipo"), c.tipo);
+        categorias.open();
+        QStringList nomes;
+        for (int r = 0; r < categorias.recordCount(); ++r)
+            nomes.append(categorias.valueAt(r, QStringLiteral("CATEGORIA")).toString());
+        EXPECT_EQ(nomes, c.nomes);
+    }
+}

@@ -1,0 +1,334 @@
+// The cash-book window driven through its controls over a real church
+// database: saving, loading, changing and deleting an entry, the search with
+// its balance, and the report buttons' messages and previews.
+#include "CaixaFixture.h"
+#include "Comandos.h"
+#include "U_EntradaSaida.h"
+
+#include "KeyTyping.h"
+#include "MessageBoxAnswerer.h"
+
+#include "DBGrid.h"
+#include "DBLookupComboBox.h"
+#include "MoneyEdit.h"
+
+#include <ReportPreview.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class CadEntradaSaida : public CaixaFixture {
+protected:
+    void SetUp() override
+    {
+        CaixaFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        window = std::make_unique<TForm_CadEntradaSaida>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CaixaFixture::TearDown();
+    }
+
+    template <class T> T *control(const char *name)
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    // Picks the row shown as `text` in a combo box, as a user would.
+    void escolhe(const char *combo, const QString &text)
+    {
+        auto *box = control<QComboBox>(combo);
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << combo << ": " << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    QStringList itens(const char *combo)
+    {
+        QStringList texts;
+        auto *box = control<QComboBox>(combo);
+        for (int i = 0; i < box->count(); ++i)
+            texts.append(box->itemText(i));
+        return texts;
+    }
+
+    void digita(const char *edit, const QString &text)
+    {
+        auto *line = control<QLineEdit>(edit);
+        line->setFocus();
+        line->selectAll();
+        typeText(line, text);
+    }
+
+    // Clicks the button and answers every box with `answers`; gives the
+    // boxes' texts.
+    QStringList clica(const char *button, QList<QMessageBox::StandardButton> answers = {QMessageBox::Ok})
+    {
+        MessageBoxAnswerer answerer(std::move(answers));
+        control<QPushButton>(button)->click();
+        return answerer.texts();
+    }
+
+    // Clicks a print button and gives the document its preview showed
+    // (empty when none was shown) with the boxes shown before.
+    std::pair<report::ReportDocument, QStringList> imprime(const char *button)
+    {
+        report::ReportDocument shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
+                shown = preview->document();
+                preview->reject();
+            }
+        });
+        poll.start(5);
+        const QStringList boxes = clica(button);
+        return {shown, boxes};
+    }
+
+    static QString textOf(const report::ReportDocument &doc)
+    {
+        QStringList texts;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const report::DrawItem &item : doc.pages.at(p).items)
+                texts.append(doc.textOf(item, p));
+        return texts.join(QLatin1Char('|'));
+    }
+
+    void fillEntry(const QString &data, const QString &descricao, const QString &tipo, const QString &categoria,
+                   const QString &igreja, const QString &valor)
+    {
+        control<QLineEdit>("mskData")->setText(data);
+        digita("txtDescricao", descricao);
+        control<QComboBox>("cboTipo")->setCurrentText(tipo);
+        escolhe("DBLookupComboBox_Categoria", categoria);
+        escolhe("DBLookupComboBox_Igrejas", igreja);
+        digita("txtValor", valor);
+    }
+
+    void busca(const QString &inicio, const QString &fim, const QString &igreja)
+    {
+        control<QTabWidget>("PageControl1")->setCurrentWidget(control<QWidget>("TabSheet2"));
+        control<QLineEdit>("mskDataInicialConsultas")->setText(inicio);
+        control<QLineEdit>("mskDataFinalConsultas")->setText(fim);
+        escolhe("DBLookupComboBox_Igrejas2", igreja);
+    }
+
+    std::unique_ptr<TForm_CadEntradaSaida> window;
+};
+
+} // namespace
+
+TEST_F(CadEntradaSaida, OpensOnTheEntryPageWithTodayAndTheMonthAsPeriod)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Cadastro de Entrada e Saída"));
+    EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget(), control<QWidget>("TabSheet1"));
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(control<QLineEdit>("mskData")->text(), hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(control<QLineEdit>("mskDataInicialGeral")->text(),
+              QDate(hoje.year(), hoje.month(), 1).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(control<QLineEdit>("mskDataFinalCategorias")->text(),
+              QDate(hoje.year(), hoje.month(), hoje.daysInMonth()).toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(control<QLabel>("lblSaldo")->text(), QStringLiteral("."));
+    EXPECT_FALSE(control<QComboBox>("cboTipo")->isEditable());
+}
+
+TEST_F(CadEntradaSaida, CategoryListFollowsTheType)
+{
+    EXPECT_EQ(itens("DBLookupComboBox_Categoria"), (QStringList{"ALUGUEL", "ENERGIA"}));
+    control<QComboBox>("cboTipo")->setCurrentText(QStringLiteral("CREDITO"));
+    EXPECT_EQ(itens("DBLookupComboBox_Categoria"), (QStringList{"DÍZIMOS", "OFERTAS"}));
+    EXPECT_EQ(itens("DBLookupCategorias"), (QStringList{"DÍZIMOS", "OFERTAS"}));
+}
+
+TEST_F(CadEntradaSaida, SavesAnEntryAndClearsTheFormOrRefusesWithoutWriting)
+{
+    fillEntry("05/03/2026", "OFERTA \"MISSOES\" D'AGUA", "CREDITO", "OFERTAS", "CONGREGAÇÃO NORTE", "150,5");
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Registro gravado com Sucesso !!!"});
+    EXPECT_EQ(stored("SELECT DATA || '|' || DESCRICAO || '|' || TIPO || '|' || IDCATEGORIA || '|' || IDIGREJA || '|' "
+                     "|| DEBITO || '|' || CREDITO FROM TBL_ENTRADA_SAIDA")
+                  .toString(),
+              QStringLiteral("2026-03-05|OFERTA \"MISSOES\" D'AGUA|CREDITO|30|2|0|1505000"));
+    EXPECT_EQ(control<QLineEdit>("txtDescricao")->text(), QString());
+    EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("0,00"));
+
+    // A third decimal cannot even be typed; an amount pasted with one is
+    // refused before anything is written, like a missing congregation.
+    control<QLineEdit>("txtValor")->setText(QStringLiteral("12,345"));
+    digita("txtDescricao", QStringLiteral("X"));
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Informe o valor com no máximo duas casas decimais."});
+    control<QLineEdit>("txtValor")->setText(QStringLiteral("10,00"));
+    control<QComboBox>("DBLookupComboBox_Igrejas")->setCurrentIndex(-1);
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Escolha uma Igreja para o lançamento !!!"});
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 1);
+}
+
+TEST_F(CadEntradaSaida, SearchShowsThePeriodWithItsBalanceAndAChangeMovesTheAmount)
+{
+    lanca("2026-03-01", "OFERTA", kOfertas, kMatriz, {}, reais("100,00"));
+    const qint64 luz = lanca("2026-03-31", "LUZ", kEnergia, kMatriz, reais("250,00"), {});
+    lanca("2026-03-10", "OUTRA IGREJA", kOfertas, kNorte, {}, reais("900,00"));
+
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    EXPECT_TRUE(clica("btnBuscar").isEmpty());
+    auto *saldo = control<QLabel>("lblSaldo");
+    EXPECT_EQ(saldo->text(), QStringLiteral("Saldo R$ -150,00"));
+    EXPECT_EQ(saldo->palette().color(QPalette::Window), QColor(Qt::red));
+    auto *grid = control<DBGrid>("gridEntradaSaida");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    // Loading the debit and changing it into a credit of OFERTAS.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+    EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget(), control<QWidget>("TabSheet1"));
+    EXPECT_EQ(control<QLineEdit>("txtID")->text(), QString::number(luz));
+    EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("250,00"));
+    EXPECT_EQ(control<QComboBox>("DBLookupComboBox_Categoria")->currentText(), QStringLiteral("ENERGIA"));
+    control<QComboBox>("cboTipo")->setCurrentText(QStringLiteral("CREDITO"));
+    escolhe("DBLookupComboBox_Categoria", QStringLiteral("OFERTAS"));
+    EXPECT_TRUE(clica("btnEditar", {QMessageBox::No}).size() == 1); // the question only
+    EXPECT_EQ(stored(QStringLiteral("SELECT TIPO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(luz)).toString(), "DEBITO");
+    EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"Confirma a edição do registro ?", "Registro alterado com Sucesso !!!"}));
+    EXPECT_EQ(stored(QStringLiteral("SELECT TIPO || '|' || DEBITO || '|' || CREDITO || '|' || IDCATEGORIA "
+                                    "FROM TBL_ENTRADA_SAIDA WHERE ID = %1")
+                         .arg(luz))
+                  .toString(),
+              QStringLiteral("CREDITO|0|2500000|30"));
+
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    clica("btnBuscar");
+    EXPECT_EQ(saldo->text(), QStringLiteral("Saldo R$ 350,00"));
+    EXPECT_EQ(saldo->palette().color(QPalette::Window), QColor(Qt::blue));
+
+    // A period without entries: the message, and a balance of zero on blue.
+    busca("01/01/2020", "31/01/2020", "MATRIZ");
+    EXPECT_EQ(clica("btnBuscar"), QStringList{"Não foi encontrado registros nesse período !!!"});
+    EXPECT_EQ(saldo->text(), QStringLiteral("Saldo R$ 0,00"));
+    EXPECT_EQ(saldo->palette().color(QPalette::Window), QColor(Qt::blue));
+
+    // Leaving for a report page closes the list and resets the balance.
+    control<QTabWidget>("PageControl1")->setCurrentWidget(control<QWidget>("TabSheet5"));
+    EXPECT_EQ(saldo->text(), QStringLiteral("."));
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryDeletedMeanwhileSaysSo)
+{
+    const qint64 id = lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});
+    lanca("2026-03-06", "ALUGUEL", kAluguel, kMatriz, reais("500,00"), {});
+    EXPECT_EQ(clica("btnEditar"), QStringList{"Localize e escolha um registro para edição !!!"});
+    EXPECT_EQ(clica("btnExcluir"), QStringList{"Localize e escolha um registro para exclusão !!!"});
+
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    clica("btnBuscar");
+    auto *grid = control<DBGrid>("gridEntradaSaida");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_EQ(control<QLineEdit>("txtID")->text(), QString::number(id));
+
+    exec(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id));
+    EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"Confirma a edição do registro ?",
+                           "O lançamento não foi alterado: ele foi excluído por outro usuário."}));
+    EXPECT_EQ(clica("btnExcluir", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"Deseja remover este lançamento?",
+                           "O lançamento não foi excluído: ele já havia sido excluído por outro usuário."}));
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 1);
+
+    // A real delete clears the form and runs the search again.
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    clica("btnBuscar");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(clica("btnExcluir", {QMessageBox::Yes}), QStringList{"Deseja remover este lançamento?"});
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 0);
+    EXPECT_EQ(control<QLineEdit>("txtID")->text(), QString());
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(control<QLabel>("lblSaldo")->text(), QStringLiteral("Saldo R$ 0,00"));
+}
+
+TEST_F(CadEntradaSaida, ReportButtonsAskForACongregationAndSayWhenNothingWasFound)
+{
+    lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});
+    auto *pages = control<QTabWidget>("PageControl1");
+    pages->setCurrentWidget(control<QWidget>("TabSheet5"));
+    control<QLineEdit>("mskDataInicialCategorias")->setText(QStringLiteral("01/03/2026"));
+    control<QLineEdit>("mskDataFinalCategorias")->setText(QStringLiteral("31/03/2026"));
+
+    for (const char *button : {"btnImprimirCreditos", "btnImprimirDebitos"}) {
+        const auto [doc, boxes] = imprime(button);
+        EXPECT_EQ(boxes, QStringList{"Escolha uma Igreja para sua Consulta !!!"}) << button;
+        EXPECT_EQ(doc.pageCount(), 0) << button;
+    }
+    escolhe("DBLookupIgrejasCategorias", QStringLiteral("MATRIZ"));
+    {
+        const auto [doc, boxes] = imprime("btnImprimirCreditos");
+        EXPECT_EQ(boxes, QStringList{"Não foi encontrado registros nesse período !!!"});
+        EXPECT_TRUE(textOf(doc).contains(QStringLiteral("Período de: 01/03/2026 à 31/03/2026")));
+    }
+    {
+        const auto [doc, boxes] = imprime("btnImprimirDebitos");
+        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_TRUE(textOf(doc).contains(QStringLiteral("LUZ|ENERGIA|80,00"))) << textOf(doc).toStdString();
+        EXPECT_TRUE(textOf(doc).contains(QStringLiteral("MATRIZ")));
+    }
+    {
+        control<QLineEdit>("mskDataFinalCategorias")->setText(QStringLiteral("31/02/2026"));
+        const auto [doc, boxes] = imprime("btnImpCategoria");
+        EXPECT_EQ(doc.pageCount(), 0);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().contains(QStringLiteral("não é uma data válida")));
+    }
+
+    pages->setCurrentWidget(control<QWidget>("TabSheet6"));
+    control<QLineEdit>("mskDataInicialGeral")->setText(QStringLiteral("01/01/2020"));
+    control<QLineEdit>("mskDataFinalGeral")->setText(QStringLiteral("31/01/2020"));
+    const auto [doc, boxes] = imprime("btnRelatorioGeral");
+    EXPECT_EQ(boxes, QStringList{"Não foi encontrado registros nesse período !!!"});
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_TRUE(textOf(doc).contains(QStringLiteral("Período de: 01/01/2020 à 31/01/2020")));
+}
+
+TEST_F(CadEntradaSaida, SearchListPrintsWhatItHolds)
+{
+    lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});
+    lanca("2026-03-06", "OFERTA", kOfertas, kMatriz, {}, reais("20,00"));
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    // Showing the page searched before a congregation was chosen: an empty
+    // list prints nothing.
+    EXPECT_EQ(imprime("btnImprimir").first.pageCount(), 0);
+    clica("btnBuscar");
+    const auto [doc, boxes] = imprime("btnImprimir");
+    EXPECT_TRUE(boxes.isEmpty());
+    const QString text = textOf(doc);
+    EXPECT_TRUE(text.contains(QStringLiteral("Relatório Débito/Crédito por Igreja|MATRIZ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("|80,00|20,00"))) << text.toStdString();
+}
+
+TEST(CadEntradaSaidaMenu, FinanceiroOpensTheCashBook)
+{
+    // Only the command table is checked here: the row of the cash book opens
+    // this window (the rights themselves are the main window's tests).
+    bool found = false;
+    for (const Comando &c : comandos())
+        if (c.actions.contains(QStringLiteral("bt_entradas"))) {
+            found = true;
+            EXPECT_TRUE(bool(c.open));
+        }
+    EXPECT_TRUE(found);
+}

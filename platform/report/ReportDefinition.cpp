@@ -253,7 +253,7 @@ QJsonObject ReportDefinition::toJson() const
         groupsJson.append(QJsonObject{{"field", g.field}, {"keepTogether", g.keepTogether},
                                       {"header", bandToJson(g.header)}, {"footer", bandToJson(g.footer)}});
     return {{"format", "vesmar-report"}, {"version", kFormatVersion}, {"name", name}, {"page", pageJson},
-            {"allowFileExport", allowFileExport}, {"title", bandToJson(title)},
+            {"allowFileExport", allowFileExport}, {"exportName", exportName}, {"title", bandToJson(title)},
             {"pageHeader", bandToJson(pageHeader)}, {"columnHeader", bandToJson(columnHeader)},
             {"groups", groupsJson}, {"detail", bandToJson(detail)}, {"summary", bandToJson(summary)},
             {"pageSummary", bandToJson(pageSummary)}, {"pageFooter", bandToJson(pageFooter)}};
@@ -284,6 +284,7 @@ ReportDefinition ReportDefinition::fromJson(const QJsonObject &json)
     if (def.page.columns < 1 || def.page.paperWidth <= 0 || def.page.paperHeight <= 0)
         throw ReportError(QStringLiteral("Configuração de página inválida no layout do relatório."));
     def.allowFileExport = json.value("allowFileExport").toBool(false);
+    def.exportName = json.value("exportName").toString();
     def.title = bandFromJson(json.value("title"));
     def.pageHeader = bandFromJson(json.value("pageHeader"));
     def.columnHeader = bandFromJson(json.value("columnHeader"));

@@ -123,6 +123,7 @@ struct ReportDefinition
     QString name;          // shown as the preview's title
     PageSetup page;
     bool allowFileExport = false; // the preview offers "Exportar PDF" only when a report allows it
+    QString exportName;    // file name "Exportar PDF" proposes (no extension); empty: the report's name
     Band title;            // first page, under the page header
     Band pageHeader;       // every page
     Band columnHeader;     // top of every column

@@ -41,6 +41,7 @@ struct ReportDocument
     QString name;
     PageSetup page;
     bool allowFileExport = false;
+    QString exportName;
     QDateTime printedAt;
     QList<ReportPage> pages;
     QList<OutlineEntry> outline;

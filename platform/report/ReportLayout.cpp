@@ -81,6 +81,7 @@ public:
         m_doc.name = def.name;
         m_doc.page = def.page;
         m_doc.allowFileExport = def.allowFileExport;
+        m_doc.exportName = def.exportName;
         m_doc.printedAt = printedAt;
     }
 

@@ -292,15 +292,37 @@ bool ReportPreview::findNext(const QString &text)
     return false;
 }
 
+QString exportFileName(const ReportDocument &document)
+{
+    QString name = document.exportName.isEmpty() ? document.name : document.exportName;
+    // A report's name may hold characters no file name can, or that other
+    // desktops refuse; they become "-".
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    for (QChar &c : name)
+        if (c.category() == QChar::Other_Control || refused.contains(c))
+            c = QLatin1Char('-');
+    name = name.trimmed();
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Relatório");
+    return name + QStringLiteral(".pdf");
+}
+
 QString ReportPreview::proposedExportPath() const
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("Report.pdf");
+    // The user's documents folder, or the home folder where there is none.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(exportFileName(m_document));
 }
 
 bool ReportPreview::exportTo(const QString &path)
 {
     try {
         report::exportPdf(m_document, path);
+        m_status->setText(QStringLiteral("PDF salvo em %1").arg(QDir::toNativeSeparators(path)));
         return true;
     } catch (const ReportError &error) {
         QMessageBox::critical(this, windowTitle(), error.message());

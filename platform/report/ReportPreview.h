@@ -41,6 +41,7 @@ public:
 
     // Writes the PDF to `path` (no dialog). Returns false after telling the user.
     bool exportTo(const QString &path);
+    // The documents folder (or home) and the report's export file name.
     QString proposedExportPath() const;
 
 public slots:
@@ -70,6 +71,10 @@ private:
     QLabel *m_pageLabel = nullptr;
     QLabel *m_status = nullptr;
 };
+
+// The file name "Exportar PDF" proposes: the report's export name, or else
+// its name, made safe for a file name, with ".pdf".
+QString exportFileName(const ReportDocument &document);
 
 // Lays the report out and shows its preview modally.
 void previewReport(const ReportDocument &document, QWidget *parent);

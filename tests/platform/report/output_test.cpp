@@ -7,10 +7,14 @@
 #include "ReportPreview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -156,3 +160,38 @@ TEST(ReportOutput, ZebraIsTheSameOnEveryRender)
 }
 
 } // namespace
+
+// "Exportar PDF" proposes the user's documents folder and the report's own
+// file name, and says where the file went.
+TEST(ReportOutput, ExportProposesTheDocumentsFolderWithTheReportsNameAndSaysWhereItSaved)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    QDir(home.path()).mkpath("Documents");
+
+    auto rows = numberedRows(3);
+    ReportDefinition def = striped();
+    def.name = "Relação de Membros";
+    def.exportName = "Lista: membros/ativos";
+    ReportPreview preview(layoutReport(def, {&rows, {}}));
+    EXPECT_EQ(QFileInfo(preview.proposedExportPath()).fileName(), "Lista- membros-ativos.pdf");
+    EXPECT_EQ(QFileInfo(preview.proposedExportPath()).absolutePath(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
+    const QString path = home.filePath("saida.pdf");
+    ASSERT_TRUE(preview.exportTo(path));
+    EXPECT_TRUE(QFile::exists(path));
+    bool told = false;
+    for (QLabel *label : preview.findChildren<QLabel *>())
+        told = told || label->text().contains(path);
+    EXPECT_TRUE(told) << "the preview says where the PDF was saved";
+
+    ReportDocument unnamed;
+    EXPECT_EQ(exportFileName(unnamed), "Relatório.pdf");
+    unnamed.name = "Caixa. ";
+    EXPECT_EQ(exportFileName(unnamed), "Caixa.pdf");
+    qputenv("HOME", oldHome);
+}
+

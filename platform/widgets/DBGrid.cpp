@@ -15,6 +15,12 @@ DBGrid::DBGrid(QWidget *parent)
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
+    // A grid disabled for display only (the users' list) still shows which
+    // row is current, in the usual colours and readable over the stripes.
+    QPalette colours = palette();
+    for (auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Text})
+        colours.setColor(QPalette::Disabled, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
     setReadOnly(false);
     applyDelegate();
 }
@@ -88,7 +94,11 @@ void DBGrid::followDataset()
     if (!target.isValid() || target == currentIndex())
         return;
     m_following = true;
-    setCurrentIndex(target);
+    // Selected also while the grid is disabled, so the current row shows.
+    QItemSelectionModel::SelectionFlags select = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == QAbstractItemView::SelectRows)
+        select |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(target, select);
     m_following = false;
 }
 

@@ -214,3 +214,24 @@ TEST_F(CadUsuario, ChangedPasswordReplacesTheOldOne)
     EXPECT_EQ(login(QStringLiteral("ADMIN"), QStringLiteral("Nova#Senha9")).status, LoginResult::Status::Accepted);
     EXPECT_NE(login(QStringLiteral("ADMIN"), QStringLiteral("Segredo1")).status, LoginResult::Status::Accepted);
 }
+
+// The users' list is display only, yet shows which user is current: the
+// whole row in the selection colours of an enabled grid, following the
+// previous and next buttons; its titles are words, not column names.
+TEST_F(CadUsuario, ListShowsTheCurrentUserReadably)
+{
+    insertUser(QStringLiteral("MARIA"), QStringLiteral("senha-da-maria"), QStringLiteral("senha-da-maria"));
+    auto *grid = control<DBGrid>("DBGrid1");
+    EXPECT_FALSE(grid->isEnabled());
+    EXPECT_EQ(grid->model()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Só Consulta"));
+    EXPECT_EQ(grid->palette().color(QPalette::Disabled, QPalette::Highlight),
+              grid->palette().color(QPalette::Active, QPalette::Highlight));
+
+    button("SpPrior")->click();
+    const int current = grid->dataset()->recNo();
+    EXPECT_EQ(grid->currentIndex().row(), current);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(current));
+    button("SpNest")->click();
+    EXPECT_EQ(grid->currentIndex().row(), current + 1);
+    EXPECT_TRUE(grid->selectionModel()->isRowSelected(current + 1));
+}

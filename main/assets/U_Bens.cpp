@@ -2,6 +2,7 @@
 #include "ui_U_Bens.h"
 
 #include "BensPatrimoniais.h"
+#include "ApplicationTitle.h"
 #include "EnterMovesFocus.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
 
@@ -305,7 +305,7 @@ void TForm_Bens::btnRelatPorDeptoClick()
 {
     if (const auto recusa = BensPatrimoniais::recusaRelatorioPorDepto(ui->DBLookupIgreja->currentText(),
                                                                       ui->DBLookupDepto->currentText())) {
-        QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), recusa->texto);
+        QMessageBox::critical(this, applicationTitle(), recusa->texto);
         (recusa->falta == BensPatrimoniais::Escolha::Igreja ? ui->DBLookupIgreja : ui->DBLookupDepto)->showPopup();
         return;
     }

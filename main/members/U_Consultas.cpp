@@ -2,6 +2,7 @@
 #include "ui_U_Consultas.h"
 
 #include "CharCase.h"
+#include "ApplicationTitle.h"
 #include "EnterMovesFocus.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
@@ -10,7 +11,6 @@
 #include <ReportPreview.h>
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMessageBox>
 
@@ -166,7 +166,7 @@ void TForm_Consulta::contaEstadoCivil()
 
 void TForm_Consulta::informa(const QString &texto)
 {
-    QMessageBox::information(this, QGuiApplication::applicationDisplayName(), texto);
+    QMessageBox::information(this, applicationTitle(), texto);
 }
 
 // --- searches ------------------------------------------------------------

@@ -1,0 +1,238 @@
+// The member queries window's searches, counts and general list over a
+// generated church database.
+//
+//   bench_queries [members]      (default 100000)
+//
+// Members are spread over five congregations, ten groups and six forms of
+// address, born between 1930 and 2015, 90% of them active. Each search is
+// timed as the window runs it (statement set, rows held by the data layer)
+// beside the same statement with the same values prepared and stepped bare
+// through the SQLite C API on the same connection, in the same run. Figures
+// are medians.
+#include "ConsultasMembros.h"
+#include "FrmDM.h"
+#include "RelConsultas.h"
+
+#include <AppPaths.h>
+#include <IniFile.h>
+#include <PageRenderer.h>
+#include <SqliteHandle.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using ConsultasMembros::Busca;
+using ConsultasMembros::Pagina;
+
+constexpr int kIgrejas = 5;
+constexpr int kGrupos = 10;
+constexpr int kTratamentos = 6;
+const char *const kBairros[] = {"CENTRO", "SÃO JOSÉ", "Jardim São Paulo", "VILA NOVA", "Boa Vista", "CONCEIÇÃO",
+                                "Santa Inês", "LAGOA", "Alto da Glória", "PRAIA"};
+const char *const kEstados[] = {"CASADO", "SOLTEIRO", "VIÚVO", "DIVORCIADO"};
+
+QVariant dataAleatoria(QRandomGenerator &random, int anoInicial, int anoFinal, int chanceDeFaltar)
+{
+    if (int(random.bounded(100)) < chanceDeFaltar)
+        return {};
+    const QDate inicio(anoInicial, 1, 1);
+    return inicio.addDays(random.bounded(int(inicio.daysTo(QDate(anoFinal, 12, 31))))).toString(Qt::ISODate);
+}
+
+void createDatabase(const QString &path, int members)
+{
+    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        qFatal("schema.sql not found");
+    QString error;
+    const bool made = Database::createFile(
+        path, QString::fromUtf8(schema.readAll()),
+        [&](Database &db) {
+            Dataset insert(&db);
+            db.transaction();
+            const auto nomes = [&](const char *sql, int quantos, const char *prefixo) {
+                insert.setSql(QString::fromLatin1(sql));
+                for (int i = 1; i <= quantos; ++i) {
+                    insert.setParam("ID", 100 + i);
+                    insert.setParam("NOME", QString::fromUtf8(prefixo) + QString::number(i));
+                    insert.execSQL();
+                }
+            };
+            nomes("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)", kIgrejas, "CONGREGAÇÃO ");
+            nomes("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (:ID, :NOME)", kGrupos, "GRUPO ");
+            nomes("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (:ID, :NOME)", kTratamentos, "IRMÃO ");
+            insert.setSql("INSERT INTO TBL_MEMBROS (NOME, ENDERECO, BAIRRO, CIDADE, TELEFONE1, CELULAR, ATIVO, GRUPO, "
+                          "MINISTERIO, TRATAMENTO, ESTADO_CIVIL, DATA_NASC, DATA_BATISMO, DATA_ADMISSAO, "
+                          "DATA_CASAMENTO) VALUES (:NOME, :END, :BAIRRO, 'SÃO PAULO', :TEL, :CEL, :ATIVO, :GRUPO, "
+                          ":IGREJA, :TRAT, :EC, :NASC, :BAT, :ADM, :CAS)");
+            QRandomGenerator random(16);
+            for (int i = 0; i < members; ++i) {
+                insert.setParam("NOME", QString("MEMBRO %1 DA CONCEIÇÃO").arg(random.bounded(1000000), 7, 10, QChar('0')));
+                insert.setParam("END", QString("RUA %1").arg(random.bounded(5000)));
+                insert.setParam("BAIRRO", QString::fromUtf8(kBairros[random.bounded(10)]));
+                insert.setParam("TEL", QString("11 3%1").arg(random.bounded(10000000), 7, 10, QChar('0')));
+                insert.setParam("CEL", QString("11 9%1").arg(random.bounded(100000000), 8, 10, QChar('0')));
+                insert.setParam("ATIVO", random.bounded(10) < 9 ? 1 : 0);
+                insert.setParam("GRUPO", 101 + random.bounded(kGrupos));
+                insert.setParam("IGREJA", 101 + random.bounded(kIgrejas));
+                insert.setParam("TRAT", 101 + random.bounded(kTratamentos));
+                insert.setParam("EC", QString::fromUtf8(kEstados[random.bounded(4)]));
+                insert.setParam("NASC", dataAleatoria(random, 1930, 2015, 5));
+                insert.setParam("BAT", dataAleatoria(random, 1950, 2025, 40));
+                insert.setParam("ADM", dataAleatoria(random, 1960, 2025, 20));
+                insert.setParam("CAS", dataAleatoria(random, 1950, 2025, 50));
+                insert.execSQL();
+            }
+            db.commit();
+        },
+        &error);
+    if (!made)
+        qFatal("%s", qPrintable(error));
+}
+
+double medianMs(const std::function<void()> &work, int runs = 7)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The statement prepared and stepped through every row with the C API, each
+// column read as SQLite holds it: the floor of any list of those rows.
+int stepBare(sqlite3 *db, const Busca &busca)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = busca.sql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(db));
+    for (const auto &[nome, valor] : busca.parametros) {
+        const int at = sqlite3_bind_parameter_index(stmt, (':' + nome).toUtf8().constData());
+        if (!valor.isValid())
+            sqlite3_bind_null(stmt, at);
+        else if (valor.typeId() == QMetaType::QString)
+            sqlite3_bind_text(stmt, at, valor.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(stmt, at, valor.toLongLong());
+    }
+    int rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            (void)sqlite3_column_text(stmt, c);
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+QString plan(sqlite3 *db, const Busca &busca)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = "EXPLAIN QUERY PLAN " + busca.sql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    QStringList steps;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        steps.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3))));
+    sqlite3_finalize(stmt);
+    return steps.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
+
+    QTemporaryDir home;
+    AppPaths::setHome(home.path());
+    const QString dbPath = home.filePath("igreja.db");
+    createDatabase(dbPath, members);
+    IniFile(AppPaths::settingsFile()).writeString("BaseDados", "wcaminho", dbPath);
+    TDM dm;
+    QSqlQuery(dm.ADOConexao.connection()).exec("ANALYZE");
+    sqlite3 *bare = sqliteHandle(dm.ADOConexao.connection());
+
+    const struct
+    {
+        const char *nome;
+        Busca busca;
+    } buscas[] = {
+        {"groups: all of a congregation", ConsultasMembros::grupos(true, {}, 101)},
+        {"groups: one group", ConsultasMembros::grupos(false, 103, 101)},
+        {"birthdays of March", ConsultasMembros::aniversariantes(3, 101)},
+        {"active by form of address", ConsultasMembros::parametrizado(true, 102, 101)},
+        {"baptism month", *ConsultasMembros::porDatas(0, 5)},
+        {"admission month", *ConsultasMembros::porDatas(1, 5)},
+        {"wedding month", *ConsultasMembros::porDatas(2, 5)},
+        {"neighbourhood \"são\"", ConsultasMembros::porBairro(QStringLiteral("são"))},
+        {"general by name", *ConsultasMembros::geral(0)},
+        {"general by birth date", *ConsultasMembros::geral(1)},
+        {"general by address", *ConsultasMembros::geral(2)},
+        {"general by home phone", *ConsultasMembros::geral(3)},
+        {"general by admission", *ConsultasMembros::geral(4)},
+        {"count by form of address", {dm.Query_Conta_Tratamentos->sql(), {}}},
+        {"count by marital status", {dm.Query_ContaEstadoCivil->sql(), {}}},
+    };
+    std::printf("member queries, %d members, %d congregations, %d groups\n", members, kIgrejas, kGrupos);
+    std::printf("  %-32s %10s %10s %7s %8s\n", "search", "window ms", "bare ms", "ratio", "rows");
+    Dataset lista(&dm.ADOConexao);
+    bool slow = false;
+    for (const auto &b : buscas) {
+        int linhas = 0;
+        const double janela = medianMs([&] {
+            ConsultasMembros::executa(lista, b.busca);
+            linhas = lista.recordCount();
+        });
+        int linhasNuas = 0;
+        const double nua = medianMs([&] { linhasNuas = stepBare(bare, b.busca); });
+        const bool geral = QByteArray(b.nome).startsWith("general");
+        slow = slow || (!geral && janela >= 150);
+        std::printf("  %-32s %10.1f %10.1f %6.1fx %8d%s\n", b.nome, janela, nua, janela / nua, linhas,
+                    linhas == linhasNuas ? "" : "  (row counts differ!)");
+    }
+    std::printf("  goal: every search and count < 150 ms (the general list holds every active member)\n");
+    for (const char *nome : {"birthdays of March", "baptism month", "neighbourhood \"são\"", "groups: one group"})
+        for (const auto &b : buscas)
+            if (qstrcmp(b.nome, nome) == 0)
+                std::printf("  plan, %s: %s\n", nome, qPrintable(plan(bare, b.busca)));
+    lista.close();
+
+    std::printf("  general list to PDF (goal < 15 s each):\n");
+    const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Geral.pdf"));
+    for (int ordem = 0; ordem < 5; ++ordem) {
+        QElapsedTimer timer;
+        timer.start();
+        ConsultasMembros::executa(lista, *ConsultasMembros::geral(ordem));
+        const double consulta = double(timer.nsecsElapsed()) / 1e6;
+        const report::ReportDocument doc = RelConsultas::imprime(Pagina::Geral, lista);
+        const double layout = double(timer.nsecsElapsed()) / 1e6;
+        report::exportPdf(doc, pdf);
+        const double total = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("    order %d: %8.0f ms total (query %.0f, layout %.0f, PDF %.0f), %d pages\n", ordem, total,
+                    consulta, layout - consulta, total - layout, doc.pageCount());
+        lista.close();
+    }
+    return slow ? 1 : 0;
+}

@@ -1,6 +1,7 @@
 #include "Comandos.h"
 #include "RelListaTelefonica.h"
 #include "UInformacaoRegistro.h"
+#include "U_CPR.h"
 #include "U_Bens.h"
 #include "U_CadGrupos.h"
 #include "U_CadMinisterios.h"
@@ -12,6 +13,7 @@
 #include "U_EnviarEmail.h"
 #include "U_EmissaoCracha.h"
 #include "U_EntradaSaida.h"
+#include "U_Recibo.h"
 
 // One line per command; an empty opener leaves the command disabled until its
 // window is written. The built-in commands (leave, calculator, backup notice)
@@ -22,7 +24,7 @@ const Comandos &comandos()
         {{"bt_usuarios", "UsuariosdoSoftware1"}, Right::Cadusers,
          "Erro ao tentar exibir o formulário de Cadastro de Usuários !!", modal<TForm_Cad_Usuario>()},
         {{"bt_cpr", "CadastrodeMembros1"}, Right::Membros,
-         "Erro ao tentar exibir o formulário do CPR !!", {}},
+         "Erro ao tentar exibir o formulário do CPR !!", modal<TForm_CPR>()},
         {{"bt_entradas", "CadastrodeEntradaeSaidas1"}, Right::Entrada,
          "Erro ao tentar exibir o formulário de Entrada e Saída de Receitas !!", modal<TForm_CadEntradaSaida>()},
         {{"bt_tratamentos", "TratamentosdoMembros1"}, Right::Tratamentos,
@@ -41,7 +43,7 @@ const Comandos &comandos()
          "Erro ao tentar exibir o formulário de Bens Patrimoniais !!", modal<TForm_Bens>()},
         {{"bt_consultas", "bt_relatorios"}, Right::None, {}, modal<TForm_Consulta>()},
         {{"ProfissoesdosMembros1"}, Right::None, {}, modal<TForm_CadProfissoes>()},
-        {{"ReciboPagamento1"}, Right::None, {}, {}},
+        {{"ReciboPagamento1"}, Right::None, {}, modal<TFormRecibo>()},
         {{"EnvioEmailsSMS1"}, Right::None, {}, modal<TForm_EnviarEmail>()},
         {{"SobreoSoftware1"}, Right::None, {}, modal<TFrm_Informacao>()},
         {{"ListaTelefonica1"}, Right::None, {},

@@ -1,0 +1,128 @@
+#include "CadastroMembros.h"
+
+#include "Database.h"
+#include "FrmDM.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace CadastroMembros {
+
+namespace {
+
+// The register's search statement up to its WHERE: the member with the
+// names of the form of address and of the congregation.
+const QString kBuscaMembros = QStringLiteral(
+    "SELECT TBL_MEMBROS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MINISTERIOS.MINISTERIO "
+    "FROM (TBL_MEMBROS LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
+    "LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID ");
+
+// Runs a one-value statement; the value of its first column, or NULL.
+QVariant umValor(Database &database, const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery query(database.connection());
+    if (!query.prepare(sql))
+        throw DatabaseError(query.lastError().text());
+    for (const QVariant &valor : valores)
+        query.addBindValue(valor);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    return query.next() ? query.value(0) : QVariant();
+}
+
+// "%" and "_" typed in a name are letters, not wildcards.
+QString semCuringas(const QString &texto)
+{
+    QString escapado;
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            escapado += QLatin1Char('\\');
+        escapado += c;
+    }
+    return escapado;
+}
+
+} // namespace
+
+int larguraDe(const QString &coluna)
+{
+    static const QHash<QString, int> larguras = {
+        {QStringLiteral("ID"), 8},          {QStringLiteral("NOME"), 70},        {QStringLiteral("ENDERECO"), 50},
+        {QStringLiteral("NUMERO"), 10},     {QStringLiteral("BAIRRO"), 50},      {QStringLiteral("CIDADE"), 50},
+        {QStringLiteral("ESTADO"), 2},      {QStringLiteral("CEP"), 12},         {QStringLiteral("COMPLEMENTO"), 50},
+        {QStringLiteral("TELEFONE1"), 30},  {QStringLiteral("TELEFONE2"), 30},   {QStringLiteral("CELULAR"), 30},
+        {QStringLiteral("EMAIL"), 50},      {QStringLiteral("FOTO"), 254},       {QStringLiteral("OBS"), 1000},
+        {QStringLiteral("SEXO"), 1},        {QStringLiteral("ESTADO_CIVIL"), 20}, {QStringLiteral("BATIZADO"), 3},
+        {QStringLiteral("RG"), 16},         {QStringLiteral("CPF"), 16},         {QStringLiteral("NOME_PAI"), 70},
+        {QStringLiteral("NOME_MAE"), 70},   {QStringLiteral("PAIS_ORIGEM"), 30}, {QStringLiteral("CAMPO1"), 50},
+        {QStringLiteral("CAMPO2"), 50},     {QStringLiteral("CAMPO4"), 50},      {QStringLiteral("CAMPO5"), 50},
+        {QStringLiteral("CAMPO6"), 9},      {QStringLiteral("CAMPO8"), 50},      {QStringLiteral("CAMPO9"), 50},
+        {QStringLiteral("CAMPO14"), 70},
+    };
+    return larguras.value(coluna.toUpper(), 0);
+}
+
+std::optional<QString> recusaGravacao(Database &database, const QString &nome, const QString &codigo,
+                                      const QVariant &codigoAtual)
+{
+    if (nome.trimmed().isEmpty())
+        return QStringLiteral("Entre com a NOME do Membro");
+    if (codigo.isEmpty())
+        return std::nullopt;
+    bool numero = false;
+    const qint64 id = codigo.toLongLong(&numero);
+    if (!numero || id <= 0)
+        return QStringLiteral("O Código deve ser um número inteiro maior que zero.");
+    if (codigoAtual.isValid() && codigoAtual.toLongLong() == id)
+        return std::nullopt;
+    const QVariant dono =
+        umValor(database, QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = ?"), {id});
+    if (dono.isValid())
+        return QStringLiteral("O Código %1 já pertence ao membro %2. Use outro código ou deixe-o em branco.")
+            .arg(id)
+            .arg(dono.toString());
+    return std::nullopt;
+}
+
+qint64 proximoCodigo(Database &database)
+{
+    return umValor(database, QStringLiteral("SELECT MAX(ID) FROM TBL_MEMBROS")).toLongLong() + 1;
+}
+
+Busca busca(ModoBusca modo, const QString &texto)
+{
+    if (modo == ModoBusca::Codigo) {
+        bool numero = false;
+        const qint64 id = texto.trimmed().toLongLong(&numero);
+        return {kBuscaMembros + QStringLiteral("WHERE TBL_MEMBROS.ID = :wID"), QStringLiteral("wID"),
+                numero ? QVariant(id) : QVariant()};
+    }
+    const QString inicio = modo == ModoBusca::NomeEmQualquerParte ? QStringLiteral("%") : QString();
+    return {kBuscaMembros
+                + QStringLiteral("WHERE FOLD(TBL_MEMBROS.NOME) LIKE FOLD(:wNome) ESCAPE '\\' "
+                                 "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+            QStringLiteral("wNome"), inicio + semCuringas(texto) + QStringLiteral("%")};
+}
+
+QString idade(const QDate &nascimento, const QDate &hoje)
+{
+    if (!nascimento.isValid() || nascimento > hoje)
+        return {};
+    return QStringLiteral("%1 anos").arg(TDM::CalcAnos(nascimento, hoje));
+}
+
+void recusaExclusaoComDizimos(Database &database, qint64 id)
+{
+    const qint64 dizimos =
+        umValor(database, QStringLiteral("SELECT COUNT(*) FROM TBL_DIZIMOS WHERE ID_MEMBRO = ?"), {id}).toLongLong();
+    if (dizimos > 0)
+        throw std::runtime_error(QStringLiteral("O membro não pode ser excluído: tem %1 dízimo(s) lançado(s). "
+                                                "Desative-o (ATIVO NA IGREJA) para manter o histórico.")
+                                     .arg(dizimos)
+                                     .toStdString());
+}
+
+} // namespace CadastroMembros

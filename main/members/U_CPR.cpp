@@ -1,0 +1,642 @@
+#include "U_CPR.h"
+#include "ui_U_CPR.h"
+
+#include "CadastroMembros.h"
+#include "CharCase.h"
+#include "ConsultaCep.h"
+#include "DBCheckBox.h"
+#include "DateText.h"
+#include "EnterMovesFocus.h"
+#include "FrmDM.h"
+#include "HandlerGuard.h"
+#include "NetWorker.h"
+#include "U_CadProfissoes.h"
+#include "U_FormWebCam.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QStyle>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace {
+
+Dataset *membros()
+{
+    return DM->DS_Membros;
+}
+
+// The register reads one member row at a time, by code; the list of codes
+// in name order lives in the window (MembrosPorNome).
+const QString kUmMembro = QStringLiteral("SELECT * FROM TBL_MEMBROS WHERE ID = :wID");
+
+// The navigator's four buttons, as the data-aware navigator draws them.
+struct BotaoNavegador
+{
+    const char *nome;
+    QStyle::StandardPixmap icone;
+    const char *dica;
+};
+const BotaoNavegador kNavegador[] = {
+    {"btnFirst", QStyle::SP_MediaSkipBackward, "Primeiro Registro"},
+    {"btnPrior", QStyle::SP_MediaSeekBackward, "Registro Anterior"},
+    {"btnNext", QStyle::SP_MediaSeekForward, "Próximo Registro"},
+    {"btnLast", QStyle::SP_MediaSkipForward, "Último Registro"},
+};
+
+[[noreturn]] void falha(const QString &texto)
+{
+    throw std::runtime_error(texto.toStdString());
+}
+
+} // namespace
+
+TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TForm_CPR>())
+    , m_usuario(usuario)
+{
+    ui->setupUi(this);
+    EnterMovesFocus::install(this);
+    ui->bt_sugerir->hide();
+    ui->Localiza->setValidator(new CharCaseValidator(CharCase::Upper, ui->Localiza));
+    // Letters and the member sheets come with their own windows later on.
+    for (QWidget *pendente : {static_cast<QWidget *>(ui->gbCartas), static_cast<QWidget *>(ui->btnCartaMudanca),
+                              static_cast<QWidget *>(ui->btnFichaInteira), static_cast<QWidget *>(ui->btnFichaMeia)})
+        pendente->setEnabled(false);
+
+    auto *navegador = new QHBoxLayout(ui->DBNavigator1);
+    navegador->setContentsMargins(0, 0, 0, 0);
+    navegador->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        auto *botao = new QToolButton(ui->DBNavigator1);
+        botao->setObjectName(QLatin1String(kNavegador[i].nome));
+        botao->setIcon(style()->standardIcon(kNavegador[i].icone));
+        botao->setToolTip(QString::fromUtf8(kNavegador[i].dica));
+        navegador->addWidget(botao);
+        connect(botao, &QToolButton::clicked, this, guard(this, [this, i] { DBNavigator1Click(i); }));
+    }
+
+    const std::pair<QAbstractButton *, void (TForm_CPR::*)()> botoes[] = {
+        {ui->BtnIncluir, &TForm_CPR::BtnIncluirClick},   {ui->BtnAlterar, &TForm_CPR::BtnAlterarClick},
+        {ui->BtnExcluir, &TForm_CPR::BtnExcluirClick},   {ui->BtnGravar, &TForm_CPR::BtnGravarClick},
+        {ui->BtnCancelar, &TForm_CPR::BtnCancelarClick}, {ui->BtnFechar, &TForm_CPR::BtnFecharClick},
+        {ui->bt_sugerir, &TForm_CPR::bt_sugerirClick},   {ui->bt_Localiza, &TForm_CPR::bt_LocalizaClick},
+        {ui->SpeedButton2, &TForm_CPR::SpeedButton2Click}, {ui->BitBtn3, &TForm_CPR::BitBtn3Click},
+        {ui->btnWebCam, &TForm_CPR::btnWebCamClick},     {ui->btIncluiProfissao, &TForm_CPR::btIncluiProfissaoClick},
+        {ui->btnBuscaCEP, &TForm_CPR::btnBuscaCEPClick},
+    };
+    for (const auto &[botao, acao] : botoes)
+        connect(botao, &QAbstractButton::clicked, this, guard(this, [this, acao] { (this->*acao)(); }));
+    connect(ui->Localiza, &QLineEdit::textChanged, this, guard(this, [this] { bt_LocalizaClick(); }));
+    connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, guard(this, [this] { DBGrid1DblClick(); }));
+    connect(ui->Outros, &QTabWidget::currentChanged, this, [this] {
+        if (ui->Outros->currentWidget() == ui->Localizar)
+            ui->Localiza->setFocus();
+        else if (ui->Outros->currentWidget() == ui->TS_DadosPessoais)
+            atualizaCabecalho();
+    });
+    for (QWidget *vigiado : {static_cast<QWidget *>(ui->DBE_ID), static_cast<QWidget *>(ui->DBE_BAIRRO),
+                             static_cast<QWidget *>(ui->DBE_MAE), static_cast<QWidget *>(ui->DBE_DATANASC),
+                             static_cast<QWidget *>(ui->DBLookupComboBoxProfissao)})
+        vigiado->installEventFilter(this);
+    connect(this, &QDialog::finished, this, [this] { FormClose(); });
+
+    guarded(this, [this] { FormCreate(); });
+}
+
+TForm_CPR::~TForm_CPR() = default;
+
+void TForm_CPR::FormCreate()
+{
+    Dataset *membro = membros();
+    membro->setSql(kUmMembro);
+    membro->setParam(QStringLiteral("wID"), 0);
+    // Whatever stores the row (a save, a move), the checks of "&Gravar" come first.
+    membro->setBeforePost([](Dataset &dados) {
+        const bool novo = dados.state() == Dataset::State::Insert;
+        if (const auto recusa = CadastroMembros::recusaGravacao(
+                DM->ADOConexao, dados.asString(QStringLiteral("NOME")),
+                novo ? dados.asString(QStringLiteral("ID")) : QString(),
+                novo ? QVariant() : dados.value(QStringLiteral("ID"))))
+            throw std::runtime_error(recusa->toStdString());
+    });
+    for (auto *c : ui->Outros->findChildren<DBEdit *>())
+        c->bind(membro);
+    for (auto *c : ui->Outros->findChildren<DBDateEdit *>())
+        c->bind(membro);
+    for (auto *c : ui->Outros->findChildren<DBComboBox *>())
+        c->bind(membro);
+    for (auto *c : ui->Outros->findChildren<DBMemo *>())
+        c->bind(membro);
+    ui->DBCheckBoxAtivo->bind(membro);
+    const std::pair<DBLookupComboBox *, Dataset *> listas[] = {
+        {ui->DBLookupComboBoxGrupo, DM->DS_Grupos},
+        {ui->DBLookupComboBoxTratamento, DM->DS_Tratamentos},
+        {ui->DBLookupComboBoxMinisterio, DM->DS_Ministerio},
+        {ui->DBLookupComboBoxEscolaridade, DM->DS_GrauEscolaridade},
+        {ui->DBLookupComboBoxProfissao, DM->DS_Profissoes},
+    };
+    for (Dataset *lista : {DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios, DM->Query_Profissoes,
+                           DM->ADOTableGrauescolaridade})
+        if (!lista->isActive())
+            lista->open();
+    for (const auto &[caixa, lista] : listas) {
+        caixa->setListSource(lista);
+        caixa->bind(membro);
+    }
+    ui->DBGrid1->setDataset(
+        DM->ds_Localiza,
+        {{QStringLiteral("ID"), {}, 60},             {QStringLiteral("NOME"), {}, 260},
+         {QStringLiteral("TELEFONE1"), {}, 110},     {QStringLiteral("TELEFONE2"), {}, 110},
+         {QStringLiteral("CELULAR"), {}, 110},       {QStringLiteral("ENDERECO"), {}, 200},
+         {QStringLiteral("NUMERO"), {}, 60},         {QStringLiteral("BAIRRO"), {}, 140},
+         {QStringLiteral("DATA_NASC"), {}, 90, GridColumn::Kind::Date},
+         {QStringLiteral("PAIS_ORIGEM"), {}, 110},   {QStringLiteral("TBL_TRATAMENTOS.TRATAMENTO"), {}, 110}});
+
+    connect(membro, &Dataset::rowChanged, this, [this] {
+        atualizaCabecalho();
+        atualizaIdade();
+        mostraFoto();
+    });
+    connect(membro, &Dataset::dataChanged, this, [this](const QString &campo) {
+        if (campo.isEmpty() || campo == QLatin1String("FOTO"))
+            mostraFoto();
+        if (campo.isEmpty() || campo == QLatin1String("DATA_NASC"))
+            atualizaIdade();
+    });
+    connect(membro, &Dataset::stateChanged, this, [this] { trava(!m_emEdicao); });
+
+    m_lista.carrega(DM->ADOConexao);
+    mostraMembroDaLista();
+    habilita();
+}
+
+void TForm_CPR::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded(this, [this] { FormShow(); });
+}
+
+void TForm_CPR::FormShow()
+{
+    ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
+    m_somenteConsulta = m_usuario.somenteConsulta();
+    m_fotos = PhotoStore::fromSettings();
+    if (m_emEdicao)
+        desabilita();
+    else
+        habilita();
+    atualizaCabecalho();
+    mostraFoto();
+}
+
+void TForm_CPR::FormClose()
+{
+    if (m_cep)
+        m_cep->cancel();
+    DM->ADOQuery_Membros->setBeforePost({});
+    for (Dataset *dados : {DM->ADOQuery_Membros, DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios,
+                           DM->Query_Profissoes, DM->ADOTableGrauescolaridade, DM->ADOQueryLocaliza})
+        dados->close();
+}
+
+// --- modes ---------------------------------------------------------------
+
+void TForm_CPR::habilita()
+{
+    m_emEdicao = false;
+    const bool pode = !m_somenteConsulta;
+    ui->BtnIncluir->setEnabled(pode);
+    ui->BtnAlterar->setEnabled(pode);
+    ui->BtnExcluir->setEnabled(pode);
+    ui->BtnFechar->setEnabled(true);
+    ui->BtnCancelar->setEnabled(pode);
+    ui->BtnGravar->setEnabled(false);
+    ui->DBNavigator1->setEnabled(true);
+    trava(true);
+}
+
+void TForm_CPR::desabilita()
+{
+    m_emEdicao = true;
+    const bool pode = !m_somenteConsulta;
+    ui->BtnIncluir->setEnabled(false);
+    ui->BtnAlterar->setEnabled(false);
+    ui->BtnExcluir->setEnabled(false);
+    ui->BtnFechar->setEnabled(false);
+    ui->BtnCancelar->setEnabled(pode);
+    ui->BtnGravar->setEnabled(pode);
+    // Moving away now would store the row without the checks of "&Gravar".
+    ui->DBNavigator1->setEnabled(false);
+    trava(false);
+}
+
+// Locks the controls marked "travado" (browse mode) or unlocks them (edit
+// mode); a read-only user gets every control locked. The code is typed only
+// for a new member: after the insert it names the member for good.
+void TForm_CPR::trava(bool travado)
+{
+    const QColor bloqueado = palette().color(QPalette::Midlight);
+    const QColor livre = palette().color(QPalette::Base);
+    for (QWidget *controle : ui->Outros->findChildren<QWidget *>()) {
+        const QVariant marca = controle->property("travado");
+        if (!marca.isValid())
+            continue;
+        const bool fechado = m_somenteConsulta || (travado && marca.toBool());
+        if (auto *edit = qobject_cast<QLineEdit *>(controle)) {
+            edit->setReadOnly(fechado);
+            if (marca.toBool()) {
+                QPalette cores = edit->palette();
+                cores.setColor(QPalette::Base, fechado ? bloqueado : livre);
+                edit->setPalette(cores);
+            }
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(controle)) {
+            memo->setReadOnly(fechado);
+        } else if (auto *caixa = qobject_cast<DBCheckBox *>(controle)) {
+            caixa->setReadOnly(fechado);
+        } else {
+            controle->setEnabled(!fechado);
+        }
+    }
+    ui->DBE_ID->setReadOnly(m_somenteConsulta || membros()->state() != Dataset::State::Insert);
+    for (QWidget *acao : {static_cast<QWidget *>(ui->SpeedButton2), static_cast<QWidget *>(ui->BitBtn3),
+                          static_cast<QWidget *>(ui->btnWebCam), static_cast<QWidget *>(ui->btnBuscaCEP),
+                          static_cast<QWidget *>(ui->bt_sugerir), static_cast<QWidget *>(ui->btIncluiProfissao)})
+        acao->setEnabled(!m_somenteConsulta);
+}
+
+// Puts the shown member into editing (an empty register gets a new row).
+void TForm_CPR::editaMembroAtual()
+{
+    Dataset *membro = membros();
+    if (membro->state() != Dataset::State::Browse)
+        return;
+    if (membro->isEmpty())
+        membro->append();
+    else
+        membro->edit();
+}
+
+// --- moving between members ------------------------------------------------
+
+// A change typed into a control that stays editable while browsing is
+// stored on the way out, after the checks of "&Gravar"; while the window is
+// in edit mode the user saves or cancels first.
+bool TForm_CPR::podeMudarDeMembro()
+{
+    if (m_emEdicao) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("Grave ou cancele as alterações deste membro antes de mudar de membro."));
+        return false;
+    }
+    Dataset *membro = membros();
+    if (membro->state() == Dataset::State::Browse)
+        return true;
+    if (const auto recusa = CadastroMembros::recusaGravacao(DM->ADOConexao, ui->DBE_NOME->text(), ui->DBE_ID->text(),
+                                                           membro->value(QStringLiteral("ID")))) {
+        QMessageBox::information(this, windowTitle(), *recusa);
+        return false;
+    }
+    membro->post();
+    return true;
+}
+
+void TForm_CPR::mostraMembro(qint64 codigo)
+{
+    Dataset *membro = membros();
+    membro->close();
+    membro->setParam(QStringLiteral("wID"), codigo);
+    membro->open();
+}
+
+void TForm_CPR::mostraMembroDaLista()
+{
+    mostraMembro(m_lista.atual());
+}
+
+void TForm_CPR::DBNavigator1Click(int botao)
+{
+    if (!podeMudarDeMembro())
+        return;
+    const int alvo[] = {0, m_lista.posicao() - 1, m_lista.posicao() + 1, m_lista.quantidade() - 1};
+    m_lista.vaiPara(alvo[botao]);
+    mostraMembroDaLista();
+}
+
+// --- caption, age, photo ----------------------------------------------------
+
+void TForm_CPR::atualizaCabecalho()
+{
+    const Dataset *membro = membros();
+    if (!membro->isActive() || membro->isNull(QStringLiteral("ID")))
+        setWindowTitle(QStringLiteral("Cadastro de Membros"));
+    else
+        setWindowTitle(membro->asString(QStringLiteral("ID")) + QStringLiteral(" - ")
+                       + membro->asString(QStringLiteral("NOME")));
+}
+
+void TForm_CPR::atualizaIdade()
+{
+    ui->lblIdade->setText(CadastroMembros::idade(ui->DBE_DATANASC->date(), QDate::currentDate()));
+}
+
+void TForm_CPR::mostraFoto()
+{
+    const Dataset *membro = membros();
+    const QString nome = membro->isActive() ? membro->asString(QStringLiteral("FOTO")) : QString();
+    QPixmap foto;
+    if (!nome.isEmpty())
+        foto.load(m_fotos.pathOf(nome));
+    ui->Image1->setPixmap(foto);
+}
+
+// --- buttons ---------------------------------------------------------------
+
+void TForm_CPR::BtnIncluirClick()
+{
+    desabilita();
+    try {
+        ui->bt_sugerir->show();
+        ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
+        Dataset *membro = membros();
+        if (membro->state() != Dataset::State::Browse)
+            membro->cancel();
+        // The congregation box keeps the congregations at the shown member's
+        // church: the new member starts in its city and state.
+        Dataset *igrejas = DM->ADOTable_Ministerios;
+        const QVariant cidade = igrejas->isEmpty() ? QVariant() : igrejas->value(QStringLiteral("CIDADE"));
+        const QVariant estado = igrejas->isEmpty() ? QVariant() : igrejas->value(QStringLiteral("ESTADO"));
+        membro->append();
+        membro->setField(QStringLiteral("CIDADE"), cidade);
+        membro->setField(QStringLiteral("ESTADO"), estado);
+        membro->setField(QStringLiteral("ATIVO"), 1);
+        trava(false);
+        ui->Image1->setPixmap(QPixmap());
+        ui->DBE_ID->setFocus();
+    } catch (const std::exception &) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Erro na inserção."));
+    }
+}
+
+void TForm_CPR::BtnAlterarClick()
+{
+    ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
+    desabilita();
+    editaMembroAtual();
+    ui->DBE_NOME->setFocus();
+}
+
+void TForm_CPR::BtnCancelarClick()
+{
+    Dataset *membro = membros();
+    const bool eraNovo = membro->state() == Dataset::State::Insert;
+    if (membro->state() != Dataset::State::Browse)
+        membro->cancel();
+    habilita();
+    if (eraNovo)
+        mostraMembroDaLista();
+}
+
+void TForm_CPR::BtnExcluirClick()
+{
+    Dataset *membro = membros();
+    if (membro->isEmpty() || membro->isNull(QStringLiteral("ID")))
+        return;
+    const qint64 codigo = membro->asInteger(QStringLiteral("ID"));
+    CadastroMembros::recusaExclusaoComDizimos(DM->ADOConexao, codigo);
+    desabilita();
+    const auto resposta = QMessageBox::question(this, windowTitle(), QStringLiteral("Confirma a Exclusão do Registro ?"),
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (resposta != QMessageBox::Yes) {
+        habilita();
+        return;
+    }
+    membro->remove();
+    habilita();
+    m_lista.carrega(DM->ADOConexao);
+    mostraMembroDaLista();
+}
+
+void TForm_CPR::BtnGravarClick()
+{
+    Dataset *membro = membros();
+    if (const auto recusa = CadastroMembros::recusaGravacao(DM->ADOConexao, ui->DBE_NOME->text(), ui->DBE_ID->text(),
+                                                           membro->state() == Dataset::State::Insert
+                                                               ? QVariant()
+                                                               : membro->value(QStringLiteral("ID")))) {
+        QMessageBox::information(this, windowTitle(), *recusa);
+        if (ui->DBE_NOME->text().trimmed().isEmpty())
+            ui->DBE_NOME->setFocus();
+        else
+            ui->DBE_ID->setFocus();
+        return;
+    }
+    if (membro->state() != Dataset::State::Browse) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            membro->post();
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        const qint64 codigo = membro->asInteger(QStringLiteral("ID"));
+        m_lista.carrega(DM->ADOConexao);
+        m_lista.localiza(codigo);
+        mostraMembro(codigo);
+        QMessageBox::information(this, QStringLiteral("Salvar"), QStringLiteral("Registro Salvo com sucesso !!!"));
+        ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
+    }
+    habilita();
+}
+
+void TForm_CPR::BtnFecharClick()
+{
+    close();
+}
+
+void TForm_CPR::bt_sugerirClick()
+{
+    QString codigo = QStringLiteral("1");
+    try {
+        codigo = QString::number(CadastroMembros::proximoCodigo(DM->ADOConexao));
+    } catch (const std::exception &) {
+        // An unreadable register still gets a code to start from.
+    }
+    editaMembroAtual();
+    if (membros()->state() == Dataset::State::Insert)
+        membros()->setField(QStringLiteral("ID"), codigo.toLongLong());
+    ui->DBE_NOME->setFocus();
+}
+
+// --- search ------------------------------------------------------------------
+
+void TForm_CPR::bt_LocalizaClick()
+{
+    int modo = 0;
+    if (ui->rbBusca1->isChecked())
+        modo = 1;
+    else if (ui->rbBusca2->isChecked())
+        modo = 2;
+    const CadastroMembros::Busca busca =
+        CadastroMembros::busca(static_cast<CadastroMembros::ModoBusca>(modo), ui->Localiza->text());
+    Dataset *localiza = DM->ADOQueryLocaliza;
+    localiza->close();
+    localiza->setSql(busca.sql);
+    localiza->setParam(busca.parametro, busca.valor);
+    localiza->open();
+}
+
+void TForm_CPR::DBGrid1DblClick()
+{
+    Dataset *localiza = DM->ADOQueryLocaliza;
+    if (!localiza->isActive() || localiza->isEmpty() || !podeMudarDeMembro())
+        return;
+    const qint64 codigo = localiza->asInteger(QStringLiteral("ID"));
+    m_lista.carrega(DM->ADOConexao);
+    m_lista.localiza(codigo);
+    mostraMembro(codigo);
+    ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
+}
+
+// --- photo -------------------------------------------------------------------
+
+QString TForm_CPR::nomeDoMembro() const
+{
+    return ui->DBE_NOME->text();
+}
+
+void TForm_CPR::SpeedButton2Click()
+{
+    if (!m_fotos.isConfigured())
+        falha(PhotoStore::notConfiguredText());
+    editaMembroAtual();
+    desabilita();
+    const QString escolhido = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Foto do Membro"), m_fotos.folder(),
+        QStringLiteral("Imagens (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+    if (escolhido.isEmpty())
+        return;
+    if (!isPictureFileName(escolhido) || QImageReader(escolhido).size().isEmpty())
+        falha(QStringLiteral("O arquivo \"%1\" não é uma foto (JPG ou PNG) que o programa consiga abrir.")
+                  .arg(QFileInfo(escolhido).fileName()));
+    const QString nome = m_fotos.store(escolhido, QFileInfo(escolhido).fileName());
+    membros()->setField(QStringLiteral("FOTO"), nome);
+    mostraFoto();
+}
+
+void TForm_CPR::BitBtn3Click()
+{
+    const auto resposta = QMessageBox::question(this, QStringLiteral("Excluir Foto"),
+                                                QStringLiteral("Confirma a Exclusão da Foto ?"),
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (resposta != QMessageBox::Yes)
+        return;
+    editaMembroAtual();
+    desabilita();
+    membros()->setField(QStringLiteral("FOTO"), QVariant());
+    ui->Image1->setPixmap(QPixmap());
+}
+
+void TForm_CPR::btnWebCamClick()
+{
+    if (!m_fotos.isConfigured())
+        falha(PhotoStore::notConfiguredText());
+    try {
+        TForm_WebCam webcam(this);
+        webcam.exec();
+    } catch (const std::exception &) {
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("Erro ao tentar exibir o formulário de Captura de Foto !!"));
+    }
+}
+
+void TForm_CPR::recebeFotoDaWebCam(const QString &arquivo)
+{
+    editaMembroAtual();
+    desabilita();
+    membros()->setField(QStringLiteral("FOTO"), arquivo);
+    mostraFoto();
+}
+
+// --- professions ---------------------------------------------------------------
+
+void TForm_CPR::btIncluiProfissaoClick()
+{
+    {
+        TForm_CadProfissoes profissoes(this);
+        profissoes.exec();
+    }
+    DM->Query_Profissoes->close();
+    DM->Query_Profissoes->open();
+}
+
+// --- postal code ---------------------------------------------------------------
+
+void TForm_CPR::btnBuscaCEPClick()
+{
+    if (!m_cep) {
+        m_cep = new NetWorker(this);
+        connect(m_cep, &NetWorker::httpFinished, this,
+                guard(this, [this](const HttpReply &resposta) { recebeEndereco(resposta); }));
+    }
+    if (!m_cep->startGet(ConsultaCep::pedido(ConsultaCep::servidor(), ui->DBE_CEP->text())))
+        return;
+    ui->btnBuscaCEP->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TForm_CPR::recebeEndereco(const HttpReply &resposta)
+{
+    QApplication::restoreOverrideCursor();
+    ui->btnBuscaCEP->setEnabled(!m_somenteConsulta);
+    if (resposta.error.kind == NetError::Kind::Cancelled)
+        return;
+    if (!resposta.ok()) {
+        QMessageBox::warning(this, windowTitle(), ConsultaCep::mensagemDeFalha(resposta.error.message));
+        return;
+    }
+    const auto lido = ConsultaCep::leResposta(resposta.body, resposta.charset);
+    if (const QString *motivo = std::get_if<QString>(&lido)) {
+        QMessageBox::warning(this, windowTitle(), ConsultaCep::mensagemDeFalha(*motivo));
+        return;
+    }
+    ConsultaCep::preenche(*membros(), std::get<ConsultaCep::Endereco>(lido));
+    desabilita();
+}
+
+// --- focus -------------------------------------------------------------------
+
+bool TForm_CPR::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->DBE_ID && event->type() == QEvent::MouseButtonPress) {
+        ui->bt_sugerir->show(); // DBE_IDClick
+    } else if (watched == ui->DBLookupComboBoxProfissao && event->type() == QEvent::MouseButtonPress) {
+        // Professions added in another window since the list was read.
+        guarded(this, [] {
+            DM->Query_Profissoes->close();
+            DM->Query_Profissoes->open();
+        });
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto motivo = static_cast<QFocusEvent *>(event)->reason();
+        const bool seguiu = motivo == Qt::TabFocusReason;
+        if (watched == ui->DBE_DATANASC) {
+            atualizaIdade(); // DBE_DATANASCExit
+        } else if (watched == ui->DBE_BAIRRO && seguiu && !ui->DBE_CIDADE->text().isEmpty()) {
+            QMetaObject::invokeMethod(ui->DBEditNacionalidade, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+        } else if (watched == ui->DBE_MAE && seguiu) {
+            ui->Outros->setCurrentWidget(ui->OutrosTab);
+            QMetaObject::invokeMethod(ui->DBLookupComboBoxGrupo, qOverload<>(&QWidget::setFocus),
+                                      Qt::QueuedConnection);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

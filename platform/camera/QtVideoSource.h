@@ -1,0 +1,36 @@
+#pragma once
+
+#include "VideoSource.h"
+
+#include <QCameraDevice>
+
+#include <memory>
+
+class QCamera;
+class QMediaCaptureSession;
+class QVideoSink;
+
+// The system's cameras through Qt Multimedia, always on its GStreamer
+// backend (its FFmpeg backend crashes on machines without an audio device).
+class QtVideoSource : public VideoSource
+{
+    Q_OBJECT
+
+public:
+    explicit QtVideoSource(QObject *parent = nullptr);
+    ~QtVideoSource() override;
+
+    QStringList devices() const override;
+    bool start(const QString &device, QSize wanted, QString *error) override;
+    void stop() override;
+    bool isRunning() const override;
+    QList<QSize> frameSizes() const override;
+    bool setFrameSize(QSize size) override;
+    QSize frameSize() const override;
+
+private:
+    QCameraDevice m_device;
+    std::unique_ptr<QMediaCaptureSession> m_session;
+    std::unique_ptr<QVideoSink> m_sink;
+    std::unique_ptr<QCamera> m_camera;
+};

@@ -1,0 +1,562 @@
+// The member register driven like a secretary would, over a real installed
+// church database: saving, moving, searching, photos, deleting, the
+// read-only right, the postal code and the webcam.
+#include "U_CPR.h"
+#include "U_FormWebCam.h"
+
+#include "InstalledChurch.h"
+#include "KeyTyping.h"
+#include "MessageBoxAnswerer.h"
+
+#include "DBCheckBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "IniFile.h"
+#include "TestVideoSource.h"
+#include "VideoSource.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Picks `file` in the next file dialog the window opens (empty: cancels it).
+class FileDialogAnswerer : public QObject
+{
+public:
+    explicit FileDialogAnswerer(QString file)
+        : m_file(std::move(file))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || m_answered)
+                return;
+            m_answered = true;
+            if (m_file.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, "reject");
+                return;
+            }
+            dialog->selectFile(m_file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        m_poll.start(0);
+    }
+    bool answered() const { return m_answered; }
+
+private:
+    QString m_file;
+    QTimer m_poll;
+    bool m_answered = false;
+};
+
+// Runs `action` once the webcam window is up, then closes it.
+class WebCamDriver : public QObject
+{
+public:
+    explicit WebCamDriver(std::function<void(TForm_WebCam *)> action)
+        : m_action(std::move(action))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto *webcam = qobject_cast<TForm_WebCam *>(QApplication::activeModalWidget());
+            if (!webcam || m_done)
+                return;
+            m_done = true;
+            m_action(webcam);
+            webcam->reject();
+        });
+        m_poll.start(20);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void(TForm_WebCam *)> m_action;
+    QTimer m_poll;
+    bool m_done = false;
+};
+
+class Register : public InstalledChurch
+{
+protected:
+    void SetUp() override
+    {
+        InstalledChurch::SetUp();
+        if (HasFatalFailure())
+            return;
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        photos = home.filePath(QStringLiteral("fotos"));
+        ASSERT_TRUE(QDir().mkpath(photos));
+        IniFile ini(AppPaths::settingsFile());
+        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), photos + QLatin1Char('/'));
+        exec(QStringLiteral("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO, CIDADE, ESTADO) VALUES "
+                            "(11, 'SEDE', 'CAMPINAS', 'SP'), (12, 'FILIAL', 'NITERÓI', 'RJ')"));
+        addMember(1, QStringLiteral("JOSÉ PEREIRA"), 12, QStringLiteral("1980-03-10"));
+        addMember(2, QStringLiteral("ANA LIMA"), 11, QString());
+        addMember(12, QStringLiteral("JOÃO SILVA"), 11, QStringLiteral("2001-01-01"));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        InstalledChurch::TearDown();
+    }
+
+    void open(const QString &soConsulta = QStringLiteral("NAO"))
+    {
+        UserRights user;
+        user.usuario = QStringLiteral("ADMIN");
+        user.membros = QStringLiteral("SIM");
+        user.soConsulta = soConsulta;
+        window = std::make_unique<TForm_CPR>(nullptr, user);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void addMember(qint64 id, const QString &name, int church, const QString &born)
+    {
+        QSqlQuery query(DM->ADOConexao.connection());
+        query.prepare(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, DATA_NASC, ATIVO) VALUES (?, ?, ?, ?, 1)"));
+        query.addBindValue(id);
+        query.addBindValue(name);
+        query.addBindValue(church);
+        query.addBindValue(born.isEmpty() ? QVariant() : QVariant(born));
+        ASSERT_TRUE(query.exec());
+    }
+
+    // Every member row as text, to see that nothing changed.
+    QString membersTable()
+    {
+        QSqlQuery query(DM->ADOConexao.connection());
+        query.exec(QStringLiteral("SELECT * FROM TBL_MEMBROS ORDER BY ID"));
+        QString all;
+        while (query.next())
+            for (int i = 0; i < query.record().count(); ++i)
+                all += query.value(i).toString() + QLatin1Char('|');
+        return all;
+    }
+    qint64 count() { return stored(QStringLiteral("SELECT COUNT(*) FROM TBL_MEMBROS")).toLongLong(); }
+
+    template<class T>
+    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) { return control<QPushButton>(name); }
+    void click(const char *name)
+    {
+        QAbstractButton *b = window->findChild<QAbstractButton *>(QLatin1String(name));
+        ASSERT_TRUE(b) << name;
+        b->click();
+    }
+    void type(const char *name, const QString &text)
+    {
+        auto *edit = control<QLineEdit>(name);
+        ASSERT_TRUE(edit) << name;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        typeText(edit, text);
+    }
+    QString text(const char *name) { return control<QLineEdit>(name)->text(); }
+    bool photoShown() { return !control<QLabel>("Image1")->pixmap().isNull(); }
+
+    QString picture(const QString &folder, const QString &name, Qt::GlobalColor colour = Qt::darkBlue)
+    {
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = QDir(folder).filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    QString photos;
+    std::unique_ptr<TForm_CPR> window;
+};
+
+} // namespace
+
+TEST_F(Register, OpensOnTheFirstMemberInNameOrderWithCaptionAgeAndModes)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("2 - ANA LIMA"));
+    EXPECT_TRUE(control<QLabel>("lblIdade")->text().isEmpty()) << "no birth date, no age";
+    EXPECT_TRUE(button("BtnIncluir")->isEnabled());
+    EXPECT_FALSE(button("BtnGravar")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>("DBE_NOME")->isReadOnly()) << "locked while browsing";
+    EXPECT_FALSE(control<QLineEdit>("DBE_CEP")->isReadOnly()) << "always editable";
+    EXPECT_FALSE(control<QPushButton>("bt_sugerir")->isVisible());
+
+    click("btnNext");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
+    const int age = QDate(2001, 1, 1).daysTo(QDate::currentDate()) >= 0 ? TDM::CalcAnos(QDate(2001, 1, 1), QDate::currentDate()) : 0;
+    EXPECT_EQ(control<QLabel>("lblIdade")->text(), QStringLiteral("%1 anos").arg(age));
+    click("btnLast");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - JOSÉ PEREIRA"));
+    click("btnFirst");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("2 - ANA LIMA"));
+}
+
+TEST_F(Register, SaveChecksTheNameAndTheCode)
+{
+    open();
+    MessageBoxAnswerer answers;
+
+    // Empty name: refused, nothing stored, still editing, focus on the name.
+    click("BtnIncluir");
+    EXPECT_TRUE(control<QPushButton>("bt_sugerir")->isVisible());
+    EXPECT_EQ(text("DBE_CIDADE"), QStringLiteral("CAMPINAS")) << "the congregation of the member shown (ANA)";
+    EXPECT_EQ(text("DBE_ESTADO"), QStringLiteral("SP"));
+    EXPECT_TRUE(control<DBCheckBox>("DBCheckBoxAtivo")->isChecked());
+    click("BtnGravar");
+    EXPECT_EQ(answers.texts().value(0), QStringLiteral("Entre com a NOME do Membro"));
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(button("BtnGravar")->isEnabled());
+
+    // Empty code: the database numbers the member.
+    type("DBE_NOME", QStringLiteral("carla dias"));
+    click("BtnGravar");
+    EXPECT_EQ(answers.texts().value(1), QStringLiteral("Registro Salvo com sucesso !!!"));
+    EXPECT_EQ(answers.titles().value(1), QStringLiteral("Salvar"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT ID FROM TBL_MEMBROS WHERE NOME = 'CARLA DIAS'")).toLongLong(), 13);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("13 - CARLA DIAS"));
+    EXPECT_FALSE(button("BtnGravar")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>("DBE_ID")->isReadOnly()) << "the code is fixed after the insert";
+
+    // A typed code is kept; a code taken by another member is refused.
+    click("BtnIncluir");
+    type("DBE_ID", QStringLiteral("12"));
+    type("DBE_NOME", QStringLiteral("DORA"));
+    click("BtnGravar");
+    EXPECT_TRUE(answers.texts().value(2).startsWith(QStringLiteral("O Código 12 já pertence ao membro JOÃO SILVA")))
+        << answers.texts().value(2).toStdString();
+    EXPECT_EQ(count(), 4);
+    type("DBE_ID", QStringLiteral("50"));
+    click("BtnGravar");
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 50")).toString(), QStringLiteral("DORA"));
+
+    // "Sugerir Código" shows MAX + 1.
+    click("BtnIncluir");
+    click("bt_sugerir");
+    EXPECT_EQ(text("DBE_ID"), QStringLiteral("51"));
+    click("BtnCancelar");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("50 - DORA")) << "cancelling an insert shows the member again";
+    EXPECT_EQ(count(), 5);
+}
+
+TEST_F(Register, MovingAwayFromAPendingRowStoresNothingUnchecked)
+{
+    open();
+    const QString before = membersTable();
+    MessageBoxAnswerer answers;
+    click("BtnIncluir");
+    EXPECT_FALSE(control<QToolButton>("btnFirst")->isEnabled());
+    click("btnFirst");
+    // Picking in the search grid while inserting is refused too.
+    control<QTabWidget>("Outros")->setCurrentWidget(control<QWidget>("Localizar"));
+    type("Localiza", QStringLiteral("JO"));
+    auto *grid = control<DBGrid>("DBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    emit grid->doubleClicked(grid->model()->index(0, 0));
+    EXPECT_EQ(answers.texts().value(0),
+              QStringLiteral("Grave ou cancele as alterações deste membro antes de mudar de membro."));
+    EXPECT_EQ(membersTable(), before) << "a member without a name was stored";
+    click("BtnCancelar");
+
+    // A change typed into a control that stays editable while browsing is
+    // stored when moving on.
+    control<QTabWidget>("Outros")->setCurrentIndex(0);
+    type("DBE_CEP", QStringLiteral("13000-000"));
+    click("btnNext");
+    EXPECT_EQ(stored(QStringLiteral("SELECT CEP FROM TBL_MEMBROS WHERE ID = 2")).toString(), QStringLiteral("13000-000"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
+}
+
+TEST_F(Register, ReadOnlyUserChangesNothingInAnyMode)
+{
+    const QString photo = picture(home.path(), QStringLiteral("fora.jpg"));
+    open(QStringLiteral("SIM"));
+    const QString before = membersTable();
+    MessageBoxAnswerer answers;
+    for (const char *name : {"BtnIncluir", "BtnAlterar", "BtnExcluir", "BtnGravar", "BtnCancelar", "SpeedButton2",
+                             "BitBtn3", "btnWebCam", "btnBuscaCEP", "bt_sugerir", "btIncluiProfissao"}) {
+        auto *b = window->findChild<QAbstractButton *>(QLatin1String(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_FALSE(b->isEnabled()) << name;
+        FileDialogAnswerer pick(photo);
+        b->click();
+    }
+    EXPECT_TRUE(button("BtnFechar")->isEnabled());
+    for (const char *name : {"DBE_NOME", "DBE_CEP", "DBE_TELEFONE1", "DBE_CPF", "DBE_DATANASC", "DBE_IGREJA_BATISMO"}) {
+        EXPECT_TRUE(control<QLineEdit>(name)->isReadOnly()) << name;
+        type(name, QStringLiteral("X"));
+    }
+    click("btnNext");
+    click("btnFirst");
+    EXPECT_EQ(membersTable(), before);
+    EXPECT_TRUE(QDir(photos).isEmpty());
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QLatin1Char('/')).toStdString();
+}
+
+TEST_F(Register, SearchFindsByNameAndCodeAndShowsThePickedMember)
+{
+    open();
+    MessageBoxAnswerer answers;
+    control<QTabWidget>("Outros")->setCurrentWidget(control<QWidget>("Localizar"));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("Localiza"));
+    auto *grid = control<DBGrid>("DBGrid1");
+    typeText(control<QLineEdit>("Localiza"), QStringLiteral("jo"));
+    EXPECT_EQ(text("Localiza"), QStringLiteral("JO"));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("JOÃO SILVA"));
+
+    control<QRadioButton>("rbBusca1")->setChecked(true);
+    type("Localiza", QStringLiteral("LIMA"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+
+    control<QRadioButton>("rbBusca2")->setChecked(true);
+    type("Localiza", QStringLiteral("ABC"));
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    type("Localiza", QString());
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    type("Localiza", QStringLiteral("12"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    emit grid->doubleClicked(grid->model()->index(0, 1));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
+    EXPECT_EQ(control<QTabWidget>("Outros")->currentWidget(), control<QWidget>("TS_DadosPessoais"));
+    click("btnNext");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - JOSÉ PEREIRA")) << "the navigator goes on from the picked member";
+    EXPECT_TRUE(answers.texts().isEmpty()) << "no error box per keystroke";
+}
+
+TEST_F(Register, PhotosAreCopiedIntoTheFolderWithoutReplacingAnotherMembersFile)
+{
+    QTemporaryDir outside;
+    QTemporaryDir elsewhere;
+    const QString ana = picture(outside.path(), QStringLiteral("ANA.jpg"), Qt::red);
+    const QString other = picture(elsewhere.path(), QStringLiteral("ANA.jpg"), Qt::green);
+    open();
+
+    // Cancelling the dialog changes nothing.
+    {
+        FileDialogAnswerer cancel{QString()};
+        click("SpeedButton2");
+    }
+    EXPECT_TRUE(QDir(photos).isEmpty());
+
+    {
+        FileDialogAnswerer pick(ana);
+        click("SpeedButton2");
+        EXPECT_TRUE(pick.answered());
+    }
+    EXPECT_EQ(text("DBE_FOTO"), QStringLiteral("ANA.jpg"));
+    EXPECT_TRUE(photoShown());
+    EXPECT_TRUE(QFile::exists(photos + QStringLiteral("/ANA.jpg")));
+    {
+        MessageBoxAnswerer ok;
+        click("BtnGravar");
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT FOTO FROM TBL_MEMBROS WHERE ID = 2")).toString(), QStringLiteral("ANA.jpg"));
+
+    // Another member's picture of the same name goes beside it.
+    click("btnNext");
+    EXPECT_FALSE(photoShown()) << "JOÃO has no photo";
+    {
+        FileDialogAnswerer pick(other);
+        click("SpeedButton2");
+    }
+    const QString joao = text("DBE_FOTO");
+    EXPECT_EQ(joao, QStringLiteral("ANA (2).jpg"));
+    {
+        MessageBoxAnswerer ok;
+        click("BtnGravar");
+    }
+    const QColor kept = QImage(photos + QStringLiteral("/ANA.jpg")).pixelColor(0, 0);
+    EXPECT_TRUE(kept.red() > 200 && kept.green() < 60) << "ANA's photo kept";
+
+    // A file already in the folder is used where it is.
+    click("btnLast");
+    {
+        FileDialogAnswerer pick(photos + QStringLiteral("/ANA.jpg"));
+        click("SpeedButton2");
+    }
+    EXPECT_EQ(text("DBE_FOTO"), QStringLiteral("ANA.jpg"));
+    click("BtnCancelar");
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files).size(), 2);
+
+    // Removing: No keeps it, Yes empties FOTO and keeps the file.
+    click("btnFirst");
+    {
+        MessageBoxAnswerer no({QMessageBox::No});
+        click("BitBtn3");
+        EXPECT_EQ(no.defaults().value(0), QMessageBox::No);
+        EXPECT_EQ(no.titles().value(0), QStringLiteral("Excluir Foto"));
+    }
+    EXPECT_TRUE(photoShown());
+    {
+        MessageBoxAnswerer yes({QMessageBox::Yes, QMessageBox::Ok});
+        click("BitBtn3");
+        EXPECT_FALSE(photoShown());
+        click("BtnGravar");
+    }
+    EXPECT_TRUE(stored(QStringLiteral("SELECT FOTO FROM TBL_MEMBROS WHERE ID = 2")).isNull());
+    EXPECT_TRUE(QFile::exists(photos + QStringLiteral("/ANA.jpg")));
+}
+
+TEST_F(Register, APhotoTheFolderCannotTakeLeavesTheMemberAsItWas)
+{
+    QTemporaryDir outside;
+    const QString photo = picture(outside.path(), QStringLiteral("ANA.jpg"));
+    QFile notAPicture(outside.filePath(QStringLiteral("texto.jpg")));
+    ASSERT_TRUE(notAPicture.open(QIODevice::WriteOnly));
+    notAPicture.write("not a picture");
+    notAPicture.close();
+    // The photo folder setting names a place under a plain file: nothing can
+    // be written there (permissions would not stop a test run as root).
+    QFile blocker(home.filePath(QStringLiteral("bloqueio")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    photos = blocker.fileName() + QStringLiteral("/fotos");
+    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), photos + QLatin1Char('/'));
+    open();
+    {
+        MessageBoxAnswerer answers;
+        FileDialogAnswerer pick(notAPicture.fileName());
+        click("SpeedButton2");
+        EXPECT_TRUE(answers.texts().value(0).contains(QStringLiteral("não é uma foto"))) << answers.texts().value(0).toStdString();
+    }
+    {
+        MessageBoxAnswerer answers;
+        FileDialogAnswerer pick(photo);
+        click("SpeedButton2");
+        EXPECT_EQ(answers.texts().size(), 1);
+    }
+    EXPECT_TRUE(text("DBE_FOTO").isEmpty());
+    click("BtnCancelar");
+    EXPECT_TRUE(stored(QStringLiteral("SELECT FOTO FROM TBL_MEMBROS WHERE ID = 2")).isNull());
+}
+
+TEST_F(Register, DeleteAsksIsRefusedForAMemberWithTithesAndTakesTheQueueRows)
+{
+    exec(QStringLiteral("INSERT INTO TBL_DIZIMOS (ID_MEMBRO) VALUES (2)"));
+    exec(QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME) VALUES (12, 'JOÃO SILVA')"));
+    open();
+    {
+        MessageBoxAnswerer answers;
+        click("BtnExcluir");
+        EXPECT_TRUE(answers.texts().value(0).contains(QStringLiteral("tem 1 dízimo(s)"))) << answers.texts().value(0).toStdString();
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(button("BtnIncluir")->isEnabled()) << "still browsing";
+
+    click("btnNext");
+    {
+        MessageBoxAnswerer no({QMessageBox::No});
+        click("BtnExcluir");
+        EXPECT_EQ(no.texts().value(0), QStringLiteral("Confirma a Exclusão do Registro ?"));
+        EXPECT_EQ(no.defaults().value(0), QMessageBox::Yes);
+    }
+    EXPECT_EQ(count(), 3);
+    {
+        MessageBoxAnswerer yes({QMessageBox::Yes});
+        click("BtnExcluir");
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_CRACHAS")).toInt(), 0);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - JOSÉ PEREIRA")) << "the member now shown";
+}
+
+TEST_F(Register, AgeFollowsTheBirthDateTypedAndFocusJumpsAsTheSecretaryExpects)
+{
+    open();
+    click("BtnAlterar");
+    auto *born = control<DBDateEdit>("DBE_DATANASC");
+    born->setFocus();
+    born->pickDate(QDate::currentDate().addYears(-30));
+    control<QLineEdit>("DBE_CEP")->setFocus();
+    EXPECT_EQ(control<QLabel>("lblIdade")->text(), QStringLiteral("30 anos"));
+
+    // Leaving the neighbourhood goes on to the city while it is empty, past
+    // it to the nationality once it is filled.
+    control<QLineEdit>("DBE_BAIRRO")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("DBE_CIDADE"));
+    type("DBE_CIDADE", QStringLiteral("SANTOS"));
+    control<QLineEdit>("DBE_BAIRRO")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("DBEditNacionalidade"));
+    // Leaving the mother's name brings the other page and the group box.
+    control<QLineEdit>("DBE_MAE")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(control<QTabWidget>("Outros")->currentWidget(), control<QWidget>("OutrosTab"));
+    EXPECT_EQ(QApplication::focusWidget(), control<QWidget>("DBLookupComboBoxGrupo"));
+    click("BtnCancelar");
+}
+
+TEST_F(Register, WebCamWithoutADeviceClosesOnlyItsOwnWindow)
+{
+    qunsetenv("VESMAR_CAMERA"); // the system's cameras: none on the test machines
+    open();
+    click("BtnIncluir");
+    type("DBE_NOME", QStringLiteral("PENDENTE"));
+    MessageBoxAnswerer answers;
+    click("btnWebCam");
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(answers.texts().value(0), QStringLiteral("Não há serviço de webcam ativo.\nFechando a captura de foto."));
+    EXPECT_EQ(answers.titles().value(0), QStringLiteral("Tarvendo  [Não foi encontrado WebCam]"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text("DBE_NOME"), QStringLiteral("PENDENTE")) << "the pending member stays";
+    click("BtnGravar");
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(Register, WebCamCapturesAPortraitNamedAfterTheMemberWithoutReplacingAnothersFile)
+{
+    qputenv("VESMAR_CAMERA", "teste");
+    addMember(20, QStringLiteral("JOSÉ PEREIRA"), 11, QString()); // a namesake
+    open();
+    MessageBoxAnswerer boxes;
+    QStringList captured;
+    for (int namesake = 0; namesake < 2; ++namesake) {
+        WebCamDriver driver([&](TForm_WebCam *webcam) {
+            auto *video = static_cast<TestVideoSource *>(webcam->video());
+            QTRY_VERIFY(webcam->findChild<QPushButton *>("btnStart")->isEnabled());
+            webcam->findChild<QPushButton *>("btnStart")->click();
+            QTRY_VERIFY(video->framesDrawn() > 3);
+            EXPECT_NE(video->captureThread(), QThread::currentThread()) << "frames come from a thread of their own";
+            EXPECT_EQ(video->frameSize(), QSize(640, 480));
+            QTRY_VERIFY(!webcam->findChild<QLabel *>("imgWebCam")->pixmap().isNull());
+            webcam->findChild<QPushButton *>("btnCapture")->click(); // while frames keep arriving
+            webcam->findChild<QPushButton *>("btnCapture")->click(); // a second capture replaces the first
+        });
+        click("btnLast"); // the JOSÉ PEREIRAs come last
+        if (namesake == 1)
+            click("btnPrior");
+        click("btnWebCam");
+        ASSERT_TRUE(driver.done());
+        EXPECT_FALSE(button("BtnIncluir")->isEnabled()) << "the capture puts the register into edit mode";
+        captured << text("DBE_FOTO");
+        click("BtnGravar");
+    }
+    qunsetenv("VESMAR_CAMERA");
+    EXPECT_EQ(boxes.texts().size(), 2) << boxes.texts().join('/').toStdString(); // the two saves
+    EXPECT_TRUE(captured.value(0).startsWith(QStringLiteral("JOSÉ PEREIRA"))) << captured.value(0).toStdString();
+    EXPECT_NE(captured.value(0), captured.value(1)) << "namesakes keep their own photo files";
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files).size(), 2) << QDir(photos).entryList().join(',').toStdString();
+    const QImage photo(photos + QLatin1Char('/') + captured.value(0));
+    ASSERT_FALSE(photo.isNull());
+    EXPECT_NEAR(double(photo.width()) / photo.height(), 15.9 / 25.6, 0.01) << "the card's photo frame shape";
+    EXPECT_EQ(photo.height(), 480);
+}

@@ -30,7 +30,13 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
 
 QString SingleInstance::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Read directly: asking Qt for the runtime location when the session has
+    // none (a login over ssh, a service) prints a warning at every start.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("Vesmar"));
 }
 
 bool SingleInstance::claim()

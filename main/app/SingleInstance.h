@@ -20,7 +20,8 @@ public:
     // folder: where the lock file and the socket live; one folder per user.
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
 
-    // The user's runtime folder ($XDG_RUNTIME_DIR).
+    // The user's runtime folder ($XDG_RUNTIME_DIR), or without one the
+    // folder Vesmar in the user's cache folder.
     static QString defaultFolder();
 
     // True when this process is the first copy; it then listens for requests.

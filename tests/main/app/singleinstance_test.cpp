@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,36 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
     next.kill();
     next.waitForFinished();
     EXPECT_FALSE(QString::fromUtf8(next.readAllStandardError()).contains("Este programa já esta em execução !!!"));
+}
+
+// Without a session runtime folder (a login over ssh) the guard lives in the
+// user's cache folder, and starting prints no warning about it.
+TEST(SingleInstance, FolderWithoutARuntimeDirectoryIsTheCacheAndNothingIsPrinted)
+{
+    QTemporaryDir home;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        qputenv("XDG_CACHE_HOME", oldCache);
+    });
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { warnings << text; });
+    const QString folder = SingleInstance::defaultFolder();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(folder, QDir(home.path()).filePath("Vesmar"));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    SingleInstance guard(folder);
+    EXPECT_TRUE(guard.claim());
+
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    EXPECT_EQ(SingleInstance::defaultFolder(), home.path());
 }
 
 } // namespace

@@ -6,12 +6,18 @@
 namespace ConsultasMembros {
 namespace {
 
-// The group list: the member's row with the group's and the congregation's
-// names (TBL_MEMBROS.MINISTERIO is the key, TBL_MINISTERIOS.MINISTERIO the name).
-const QString kListaDeGrupos = QStringLiteral(
-    "SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO "
+const QString kComGrupoEIgreja = QStringLiteral(
     "FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
     "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
+
+// The group list: the columns its grid and report show, with the group's and
+// the congregation's names (TBL_MEMBROS.MINISTERIO is the key,
+// TBL_MINISTERIOS.MINISTERIO the name). Only these: a congregation's whole
+// membership is a large list.
+const QString kListaDeGrupos = QStringLiteral(
+    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
+    "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS, "
+    "TBL_MEMBROS.MINISTERIO, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ") + kComGrupoEIgreja;
 
 // A month of a date column as 1 to 12; the indexes of the month searches
 // are on this same expression.
@@ -83,10 +89,10 @@ Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
 
 Busca aniversariantes(int mes, const QVariant &igreja)
 {
-    return {QStringLiteral("SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MINISTERIOS.MINISTERIO "
-                           "FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
-                           "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID WHERE ")
-                + mesDe("DATA_NASC")
+    return {QStringLiteral("SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.ENDERECO, TBL_MEMBROS.DATA_NASC, "
+                           "TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, TBL_MEMBROS.CELULAR, "
+                           "TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MEMBROS.MINISTERIO, TBL_MINISTERIOS.MINISTERIO ")
+                + kComGrupoEIgreja + QStringLiteral("WHERE ") + mesDe("DATA_NASC")
                 + QStringLiteral(" = :pMes AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
                                  "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER)"),
             {{QStringLiteral("pMes"), mes}, {QStringLiteral("pIgreja"), igreja}}};

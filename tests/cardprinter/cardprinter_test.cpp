@@ -239,6 +239,17 @@ TEST_F(CardPrinter, EachCardShowsOnlyItsOwnPhoto)
     }
 }
 
+TEST_F(CardPrinter, ACardHasTheNameAsQueuedAndEverythingElseAsItIsNow)
+{
+    const qint64 id = queue({QStringLiteral("ANA SOUZA"), 1, 2});
+    run(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'ANA SOUZA LIMA', RG = '99.888.777-6' WHERE ID = :ID"), {{"ID", id}});
+    connect();
+    const QStringList texts = textsOf(CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos), 0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("ANA SOUZA")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("ANA SOUZA LIMA")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("99.888.777-6")));
+}
+
 TEST_F(CardPrinter, AnEmptyQueuePrintsOnePageThatSaysSo)
 {
     connect();

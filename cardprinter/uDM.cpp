@@ -3,8 +3,6 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 
-#include <QSqlQuery>
-
 TDM *DM = nullptr;
 
 QString TDM::queueStatement()
@@ -39,18 +37,10 @@ TDM::~TDM()
 
 void TDM::DataModuleCreate()
 {
+    // Read-only never upgrades: an older file is refused with a message that
+    // asks to open Vesmar once, a newer one like any foreign file.
     const QString caminho = IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"),
                                                                         QStringLiteral("wcaminho"));
-    if (!Conexao.open(caminho, Database::Access::ReadOnly)) {
+    if (!Conexao.open(caminho, Database::Access::ReadOnly))
         m_connectionError = Conexao.lastError();
-        return;
-    }
-    QSqlQuery versao(Conexao.connection());
-    if (!versao.exec(QStringLiteral("PRAGMA user_version")) || !versao.next()
-        || versao.value(0).toInt() != Database::SchemaVersion) {
-        m_connectionError = QStringLiteral("O banco de dados \"%1\" ainda não foi atualizado pelo Vesmar; "
-                                           "abra o Vesmar uma vez antes de imprimir crachás.")
-                                .arg(caminho);
-        Conexao.close();
-    }
 }

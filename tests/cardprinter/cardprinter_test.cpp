@@ -85,16 +85,25 @@ TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
     // Vesmar upgrades an older file when it opens it for writing; the card
     // printer never does, so it refuses it rather than read missing columns.
     writer.close();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
-        db.setDatabaseName(dbPath);
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(Database::SchemaVersion + 1)));
-        db.close();
+    for (const int version : {Database::SchemaVersion - 1, Database::SchemaVersion + 1}) {
+        SCOPED_TRACE(version);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
+            db.setDatabaseName(dbPath);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("age"));
+        const QByteArray before = digestOf(dbPath);
+        TDM module;
+        EXPECT_FALSE(module.isConnected());
+        if (version < Database::SchemaVersion) {
+            EXPECT_TRUE(module.connectionError().contains(QStringLiteral("abra o Vesmar uma vez")))
+                << module.connectionError().toStdString();
+        }
+        EXPECT_EQ(digestOf(dbPath), before);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("age"));
-    TDM module;
-    EXPECT_FALSE(module.isConnected());
 }
 
 TEST_F(CardPrinter, TheConnectionRefusesEveryWrite)

@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "DateText.h"
+#include "ElementosDeRelatorio.h"
 #include "LivroCaixa.h"
 
 #include <DatasetRowSource.h>
@@ -11,74 +12,10 @@ namespace RelEntradaSaida {
 namespace {
 
 using namespace report;
+using namespace ElementosDeRelatorio;
 
-const QString kValor = QStringLiteral("#,0.00;-#,0.00");
-// The currency symbol before the amount, a negative one in parentheses.
-const QString kMoeda = QStringLiteral("R$ #,0.00;(R$ #,0.00)");
-const QString kMoedaMenos = QStringLiteral("R$ #,0.00;-R$ #,0.00");
 const QColor kLaranja(0xFF, 0x66, 0x00);
 const QStringList kValoresDoLancamento{QStringLiteral("DEBITO"), QStringLiteral("CREDITO")};
-
-FontSpec fonte(const char *familia, double pontos, bool negrito = false, bool italico = false)
-{
-    return {QString::fromLatin1(familia), pontos, negrito, italico};
-}
-
-Element elemento(ElementKind kind, const QString &textoOuCampo, QRectF rect, const FontSpec &font,
-                 QColor cor = Qt::black, HAlign alinhamento = HAlign::Left)
-{
-    Element e;
-    e.kind = kind;
-    (kind == ElementKind::Label ? e.text : e.field) = textoOuCampo;
-    e.rect = rect;
-    e.font = font;
-    e.color = cor;
-    e.hAlign = alinhamento;
-    return e;
-}
-
-Element rotulo(const QString &texto, QRectF rect, const FontSpec &font, HAlign alinhamento = HAlign::Left)
-{
-    return elemento(ElementKind::Label, texto, rect, font, Qt::black, alinhamento);
-}
-
-Element campo(const QString &nome, QRectF rect, const FontSpec &font, QColor cor = Qt::black,
-              HAlign alinhamento = HAlign::Left)
-{
-    return elemento(ElementKind::Field, nome, rect, font, cor, alinhamento);
-}
-
-Element valor(const QString &nome, QRectF rect, const FontSpec &font, QColor cor, const QString &formato = kValor)
-{
-    Element e = campo(nome, rect, font, cor, HAlign::Right);
-    e.format = formato;
-    return e;
-}
-
-Element soma(const QString &nome, QRectF rect, const FontSpec &font, QColor cor, SumScope escopo,
-             const QString &formato = kValor)
-{
-    Element e = valor(nome, rect, font, cor, formato);
-    e.kind = ElementKind::Sum;
-    e.scope = escopo;
-    return e;
-}
-
-Element linha(double left, double top, double width)
-{
-    Element e;
-    e.kind = ElementKind::Line;
-    e.rect = QRectF(left, top, width, 0);
-    return e;
-}
-
-ReportDefinition relatorio(const QString &titulo)
-{
-    ReportDefinition def;
-    def.name = titulo;
-    def.allowFileExport = true;
-    return def;
-}
 
 // Columns of the entry lists: date, description, type, debit, credit.
 struct Colunas {

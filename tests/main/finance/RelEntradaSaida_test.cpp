@@ -1,12 +1,10 @@
 // The cash book's seven reports over a small cash book of two
 // congregations, checked in the text of the PDF they export.
 #include "CaixaFixture.h"
+#include "Impressos.h"
 #include "LivroCaixa.h"
 #include "RelEntradaSaida.h"
 
-#include <PageRenderer.h>
-
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -34,18 +32,7 @@ protected:
         lanca("2026-04-01", "FORA DO PERÍODO", kOfertas, kMatriz, {}, reais("5.000,00"));
     }
 
-    // The PDF's text, its lines with their runs of spaces made one.
-    QString pdfText(const report::ReportDocument &doc)
-    {
-        const QString pdf = home.filePath(QStringLiteral("relatorio.pdf"));
-        report::exportPdf(doc, pdf);
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(pdftotext.waitForFinished(30000));
-        QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-        return text;
-    }
+    QString pdfText(const report::ReportDocument &doc) { return textoDoPdf(doc, QDir(home.path())); }
 };
 
 // Lines of `text` that contain every one of `parts`.

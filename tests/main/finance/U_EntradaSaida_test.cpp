@@ -3,6 +3,7 @@
 // its balance, and the report buttons' messages and previews.
 #include "CaixaFixture.h"
 #include "Comandos.h"
+#include "Impressos.h"
 #include "U_EntradaSaida.h"
 
 #include "KeyTyping.h"
@@ -12,8 +13,6 @@
 #include "DBLookupComboBox.h"
 #include "MoneyEdit.h"
 
-#include <ReportPreview.h>
-
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -90,16 +88,8 @@ protected:
     // (empty when none was shown) with the boxes shown before.
     std::pair<report::ReportDocument, QStringList> imprime(const char *button)
     {
-        report::ReportDocument shown;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
-                shown = preview->document();
-                preview->reject();
-            }
-        });
-        poll.start(5);
-        const QStringList boxes = clica(button);
+        QStringList boxes;
+        const report::ReportDocument shown = documentoMostrado([&] { boxes = clica(button); });
         return {shown, boxes};
     }
 

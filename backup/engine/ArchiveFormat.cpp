@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -144,14 +146,18 @@ TBlockHeader TBlockHeader::Unpack(const std::uint8_t *bytes)
 
 namespace {
 
-bool IsValidUtf8(const std::string &text)
+// The code points of text, or nothing when it is not valid UTF-8.
+std::optional<std::u32string> DecodeUtf8(const std::string &text)
 {
+    std::u32string codes;
+    codes.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         const auto c = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
         std::uint32_t code = 0;
         if (c < 0x80) {
+            codes += char32_t(c);
             ++i;
             continue;
         } else if (c >= 0xC2 && c <= 0xDF) {
@@ -164,23 +170,29 @@ bool IsValidUtf8(const std::string &text)
             length = 4;
             code = c & 0x07;
         } else {
-            return false;
+            return std::nullopt;
         }
         if (i + length > text.size())
-            return false;
+            return std::nullopt;
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);
             if ((next & 0xC0) != 0x80)
-                return false;
+                return std::nullopt;
             code = code << 6 | (next & 0x3F);
         }
         // Overlong forms, surrogates and code points beyond Unicode.
         if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
             (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
+            return std::nullopt;
+        codes += char32_t(code);
         i += length;
     }
-    return true;
+    return codes;
+}
+
+bool IsValidUtf8(const std::string &text)
+{
+    return DecodeUtf8(text).has_value();
 }
 
 void AppendUtf8(std::string &out, std::uint32_t code)
@@ -203,6 +215,18 @@ constexpr std::uint16_t Windows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The Windows-1252 byte of a character, or nothing when it has no place there.
+std::optional<char> Windows1252Byte(char32_t code)
+{
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return char(code);
+    for (std::size_t i = 0; i < std::size(Windows1252High); ++i) {
+        if (Windows1252High[i] == code)
+            return char(0x80 + i);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string ArchiveNameToUtf8(const std::string &stored)
@@ -216,4 +240,24 @@ std::string ArchiveNameToUtf8(const std::string &stored)
         AppendUtf8(text, byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : byte);
     }
     return text;
+}
+
+TStoredName ArchiveNameFromUtf8(const std::string &name)
+{
+    const auto codes = DecodeUtf8(name);
+    if (!codes)
+        return {name, TNameStorage::AsIs};
+    std::string bytes;
+    bytes.reserve(codes->size());
+    for (const char32_t code : *codes) {
+        const auto byte = Windows1252Byte(code);
+        if (!byte)
+            return {name, TNameStorage::Utf8};
+        bytes += *byte;
+    }
+    // Bytes such as "\xC3\xA9" ("Ã©") would read back as UTF-8 ("é"): such a
+    // name keeps its UTF-8 form so that it is restored under its own name.
+    if (bytes != name && IsValidUtf8(bytes))
+        return {name, TNameStorage::Utf8};
+    return {std::move(bytes), TNameStorage::Windows1252};
 }

@@ -36,7 +36,7 @@ struct TArchiveHeader {
 
 // One file of the archive's table.
 struct TArchiveEntry {
-    std::string Path;            // absolute POSIX path, at most 128 bytes
+    std::string Path;            // absolute POSIX path, at most 128 bytes as stored
     std::uint32_t Size = 0;      // low 32 bits of the size when scanned
     std::uint32_t Crc = 0;       // FileCrc32 of the contents; 0 without CRCs
     std::uint32_t Attributes = 0; // Windows attribute bits (see FileAttributes.h)
@@ -71,6 +71,19 @@ struct TBlockHeader {
 constexpr std::int32_t RoundUpToCipherBlock(std::int32_t n) { return (n + 7) & ~7; }
 
 // Names in the table are 8-bit text: archives made on Windows hold them in
-// its code page (Windows-1252), ours in UTF-8. A name that is valid UTF-8 is
-// taken as it is; any other is read as Windows-1252.
+// its code page (Windows-1252); ours too when the name fits it, else UTF-8
+// (ArchiveNameFromUtf8). A name that is valid UTF-8 is taken as it is; any
+// other is read as Windows-1252.
 std::string ArchiveNameToUtf8(const std::string &stored);
+
+// How a name goes into the table. Windows1252: every character has a place in
+// that code page, one byte each, as the Windows program wrote them (ASCII names
+// are unchanged). Utf8: some character has none, or the code-page bytes would
+// read back as a different UTF-8 name; the Windows program will show such a
+// name garbled. AsIs: the name is not UTF-8 text; its bytes are kept.
+enum class TNameStorage : std::uint8_t { Windows1252, Utf8, AsIs };
+struct TStoredName {
+    std::string Bytes;
+    TNameStorage Storage;
+};
+TStoredName ArchiveNameFromUtf8(const std::string &name);

@@ -24,8 +24,10 @@ void TArchiveWriter::WriteTable(const std::vector<TArchiveEntry> &entries)
 {
     const auto count = PackFileCount(std::int32_t(entries.size()));
     stream_->WriteData(count.data(), count.size());
-    for (const auto &entry : entries)
+    for (TArchiveEntry entry : entries) {
+        entry.Path = ArchiveNameFromUtf8(entry.Path).Bytes;
         stream_->WriteEntry(entry);
+    }
 }
 
 void TArchiveWriter::WriteBlock(const std::uint8_t *chunk, std::int32_t length)

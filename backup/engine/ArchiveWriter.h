@@ -24,6 +24,7 @@ public:
     ~TArchiveWriter();
 
     void WriteHeader(const TArchiveHeader &header);
+    // Entries hold local (UTF-8) paths; each is stored as ArchiveNameFromUtf8 says.
     void WriteTable(const std::vector<TArchiveEntry> &entries);
     // One data block of 1..4096 file bytes.
     void WriteBlock(const std::uint8_t *chunk, std::int32_t length);

@@ -96,6 +96,7 @@ private:
         state_ = std::make_unique<TArchiveState>(e_.ArchiveStateFile);
         ScanIncludes();
         ApplyExcludes();
+        WarnAboutUtf8Names();
         for (const auto &entry : e_.fileEntries_)
             stat.TotalBytes += entry.Size;
         Ask(e_.OnEndFileScan, "Terminated by user by end of file scan");
@@ -176,6 +177,19 @@ private:
         }
     }
 
+    // Names go into the table in Windows-1252 so the Windows program reads
+    // them; one that cannot is stored in UTF-8, and the log says so.
+    void WarnAboutUtf8Names()
+    {
+        for (const auto &entry : e_.fileEntries_) {
+            if (ArchiveNameFromUtf8(entry.Path).Storage != TNameStorage::Utf8)
+                continue;
+            ++warnings_;
+            e_.LogLine("WARNING :" + entry.Path +
+                       " is stored in UTF-8, not in Windows-1252: the Windows program shows its name garbled");
+        }
+    }
+
     int ScanDirectory(const std::string &mask, bool recursive)
     {
         e_.ProcessMessages();
@@ -251,7 +265,8 @@ private:
         }
         if ((attributes & (faHidden | faSysFile)) && !e_.BackupHiddenSysFiles)
             return false;
-        if (path.size() > ArchivePathCapacity) {
+        // The limit counts the bytes the table stores, not the local UTF-8 ones.
+        if (ArchiveNameFromUtf8(path).Bytes.size() > ArchivePathCapacity) {
             Warn(PathTooLong, path, path + " has a path too long for the archive and was not backed up");
             return false;
         }

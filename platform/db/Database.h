@@ -35,7 +35,7 @@ public:
 
     // Marks our files: PRAGMA application_id / user_version of the schema.
     static constexpr int ApplicationId = 0x56534D52; // "VSMR"
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     explicit Database(const QString &connectionName, DatabaseFormat format = defaultFormat());
     ~Database();

@@ -47,6 +47,7 @@ void bringToFront(TForm_Usuario &login)
 
 int main(int argc, char *argv[])
 {
+    SingleInstance::provideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesmar"));
 
@@ -68,8 +69,18 @@ int main(int argc, char *argv[])
     DM = dataModule.get();
     if (!DM->isConnected()) {
         // The program goes on without a database; the login says so again.
+        // Below the usual text, why: a database of a newer program, or an
+        // upgrade that could not be done, is no matter of the path.
         QMessageBox box(QMessageBox::NoIcon, QString(),
                         QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o caminho está correto."),
+                        QMessageBox::Ok);
+        box.setInformativeText(DM->connectionError());
+        box.exec();
+    } else if (const QString copy = DM->ADOConexao.upgradeBackup(); !copy.isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QString(),
+                        QStringLiteral("O banco de dados foi atualizado para esta versão do Vesmar.\n"
+                                       "Uma cópia do banco de dados como estava antes foi guardada em:\n%1")
+                            .arg(copy),
                         QMessageBox::Ok);
         box.exec();
     }

@@ -94,7 +94,8 @@ Busca aniversariantes(int mes, const QVariant &igreja)
                            "TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MEMBROS.MINISTERIO, TBL_MINISTERIOS.MINISTERIO ")
                 + kComGrupoEIgreja + QStringLiteral("WHERE ") + mesDe("DATA_NASC")
                 + QStringLiteral(" = :pMes AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
-                                 "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER)"),
+                                 "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER), "
+                                 "TBL_MEMBROS.NOME COLLATE PTBR"),
             {{QStringLiteral("pMes"), mes}, {QStringLiteral("pIgreja"), igreja}}};
 }
 

@@ -46,7 +46,7 @@ int itemEscolhido(const QStringList &itens, const QString &texto);
 std::optional<QString> recusaGrupos(const QString &igreja);
 Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja);
 // "Aniversariantes": the active members of a congregation born in a month,
-// by day of the month.
+// by day of the month, then by name.
 Busca aniversariantes(int mes, const QVariant &igreja);
 // "Parametrizado": active or inactive members of a form of address and a
 // congregation, by name.

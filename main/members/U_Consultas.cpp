@@ -92,7 +92,7 @@ void TForm_Consulta::FormCreate()
     const auto data = GridColumn::Kind::Date;
     ui->gridGrupos->setDataset(DM->DS_ConsultaGrupo,
                                {campo("NOME", "", 240), campo("TBL_MINISTERIOS.MINISTERIO", "CONGREGAÇÃO", 160),
-                                campo("TELEFONE1"), campo("TELEFONE2"), campo("TELEFONE_PAIS_ORIGEM"),
+                                campo("TELEFONE1"), campo("TELEFONE2"), campo("TELEFONE_PAIS_ORIGEM", "", 170),
                                 campo("CELULAR"), campo("EMAIL", "", 180), campo("OBS", "", 200)});
     ui->gridAni->setDataset(DM->ds_Aniversarios, {campo("NOME", "", 240), campo("ENDERECO", "", 220),
                                                   campo("DATA_NASC", "", 90, data), campo("TELEFONE1"),

@@ -73,9 +73,10 @@ qint64 Gravador::grava(const Lancamento &lancamento)
 {
     Dataset insere(&m_database);
     insere.setSql(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, "
-                                 "DEBITO, CREDITO) VALUES (:WDATA, :WDESCRICAO, :WTIPO, :WIDCATEGORIA, "
-                                 ":WIDIGREJA, :WDEBITO, :WCREDITO)"));
+                                 "DEBITO, CREDITO, ID_DIZIMO) VALUES (:WDATA, :WDESCRICAO, :WTIPO, :WIDCATEGORIA, "
+                                 ":WIDIGREJA, :WDEBITO, :WCREDITO, :WIDDIZIMO)"));
     defineValores(insere, lancamento);
+    insere.setParam(QStringLiteral("WIDDIZIMO"), lancamento.idDizimo ? QVariant(lancamento.idDizimo) : QVariant());
     Dataset codigo(&m_database);
     codigo.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID"));
     // The code is read on the same connection before anything else can

@@ -39,6 +39,7 @@ struct Lancamento {
     qint64 idCategoria = 0;
     qint64 idIgreja = 0;
     Money valor;
+    qint64 idDizimo = 0; // the tithe this credit books (0: none); deleting the tithe deletes it
 
     Money debito() const { return tipo == kDebito ? valor : Money(); }
     Money credito() const { return tipo == kDebito ? Money() : valor; }

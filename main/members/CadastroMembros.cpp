@@ -13,12 +13,14 @@ namespace CadastroMembros {
 
 namespace {
 
-// The register's search statement up to its WHERE: the member with the
-// names of the form of address and of the congregation.
+// The register's search statement up to its WHERE: the columns of the
+// search grid (with the form of address by name), not every column of the
+// member, so a search that lists thousands of members stays quick.
 const QString kBuscaMembros = QStringLiteral(
-    "SELECT TBL_MEMBROS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MINISTERIOS.MINISTERIO "
-    "FROM (TBL_MEMBROS LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
-    "LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID ");
+    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, TBL_MEMBROS.CELULAR, "
+    "TBL_MEMBROS.ENDERECO, TBL_MEMBROS.NUMERO, TBL_MEMBROS.BAIRRO, TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.PAIS_ORIGEM, "
+    "TBL_TRATAMENTOS.TRATAMENTO "
+    "FROM TBL_MEMBROS LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID ");
 
 // Runs a one-value statement; the value of its first column, or NULL.
 QVariant umValor(Database &database, const QString &sql, const QVariantList &valores = {})

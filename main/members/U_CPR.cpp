@@ -158,7 +158,7 @@ void TForm_CPR::FormCreate()
          {QStringLiteral("CELULAR"), {}, 110},       {QStringLiteral("ENDERECO"), {}, 200},
          {QStringLiteral("NUMERO"), {}, 60},         {QStringLiteral("BAIRRO"), {}, 140},
          {QStringLiteral("DATA_NASC"), {}, 90, GridColumn::Kind::Date},
-         {QStringLiteral("PAIS_ORIGEM"), {}, 110},   {QStringLiteral("TBL_TRATAMENTOS.TRATAMENTO"), {}, 110}});
+         {QStringLiteral("PAIS_ORIGEM"), {}, 110},   {QStringLiteral("TRATAMENTO"), {}, 110}});
 
     connect(membro, &Dataset::rowChanged, this, [this] {
         atualizaCabecalho();

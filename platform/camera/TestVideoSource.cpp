@@ -1,6 +1,7 @@
 #include "TestVideoSource.h"
 
 #include <QPainter>
+#include <QTime>
 
 QString TestVideoSource::deviceName()
 {
@@ -57,7 +58,9 @@ QImage TestVideoSource::drawFrame(QSize size, int number)
     const int bar = size.width() / 8;
     painter.fillRect((number * 8) % (size.width() + bar) - bar, 0, bar, size.height(), QColor(255, 255, 255, 90));
     painter.setPen(Qt::white);
-    painter.drawText(frame.rect(), Qt::AlignCenter, QString::number(number));
+    // The clock makes every frame unique, as a real camera's are.
+    painter.drawText(frame.rect(), Qt::AlignCenter,
+                     QStringLiteral("%1\n%2").arg(number).arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))));
     return frame;
 }
 

@@ -7,8 +7,8 @@
 #include <atomic>
 
 // A capture device that needs no hardware: one device, "Câmera de teste
-// (imagens geradas)", whose frames (a colour gradient, a moving bar and the
-// frame number) are drawn on a thread of its own about 30 times a second and
+// (imagens geradas)", whose frames (a colour gradient, a moving bar, the frame
+// number and the time) are drawn on a thread of its own about 30 times a second and
 // delivered like a real camera's.
 class TestVideoSource : public VideoSource
 {

@@ -167,7 +167,8 @@ TEST(CepFill, TheAddressGoesIntoTheMemberRowUpperCaseAndCutToWidth)
     QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     const QString path = dir.filePath(QStringLiteral("igreja.db"));
-    ASSERT_TRUE(Database::createFile(path, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error));
+    ASSERT_TRUE(Database::createFile(path, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
+        << error.toStdString();
     Database database(QStringLiteral("cep-fill"));
     ASSERT_TRUE(database.open(path));
     Dataset member(&database);

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -26,6 +27,17 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent)
             readRequest(socket);
         }
     });
+}
+
+void SingleInstance::provideRuntimeFolder()
+{
+    if (!qEnvironmentVariable("XDG_RUNTIME_DIR").isEmpty())
+        return;
+    const QString folder = defaultFolder();
+    // Qt takes a runtime folder only when it is the user's alone.
+    if (QDir().mkpath(folder)
+        && QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 QString SingleInstance::defaultFolder()

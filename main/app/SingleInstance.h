@@ -23,6 +23,10 @@ public:
     // The user's runtime folder ($XDG_RUNTIME_DIR), or without one the
     // folder Vesmar in the user's cache folder.
     static QString defaultFolder();
+    // Called before the application object: a session without a runtime
+    // folder (a login over ssh, a service) gets the one above, private to
+    // the user, so Qt finds one too and prints no warning at every start.
+    static void provideRuntimeFolder();
 
     // True when this process is the first copy; it then listens for requests.
     // False only when another copy holds the lock: a folder where no lock

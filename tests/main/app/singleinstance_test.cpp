@@ -160,6 +160,11 @@ TEST(SingleInstance, FolderWithoutARuntimeDirectoryIsTheCacheAndNothingIsPrinted
     SingleInstance guard(folder);
     EXPECT_TRUE(guard.claim());
 
+    // Qt is then given that folder, private to the user.
+    SingleInstance::provideRuntimeFolder();
+    EXPECT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR"), folder);
+    EXPECT_EQ(QFile::permissions(folder) & 0x0077, QFileDevice::Permissions());
+
     qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
     EXPECT_EQ(SingleInstance::defaultFolder(), home.path());
 }

@@ -1,0 +1,75 @@
+// The tithes spreadsheet, read back with openpyxl.
+#include "CaixaFixture.h"
+#include "Dizimos.h"
+#include "PlanilhaDizimos.h"
+
+#include <QProcess>
+
+namespace {
+
+class PlanilhaDizimosTest : public CaixaFixture {
+protected:
+    void SetUp() override
+    {
+        CaixaFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES "
+                            "(12, 'JOSÉ CONCEIÇÃO', 1, 1), (14, 'RUI NORTE', 2, 1)"));
+        for (const auto &[membro, data, forma, valor] :
+             {std::tuple{12, "15/12/1999", "PIX", "100,00"}, std::tuple{12, "10/01/2035", "CARTÃO CRÉDITO", "1.234,56"},
+              std::tuple{14, "20/01/2026", "CHEQUE", "999,00"}})
+            Dizimos::grava(DM->ADOConexao,
+                           *Dizimos::confere({membro, QStringLiteral("M"), QString::fromLatin1(data),
+                                              QString::fromUtf8(forma), QString::fromLatin1(valor), false},
+                                             nullptr));
+    }
+
+    // Every written cell as "A1=value|format", one per line, in row order.
+    QString celulas(const QString &arquivo)
+    {
+        QProcess python;
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import openpyxl,sys\n"
+                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "for row in ws.iter_rows():\n"
+                            "  for c in row:\n"
+                            "    if c.value is not None: print(f'{c.coordinate}={c.value}|{c.number_format}')\n"),
+             arquivo});
+        EXPECT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+        return QString::fromUtf8(python.readAllStandardOutput());
+    }
+};
+
+} // namespace
+
+TEST_F(PlanilhaDizimosTest, TithesOfTheCongregationOfEveryDateUnderTheHeadings)
+{
+    const QString arquivo = home.filePath(QStringLiteral("dizimos.xlsx"));
+    EXPECT_EQ(PlanilhaDizimos::exporta(*DM->ADOQueryListaDizimistasGeral, kMatriz, arquivo,
+                                       QDateTime(QDate(2026, 3, 5), QTime(14, 30))),
+              2);
+    const QString cells = celulas(arquivo);
+    for (const char *c : {"G2=2026-03-05 14:30:00|dd/mm/yyyy hh:mm:ss", "B2=Código:|General",
+                          "C2=Nome do Membro:|General", "D2=Tratamento:|General", "E2=Forma:|General",
+                          "F2=Valor R$:|General", "B5=12|General", "C5=JOSÉ CONCEIÇÃO|General", "E5=PIX|General",
+                          "F5=100|#,##0.00", "E6=CARTÃO CRÉDITO|General", "F6=1234.56|#,##0.00"})
+        EXPECT_TRUE(cells.contains(QString::fromUtf8(c))) << c << "\n" << cells.toStdString();
+    EXPECT_FALSE(cells.contains(QStringLiteral("RUI NORTE")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("B7=")));
+
+    // No congregation: the headings only.
+    EXPECT_EQ(PlanilhaDizimos::exporta(*DM->ADOQueryListaDizimistasGeral, QVariant(), arquivo), 0);
+    const QString soTitulos = celulas(arquivo);
+    EXPECT_TRUE(soTitulos.contains(QStringLiteral("F2=Valor R$:")));
+    EXPECT_FALSE(soTitulos.contains(QStringLiteral("B5=")));
+}
+
+TEST(PlanilhaDizimosArquivo, ProposedInTheDocumentsFolderWithTheDate)
+{
+    EXPECT_TRUE(PlanilhaDizimos::arquivoProposto(QDateTime(QDate(2026, 3, 5), QTime(14, 30)))
+                    .endsWith(QStringLiteral("/Dizimos 2026-03-05 14h30.xlsx")));
+}

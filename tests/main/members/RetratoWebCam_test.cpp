@@ -24,7 +24,10 @@ TEST(RetratoWebCam, TheCentredPortraitKeepsTheCardFrameShape)
             frame.setPixelColor(frame.width() / 2, y, Qt::white);
         const QImage photo = RetratoWebCam::recorte(frame);
         EXPECT_EQ(photo.size(), c.photo) << c.frame.width() << "x" << c.frame.height();
-        EXPECT_EQ(photo.pixelColor(photo.width() / 2, photo.height() / 2), QColor(Qt::white));
+        bool centred = false; // within a pixel of the middle (odd widths)
+        for (int x = photo.width() / 2 - 1; x <= photo.width() / 2 + 1; ++x)
+            centred = centred || photo.pixelColor(x, photo.height() / 2) == QColor(Qt::white);
+        EXPECT_TRUE(centred) << c.frame.width() << "x" << c.frame.height();
     }
     EXPECT_TRUE(RetratoWebCam::recorte(QImage()).isNull());
 }

@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "FrmDM.h"
 #include "IniFile.h"
+#include "CadastroMembros.h"
 #include "U_CPR.h"
 
 #include <QApplication>
@@ -106,6 +107,26 @@ double baseline(Database &db)
     return ms(clock);
 }
 
+// One search statement of the register through the C API, every row stepped.
+double bareSearch(Database &db, CadastroMembros::ModoBusca modo, const QString &text, int *rows)
+{
+    const CadastroMembros::Busca busca = CadastroMembros::busca(modo, text);
+    auto *handle = *static_cast<sqlite3 **>(db.connection().driver()->handle().data());
+    QString sql = busca.sql;
+    sql.replace(QLatin1Char(':') + busca.parametro, QStringLiteral("?"));
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
+    const QByteArray value = busca.valor.toString().toUtf8();
+    sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    *rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        ++*rows;
+    sqlite3_finalize(statement);
+    return ms(clock);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,6 +187,13 @@ int main(int argc, char **argv)
         }
         return worst;
     };
+    for (const auto &[modo, text] : {std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "M"},
+                                     std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "MARIA"},
+                                     std::pair{CadastroMembros::ModoBusca::NomeEmQualquerParte, "S"}}) {
+        int rows = 0;
+        const double took = bareSearch(DM->ADOConexao, modo, QString::fromLatin1(text), &rows);
+        std::printf("baseline: search statement \"%s\" (C API, %6d rows):     %8.1f ms\n", text, rows, took);
+    }
     std::printf("search per keystroke, prefix \"MARIA\" (slowest key):     %8.1f ms\n", typeAndTime("rbBusca0", QStringLiteral("MARIA")));
     std::printf("search per keystroke, contains \"SILVA\" (slowest key):   %8.1f ms\n", typeAndTime("rbBusca1", QStringLiteral("SILVA")));
     std::printf("search per keystroke, code \"54321\" (slowest key):       %8.1f ms\n", typeAndTime("rbBusca2", QStringLiteral("54321")));

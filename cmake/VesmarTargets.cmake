@@ -1,10 +1,19 @@
 # Helpers shared by every folder of the build.
 include(GoogleTest)
 
-# Our own code builds with warnings as errors; generated code (moc, uic) is
-# compiled with the same flags and is expected to stay clean.
+# Our own code builds with warnings as errors (VESMAR_WERROR); generated code
+# (moc, uic) is compiled with the same flags and is expected to stay clean.
+# Under the sanitizers GCC 12 reports -Wrestrict and -Wmaybe-uninitialized
+# inside the standard library (std::string, std::function) where there is
+# nothing wrong: those two stay warnings there.
 function(vesmar_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VESMAR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+    if(VESMAR_SANITIZE)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=maybe-uninitialized)
+    endif()
+  endif()
 endfunction()
 
 # Links the given libraries when they exist in this build, so a folder can
@@ -30,6 +39,7 @@ function(vesmar_add_test_dir)
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
+  set(folder_targets "")
   foreach(file IN LISTS test_files)
     get_filename_component(stem ${file} NAME_WE)
     set(target "t_${prefix}_${stem}")
@@ -49,6 +59,12 @@ function(vesmar_add_test_dir)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300)
+      PROPERTIES TIMEOUT 300 LABELS ${prefix})
+    list(APPEND folder_targets ${target})
   endforeach()
+  # One target and one ctest label per folder ("platform_db"), so a build can
+  # make and run the tests of a few folders only (the sanitizer run does).
+  if(folder_targets)
+    add_custom_target(tests_${prefix} DEPENDS ${folder_targets})
+  endif()
 endfunction()

@@ -3,6 +3,7 @@
 // read-only right, the postal code and the webcam.
 #include "U_CPR.h"
 #include "U_FormWebCam.h"
+#include "UntPrincipal.h"
 
 #include "InstalledChurch.h"
 #include "KeyTyping.h"
@@ -16,6 +17,7 @@
 #include "TestVideoSource.h"
 #include "VideoSource.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -559,4 +561,27 @@ TEST_F(Register, WebCamCapturesAPortraitNamedAfterTheMemberWithoutReplacingAnoth
     ASSERT_FALSE(photo.isNull());
     EXPECT_NEAR(double(photo.width()) / photo.height(), 15.9 / 25.6, 0.01) << "the card's photo frame shape";
     EXPECT_EQ(photo.height(), 480);
+}
+
+TEST_F(Register, TheMainWindowsMembrosCommandOpensTheRegister)
+{
+    UserRights user;
+    user.usuario = QStringLiteral("ADMIN");
+    user.membros = QStringLiteral("SIM");
+    user.soConsulta = QStringLiteral("NAO");
+    TFrmPrincipal main(nullptr, user);
+    for (const char *name : {"bt_cpr", "CadastrodeMembros1"}) {
+        auto *command = main.findChild<QAction *>(QLatin1String(name));
+        ASSERT_TRUE(command) << name;
+        EXPECT_TRUE(command->isEnabled()) << name;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<TForm_CPR *>(QApplication::activeModalWidget()));
+            auto *opened = qobject_cast<TForm_CPR *>(QApplication::activeModalWidget());
+            caption = opened->windowTitle();
+            opened->findChild<QPushButton *>(QStringLiteral("BtnFechar"))->click();
+        });
+        command->trigger();
+        EXPECT_EQ(caption, QStringLiteral("2 - ANA LIMA")) << name;
+    }
 }

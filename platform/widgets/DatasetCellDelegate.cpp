@@ -48,7 +48,10 @@ void DatasetCellDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit || m_typing)
         return;
+    // The row changed by other means (stored, moved, refreshed): that value
+    // is now the one Esc goes back to.
     const QString text = index.data(Qt::EditRole).toString();
+    edit->setProperty(OpenedWith, text);
     if (edit->text() != text)
         edit->setText(text);
 }

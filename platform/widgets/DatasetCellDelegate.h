@@ -11,7 +11,8 @@ class DatasetModel;
 // close box) therefore finds the text in the row it was typed into, and an
 // editor closed by a change of rows has nothing left to write anywhere else.
 //
-// Esc in the editor puts back the value the cell had when the editor opened.
+// Esc in the editor puts back the value the cell had when the editor opened
+// (or when its row was last stored).
 class DatasetCellDelegate : public ZebraDelegate
 {
     Q_OBJECT

@@ -390,6 +390,29 @@ TEST_F(DataAware, GridCellsEditTheirRow)
     EXPECT_EQ(zebra->stripeColor(), ZebraDelegate::grey());
 }
 
+// Keys typed into a grid cell are in the row at once: the navigator's
+// "Gravar" (which takes no focus) stores them in that row; Esc in a cell
+// takes back what was typed there since.
+TEST_F(DataAware, GridCellTypingReachesItsRowBeforeAnyButton)
+{
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "BETO");
+    EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETO"));
+    QTest::mouseClick(navigator->button(DBNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 2").toString(), QStringLiteral("BETO"));
+    EXPECT_EQ(stored("SELECT group_concat(NOME) FROM TBL_PESSOAS").toString(), QStringLiteral("ANA,BETO,CARLA"));
+
+    QTest::keyClicks(editor, "X");
+    EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETOX"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETO"));
+}
+
 TEST_F(DataAware, EnterLeavesABoundMemo)
 {
     obs->setFocus();

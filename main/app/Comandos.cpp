@@ -10,6 +10,7 @@
 #include "U_CadUsuario.h"
 #include "U_Consultas.h"
 #include "U_DadosDaIgreja.h"
+#include "U_DizimosIndividuais.h"
 #include "U_EnviarEmail.h"
 #include "U_EmissaoCracha.h"
 #include "U_EntradaSaida.h"
@@ -32,7 +33,8 @@ const Comandos &comandos()
         {{"bt_grupos", "GruposdeMembros1"}, Right::Grupos,
          "Erro ao tentar exibir o formulário do CadGrupos !!", modal<TForm_CadGrupos>()},
         {{"ToolButton2", "DizimosIndividuais1"}, Right::Entrada,
-         "Erro ao tentar exibir o formulário de Lançamento de Dízimos Individuais  !!", {}},
+         "Erro ao tentar exibir o formulário de Lançamento de Dízimos Individuais  !!",
+         modal<TForm_DizimosIndividuais>()},
         {{"DadosdaIgreja1"}, Right::Cadusers,
          "Erro ao tentar exibir o formulário de Dados da Igreja !!", modal<TForm_DadosDaIgreja>()},
         {{"CadastrodeCongregacoes1"}, Right::Cadusers,

@@ -6,6 +6,7 @@
 #include <SpreadsheetWriter.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace PlanilhaDizimos {
@@ -31,6 +32,8 @@ int exporta(Dataset &query, const QVariant &igreja, const QString &arquivo, cons
         planilha.setText(5 + linha, 5, campo("FORMA").toString());
         planilha.setAmount(5 + linha, 6, Money::fromRaw(campo("VALOR").toLongLong()));
     }
+    // A new user's documents folder may not exist yet.
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
     planilha.save(arquivo);
     return query.recordCount();
 }

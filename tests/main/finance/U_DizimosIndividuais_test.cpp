@@ -1,0 +1,137 @@
+// The tithe window driven through its controls over a real church database.
+#include "CaixaFixture.h"
+#include "Dizimos.h"
+#include "Impressos.h"
+#include "U_Dizimistas.h"
+#include "U_DizimosIndividuais.h"
+
+#include "KeyTyping.h"
+#include "MessageBoxAnswerer.h"
+
+#include "DBGrid.h"
+#include "DBLookupComboBox.h"
+
+#include <DocumentLauncher.h>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct Abertos : office::DocumentLauncher {
+    QStringList arquivos;
+    void open(const QString &path) override { arquivos << path; }
+};
+
+class DizimosIndividuais : public CaixaFixture {
+protected:
+    void SetUp() override
+    {
+        CaixaFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES "
+                            "(12, 'JOSÉ \"ZÉ\" SILVA', 1, 1), (13, 'ANA LIMA', 1, 1)"));
+        window = std::make_unique<TForm_DizimosIndividuais>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CaixaFixture::TearDown();
+    }
+
+    template <class T> T *control(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
+
+    QStringList confirma(const QString &data, const QString &valor, bool inclui)
+    {
+        control<QLineEdit>("mskData")->setText(data);
+        control<QLineEdit>("txtValor")->setText(valor);
+        control<QCheckBox>("CheckBox_IncluiEntradaSaida")->setChecked(inclui);
+        MessageBoxAnswerer answers({QMessageBox::Yes, QMessageBox::Ok});
+        control<QPushButton>("BitBtn1")->click();
+        return answers.texts();
+    }
+
+    std::unique_ptr<TForm_DizimosIndividuais> window;
+};
+
+} // namespace
+
+TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoubleClick)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Lançamento de Dizimo Individual"));
+    auto *codigo = control<QLineEdit>("Edit_ID");
+    codigo->setFocus();
+    typeText(codigo, QStringLiteral("12"));
+    EXPECT_EQ(control<DBLookupComboBox>("DBLookupComboBoxNome")->currentText(), QStringLiteral("JOSÉ \"ZÉ\" SILVA"));
+    EXPECT_EQ(control<QLineEdit>("mskData")->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    control<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("CARTÃO CRÉDITO"));
+
+    EXPECT_EQ(confirma(QStringLiteral("10/03/2026"), QStringLiteral("150,50"), true),
+              QStringList{"Confirma a Inclusão do Dízimo ?"});
+    EXPECT_EQ(confirma(QStringLiteral("11/03/2026"), QStringLiteral("20,00"), false),
+              QStringList{"Confirma a Inclusão do Dízimo ?"});
+    EXPECT_EQ(stored("SELECT group_concat(DATA || ' ' || FORMA || ' ' || VALOR, ';') FROM TBL_DIZIMOS").toString(),
+              QStringLiteral("2026-03-10 CARTÃO CRÉDITO 1505000;2026-03-11 CARTÃO CRÉDITO 200000"));
+    EXPECT_EQ(stored("SELECT DESCRICAO || '|' || CREDITO FROM TBL_ENTRADA_SAIDA").toString(),
+              QStringLiteral("Dízimo de: JOSÉ \"ZÉ\" SILVA|1505000"));
+    EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QString());
+    auto *grid = control<DBGrid>("DBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_TRUE(control<QPushButton>("bt_extrato")->isVisible());
+
+    // A refused amount: the insert message and its reason; nothing written.
+    const QStringList recusa = confirma(QStringLiteral("12/03/2026"), QStringLiteral("0,00"), true);
+    ASSERT_EQ(recusa.size(), 2);
+    EXPECT_TRUE(recusa.at(1).startsWith(
+        QStringLiteral("Erro na gravação dos Dados - Verifique se o Membro indicado não consta campos vazios.")));
+    EXPECT_TRUE(recusa.at(1).contains(QStringLiteral("maior que zero")));
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_DIZIMOS").toInt(), 2);
+
+    // Deleting the credited tithe takes its credit along.
+    {
+        MessageBoxAnswerer answers({QMessageBox::Yes});
+        const QRect celula = grid->visualRect(grid->model()->index(0, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+        EXPECT_EQ(answers.texts(), QStringList{"Confirma a Exclusão do Dízimo de 10/03/2026 ??? "});
+    }
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_DIZIMOS").toInt(), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 0);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+}
+
+TEST_F(DizimosIndividuais, StatementAndSpreadsheetOfTheChosenCongregation)
+{
+    Dizimos::grava(DM->ADOConexao,
+                   *Dizimos::confere({13, QStringLiteral("ANA LIMA"), QStringLiteral("05/01/2026"),
+                                      QStringLiteral("PIX"), QStringLiteral("30,00"), false},
+                                     nullptr));
+    // The report window chooses the congregation the spreadsheet covers.
+    {
+        TForm_Dizimistas relatorios(window.get());
+        auto *igrejas = relatorios.findChild<DBLookupComboBox *>(QStringLiteral("DBLookupComboBoxMinisterio"));
+        igrejas->setCurrentIndex(igrejas->findText(QStringLiteral("MATRIZ")));
+        relatorios.findChild<QDateEdit *>(QStringLiteral("dtDataInicial"))->setDate(QDate(2026, 1, 1));
+        const report::ReportDocument doc = documentoMostrado(
+            [&] { relatorios.findChild<QPushButton *>(QStringLiteral("btnDizimistaPorIgrejaPeriodo"))->click(); });
+        ASSERT_EQ(doc.pageCount(), 1);
+        EXPECT_TRUE(textoDoPdf(doc, QDir(home.path())).contains(QStringLiteral("ANA LIMA")));
+    }
+    Abertos abertos;
+    office::DocumentLauncher::Replacement usa(abertos);
+    {
+        MessageBoxAnswerer nenhumErro;
+        control<QPushButton>("btExcel")->click();
+        EXPECT_EQ(nenhumErro.texts(), QStringList());
+    }
+    ASSERT_EQ(abertos.arquivos.size(), 1);
+    EXPECT_TRUE(QFile::exists(abertos.arquivos.first()));
+    EXPECT_TRUE(abertos.arquivos.first().endsWith(QStringLiteral(".xlsx")));
+}

@@ -189,7 +189,9 @@ TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(offersPdf);
     EXPECT_EQ(proposedPdf,
-              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("Report.pdf"));
+              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                  .filePath("Lista Telefônica da Igreja.pdf"))
+        << "the PDF is proposed under the report's own name";
 }
 
 } // namespace

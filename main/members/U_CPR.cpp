@@ -10,13 +10,17 @@
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "NetWorker.h"
+#include "PendingRows.h"
+#include "PostChecks.h"
 #include "U_CadProfissoes.h"
 #include "U_FormWebCam.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCloseEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
@@ -118,8 +122,9 @@ void TForm_CPR::FormCreate()
     Dataset *membro = membros();
     membro->setSql(kUmMembro);
     membro->setParam(QStringLiteral("wID"), 0);
-    // Whatever stores the row (a save, a move), the checks of "&Gravar" come first.
-    membro->setBeforePost([](Dataset &dados) {
+    // Whatever stores the row (a save, a move, closing), the checks of
+    // "&Gravar" come first.
+    PostChecks::add(membro, this, [](Dataset &dados) {
         const bool novo = dados.state() == Dataset::State::Insert;
         if (const auto recusa = CadastroMembros::recusaGravacao(
                 DM->ADOConexao, dados.asString(QStringLiteral("NOME")),
@@ -185,6 +190,24 @@ void TForm_CPR::showEvent(QShowEvent *event)
         guarded(this, [this] { FormShow(); });
 }
 
+// The close box stores a member still being typed, after the checks of
+// "&Gravar"; a refused row keeps the window open with the reason shown.
+void TForm_CPR::closeEvent(QCloseEvent *event)
+{
+    if (!postPendingRows(this, {membros()}))
+        return event->ignore();
+    QDialog::closeEvent(event);
+}
+
+// Esc would close the register past the pending member: only "&Fechar" and
+// the close box close it.
+void TForm_CPR::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return event->ignore();
+    QDialog::keyPressEvent(event);
+}
+
 void TForm_CPR::FormShow()
 {
     ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
@@ -202,7 +225,6 @@ void TForm_CPR::FormClose()
 {
     if (m_cep)
         m_cep->cancel();
-    DM->ADOQuery_Membros->setBeforePost({});
     for (Dataset *dados : {DM->ADOQuery_Membros, DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios,
                            DM->Query_Profissoes, DM->ADOTableGrauescolaridade, DM->ADOQueryLocaliza})
         dados->close();

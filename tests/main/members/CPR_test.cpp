@@ -585,3 +585,24 @@ TEST_F(Register, TheMainWindowsMembrosCommandOpensTheRegister)
         EXPECT_EQ(caption, QStringLiteral("2 - ANA LIMA")) << name;
     }
 }
+
+TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
+{
+    open();
+    click("BtnIncluir");
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc does not drop the member being typed";
+    EXPECT_EQ(DM->ADOQuery_Membros->state(), Dataset::State::Insert);
+    type("DBE_TELEFONE1", QStringLiteral("(11) 5555-0000"));
+    EXPECT_THROW(DM->ADOQuery_Membros->post(), std::runtime_error) << "no path stores a member without a name";
+    {
+        MessageBoxAnswerer answers;
+        window->close();
+        EXPECT_EQ(answers.texts().value(0), QStringLiteral("Entre com a NOME do Membro"));
+    }
+    EXPECT_TRUE(window->isVisible()) << "a nameless member keeps the window open";
+    type("DBE_NOME", QStringLiteral("RUTE"));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_MEMBROS WHERE NOME = 'RUTE'")).toInt(), 1);
+}

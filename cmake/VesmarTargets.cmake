@@ -3,15 +3,19 @@ include(GoogleTest)
 
 # Our own code builds with warnings as errors (VESMAR_WERROR); generated code
 # (moc, uic) is compiled with the same flags and is expected to stay clean.
-# Under the sanitizers GCC 12 reports -Wrestrict and -Wmaybe-uninitialized
-# inside the standard library (std::string, std::function) where there is
-# nothing wrong: those two stay warnings there.
+# GCC 12 reports -Wrestrict inside std::string at -O3 and under the
+# sanitizers, and -Wmaybe-uninitialized inside std::function under the
+# sanitizers, where there is nothing wrong (GCC bug 105329): those stay
+# warnings there.
 function(vesmar_strict target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VESMAR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
     if(VESMAR_SANITIZE)
-      target_compile_options(${target} PRIVATE -Wno-error=restrict -Wno-error=maybe-uninitialized)
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
     endif()
   endif()
 endfunction()

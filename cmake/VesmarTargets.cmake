@@ -20,16 +20,6 @@ function(vesmar_strict target)
   endif()
 endfunction()
 
-# Links the given libraries when they exist in this build, so a folder can
-# use a layer that another folder is still growing without breaking configure.
-function(vesmar_link_if_present target visibility)
-  foreach(lib IN LISTS ARGN)
-    if(TARGET ${lib})
-      target_link_libraries(${target} ${visibility} ${lib})
-    endif()
-  endforeach()
-endfunction()
-
 # One test executable per *_test.cpp file of the calling folder.
 #   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT] [DEPENDS target ...])
 # QT: the test gets a main() that creates a QApplication (offscreen).

@@ -4,7 +4,7 @@
 #include "U_Bens.h"
 
 #include "BensFixture.h"
-#include "FileDialogAnswer.h"
+#include "FileDialogAnswerer.h"
 #include "InstalledChurch.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
@@ -230,7 +230,7 @@ TEST_F(BensWindow, PhotoCopiedInShownOnNavigationAndClearedWithoutDeletingTheFil
     ASSERT_TRUE(QDir().mkpath(camera));
     ASSERT_TRUE(salvaFigura(camera + QStringLiteral("/MESA.JPEG"), Qt::darkGreen, "JPG"));
     {
-        FileDialogAnswer pick(camera + QStringLiteral("/MESA.JPEG"));
+        FileDialogAnswerer pick(camera + QStringLiteral("/MESA.JPEG"));
         click("SpeedButton2");
         EXPECT_TRUE(pick.answered());
     }
@@ -308,7 +308,7 @@ TEST_F(BensWindow, ChoosingNoPhotoFileLeavesTheAssetAsItWas)
 {
     open();
     {
-        FileDialogAnswer cancel({});
+        FileDialogAnswerer cancel({});
         click("SpeedButton2");
         EXPECT_TRUE(cancel.answered());
     }

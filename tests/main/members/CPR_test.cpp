@@ -5,6 +5,7 @@
 #include "U_FormWebCam.h"
 #include "UntPrincipal.h"
 
+#include "FileDialogAnswerer.h"
 #include "InstalledChurch.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
@@ -35,34 +36,6 @@
 
 namespace {
 
-// Picks `file` in the next file dialog the window opens (empty: cancels it).
-class FileDialogAnswerer : public QObject
-{
-public:
-    explicit FileDialogAnswerer(QString file)
-        : m_file(std::move(file))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog || m_answered)
-                return;
-            m_answered = true;
-            if (m_file.isEmpty()) {
-                QMetaObject::invokeMethod(dialog, "reject");
-                return;
-            }
-            dialog->selectFile(m_file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        m_poll.start(0);
-    }
-    bool answered() const { return m_answered; }
-
-private:
-    QString m_file;
-    QTimer m_poll;
-    bool m_answered = false;
-};
 
 // Runs `action` once the webcam window is up, then closes it.
 class WebCamDriver : public QObject

@@ -3,6 +3,7 @@
 // database path that does not open, and the wipe of the cash book.
 #include "U_DadosDaIgreja.h"
 
+#include "FileDialogAnswerer.h"
 #include "InstalledChurch.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
@@ -24,30 +25,6 @@
 
 namespace {
 
-// Picks `file` in the next file dialog the window opens.
-class FileDialogAnswerer : public QObject
-{
-public:
-    explicit FileDialogAnswerer(QString file)
-        : m_file(std::move(file))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog || m_answered)
-                return;
-            m_answered = true;
-            dialog->selectFile(m_file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        m_poll.start(0);
-    }
-    bool answered() const { return m_answered; }
-
-private:
-    QString m_file;
-    QTimer m_poll;
-    bool m_answered = false;
-};
 
 QByteArray contents(const QString &path)
 {

@@ -7,10 +7,10 @@
 #include <QFileDialog>
 #include <QTimer>
 
-class FileDialogAnswer : public QObject
+class FileDialogAnswerer : public QObject
 {
 public:
-    explicit FileDialogAnswer(QString file)
+    explicit FileDialogAnswerer(QString file)
         : m_file(std::move(file))
     {
         connect(&m_poll, &QTimer::timeout, this, [this] {
@@ -19,7 +19,7 @@ public:
                 return;
             m_answered = true;
             if (m_file.isEmpty()) {
-                dialog->reject();
+                QMetaObject::invokeMethod(dialog, "reject");
                 return;
             }
             dialog->selectFile(m_file);

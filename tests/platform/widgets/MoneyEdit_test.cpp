@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "FixtureDatabase.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,29 +109,15 @@ TEST(MoneyEdit, RefusesKeysThatCannotMakeAnAmountAndShowsItGrouped)
     EXPECT_EQ(edit->text(), QStringLiteral("-1,50"));
 }
 
-void exec(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-}
-
 class MoneyColumn : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         path = dir.filePath(QStringLiteral("igreja.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            exec(db, QStringLiteral("PRAGMA application_id = %1").arg(Database::ApplicationId));
-            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(Database::SchemaVersion));
-            exec(db, QStringLiteral("CREATE TABLE TBL_DIZIMOS (ID INTEGER PRIMARY KEY, VALOR INTEGER) STRICT"));
-            exec(db, QStringLiteral("INSERT INTO TBL_DIZIMOS VALUES (1, 105000), (2, NULL)"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        ASSERT_NO_FATAL_FAILURE(createFixtureDatabase(path, {
+             QStringLiteral("CREATE TABLE TBL_DIZIMOS (ID INTEGER PRIMARY KEY, VALOR INTEGER) STRICT"),
+             QStringLiteral("INSERT INTO TBL_DIZIMOS VALUES (1, 105000), (2, NULL)")}));
         ASSERT_TRUE(database.open(path)) << database.lastError().toStdString();
         dizimos.setSql(QStringLiteral("SELECT * FROM TBL_DIZIMOS ORDER BY ID"));
         dizimos.open();

@@ -39,17 +39,18 @@ protected:
     void SetUp() override
     {
         path = dir.filePath(QStringLiteral("igreja.db"));
-        ASSERT_NO_FATAL_FAILURE(createFixtureDatabase(path, {
-             QStringLiteral("CREATE TABLE TBL_GRUPOS (ID INTEGER PRIMARY KEY, "
-                             "NOME_GRUPO TEXT CHECK (length(NOME_GRUPO) <= 10)) STRICT"),
+        ASSERT_NO_FATAL_FAILURE(createFixtureDatabase(
+            path,
+            {QStringLiteral("CREATE TABLE TBL_GRUPOS (ID INTEGER PRIMARY KEY, "
+                            "NOME_GRUPO TEXT CHECK (length(NOME_GRUPO) <= 10)) STRICT"),
              QStringLiteral("CREATE TABLE TBL_PESSOAS (ID INTEGER PRIMARY KEY, "
-                             "NOME TEXT NOT NULL CHECK (length(NOME) <= 10), CEP TEXT, "
-                             "DATA_NASC TEXT, ATIVO INTEGER, GRUPO INTEGER, SEXO TEXT, OBS TEXT) STRICT"),
+                            "NOME TEXT NOT NULL CHECK (length(NOME) <= 10), CEP TEXT, "
+                            "DATA_NASC TEXT, ATIVO INTEGER, GRUPO INTEGER, SEXO TEXT, OBS TEXT) STRICT"),
              QStringLiteral("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (1, 'JOVENS'), (2, 'CORAL')"),
              QStringLiteral("INSERT INTO TBL_PESSOAS (ID, NOME, CEP, DATA_NASC, ATIVO, GRUPO) VALUES "
-                             "(1, 'ANA', '01001-000', '1980-05-17', 1, 1), "
-                             "(2, 'BRUNO', NULL, NULL, 0, 2), "
-                             "(3, 'CARLA', NULL, NULL, 1, NULL)")}));
+                            "(1, 'ANA', '01001-000', '1980-05-17', 1, 1), "
+                            "(2, 'BRUNO', NULL, NULL, 0, 2), "
+                            "(3, 'CARLA', NULL, NULL, 1, NULL)")}));
         ASSERT_TRUE(database.open(path)) << database.lastError().toStdString();
 
         pessoas.setSql(QStringLiteral("SELECT * FROM TBL_PESSOAS ORDER BY ID"));

@@ -115,8 +115,9 @@ protected:
     void SetUp() override
     {
         path = dir.filePath(QStringLiteral("igreja.db"));
-        ASSERT_NO_FATAL_FAILURE(createFixtureDatabase(path, {
-             QStringLiteral("CREATE TABLE TBL_DIZIMOS (ID INTEGER PRIMARY KEY, VALOR INTEGER) STRICT"),
+        ASSERT_NO_FATAL_FAILURE(createFixtureDatabase(
+            path,
+            {QStringLiteral("CREATE TABLE TBL_DIZIMOS (ID INTEGER PRIMARY KEY, VALOR INTEGER) STRICT"),
              QStringLiteral("INSERT INTO TBL_DIZIMOS VALUES (1, 105000), (2, NULL)")}));
         ASSERT_TRUE(database.open(path)) << database.lastError().toStdString();
         dizimos.setSql(QStringLiteral("SELECT * FROM TBL_DIZIMOS ORDER BY ID"));

@@ -2,6 +2,7 @@
 #include "ReportError.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
@@ -236,7 +237,7 @@ void exportPdf(const ReportDocument &document, const QString &path)
         throw ReportError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, file.errorString()));
     {
         QPdfWriter pdf(&file);
-        pdf.setCreator(QStringLiteral("Vesmar"));
+        pdf.setCreator(QCoreApplication::applicationName()); // the program that made the file
         pdf.setTitle(document.name);
         pdf.setPageLayout(pageLayoutOf(document.page));
         paintAll(document, pdf, pdf.resolution() / 25.4, 0, document.pageCount() - 1, [&pdf] { return pdf.newPage(); });

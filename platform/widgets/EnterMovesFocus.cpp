@@ -23,8 +23,9 @@ bool EnterMovesFocus::movesFocusFrom(const QWidget *focused)
 {
     if (!focused)
         return false;
-    if (focused->property("enterMovesFocus").toBool())
-        return true;
+    // A control may decide for itself (a box whose Enter runs its command).
+    if (const QVariant own = focused->property("enterMovesFocus"); own.isValid())
+        return own.toBool();
     // Enter on a focused button presses it, as users of dialogs expect.
     if (qobject_cast<const QPushButton *>(focused))
         return false;

@@ -6,8 +6,10 @@ class QWidget;
 
 // Entry windows move to the next control when the user presses Enter, the
 // way data-entry clerks are used to. A focused push button keeps Enter to be
-// pressed with, and a plain multi-line text box for its line breaks; a control can opt out of that exception (data-aware
-// memos do) by carrying the dynamic property "enterMovesFocus" set to true.
+// pressed with, and a plain multi-line text box for its line breaks. A control
+// decides for itself with the dynamic property "enterMovesFocus": true moves
+// on also from a memo (data-aware memos do), false keeps Enter for the
+// control's own use.
 //
 // The filter watches the whole application but acts only on key presses
 // whose focus widget lies inside the window it was installed for, so popups

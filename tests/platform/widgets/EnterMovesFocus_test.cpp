@@ -103,3 +103,16 @@ TEST(EnterMovesFocus, OtherWindowsAndModifiedKeysAreLeftAlone)
     QTest::keyClick(w.first, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), w.first);
 }
+
+TEST(EnterMovesFocus, AControlCanKeepEnterForItself)
+{
+    EntryWindow w;
+    w.combo->setEditable(true);
+    w.combo->setProperty("enterMovesFocus", false);
+    int returns = 0;
+    QObject::connect(w.combo->lineEdit(), &QLineEdit::returnPressed, [&returns] { ++returns; });
+    w.focus(w.combo);
+    QTest::keyClick(w.combo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.combo);
+    EXPECT_EQ(returns, 1) << "the box got its Enter";
+}

@@ -2,6 +2,7 @@
 #include "ui_U_CPR.h"
 
 #include "CadastroMembros.h"
+#include "CartasMembro.h"
 #include "CharCase.h"
 #include "ConsultaCep.h"
 #include "DBCheckBox.h"
@@ -70,9 +71,10 @@ TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
     EnterMovesFocus::install(this);
     ui->bt_sugerir->hide();
     ui->Localiza->setValidator(new CharCaseValidator(CharCase::Upper, ui->Localiza));
-    // Letters and the member sheets come with their own windows later on.
-    for (QWidget *pendente : {static_cast<QWidget *>(ui->gbCartas), static_cast<QWidget *>(ui->btnCartaMudanca),
-                              static_cast<QWidget *>(ui->btnFichaInteira), static_cast<QWidget *>(ui->btnFichaMeia)})
+    // The member sheets and the transfer letter come later on.
+    for (QWidget *pendente :
+         {static_cast<QWidget *>(ui->btnCartaMudanca), static_cast<QWidget *>(ui->btnFichaInteira),
+          static_cast<QWidget *>(ui->btnFichaMeia)})
         pendente->setEnabled(false);
 
     auto *navegador = new QHBoxLayout(ui->DBNavigator1);
@@ -105,7 +107,13 @@ TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
             ui->Localiza->setFocus();
         else if (ui->Outros->currentWidget() == ui->TS_DadosPessoais)
             atualizaCabecalho();
+        else if (ui->Outros->currentWidget() == ui->OutrosTab)
+            OutrosTabShow();
     });
+    // A letter is merged when it is chosen from the list or Enter is
+    // pressed on the typed name, never at each key typed.
+    connect(ui->ComboBoxCartas, &QComboBox::activated, this, guard(this, [this] { ComboBoxCartasChange(); }));
+    ui->ComboBoxCartas->installEventFilter(this);
     for (QWidget *vigiado : {static_cast<QWidget *>(ui->DBE_ID), static_cast<QWidget *>(ui->DBE_BAIRRO),
                              static_cast<QWidget *>(ui->DBE_MAE), static_cast<QWidget *>(ui->DBE_DATANASC),
                              static_cast<QWidget *>(ui->DBLookupComboBoxProfissao)})
@@ -635,10 +643,70 @@ void TForm_CPR::recebeEndereco(const HttpReply &resposta)
     desabilita();
 }
 
+// --- letters -----------------------------------------------------------------
+
+// The letters are listed once per window, the first time the page is shown.
+void TForm_CPR::OutrosTabShow()
+{
+    if (m_cartasListadas)
+        return;
+    m_cartasListadas = true;
+    ui->ComboBoxCartas->addItems(CartasMembro::leListaDeCartas(CartasMembro::arquivoDaLista()));
+}
+
+void TForm_CPR::ComboBoxCartasChange()
+{
+    const QString carta = ui->ComboBoxCartas->currentText().trimmed();
+    if (carta.isEmpty())
+        return;
+    CartasMembro::DadosDoMembro membro;
+    membro.id = ui->DBE_ID->text();
+    membro.nome = ui->DBE_NOME->text();
+    membro.endereco = ui->DBE_ENDERECO->text();
+    membro.dataNascimento = DateText::toBr(ui->DBE_DATANASC->date());
+    membro.congregacao = ui->DBLookupComboBoxMinisterio->currentText();
+    membro.hoje = QDate::currentDate();
+    membro.estadoCivil = ui->DBCB_ESTADO_CIVIL->currentText();
+    membro.tratamento = ui->DBLookupComboBoxTratamento->currentText();
+    membro.dataBatismo = DateText::toBr(ui->DBD_DATA_BATISMO->date());
+    membro.rg = ui->DBE_RG->text();
+    membro.cpf = ui->DBE_CPF->text();
+    membro.conjuge = ui->DBE_CONJUGE->text();
+    CartasMembro::ImprimeCarta(this, carta, membro);
+}
+
+// Enter merges the typed letter. Arrow keys and the wheel would otherwise
+// choose entry after entry, each a merge: the arrows open the list instead,
+// and the letter is chosen there.
+bool TForm_CPR::caixaDeCartas(QEvent *event)
+{
+    QComboBox *caixa = ui->ComboBoxCartas;
+    if (event->type() == QEvent::Wheel)
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        guarded(this, [this] { ComboBoxCartasChange(); });
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        caixa->showPopup();
+        return true;
+    default:
+        return false;
+    }
+}
+
 // --- focus -------------------------------------------------------------------
 
 bool TForm_CPR::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->ComboBoxCartas)
+        return caixaDeCartas(event) || QDialog::eventFilter(watched, event);
     if (watched == ui->DBE_ID && event->type() == QEvent::MouseButtonPress) {
         ui->bt_sugerir->show(); // DBE_IDClick
     } else if (watched == ui->DBLookupComboBoxProfissao && event->type() == QEvent::MouseButtonPress) {

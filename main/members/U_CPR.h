@@ -77,6 +77,9 @@ private:
     void atualizaIdade();
     void mostraFoto();
     void recebeEndereco(const HttpReply &resposta);
+    void OutrosTabShow();
+    void ComboBoxCartasChange();
+    bool caixaDeCartas(QEvent *event);
 
     std::unique_ptr<Ui::TForm_CPR> ui;
     UserRights m_usuario;
@@ -85,4 +88,5 @@ private:
     PhotoStore m_fotos{QString()};
     MembrosPorNome m_lista;
     NetWorker *m_cep = nullptr;
+    bool m_cartasListadas = false;
 };

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "BensPatrimoniais.h"
 #include "Dataset.h"
+#include "ElementosDeRelatorio.h"
 
 #include <DatasetRowSource.h>
 #include <ReportLayout.h>
@@ -17,59 +18,25 @@ namespace {
 
 using namespace report;
 
+using namespace ElementosDeRelatorio;
+
 FontSpec arial(double pontos, bool negrito = false)
 {
-    return {QStringLiteral("Arial"), pontos, negrito};
+    return fonte("Arial", pontos, negrito);
 }
 
-Element texto(ElementKind kind, const QString &textoOuCampo, QRectF rect, const FontSpec &font,
-              HAlign alinhamento = HAlign::Left)
+// The church logo, stretched over the header's top-left corner.
+Element logotipo(const QImage &logo, double largura, double altura)
 {
-    Element e;
-    e.kind = kind;
-    (kind == ElementKind::Label ? e.text : e.field) = textoOuCampo;
-    e.rect = rect;
-    e.font = font;
-    e.hAlign = alinhamento;
-    return e;
-}
-
-Element rotulo(const QString &t, QRectF rect, const FontSpec &font)
-{
-    return texto(ElementKind::Label, t, rect, font);
-}
-
-Element campo(const char *nome, QRectF rect, const FontSpec &font, HAlign alinhamento = HAlign::Left)
-{
-    return texto(ElementKind::Field, QString::fromLatin1(nome), rect, font, alinhamento);
-}
-
-Element figura(const QImage &logo, double largura, double altura)
-{
-    Element e;
-    e.kind = ElementKind::Image;
+    Element e = figura(logo, QRectF(0, 0, largura, altura));
     e.name = QStringLiteral("ppImageLogo");
-    e.imageSource = ImageSource::Embedded;
-    e.image = logo;
-    e.fit = ImageFit::Stretch;
-    e.rect = QRectF(0, 0, largura, altura);
     return e;
 }
 
+// A rule across the page.
 Element regua(double top)
 {
-    Element e;
-    e.kind = ElementKind::Line;
-    e.rect = QRectF(0, top, 197.3, 0);
-    return e;
-}
-
-ReportDefinition relatorio(const QString &titulo)
-{
-    ReportDefinition def;
-    def.name = titulo;
-    def.allowFileExport = true;
-    return def;
+    return linha(0, top, 197.3);
 }
 
 // The two filtered lists: number, description and place of each asset.
@@ -87,9 +54,10 @@ void detalheComLocal(ReportDefinition &def, const Colunas &c)
     const FontSpec arial10 = arial(10);
     def.detail.height = 5.0;
     def.detail.elements = {
-        campo("NUMERO", QRectF(c.numero, 0.5, c.numeroLargura, 4.2), arial10, HAlign::Right),
-        campo("DESCRICAO", QRectF(c.descricao, 0.5, c.descricaoLargura, 4.2), arial10),
-        campo("LOCAL", QRectF(c.local, 0.5, 197.3 - c.local, 4.2), arial10),
+        campo(QStringLiteral("NUMERO"), QRectF(c.numero, 0.5, c.numeroLargura, 4.2), arial10, Qt::black,
+              HAlign::Right),
+        campo(QStringLiteral("DESCRICAO"), QRectF(c.descricao, 0.5, c.descricaoLargura, 4.2), arial10),
+        campo(QStringLiteral("LOCAL"), QRectF(c.local, 0.5, 197.3 - c.local, 4.2), arial10),
     };
 }
 
@@ -126,7 +94,7 @@ ReportDefinition ppReport_Bens(const QImage &logo)
     const FontSpec arial12 = arial(12);
     def.pageHeader.height = 31.0;
     def.pageHeader.elements = {
-        figura(logo, 23.8, 21.4),
+        logotipo(logo, 23.8, 21.4),
         rotulo(QStringLiteral("Relatório Geral de Bens das Igrejas"), QRectF(42.6, 7.0, 150, 7), arial(14)),
         rotulo(QStringLiteral("NÚMERO"), QRectF(1.9, 24.5, 20, 5.5), arial12),
         rotulo(QStringLiteral("DESCRIÇÃO"), QRectF(23.5, 24.5, 60, 5.5), arial12),
@@ -134,8 +102,8 @@ ReportDefinition ppReport_Bens(const QImage &logo)
     const FontSpec arial10 = arial(10);
     def.detail.height = 5.0;
     def.detail.elements = {
-        campo("NUMERO", QRectF(3.2, 0.5, 12.7, 4.2), arial10, HAlign::Right),
-        campo("DESCRICAO", QRectF(23.5, 0.5, 169.3, 4.2), arial10),
+        campo(QStringLiteral("NUMERO"), QRectF(3.2, 0.5, 12.7, 4.2), arial10, Qt::black, HAlign::Right),
+        campo(QStringLiteral("DESCRICAO"), QRectF(23.5, 0.5, 169.3, 4.2), arial10),
     };
     return def;
 }
@@ -146,9 +114,9 @@ ReportDefinition ppReport_PorIgreja(const QImage &logo)
     const FontSpec arial10 = arial(10);
     def.pageHeader.height = 33.0;
     def.pageHeader.elements = {
-        figura(logo, 25.9, 21.2),
+        logotipo(logo, 25.9, 21.2),
         rotulo(QStringLiteral("Relatório de Bens por Igreja"), QRectF(39.4, 3.0, 150, 8), arial(16)),
-        campo("MINISTERIO", QRectF(39.4, 12.5, 150, 6), arial(12, true)),
+        campo(QStringLiteral("MINISTERIO"), QRectF(39.4, 12.5, 150, 6), arial(12, true)),
         rotulo(QStringLiteral("Código:"), QRectF(6.9, 26.0, 14, 4.5), arial10),
         rotulo(QStringLiteral("Descrição:"), QRectF(21.4, 26.0, 60, 4.5), arial10),
         regua(31.5),
@@ -163,13 +131,11 @@ ReportDefinition ppReport_PorDepto(const QImage &logo)
     ReportDefinition def = relatorio(titulo);
     const FontSpec arial10 = arial(10);
     def.pageHeader.height = 31.0;
-    Element hoje = texto(ElementKind::SystemVariable, {}, QRectF(167.3, 0, 30, 3.5), arial(8), HAlign::Right);
-    hoje.variable = SystemVariable::PrintDate;
     def.pageHeader.elements = {
-        figura(logo, 28.0, 19.6),
+        logotipo(logo, 28.0, 19.6),
         rotulo(titulo, QRectF(39.2, 3.0, 125, 7), arial(14)),
-        hoje,
-        campo("DEPARTAMENTO", QRectF(39.2, 12.0, 150, 5.5), arial(12)),
+        variavel(SystemVariable::PrintDate, QRectF(167.3, 0, 30, 3.5), arial(8), HAlign::Right),
+        campo(QStringLiteral("DEPARTAMENTO"), QRectF(39.2, 12.0, 150, 5.5), arial(12)),
         rotulo(QStringLiteral("Código:"), QRectF(8.7, 24.0, 14, 4.5), arial10),
         rotulo(QStringLiteral("Descrição:"), QRectF(22.2, 24.0, 60, 4.5), arial10),
         regua(29.5),

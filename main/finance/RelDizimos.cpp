@@ -20,14 +20,6 @@ ReportDocument imprime(const ReportDefinition &def, Dataset &query, const QDateT
     return layoutReport(def, {&linhas, {}}, em);
 }
 
-Element variavel(SystemVariable qual, QRectF rect, HAlign alinhamento)
-{
-    Element e = rotulo({}, rect, fonte("Arial", 8), alinhamento);
-    e.kind = ElementKind::SystemVariable;
-    e.variable = qual;
-    return e;
-}
-
 } // namespace
 
 ReportDefinition ppReportExtrato()
@@ -82,8 +74,10 @@ ReportDefinition ppReportDizimosIgrejaPeriodo()
         soma(QStringLiteral("VALOR"), QRectF(140, 2, 57.3, 5), fonte("Arial", 10, true), Qt::black, SumScope::Report),
     };
     def.pageFooter.height = 7;
-    def.pageFooter.elements = {variavel(SystemVariable::PrintDate, QRectF(0, 2, 60, 4), HAlign::Left),
-                               variavel(SystemVariable::PageOfPages, QRectF(137.3, 2, 60, 4), HAlign::Right)};
+    const FontSpec arial8 = fonte("Arial", 8);
+    def.pageFooter.elements = {
+        variavel(SystemVariable::PrintDate, QRectF(0, 2, 60, 4), arial8),
+        variavel(SystemVariable::PageOfPages, QRectF(137.3, 2, 60, 4), arial8, HAlign::Right)};
     return def;
 }
 

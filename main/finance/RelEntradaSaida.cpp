@@ -184,15 +184,11 @@ ReportDefinition ppReport_PorCategoria()
     };
 
     const FontSpec rodape = fonte("Times New Roman", 9);
-    Element impressoEm = rotulo({}, QRectF(0, 2, 80, 4.5), rodape);
-    impressoEm.kind = ElementKind::SystemVariable;
-    impressoEm.variable = SystemVariable::PrintDateTime;
-    Element pagina = impressoEm;
-    pagina.variable = SystemVariable::PageOfPages;
-    pagina.rect = QRectF(137.3, 2, 60, 4.5);
-    pagina.hAlign = HAlign::Right;
     def.pageFooter.height = 7.938;
-    def.pageFooter.elements = {impressoEm, pagina};
+    def.pageFooter.elements = {
+        variavel(SystemVariable::PrintDateTime, QRectF(0, 2, 80, 4.5), rodape),
+        variavel(SystemVariable::PageOfPages, QRectF(137.3, 2, 60, 4.5), rodape, HAlign::Right),
+    };
     return def;
 }
 

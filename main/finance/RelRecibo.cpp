@@ -65,9 +65,6 @@ ReportDefinition ppReport_Recibo()
     logo.imageSource = ImageSource::File;
     logo.fit = ImageFit::Stretch;
     logo.rect = QRectF(3.7, 1.3, 20.3, 23.3);
-    Element data = rotulo({}, QRectF(146.7, 16.1, 40, 6.5), fonte("Arial", 14), HAlign::Center);
-    data.kind = ElementKind::SystemVariable;
-    data.variable = SystemVariable::PrintDate;
     def.pageHeader.height = 25.4;
     def.pageHeader.elements = {
         logo,
@@ -76,7 +73,7 @@ ReportDefinition ppReport_Recibo()
         rotulo(QStringLiteral("CNPJ:"), QRectF(28.0, 15.1, 13, 5.5), fonte("Arial", 12)),
         daIgreja("CNPJ", QRectF(41.3, 15.1, 80, 5.5)),
         rotulo(QStringLiteral("Recibo"), QRectF(156.7, 4.0, 30, 8), fonte("Arial", 18), HAlign::Center),
-        data,
+        variavel(SystemVariable::PrintDate, QRectF(146.7, 16.1, 40, 6.5), fonte("Arial", 14), HAlign::Center),
     };
 
     const FontSpec arial14 = fonte("Arial", 14);

@@ -52,6 +52,24 @@ Element soma(const QString &nome, QRectF rect, const FontSpec &font, QColor cor,
     return e;
 }
 
+Element variavel(SystemVariable qual, QRectF rect, const FontSpec &font, HAlign alinhamento)
+{
+    Element e = rotulo({}, rect, font, alinhamento);
+    e.kind = ElementKind::SystemVariable;
+    e.variable = qual;
+    return e;
+}
+
+Element figura(const QImage &imagem, QRectF rect)
+{
+    Element e;
+    e.kind = ElementKind::Image;
+    e.imageSource = report::ImageSource::Embedded;
+    e.image = imagem;
+    e.rect = rect;
+    return e;
+}
+
 Element linha(double left, double top, double width)
 {
     Element e;

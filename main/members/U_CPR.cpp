@@ -10,6 +10,7 @@
 #include "EnterMovesFocus.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "ImpressaoDoMembro.h"
 #include "NetWorker.h"
 #include "PendingRows.h"
 #include "PostChecks.h"
@@ -71,11 +72,6 @@ TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
     EnterMovesFocus::install(this);
     ui->bt_sugerir->hide();
     ui->Localiza->setValidator(new CharCaseValidator(CharCase::Upper, ui->Localiza));
-    // The member sheets and the transfer letter come later on.
-    for (QWidget *pendente :
-         {static_cast<QWidget *>(ui->btnCartaMudanca), static_cast<QWidget *>(ui->btnFichaInteira),
-          static_cast<QWidget *>(ui->btnFichaMeia)})
-        pendente->setEnabled(false);
 
     auto *navegador = new QHBoxLayout(ui->DBNavigator1);
     navegador->setContentsMargins(0, 0, 0, 0);
@@ -90,13 +86,22 @@ TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
     }
 
     const std::pair<QAbstractButton *, void (TForm_CPR::*)()> botoes[] = {
-        {ui->BtnIncluir, &TForm_CPR::BtnIncluirClick},   {ui->BtnAlterar, &TForm_CPR::BtnAlterarClick},
-        {ui->BtnExcluir, &TForm_CPR::BtnExcluirClick},   {ui->BtnGravar, &TForm_CPR::BtnGravarClick},
-        {ui->BtnCancelar, &TForm_CPR::BtnCancelarClick}, {ui->BtnFechar, &TForm_CPR::BtnFecharClick},
-        {ui->bt_sugerir, &TForm_CPR::bt_sugerirClick},   {ui->bt_Localiza, &TForm_CPR::bt_LocalizaClick},
-        {ui->SpeedButton2, &TForm_CPR::SpeedButton2Click}, {ui->BitBtn3, &TForm_CPR::BitBtn3Click},
-        {ui->btnWebCam, &TForm_CPR::btnWebCamClick},     {ui->btIncluiProfissao, &TForm_CPR::btIncluiProfissaoClick},
+        {ui->BtnIncluir, &TForm_CPR::BtnIncluirClick},
+        {ui->BtnAlterar, &TForm_CPR::BtnAlterarClick},
+        {ui->BtnExcluir, &TForm_CPR::BtnExcluirClick},
+        {ui->BtnGravar, &TForm_CPR::BtnGravarClick},
+        {ui->BtnCancelar, &TForm_CPR::BtnCancelarClick},
+        {ui->BtnFechar, &TForm_CPR::BtnFecharClick},
+        {ui->bt_sugerir, &TForm_CPR::bt_sugerirClick},
+        {ui->bt_Localiza, &TForm_CPR::bt_LocalizaClick},
+        {ui->SpeedButton2, &TForm_CPR::SpeedButton2Click},
+        {ui->BitBtn3, &TForm_CPR::BitBtn3Click},
+        {ui->btnWebCam, &TForm_CPR::btnWebCamClick},
+        {ui->btIncluiProfissao, &TForm_CPR::btIncluiProfissaoClick},
         {ui->btnBuscaCEP, &TForm_CPR::btnBuscaCEPClick},
+        {ui->btnFichaInteira, &TForm_CPR::btnFichaMembroFolhaInteiraClick},
+        {ui->btnCartaMudanca, &TForm_CPR::BitBtn1Click},
+        {ui->btnFichaMeia, &TForm_CPR::btnFichaMembroMeiaFolhaClick},
     };
     for (const auto &[botao, acao] : botoes)
         connect(botao, &QAbstractButton::clicked, this, guard(this, [this, acao] { (this->*acao)(); }));
@@ -699,6 +704,28 @@ bool TForm_CPR::caixaDeCartas(QEvent *event)
     default:
         return false;
     }
+}
+
+// --- member sheets and transfer letter --------------------------------------
+
+ImpressaoDoMembro::MembroNaTela TForm_CPR::membroNaTela() const
+{
+    return {ui->DBE_ID->text(), ui->DBE_FOTO->text(), ui->DBLookupComboBoxTratamento->currentText()};
+}
+
+void TForm_CPR::btnFichaMembroFolhaInteiraClick()
+{
+    ImpressaoDoMembro::fichaInteira(this, m_fotos, membroNaTela());
+}
+
+void TForm_CPR::BitBtn1Click()
+{
+    ImpressaoDoMembro::cartaMudanca(this, m_fotos, membroNaTela());
+}
+
+void TForm_CPR::btnFichaMembroMeiaFolhaClick()
+{
+    ImpressaoDoMembro::fichaMeiaFolha(this, m_fotos, membroNaTela());
 }
 
 // --- focus -------------------------------------------------------------------

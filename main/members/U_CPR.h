@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImpressaoDoMembro.h"
 #include "MembrosPorNome.h"
 #include "PhotoStore.h"
 #include "UserRights.h"
@@ -60,6 +61,9 @@ private slots:
     void btIncluiProfissaoClick();
     void btnBuscaCEPClick();
     void DBNavigator1Click(int botao);
+    void btnFichaMembroFolhaInteiraClick();
+    void BitBtn1Click();
+    void btnFichaMembroMeiaFolhaClick();
 
 private:
     void FormCreate();
@@ -77,6 +81,7 @@ private:
     void atualizaIdade();
     void mostraFoto();
     void recebeEndereco(const HttpReply &resposta);
+    ImpressaoDoMembro::MembroNaTela membroNaTela() const;
     void OutrosTabShow();
     void ComboBoxCartasChange();
     bool caixaDeCartas(QEvent *event);

@@ -27,11 +27,11 @@ bool sobra(QChar c)
     return c.isSpace() || c.category() == QChar::Other_Control;
 }
 
-// The list file as text: UTF-8 (with or without its mark), else the code
-// page Windows tools wrote it in.
+// The list file as text: UTF-8 (its byte-order mark skipped), else the
+// code page Windows tools wrote it in.
 QString textoDaLista(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8);
     const QString texto = utf8.decode(bytes);
     return utf8.hasError() ? Windows1252::decode(bytes) : texto;
 }

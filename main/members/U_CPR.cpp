@@ -119,6 +119,8 @@ TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
     // pressed on the typed name, never at each key typed.
     connect(ui->ComboBoxCartas, &QComboBox::activated, this, guard(this, [this] { ComboBoxCartasChange(); }));
     ui->ComboBoxCartas->installEventFilter(this);
+    // Leaving the box with a listed name typed in would count as choosing it.
+    disconnect(ui->ComboBoxCartas->lineEdit(), &QLineEdit::editingFinished, ui->ComboBoxCartas, nullptr);
     for (QWidget *vigiado : {static_cast<QWidget *>(ui->DBE_ID), static_cast<QWidget *>(ui->DBE_BAIRRO),
                              static_cast<QWidget *>(ui->DBE_MAE), static_cast<QWidget *>(ui->DBE_DATANASC),
                              static_cast<QWidget *>(ui->DBLookupComboBoxProfissao)})

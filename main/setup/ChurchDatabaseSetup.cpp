@@ -78,6 +78,26 @@ void writeSettings(const QString &settingsPath, const QString &database, const Q
     ini.endUpdate();
 }
 
+// Copies `source` to `target` unless `target` exists. The copy is written
+// under a temporary name beside it and renamed, and the rename never
+// replaces a file, so one made meanwhile is kept too.
+QString copyIfAbsent(const QString &source, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return {};
+    const QByteArray bytes = resource(source);
+    if (bytes.isEmpty())
+        return QStringLiteral("A carta de exemplo \"%1\" não está disponível neste programa.")
+            .arg(QFileInfo(source).fileName());
+    QTemporaryFile copy(target + QStringLiteral(".XXXXXX"));
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush()
+        || !copy.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
+        || !copy.rename(target))
+        return QStringLiteral("Não foi possível gravar \"%1\": %2").arg(target, copy.errorString());
+    copy.setAutoRemove(false);
+    return {};
+}
+
 } // namespace
 
 QString checkAdminPassword(const QString &password)
@@ -105,6 +125,11 @@ QString ChurchDatabaseSetup::photoFolder() const
 {
     // With the final "/" that the church data window also writes.
     return QFileInfo(databasePath()).absolutePath() + QStringLiteral("/Fotos/");
+}
+
+QString ChurchDatabaseSetup::letterFolder() const
+{
+    return QFileInfo(databasePath()).absolutePath() + QStringLiteral("/Doctos/");
 }
 
 QString ChurchDatabaseSetup::existingDatabase() const
@@ -197,6 +222,24 @@ QString ChurchDatabaseSetup::recreateAdministrator() const
         tx.commit();
     } catch (const DatabaseError &e) {
         return e.userMessage();
+    }
+    return {};
+}
+
+QString ChurchDatabaseSetup::installSampleLetters() const
+{
+    const QDir samples(QStringLiteral(":/doctos"));
+    const QStringList names = samples.entryList(QDir::Files);
+    if (names.isEmpty())
+        return QStringLiteral("As cartas de exemplo não estão disponíveis neste programa.");
+    for (const QString &name : names) {
+        const bool list = name == QLatin1String("Doctos.txt");
+        const QString folder = list ? dataFolder : letterFolder();
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder);
+        if (const QString failure = copyIfAbsent(samples.filePath(name), QDir(folder).filePath(name));
+            !failure.isEmpty())
+            return failure;
     }
     return {};
 }

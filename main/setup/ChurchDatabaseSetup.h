@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppPaths.h"
+
 #include <QString>
 
 // Makes a new church database in the program folder and points the
@@ -27,10 +29,12 @@ struct ChurchDatabaseSetup
 
     QString programFolder;   // where Vesmar.ini lives
     QString adminPassword;
+    QString dataFolder = AppPaths::dataFolder(); // where the letter list lives
 
     QString databasePath() const; // <program folder>/DataBase/Vesmar.db
     QString settingsPath() const; // <program folder>/Vesmar.ini
     QString photoFolder() const;  // <program folder>/DataBase/Fotos/
+    QString letterFolder() const; // <program folder>/DataBase/Doctos/
     // The database the settings file names when it exists, else
     // databasePath().
     QString existingDatabase() const;
@@ -43,6 +47,12 @@ struct ChurchDatabaseSetup
     // Adds ADMIN, with every right and adminPassword, to existingDatabase()
     // when it still has no user.
     QString recreateAdministrator() const;
+    // Puts the sample letters this program carries into letterFolder() and
+    // their list, Doctos.txt, into the data folder: only those not there
+    // yet, so a church's own letters and list are never replaced. Each file
+    // is written beside and renamed, so a failure leaves no half file.
+    // Returns why it failed, or an empty text.
+    QString installSampleLetters() const;
 };
 
 // The password the login window can take, and long enough not to be

@@ -5,9 +5,8 @@
 
 #include "BensFixture.h"
 #include "FileDialogAnswerer.h"
-#include "InstalledChurch.h"
-#include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
+#include "WindowTest.h"
 
 #include "DBEdit.h"
 #include "DBLookupComboBox.h"
@@ -31,7 +30,7 @@
 
 namespace {
 
-class BensWindow : public InstalledChurch
+class BensWindow : public WindowTest<TForm_Bens>
 {
 protected:
     void SetUp() override
@@ -39,7 +38,6 @@ protected:
         InstalledChurch::SetUp();
         if (HasFatalFailure())
             return;
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         ASSERT_TRUE(pictures.isValid());
         photoFolder = pictures.filePath(QStringLiteral("fotos"));
         ASSERT_TRUE(QDir().mkpath(photoFolder));
@@ -52,28 +50,6 @@ protected:
         insereBem({QStringLiteral("1"), QStringLiteral("BOMBA D'ÁGUA"), sede, musica, movel, {}, QStringLiteral("BOMBA.jpg")});
         insereBem({QStringLiteral("2"), QStringLiteral("MESA"), sede, {}, {}, QStringLiteral("SALÃO"), {}});
     }
-    void TearDown() override
-    {
-        window.reset();
-        InstalledChurch::TearDown();
-    }
-
-    void open()
-    {
-        window = std::make_unique<TForm_Bens>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    template<class T>
-    T *control(const char *name)
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    void click(const char *name) { control<QPushButton>(name)->click(); }
-
     // Which of the six buttons act, in the order of the bar.
     QString buttons()
     {
@@ -85,19 +61,7 @@ protected:
     static inline const QString browsing = QStringLiteral("111011");
     static inline const QString editing = QStringLiteral("000110");
 
-    void navigate(DBNavigator::Button button)
-    {
-        control<DBNavigator>("Navegador")->button(button)->click();
-    }
-    // Picks `text` in a lookup box with the keyboard, as a user would.
-    static void pick(DBLookupComboBox *box, const QString &text)
-    {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < box->count() && box->currentText() != text; ++i)
-            QTest::keyClick(box, Qt::Key_Down);
-        EXPECT_EQ(box->currentText(), text);
-    }
+    void navigate(DBNavigator::Button button) { control<DBNavigator>("Navegador")->button(button)->click(); }
     bool photoShown() { return !control<QLabel>("Image1")->pixmap().isNull(); }
     QVariant storedFoto(const QString &numero)
     {
@@ -110,7 +74,6 @@ protected:
     qint64 sede = 0;
     qint64 musica = 0;
     qint64 movel = 0;
-    std::unique_ptr<TForm_Bens> window;
 };
 
 TEST_F(BensWindow, ButtonsAfterEachCommandAndTheQuestionsTheyAsk)

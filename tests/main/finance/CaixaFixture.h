@@ -6,6 +6,7 @@
 #include "InstalledChurch.h"
 
 #include "Dataset.h"
+#include "Dizimos.h"
 #include "Money.h"
 
 #include <QDate>
@@ -53,6 +54,16 @@ protected:
         insere.setParam(QStringLiteral("CRED"), credito);
         insere.execSQL();
         return stored(QStringLiteral("SELECT max(ID) FROM TBL_ENTRADA_SAIDA")).toLongLong();
+    }
+
+    // Records a tithe as the tithe window confirms it (date and amount as
+    // typed), without its credit in the cash book.
+    void dizimo(qint64 membro, const char *data, const char *forma, const char *valor)
+    {
+        Dizimos::grava(DM->ADOConexao,
+                       *Dizimos::confere({membro, QStringLiteral("M"), QString::fromLatin1(data),
+                                          QString::fromUtf8(forma), QString::fromLatin1(valor), false},
+                                         nullptr));
     }
 
     static Money reais(const char *texto) { return *Money::parse(QString::fromUtf8(texto)); }

@@ -16,13 +16,9 @@ protected:
             return;
         exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES "
                             "(12, 'JOSÉ CONCEIÇÃO', 1, 1), (14, 'RUI NORTE', 2, 1)"));
-        for (const auto &[membro, data, forma, valor] :
-             {std::tuple{12, "15/12/1999", "PIX", "100,00"}, std::tuple{12, "10/01/2035", "CARTÃO CRÉDITO", "1.234,56"},
-              std::tuple{14, "20/01/2026", "CHEQUE", "999,00"}})
-            Dizimos::grava(DM->ADOConexao,
-                           *Dizimos::confere({membro, QStringLiteral("M"), QString::fromLatin1(data),
-                                              QString::fromUtf8(forma), QString::fromLatin1(valor), false},
-                                             nullptr));
+        dizimo(12, "15/12/1999", "PIX", "100,00");
+        dizimo(12, "10/01/2035", "CARTÃO CRÉDITO", "1.234,56");
+        dizimo(14, "20/01/2026", "CHEQUE", "999,00");
     }
 
     // Every written cell as "A1=value|format", one per line, in row order.

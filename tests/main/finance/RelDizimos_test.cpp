@@ -23,14 +23,6 @@ protected:
         dizimo(13, "01/02/2026", "DINHEIRO", "7,00");
     }
 
-    void dizimo(qint64 membro, const char *data, const char *forma, const char *valor)
-    {
-        Dizimos::grava(DM->ADOConexao,
-                       *Dizimos::confere({membro, QStringLiteral("M"), QString::fromLatin1(data),
-                                          QString::fromUtf8(forma), QString::fromLatin1(valor), false},
-                                         nullptr));
-    }
-
     QString pdfText(const report::ReportDocument &doc) { return textoDoPdf(doc, QDir(home.path())); }
 };
 

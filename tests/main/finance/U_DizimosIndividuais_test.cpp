@@ -1,12 +1,12 @@
 // The tithe window driven through its controls over a real church database.
 #include "CaixaFixture.h"
-#include "Dizimos.h"
 #include "Impressos.h"
 #include "U_Dizimistas.h"
 #include "U_DizimosIndividuais.h"
 
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
+#include "WindowTest.h"
 
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
@@ -26,7 +26,8 @@ struct Abertos : office::DocumentLauncher {
     void open(const QString &path) override { arquivos << path; }
 };
 
-class DizimosIndividuais : public CaixaFixture {
+class DizimosIndividuais : public WindowTest<TForm_DizimosIndividuais, CaixaFixture>
+{
 protected:
     void SetUp() override
     {
@@ -35,18 +36,8 @@ protected:
             return;
         exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES "
                             "(12, 'JOSÉ \"ZÉ\" SILVA', 1, 1), (13, 'ANA LIMA', 1, 1)"));
-        window = std::make_unique<TForm_DizimosIndividuais>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        open();
     }
-
-    void TearDown() override
-    {
-        window.reset();
-        CaixaFixture::TearDown();
-    }
-
-    template <class T> T *control(const char *name) { return window->findChild<T *>(QString::fromLatin1(name)); }
 
     QStringList confirma(const QString &data, const QString &valor, bool inclui)
     {
@@ -57,8 +48,6 @@ protected:
         control<QPushButton>("BitBtn1")->click();
         return answers.texts();
     }
-
-    std::unique_ptr<TForm_DizimosIndividuais> window;
 };
 
 } // namespace
@@ -109,10 +98,7 @@ TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoub
 
 TEST_F(DizimosIndividuais, StatementAndSpreadsheetOfTheChosenCongregation)
 {
-    Dizimos::grava(DM->ADOConexao,
-                   *Dizimos::confere({13, QStringLiteral("ANA LIMA"), QStringLiteral("05/01/2026"),
-                                      QStringLiteral("PIX"), QStringLiteral("30,00"), false},
-                                     nullptr));
+    dizimo(13, "05/01/2026", "PIX", "30,00");
     // The report window chooses the congregation the spreadsheet covers.
     {
         TForm_Dizimistas relatorios(window.get());

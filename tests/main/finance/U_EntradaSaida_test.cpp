@@ -8,6 +8,7 @@
 
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
+#include "WindowTest.h"
 
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
@@ -23,29 +24,15 @@
 
 namespace {
 
-class CadEntradaSaida : public CaixaFixture {
+class CadEntradaSaida : public WindowTest<TForm_CadEntradaSaida, CaixaFixture>
+{
 protected:
     void SetUp() override
     {
         CaixaFixture::SetUp();
         if (HasFatalFailure())
             return;
-        window = std::make_unique<TForm_CadEntradaSaida>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        CaixaFixture::TearDown();
-    }
-
-    template <class T> T *control(const char *name)
-    {
-        T *found = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
+        open();
     }
 
     // Picks the row shown as `text` in a combo box, as a user would.
@@ -120,8 +107,6 @@ protected:
         control<QLineEdit>("mskDataFinalConsultas")->setText(fim);
         escolhe("DBLookupComboBox_Igrejas2", igreja);
     }
-
-    std::unique_ptr<TForm_CadEntradaSaida> window;
 };
 
 } // namespace

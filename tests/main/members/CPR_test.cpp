@@ -6,7 +6,7 @@
 #include "UntPrincipal.h"
 
 #include "FileDialogAnswerer.h"
-#include "InstalledChurch.h"
+#include "WindowTest.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
 
@@ -62,7 +62,7 @@ private:
     bool m_done = false;
 };
 
-class Register : public InstalledChurch
+class Register : public WindowTest<TForm_CPR>
 {
 protected:
     void SetUp() override
@@ -70,7 +70,6 @@ protected:
         InstalledChurch::SetUp();
         if (HasFatalFailure())
             return;
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         photos = home.filePath(QStringLiteral("fotos"));
         ASSERT_TRUE(QDir().mkpath(photos));
         IniFile ini(AppPaths::settingsFile());
@@ -82,21 +81,13 @@ protected:
         addMember(12, QStringLiteral("JOÃO SILVA"), 11, QStringLiteral("2001-01-01"));
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        InstalledChurch::TearDown();
-    }
-
     void open(const QString &soConsulta = QStringLiteral("NAO"))
     {
         UserRights user;
         user.usuario = QStringLiteral("ADMIN");
         user.membros = QStringLiteral("SIM");
         user.soConsulta = soConsulta;
-        window = std::make_unique<TForm_CPR>(nullptr, user);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        WindowTest::open(nullptr, user);
     }
 
     void addMember(qint64 id, const QString &name, int church, const QString &born)
@@ -123,24 +114,7 @@ protected:
     }
     qint64 count() { return stored(QStringLiteral("SELECT COUNT(*) FROM TBL_MEMBROS")).toLongLong(); }
 
-    template<class T>
-    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
     QPushButton *button(const char *name) { return control<QPushButton>(name); }
-    void click(const char *name)
-    {
-        QAbstractButton *b = window->findChild<QAbstractButton *>(QLatin1String(name));
-        ASSERT_TRUE(b) << name;
-        b->click();
-    }
-    void type(const char *name, const QString &text)
-    {
-        auto *edit = control<QLineEdit>(name);
-        ASSERT_TRUE(edit) << name;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        typeText(edit, text);
-    }
     QString text(const char *name) { return control<QLineEdit>(name)->text(); }
     bool photoShown() { return !control<QLabel>("Image1")->pixmap().isNull(); }
 
@@ -154,7 +128,6 @@ protected:
     }
 
     QString photos;
-    std::unique_ptr<TForm_CPR> window;
 };
 
 } // namespace
@@ -197,7 +170,7 @@ TEST_F(Register, SaveChecksTheNameAndTheCode)
     EXPECT_TRUE(button("BtnGravar")->isEnabled());
 
     // Empty code: the database numbers the member.
-    type("DBE_NOME", QStringLiteral("carla dias"));
+    retype("DBE_NOME", QStringLiteral("carla dias"));
     click("BtnGravar");
     EXPECT_EQ(answers.texts().value(1), QStringLiteral("Registro Salvo com sucesso !!!"));
     EXPECT_EQ(answers.titles().value(1), QStringLiteral("Salvar"));
@@ -208,13 +181,13 @@ TEST_F(Register, SaveChecksTheNameAndTheCode)
 
     // A typed code is kept; a code taken by another member is refused.
     click("BtnIncluir");
-    type("DBE_ID", QStringLiteral("12"));
-    type("DBE_NOME", QStringLiteral("DORA"));
+    retype("DBE_ID", QStringLiteral("12"));
+    retype("DBE_NOME", QStringLiteral("DORA"));
     click("BtnGravar");
     EXPECT_TRUE(answers.texts().value(2).startsWith(QStringLiteral("O Código 12 já pertence ao membro JOÃO SILVA")))
         << answers.texts().value(2).toStdString();
     EXPECT_EQ(count(), 4);
-    type("DBE_ID", QStringLiteral("50"));
+    retype("DBE_ID", QStringLiteral("50"));
     click("BtnGravar");
     EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 50")).toString(), QStringLiteral("DORA"));
 
@@ -237,7 +210,7 @@ TEST_F(Register, MovingAwayFromAPendingRowStoresNothingUnchecked)
     click("btnFirst");
     // Picking in the search grid while inserting is refused too.
     control<QTabWidget>("Outros")->setCurrentWidget(control<QWidget>("Localizar"));
-    type("Localiza", QStringLiteral("JO"));
+    retype("Localiza", QStringLiteral("JO"));
     auto *grid = control<DBGrid>("DBGrid1");
     ASSERT_EQ(grid->model()->rowCount(), 2);
     emit grid->doubleClicked(grid->model()->index(0, 0));
@@ -249,7 +222,7 @@ TEST_F(Register, MovingAwayFromAPendingRowStoresNothingUnchecked)
     // A change typed into a control that stays editable while browsing is
     // stored when moving on.
     control<QTabWidget>("Outros")->setCurrentIndex(0);
-    type("DBE_CEP", QStringLiteral("13000-000"));
+    retype("DBE_CEP", QStringLiteral("13000-000"));
     click("btnNext");
     EXPECT_EQ(stored(QStringLiteral("SELECT CEP FROM TBL_MEMBROS WHERE ID = 2")).toString(), QStringLiteral("13000-000"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
@@ -272,7 +245,7 @@ TEST_F(Register, ReadOnlyUserChangesNothingInAnyMode)
     EXPECT_TRUE(button("BtnFechar")->isEnabled());
     for (const char *name : {"DBE_NOME", "DBE_CEP", "DBE_TELEFONE1", "DBE_CPF", "DBE_DATANASC", "DBE_IGREJA_BATISMO"}) {
         EXPECT_TRUE(control<QLineEdit>(name)->isReadOnly()) << name;
-        type(name, QStringLiteral("X"));
+        retype(name, QStringLiteral("X"));
     }
     click("btnNext");
     click("btnFirst");
@@ -294,15 +267,15 @@ TEST_F(Register, SearchFindsByNameAndCodeAndShowsThePickedMember)
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("JOÃO SILVA"));
 
     control<QRadioButton>("rbBusca1")->setChecked(true);
-    type("Localiza", QStringLiteral("LIMA"));
+    retype("Localiza", QStringLiteral("LIMA"));
     ASSERT_EQ(grid->model()->rowCount(), 1);
 
     control<QRadioButton>("rbBusca2")->setChecked(true);
-    type("Localiza", QStringLiteral("ABC"));
+    retype("Localiza", QStringLiteral("ABC"));
     EXPECT_EQ(grid->model()->rowCount(), 0);
-    type("Localiza", QString());
+    retype("Localiza", QString());
     EXPECT_EQ(grid->model()->rowCount(), 0);
-    type("Localiza", QStringLiteral("12"));
+    retype("Localiza", QStringLiteral("12"));
     ASSERT_EQ(grid->model()->rowCount(), 1);
     grid->setCurrentIndex(grid->model()->index(0, 1));
     emit grid->doubleClicked(grid->model()->index(0, 1));
@@ -466,7 +439,7 @@ TEST_F(Register, AgeFollowsTheBirthDateTypedAndFocusJumpsAsTheSecretaryExpects)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("DBE_CIDADE"));
-    type("DBE_CIDADE", QStringLiteral("SANTOS"));
+    retype("DBE_CIDADE", QStringLiteral("SANTOS"));
     control<QLineEdit>("DBE_BAIRRO")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QApplication::processEvents();
@@ -485,7 +458,7 @@ TEST_F(Register, WebCamWithoutADeviceClosesOnlyItsOwnWindow)
     qunsetenv("VESMAR_CAMERA"); // the system's cameras: none on the test machines
     open();
     click("BtnIncluir");
-    type("DBE_NOME", QStringLiteral("PENDENTE"));
+    retype("DBE_NOME", QStringLiteral("PENDENTE"));
     MessageBoxAnswerer answers;
     click("btnWebCam");
     ASSERT_EQ(answers.texts().size(), 1);
@@ -566,7 +539,7 @@ TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible()) << "Esc does not drop the member being typed";
     EXPECT_EQ(DM->ADOQuery_Membros->state(), Dataset::State::Insert);
-    type("DBE_TELEFONE1", QStringLiteral("(11) 5555-0000"));
+    retype("DBE_TELEFONE1", QStringLiteral("(11) 5555-0000"));
     EXPECT_THROW(DM->ADOQuery_Membros->post(), std::runtime_error) << "no path stores a member without a name";
     {
         MessageBoxAnswerer answers;
@@ -574,7 +547,7 @@ TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
         EXPECT_EQ(answers.texts().value(0), QStringLiteral("Entre com a NOME do Membro"));
     }
     EXPECT_TRUE(window->isVisible()) << "a nameless member keeps the window open";
-    type("DBE_NOME", QStringLiteral("RUTE"));
+    retype("DBE_NOME", QStringLiteral("RUTE"));
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_MEMBROS WHERE NOME = 'RUTE'")).toInt(), 1);

@@ -4,7 +4,7 @@
 #include "U_Consultas.h"
 
 #include "ConsultasFixture.h"
-#include "InstalledChurch.h"
+#include "WindowTest.h"
 #include "MessageBoxAnswerer.h"
 
 #include "DBGrid.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-class ConsultasWindow : public InstalledChurch
+class ConsultasWindow : public WindowTest<TForm_Consulta>
 {
 protected:
     void SetUp() override
@@ -34,35 +34,11 @@ protected:
         if (HasFatalFailure())
             return;
         k = insereMembrosDasConsultas();
-        window = std::make_unique<TForm_Consulta>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        InstalledChurch::TearDown();
+        open();
     }
 
-    template<class T>
-    T *control(const char *name)
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    void click(const char *name) { control<QPushButton>(name)->click(); }
     void showPage(const char *name) { pages()->setCurrentWidget(control<QWidget>(name)); }
     QTabWidget *pages() { return control<QTabWidget>("PageControl1"); }
-
-    static void pick(DBLookupComboBox *box, const QString &text)
-    {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < box->count() && box->currentText() != text; ++i)
-            QTest::keyClick(box, Qt::Key_Down);
-        EXPECT_EQ(box->currentText(), text);
-    }
 
     // Presses a print button; the title of the preview it opened, or the
     // text of the message box it showed instead.
@@ -82,7 +58,6 @@ protected:
     }
 
     ChavesDasConsultas k;
-    std::unique_ptr<TForm_Consulta> window;
 };
 
 TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)

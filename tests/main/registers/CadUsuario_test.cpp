@@ -2,7 +2,7 @@
 // database file and the login decision.
 #include "U_CadUsuario.h"
 
-#include "InstalledChurch.h"
+#include "WindowTest.h"
 #include "LoginCheck.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-class CadUsuario : public InstalledChurch
+class CadUsuario : public WindowTest<TForm_Cad_Usuario>
 {
 protected:
     void SetUp() override
@@ -24,28 +24,10 @@ protected:
         InstalledChurch::SetUp();
         if (HasFatalFailure())
             return;
-        window = std::make_unique<TForm_Cad_Usuario>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override
-    {
-        window.reset();
-        InstalledChurch::TearDown();
+        open();
     }
 
-    template<class T = QWidget>
-    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
     QToolButton *button(const char *name) { return control<QToolButton>(name); }
-
-    void type(const char *name, const QString &text)
-    {
-        auto *edit = control<QLineEdit>(name);
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        typeText(edit, text);
-    }
 
     // Inserts a user with the given password typed twice and the users
     // register right set to `cadusers`; returns the answered boxes.
@@ -54,9 +36,9 @@ protected:
     {
         MessageBoxAnswerer answers;
         button("Spinserir")->click();
-        type("USUARIO", name);
-        type("edtSenha", password);
-        type("edtConfirmaSenha", confirmation);
+        retype("USUARIO", name);
+        retype("edtSenha", password);
+        retype("edtConfirmaSenha", confirmation);
         if (cadusers) {
             auto *combo = control<DBComboBox>("CADUSERS");
             combo->setFocus();
@@ -71,8 +53,6 @@ protected:
         Dataset acesso(&DM->ADOConexao);
         return checkLogin(DM->ADOConexao, acesso, user, password);
     }
-
-    std::unique_ptr<TForm_Cad_Usuario> window;
 };
 
 } // namespace
@@ -87,9 +67,9 @@ TEST_F(CadUsuario, NewUserLogsInWithThePasswordTypedAndOnlyTheRightsGiven)
     EXPECT_TRUE(button("Spsalvar")->isEnabled());
     EXPECT_FALSE(button("Spinserir")->isEnabled());
     EXPECT_EQ(control<DBComboBox>("MEMBROS")->currentText(), QStringLiteral("NAO")) << "new users start without rights";
-    type("USUARIO", QStringLiteral("joão"));
-    type("edtSenha", QStringLiteral("Pão#2024"));
-    type("edtConfirmaSenha", QStringLiteral("Pão#2024"));
+    retype("USUARIO", QStringLiteral("joão"));
+    retype("edtSenha", QStringLiteral("Pão#2024"));
+    retype("edtConfirmaSenha", QStringLiteral("Pão#2024"));
     auto *membros = control<DBComboBox>("MEMBROS");
     membros->setFocus();
     QTest::keyClick(membros, Qt::Key_Up);
@@ -205,8 +185,8 @@ TEST_F(CadUsuario, ChangedPasswordReplacesTheOldOne)
     MessageBoxAnswerer answers;
     button("Spalterar")->click();
     EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty()) << "the stored password is not shown";
-    type("edtSenha", QStringLiteral("Nova#Senha9"));
-    type("edtConfirmaSenha", QStringLiteral("Nova#Senha9"));
+    retype("edtSenha", QStringLiteral("Nova#Senha9"));
+    retype("edtConfirmaSenha", QStringLiteral("Nova#Senha9"));
     button("Spsalvar")->click();
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
     EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty()) << "the typed password does not stay on screen";

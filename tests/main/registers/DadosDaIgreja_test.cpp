@@ -4,9 +4,8 @@
 #include "U_DadosDaIgreja.h"
 
 #include "FileDialogAnswerer.h"
-#include "InstalledChurch.h"
-#include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
+#include "WindowTest.h"
 
 #include "Codifica.h"
 #include "DBComboBox.h"
@@ -32,7 +31,7 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class DadosDaIgreja : public InstalledChurch
+class DadosDaIgreja : public WindowTest<TForm_DadosDaIgreja>
 {
 protected:
     void SetUp() override
@@ -40,32 +39,11 @@ protected:
         InstalledChurch::SetUp();
         if (HasFatalFailure())
             return;
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        window = std::make_unique<TForm_DadosDaIgreja>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        open();
         databasePath = settings().readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
         ASSERT_FALSE(databasePath.isEmpty());
     }
-    void TearDown() override
-    {
-        window.reset();
-        InstalledChurch::TearDown();
-    }
-
     IniFile settings() const { return IniFile(AppPaths::settingsFile()); }
-    template<class T>
-    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
-    void click(const char *name) { control<QPushButton>(name)->click(); }
-
-    void replaceText(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        typeText(edit, text);
-    }
-
     QString picture(const char *name, const char *format)
     {
         QImage image(8, 8, QImage::Format_RGB32);
@@ -78,7 +56,6 @@ protected:
     // A short folder: the church row keeps logo paths of up to 50 characters.
     QTemporaryDir pictures{QDir::tempPath() + QStringLiteral("/fig-XXXXXX")};
     QString databasePath;
-    std::unique_ptr<TForm_DadosDaIgreja> window;
 };
 
 } // namespace
@@ -90,9 +67,9 @@ TEST_F(DadosDaIgreja, SaveWritesTheSettingsTheRowAndCopiesThePictures)
 
     click("BitBtn1");
     EXPECT_TRUE(control<QPushButton>("bt_gravar")->isEnabled());
-    replaceText(control<DBEdit>("NOME_IGREJA"), QStringLiteral("igreja da graça"));
-    replaceText(control<DBEdit>("PASTOR_PRESIDENTE"), QStringLiteral("joão silva"));
-    replaceText(control<QLineEdit>("EditCaminhoFotos"), pictures.path() + QStringLiteral("/fotos"));
+    retype(control<DBEdit>("NOME_IGREJA"), QStringLiteral("igreja da graça"));
+    retype(control<DBEdit>("PASTOR_PRESIDENTE"), QStringLiteral("joão silva"));
+    retype(control<QLineEdit>("EditCaminhoFotos"), pictures.path() + QStringLiteral("/fotos"));
 
     const QString logo = picture("logo.bmp", "BMP");
     {
@@ -142,8 +119,8 @@ TEST_F(DadosDaIgreja, ADatabasePathThatDoesNotOpenIsRefusedAndNothingIsWritten)
     for (const QString &path : {notADatabase, pictures.filePath(QStringLiteral("nao-existe.db")), QString()}) {
         SCOPED_TRACE(path.toStdString());
         click("BitBtn1");
-        replaceText(control<DBEdit>("NOME_IGREJA"), QStringLiteral("OUTRA"));
-        replaceText(control<QLineEdit>("EditCaminhoBaseDados"), path);
+        retype(control<DBEdit>("NOME_IGREJA"), QStringLiteral("OUTRA"));
+        retype(control<QLineEdit>("EditCaminhoBaseDados"), path);
         MessageBoxAnswerer answers;
         click("bt_gravar");
         ASSERT_EQ(answers.texts().size(), 1);
@@ -172,7 +149,7 @@ TEST_F(DadosDaIgreja, LongLogoPathIsNeitherCutNorAllowedToBlockTheSave)
     ASSERT_GT(logo.size(), 50);
 
     click("BitBtn1");
-    replaceText(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
+    retype(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
     {
         MessageBoxAnswerer answers;
         FileDialogAnswerer pick(logo);
@@ -193,7 +170,7 @@ TEST_F(DadosDaIgreja, LongLogoPathIsNeitherCutNorAllowedToBlockTheSave)
 
 TEST_F(DadosDaIgreja, TypingStartsAChangeThatCanBeSaved)
 {
-    replaceText(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
+    retype(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
     EXPECT_TRUE(control<QPushButton>("bt_gravar")->isEnabled());
     MessageBoxAnswerer answers;
     click("bt_gravar");
@@ -206,7 +183,7 @@ TEST_F(DadosDaIgreja, AnotherDatabaseCountsFromTheNextStart)
     const QString copy = pictures.filePath(QStringLiteral("copia.db"));
     ASSERT_TRUE(QFile::copy(databasePath, copy));
     click("BitBtn1");
-    replaceText(control<QLineEdit>("EditCaminhoBaseDados"), copy);
+    retype(control<QLineEdit>("EditCaminhoBaseDados"), copy);
     MessageBoxAnswerer answers;
     click("bt_gravar");
     EXPECT_EQ(answers.texts(), (QStringList{QStringLiteral("Dados gravado com sucesso !!!"),

@@ -45,39 +45,39 @@ struct Linha
     QList<Par> pares;
 };
 
-// Captions start at the left edge and at 63 and 128 mm, so the columns of
-// the lines below one another line up where the captions allow.
+// Each value starts 2.5 mm after its caption; the captions of the lines
+// with three pairs share the columns at 66 and 128 mm where they fit.
 const QList<Linha> &linhas()
 {
     static const QList<Linha> todas = {
-        {2.1, {{"Nome:", 2.1, "NOME", 16.5, 175.0, true}}},
+        {2.1, {{"Nome:", 2.1, "NOME", 17.0, 175.0, true}}},
         {8.5,
-         {{"Endereço:", 2.1, "ENDERECO", 24.0, 98.0},
-          {"Nº:", 128.0, "NUMERO", 137.0, 20.0},
-          {"Comp.:", 158.0, "COMPLEMENTO", 173.0, 24.0}}},
+         {{"Endereço:", 2.1, "ENDERECO", 24.0, 92.0},
+          {"Nº:", 118.0, "NUMERO", 126.5, 17.0},
+          {"Comp.:", 145.0, "COMPLEMENTO", 161.0, 36.3}}},
         {15.6,
-         {{"Bairro:", 2.1, "BAIRRO", 18.0, 68.0},
-          {"Cidade:", 88.0, "CIDADE", 105.5, 60.0},
-          {"UF:", 172.0, "ESTADO", 181.0, 16.0}}},
+         {{"Bairro:", 2.1, "BAIRRO", 17.0, 63.0},
+          {"Cidade:", 82.0, "CIDADE", 99.0, 70.0},
+          {"UF:", 172.0, "ESTADO", 181.5, 15.8}}},
         {23.0,
-         {{"Tel. Res.:", 2.1, "TELEFONE1", 23.0, 40.0},
-          {"Tel. Com.:", 66.0, "TELEFONE2", 88.5, 38.0},
-          {"Celular:", 128.0, "CELULAR", 146.0, 51.0}}},
-        {29.9, {{"Email:", 2.1, "EMAIL", 17.0, 108.0}, {"RG", 128.0, "RG", 136.0, 61.0}}},
+         {{"Tel. Res.:", 2.1, "TELEFONE1", 22.0, 42.0},
+          {"Tel. Com.:", 66.0, "TELEFONE2", 87.5, 38.5},
+          {"Celular:", 128.0, "CELULAR", 145.0, 52.3}}},
+        {29.9, {{"Email:", 2.1, "EMAIL", 16.5, 109.5}, {"RG", 128.0, "RG", 137.0, 60.3}}},
         {37.0,
-         {{"Data Nasc.:", 2.1, "DATA_NASC", 26.0, 37.0},
-          {"Estado Civil:", 66.0, "ESTADO_CIVIL", 93.5, 33.0},
-          {"CPF:", 128.0, "CPF", 139.0, 58.0}}},
+         {{"Data Nasc.:", 2.1, "DATA_NASC", 26.5, 37.5},
+          {"Estado Civil:", 66.0, "ESTADO_CIVIL", 92.0, 34.0},
+          {"CPF:", 128.0, "CPF", 140.0, 57.3}}},
         {44.5,
-         {{"Data Admissão:", 2.1, "DATA_ADMISSAO", 34.5, 23.5},
-          {"Data Batismo:", 59.0, "DATA_BATISMO", 88.5, 23.5},
-          {"Data Batismo Espírito Santo:", 113.0, "CAMPO7", 173.5, 23.8}}},
+         {{"Data Admissão:", 2.1, "DATA_ADMISSAO", 34.0, 23.0},
+          {"Data Batismo:", 59.0, "DATA_BATISMO", 88.0, 23.0},
+          {"Data Batismo Espírito Santo:", 113.0, "CAMPO7", 169.5, 27.8}}},
         {52.0,
-         {{"Igreja de Batismo:", 2.1, "CAMPO1", 41.0, 62.0},
-          {"Cidade de Batismo:", 105.0, "CAMPO2", 145.0, 52.0}}},
-        {58.9, {{"Nome do Pai:", 2.1, "NOME_PAI", 29.5, 167.0}}},
-        {65.7, {{"Nome da Mãe:", 2.1, "NOME_MAE", 30.5, 166.0}}},
-        {72.8, {{"Data de Desligamento:", 2.1, "DATA_DESATIVADO", 49.0, 40.0}}},
+         {{"Igreja de Batismo:", 2.1, "CAMPO1", 38.5, 72.5},
+          {"Cidade de Batismo:", 113.0, "CAMPO2", 152.5, 44.8}}},
+        {58.9, {{"Nome do Pai:", 2.1, "NOME_PAI", 30.0, 167.0}}},
+        {65.7, {{"Nome da Mãe:", 2.1, "NOME_MAE", 32.5, 164.8}}},
+        {72.8, {{"Data de Desligamento:", 2.1, "DATA_DESATIVADO", 47.5, 40.0}}},
     };
     return todas;
 }

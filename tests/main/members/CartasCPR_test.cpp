@@ -27,28 +27,28 @@ using namespace officetest;
 
 namespace {
 
-struct Launcher : office::DocumentLauncher
+// Stands in for the desktop or the printer: keeps each path it is given, or
+// fails with `failure` when one is set.
+struct Recorder
 {
-    QStringList opened;
+    QStringList paths;
     QString failure;
-    void open(const QString &path) override
+    void record(const QString &path)
     {
         if (!failure.isEmpty())
             throw office::OfficeError(failure);
-        opened << path;
+        paths << path;
     }
 };
 
-struct Printer : office::DocumentPrinter
+struct Launcher : office::DocumentLauncher, Recorder
 {
-    QStringList printed;
-    QString failure;
-    void print(const QString &path) override
-    {
-        if (!failure.isEmpty())
-            throw office::OfficeError(failure);
-        printed << path;
-    }
+    void open(const QString &path) override { record(path); }
+};
+
+struct Printer : office::DocumentPrinter, Recorder
+{
+    void print(const QString &path) override { record(path); }
 };
 
 const QString kPrefixo = QStringLiteral("A impressão foi cancelada, ou não foi encontra MS-Oficce: ");
@@ -185,8 +185,8 @@ TEST_F(Letters, AChosenLetterIsMergedWithTheMemberShownPrintedWhenWantedAndOpene
     EXPECT_EQ(answers.titles().value(0), QStringLiteral("Confirmação"));
     EXPECT_EQ(answers.defaults().value(0), QMessageBox::Yes);
     EXPECT_EQ(answers.icons().value(0), QMessageBox::Question);
-    EXPECT_EQ(printer.printed, QStringList({carta}));
-    EXPECT_EQ(launcher.opened, QStringList({carta}));
+    EXPECT_EQ(printer.paths, QStringList({carta}));
+    EXPECT_EQ(launcher.paths, QStringList({carta}));
     EXPECT_EQ(
         mergedText(QStringLiteral("Transferência_Ultimo_Salvo.docx")),
         QStringLiteral("7|José  Da Silva & <filhos>|RUA DAS ACÁCIAS|10/03/1980|FILIAL|%1|CASADO(A)|PASTOR|"
@@ -196,8 +196,8 @@ TEST_F(Letters, AChosenLetterIsMergedWithTheMemberShownPrintedWhenWantedAndOpene
     // No: not printed, opened all the same.
     choose(1);
     EXPECT_EQ(answers.texts().size(), 2);
-    EXPECT_EQ(printer.printed.size(), 1);
-    EXPECT_EQ(launcher.opened, QStringList({carta, carta}));
+    EXPECT_EQ(printer.paths.size(), 1);
+    EXPECT_EQ(launcher.paths, QStringList({carta, carta}));
 }
 
 TEST_F(Letters, TypingDoesNotMergeEnterDoesAndTheEmptyEntryNever)
@@ -219,7 +219,7 @@ TEST_F(Letters, TypingDoesNotMergeEnterDoesAndTheEmptyEntryNever)
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_EQ(answers.texts(), QStringList({QStringLiteral("Deseja Imprimir este documento ?")}))
         << "one merge";
-    EXPECT_EQ(launcher.opened, QStringList({merged(QStringLiteral("Convite_Ultimo_Salvo.docx"))}));
+    EXPECT_EQ(launcher.paths, QStringList({merged(QStringLiteral("Convite_Ultimo_Salvo.docx"))}));
 
     // The arrows open the list rather than merge entry after entry.
     box()->hidePopup();
@@ -233,7 +233,7 @@ TEST_F(Letters, TypingDoesNotMergeEnterDoesAndTheEmptyEntryNever)
     box()->lineEdit()->clear();
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_EQ(answers.texts().size(), 1) << "nothing merged for the empty entry";
-    EXPECT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.paths.size(), 1);
 }
 
 TEST_F(Letters, FailuresAreShownAndTheLetterIsStillOpenedWhenOnlyPrintingFailed)
@@ -253,8 +253,8 @@ TEST_F(Letters, FailuresAreShownAndTheLetterIsStillOpenedWhenOnlyPrintingFailed)
             << answers.texts()[0].toStdString();
         EXPECT_TRUE(answers.texts()[1].startsWith(kPrefixo)) << answers.texts()[1].toStdString();
         EXPECT_TRUE(answers.texts()[1].contains(QStringLiteral("--convert-to docx")));
-        EXPECT_TRUE(launcher.opened.isEmpty());
-        EXPECT_TRUE(printer.printed.isEmpty());
+        EXPECT_TRUE(launcher.paths.isEmpty());
+        EXPECT_TRUE(printer.paths.isEmpty());
     }
 
     printer.failure = QStringLiteral("Nenhuma impressora padrão está configurada neste computador.");
@@ -262,7 +262,7 @@ TEST_F(Letters, FailuresAreShownAndTheLetterIsStillOpenedWhenOnlyPrintingFailed)
         MessageBoxAnswerer answers({QMessageBox::Yes, QMessageBox::Ok});
         choose(3);
         EXPECT_EQ(answers.texts().value(1), kPrefixo + printer.failure);
-        EXPECT_EQ(launcher.opened, QStringList({merged(QStringLiteral("Convite_Ultimo_Salvo.docx"))}));
+        EXPECT_EQ(launcher.paths, QStringList({merged(QStringLiteral("Convite_Ultimo_Salvo.docx"))}));
     }
 
     launcher.failure = QStringLiteral("Nenhum programa abre este tipo de arquivo.");

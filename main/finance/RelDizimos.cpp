@@ -8,6 +8,8 @@
 #include <DatasetRowSource.h>
 #include <ReportLayout.h>
 
+#include <QPainter>
+
 namespace RelDizimos {
 namespace {
 
@@ -18,6 +20,25 @@ ReportDocument imprime(const ReportDefinition &def, Dataset &query, const QDateT
 {
     DatasetRowSource linhas(query, {QStringLiteral("VALOR")});
     return layoutReport(def, {&linhas, {}}, em);
+}
+
+// The tithe report's header picture, an offering box with a coin going in:
+// drawn here rather than read from a file, so every print shows the same one.
+QImage figuraDizimos()
+{
+    const QColor marinho(0x00, 0x00, 0x80);
+    QImage figura(64, 64, QImage::Format_ARGB32);
+    figura.fill(Qt::transparent);
+    QPainter p(&figura);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(marinho, 3));
+    p.setBrush(QColor(0xDF, 0xEF, 0xFF));
+    p.drawRoundedRect(QRectF(6, 30, 52, 30), 5, 5);
+    p.drawLine(QPointF(22, 30), QPointF(42, 30));
+    p.setBrush(QColor(0xF0, 0xC0, 0x30));
+    p.drawEllipse(QRectF(20, 4, 24, 24));
+    p.drawLine(QPointF(32, 10), QPointF(32, 22));
+    return figura;
 }
 
 } // namespace
@@ -52,8 +73,8 @@ ReportDefinition ppReportDizimosIgrejaPeriodo()
     Element periodo = rotulo({}, QRectF(0, 9, 150, 5), fonte("Arial", 10));
     periodo.name = QStringLiteral("lblPeriodo");
     def.pageHeader.height = 17;
-    def.pageHeader.elements = {rotulo(def.name, QRectF(0, 1, 197.3, 7), fonte("Arial", 14, true)), periodo,
-                               linha(0, 15.5, 197.3)};
+    def.pageHeader.elements = {rotulo(def.name, QRectF(0, 1, 180, 7), fonte("Arial", 14, true)), periodo,
+                               figura(figuraDizimos(), QRectF(184.3, 1, 13, 13)), linha(0, 15.5, 197.3)};
     const FontSpec legenda = fonte("Arial", 9, true);
     const FontSpec arial10 = fonte("Arial", 10);
     def.detail.height = 12;

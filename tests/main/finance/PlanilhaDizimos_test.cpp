@@ -1,6 +1,5 @@
 // The tithes spreadsheet, read back with openpyxl.
 #include "CaixaFixture.h"
-#include "Dizimos.h"
 #include "PlanilhaDizimos.h"
 
 #include <QProcess>

@@ -1,7 +1,6 @@
 // The tithe statement and the tithe report by congregation and period, in
 // the text of their PDF.
 #include "CaixaFixture.h"
-#include "Dizimos.h"
 #include "Impressos.h"
 #include "RelDizimos.h"
 
@@ -38,6 +37,41 @@ TEST_F(RelDizimosTest, StatementListsTheMembersTithesOldestFirst)
     EXPECT_GE(primeiro, 0);
     EXPECT_GT(segundo, primeiro);
     EXPECT_FALSE(text.contains(QStringLiteral("ANA LIMA")));
+}
+
+// The pictures on a page of the document, as they are drawn.
+static QList<report::DrawItem> figuras(const report::ReportDocument &doc, int page)
+{
+    QList<report::DrawItem> found;
+    for (const report::DrawItem &item : doc.pages.at(page).items)
+        if (item.kind == report::DrawItem::Kind::Image)
+            found.append(item);
+    return found;
+}
+
+TEST_F(RelDizimosTest, CongregationReportHeaderCarriesTheSameSquarePictureInItsPdf)
+{
+    const report::ReportDocument comDizimos = RelDizimos::porIgreja(
+        *DM->ADOQueryListaDizimistasGeral, kMatriz, QDate(2025, 12, 1), QDate(2026, 1, 31));
+    const report::ReportDocument vazio = RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral, QVariant(),
+                                                               QDate(2025, 12, 1), QDate(2026, 1, 31));
+    const QList<report::DrawItem> primeira = figuras(comDizimos, 0);
+    const QList<report::DrawItem> segunda = figuras(vazio, 0);
+    ASSERT_EQ(primeira.size(), 1);
+    ASSERT_EQ(segunda.size(), 1);
+    EXPECT_FALSE(primeira[0].image.isNull());
+    EXPECT_EQ(primeira[0].image, segunda[0].image) << "the same picture on every print";
+    EXPECT_DOUBLE_EQ(primeira[0].rect.width(), primeira[0].rect.height());
+
+    // The picture reaches the PDF, not only the preview.
+    const QString pdf = QDir(home.path()).filePath(QStringLiteral("dizimistas.pdf"));
+    report::exportPdf(comDizimos, pdf);
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(pdfimages.waitForFinished(30000));
+    const QStringList linhas =
+        QString::fromUtf8(pdfimages.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(linhas.size(), 3) << "a header of two lines, then one line per picture";
 }
 
 TEST_F(RelDizimosTest, CongregationReportTakesThePeriodAcrossTheYear)

@@ -10,18 +10,11 @@ namespace RelCartaMudanca {
 namespace {
 
 using namespace ElementosDeRelatorio;
-using report::ElementKind;
-using report::ImageFit;
-using report::ImageSource;
-
-Element figura(const char *nome, QRectF rect, ImageFit ajuste)
+// A picture frame, filled by name before printing.
+Element moldura(const char *nome, QRectF rect, const QImage &imagem = {})
 {
-    Element e;
-    e.kind = ElementKind::Image;
+    Element e = figura(imagem, rect);
     e.name = QLatin1String(nome);
-    e.imageSource = ImageSource::Embedded;
-    e.fit = ajuste;
-    e.rect = rect;
     return e;
 }
 
@@ -47,8 +40,9 @@ ReportDefinition ppReport_Carta01()
     def.exportName = QStringLiteral("Report");
     def.detail.height = 279.4;
 
-    Element fundo = figura("ppImageFundo", QRectF(3.7, 0.5, 187.9, 278.9), ImageFit::OwnSize);
-    fundo.image = FundoDaCarta::desenha();
+    // The letter paper prints at its own size, whatever its frame.
+    Element fundo = moldura("ppImageFundo", QRectF(3.7, 0.5, 187.9, 278.9), FundoDaCarta::desenha());
+    fundo.fit = report::ImageFit::OwnSize;
     Element ppLabel12 = rotulo(cargo({}), linhaDeTexto(42.9, 138.4, 148.0), arial12);
     ppLabel12.name = QStringLiteral("ppLabel12");
 
@@ -57,7 +51,7 @@ ReportDefinition ppReport_Carta01()
         rotulo(QStringLiteral("Carta"), linhaDeTexto(38.6, 8.7, 60.0, 18), fonte("Arial", 18)),
         rotulo(QStringLiteral("(  ) Mudança"), linhaDeTexto(50.3, 35.2, 80.0, 14), arial14),
         rotulo(QStringLiteral("(  ) Recomendação"), linhaDeTexto(50.3, 44.7, 80.0, 14), arial14),
-        figura("ppImage2", QRectF(157.2, 8.7, 24.9, 35.2), ImageFit::Stretch),
+        moldura("ppImage2", QRectF(157.2, 8.7, 24.9, 35.2)),
         rotulo(QStringLiteral("Apresentamos à Igreja"), linhaDeTexto(41.8, 62.2, 120.0), arial12),
         campo(QStringLiteral("NOME"), linhaDeTexto(41.8, 70.6, 149.0), arial12Negrito),
         rotulo(QStringLiteral("“para que o(a) recebais no Senhor, como usam fazer os santos”"),

@@ -11,20 +11,13 @@ namespace RelFichaMembro {
 namespace {
 
 using namespace ElementosDeRelatorio;
-using report::ElementKind;
-using report::ImageFit;
-using report::ImageSource;
-
 constexpr double kAltura = 5.2; // a 12-point line
 
-Element figura(const char *nome, QRectF rect)
+// An empty picture frame, filled by name before printing.
+Element moldura(const char *nome, QRectF rect)
 {
-    Element e;
-    e.kind = ElementKind::Image;
+    Element e = figura(QImage(), rect);
     e.name = QLatin1String(nome);
-    e.imageSource = ImageSource::Embedded;
-    e.fit = ImageFit::Stretch;
-    e.rect = rect;
     return e;
 }
 
@@ -100,12 +93,12 @@ ReportDefinition ppReport_Ficha(Folha folha)
 
     def.pageHeader.height = 45.2;
     def.pageHeader.elements = {
-        figura("ppImageLogo", QRectF(2.1, 3.4, 22.8, 26.2)),
+        moldura("ppImageLogo", QRectF(2.1, 3.4, 22.8, 26.2)),
         rotulo(QStringLiteral("Igreja pertencente:"), QRectF(34.7, 8.7, 120.0, kAltura), arial12),
         campo(QStringLiteral("MINISTERIO"), QRectF(34.7, 15.1, 120.0, kAltura), arial12Negrito),
         rotulo(QStringLiteral("Tratamento do Membro:"), QRectF(34.7, 24.9, 120.0, kAltura), arial12),
         campo(QStringLiteral("TRATAMENTO"), QRectF(34.7, 31.0, 120.0, kAltura), arial12Negrito),
-        figura("ppImageFoto", QRectF(161.1, 3.4, 30.6, 39.2)),
+        moldura("ppImageFoto", QRectF(161.1, 3.4, 30.6, 39.2)),
         linha(2.1, 43.9, 190.8),
     };
 

@@ -109,6 +109,7 @@ void PageRenderer::paint(QPainter &painter, int pageIndex, double pxPerMm, const
         return;
     const double scale = fontScale(painter, pxPerMm);
     painter.save();
+    m_painterFont = -1;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const DrawItem &item : m_document.pages.at(pageIndex).items) {
@@ -151,14 +152,34 @@ void PageRenderer::paint(QPainter &painter, int pageIndex, double pxPerMm, const
 void PageRenderer::drawText(QPainter &painter, const DrawItem &item, const QRectF &rect, int pageIndex,
                             double scale)
 {
-    painter.setFont(fontFor(item.font, scale));
+    useFont(painter, item.font, scale);
     painter.setPen(item.color);
     int flags = int(alignmentOf(item));
     if (item.wordWrap)
         flags |= Qt::TextWordWrap;
     // Without TextDontClip, Qt clips the text to its rectangle, as a report
     // element cuts what does not fit its width.
-    painter.drawText(rect, flags, m_document.textOf(item, pageIndex));
+    m_texts.draw(painter, m_painterFont, rect, flags, m_document.textOf(item, pageIndex));
+}
+
+void PageRenderer::useFont(QPainter &painter, const FontSpec &spec, double scale)
+{
+    const auto made = std::find_if(m_fonts.cbegin(), m_fonts.cend(),
+                                   [&](const MadeFont &f) { return f.scale == scale && f.spec == spec; });
+    qsizetype index = made - m_fonts.cbegin();
+    if (made == m_fonts.cend()) {
+        // Each zoom of the preview has fonts of its own: keep the list short.
+        if (m_fonts.size() >= 64) {
+            m_fonts.clear();
+            m_texts.clear();
+            index = 0;
+        }
+        m_fonts.push_back({spec, scale, fontFor(spec, scale)});
+    } else if (index == m_painterFont) {
+        return;
+    }
+    painter.setFont(m_fonts.at(index).font);
+    m_painterFont = index;
 }
 
 void PageRenderer::drawRichText(QPainter &painter, const DrawItem &item, const QRectF &rect, double scale)

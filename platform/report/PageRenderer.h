@@ -1,10 +1,14 @@
 #pragma once
 // Draws laid-out pages: the one painter behind the preview, the PDF file and
 // the printer, so all three show the same thing.
+#include "RepeatedText.h"
 #include "ReportDocument.h"
 
 #include <QCache>
+#include <QFont>
 #include <QImage>
+
+#include <vector>
 
 class QPainter;
 class QPrinter;
@@ -30,8 +34,21 @@ private:
     void drawRichText(QPainter &painter, const DrawItem &item, const QRectF &rect, double scale);
     void drawImage(QPainter &painter, const DrawItem &item, const QRectF &rect);
     QImage pictureOf(const DrawItem &item);
+    // Sets the item's font on the painter, unless it is the one set last.
+    void useFont(QPainter &painter, const FontSpec &spec, double scale);
 
     const ReportDocument &m_document;
+    // The fonts a document uses, made once: a QFont built per text would find
+    // its font files and metrics again for every value of every row.
+    struct MadeFont
+    {
+        FontSpec spec;
+        double scale;
+        QFont font;
+    };
+    std::vector<MadeFont> m_fonts;
+    qsizetype m_painterFont = -1; // index in m_fonts of the painter's font while a page is painted
+    RepeatedText m_texts; // keyed by the index in m_fonts
     // Pictures read from files, by path: a logo repeated on every page is
     // read once; the cost bound keeps memory flat however many pages print.
     QCache<QString, QImage> m_pictures{64 * 1024}; // in KiB

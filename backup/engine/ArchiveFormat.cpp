@@ -39,7 +39,7 @@ void PutShortString(std::uint8_t *p, const std::string &text, std::size_t capaci
 {
     const std::size_t n = std::min(text.size(), capacity);
     p[0] = std::uint8_t(n);
-    std::memcpy(p + 1, text.data(), n);
+    std::copy_n(text.data(), n, p + 1);
     std::memset(p + 1 + n, 0, capacity - n);
 }
 

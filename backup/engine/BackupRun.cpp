@@ -240,7 +240,7 @@ private:
             if (::lstat(path.c_str(), &info) != 0)
                 continue;
             if (S_ISDIR(info.st_mode))
-                added += ScanDirectory(path + "/" + namePart, true);
+                added += ScanDirectory(std::string(path).append("/").append(namePart), true);
             else if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
                 e_.LogLine("WARNING :" + path + " is a linked folder and was not followed");
         }

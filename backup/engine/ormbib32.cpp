@@ -200,7 +200,7 @@ std::string ZeroPad(std::int64_t number, std::size_t width, const std::string &f
     if (fill.empty())
         return text;
     while (text.size() < width)
-        text = fill + text;
+        text.insert(0, fill);
     return text;
 }
 

@@ -92,6 +92,9 @@ using TNextDiskEvent = std::function<void(std::int32_t DiskNo, TReaction &Reacti
 // OK answers AW_IGNORE, Abort AW_ABORT.
 using TDiskPromptEvent = std::function<TReaction(const std::string &Prompt)>;
 
+// One object per run: its properties stay grouped by the step they configure
+// (log, encryption, selection, destination, restore), not sorted by size.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 class TTessarnPro {
 public:
     TTessarnPro();

@@ -13,12 +13,15 @@ public:
     virtual int Code() const = 0;
 };
 
+// Name is the name of the class declared: it cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define TSN_DECLARE_ERROR(Name, code)                       \
     class Name : public ETsn_Error {                        \
     public:                                                 \
         using ETsn_Error::ETsn_Error;                       \
         int Code() const override { return code; }          \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 TSN_DECLARE_ERROR(ETsn_ParameterError, 1)
 TSN_DECLARE_ERROR(ETsn_DiskFullError, 2)

@@ -15,13 +15,14 @@ struct BodySink {
 size_t appendBody(char *data, size_t size, size_t count, void *userData)
 {
     auto *sink = static_cast<BodySink *>(userData);
-    const qsizetype bytes = static_cast<qsizetype>(size * count);
+    const size_t total = size * count;
+    const auto bytes = static_cast<qsizetype>(total);
     if (sink->body->size() + bytes > sink->limit) {
         sink->overflowed = true;
         return 0; // makes libcurl stop with a write error
     }
     sink->body->append(data, bytes);
-    return size * count;
+    return total;
 }
 
 // `charset=` of a Content-Type value, unquoted, lower case.

@@ -120,7 +120,7 @@ QByteArray encodedWords(const QString &text)
 
 QByteArray mailbox(const MailAddress &mailbox)
 {
-    const QByteArray address = mailbox.address.toLatin1();
+    QByteArray address = mailbox.address.toLatin1();
     const QString name = withoutControls(mailbox.name).trimmed();
     if (name.isEmpty())
         return address;

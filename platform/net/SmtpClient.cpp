@@ -17,7 +17,8 @@ struct Upload {
 size_t readUpload(char *buffer, size_t size, size_t count, void *userData)
 {
     auto *upload = static_cast<Upload *>(userData);
-    const qsizetype room = static_cast<qsizetype>(size * count);
+    const size_t capacity = size * count;
+    const auto room = static_cast<qsizetype>(capacity);
     const qsizetype chunk = std::min(room, upload->data.size() - upload->sent);
     std::memcpy(buffer, upload->data.constData() + upload->sent, static_cast<size_t>(chunk));
     upload->sent += chunk;

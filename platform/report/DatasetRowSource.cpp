@@ -66,7 +66,7 @@ bool DatasetRowSource::next()
 
 QVariant DatasetRowSource::value(const QString &field) const
 {
-    const QVariant raw = m_dataset.valueAt(m_row, field);
+    QVariant raw = m_dataset.valueAt(m_row, field);
     if (raw.isValid() && m_moneyFields.contains(field.toUpper()))
         return QVariant::fromValue(moneyValue(raw, field, m_row));
     return raw;

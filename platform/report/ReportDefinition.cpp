@@ -211,7 +211,7 @@ Element elementFromJson(const QJsonObject &o)
     e.penColor = colorOf(o.value("penColor"), e.penColor);
     e.shape = valueOf(kShapes, o.value("shape"), e.shape, "shape");
     e.fillColor = colorOf(o.value("fillColor"), e.fillColor);
-    for (const QJsonValue &c : o.value("alternateFills").toArray())
+    for (const auto &c : o.value("alternateFills").toArray())
         e.alternateFills.append(colorOf(c, Qt::transparent));
     e.valueField = o.value("valueField").toString();
     return e;
@@ -232,7 +232,7 @@ Band bandFromJson(const QJsonValue &json)
     band.height = o.value("height").toDouble();
     if (band.height < 0)
         throw ReportError(QStringLiteral("Altura de banda negativa no layout do relatório."));
-    for (const QJsonValue &e : o.value("elements").toArray())
+    for (const auto &e : o.value("elements").toArray())
         band.elements.append(elementFromJson(e.toObject()));
     return band;
 }
@@ -288,7 +288,7 @@ ReportDefinition ReportDefinition::fromJson(const QJsonObject &json)
     def.title = bandFromJson(json.value("title"));
     def.pageHeader = bandFromJson(json.value("pageHeader"));
     def.columnHeader = bandFromJson(json.value("columnHeader"));
-    for (const QJsonValue &g : json.value("groups").toArray()) {
+    for (const auto &g : json.value("groups").toArray()) {
         const QJsonObject o = g.toObject();
         def.groups.append(Group{o.value("field").toString(), bandFromJson(o.value("header")),
                                 bandFromJson(o.value("footer")), o.value("keepTogether").toBool()});

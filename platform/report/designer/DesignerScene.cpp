@@ -111,10 +111,18 @@ void DesignerScene::drawBackground(QPainter *painter, const QRectF &rect)
     painter->fillRect(band, QColor(0xFA, 0xFA, 0xF0));
     if (m_showGrid) {
         painter->setPen(QPen(QColor(200, 200, 215), 0));
-        for (double x = band.left(); x <= band.right() + 1e-6; x += kGridStep)
+        // Whole steps counted once, so the last line does not drift off by
+        // the rounding that adding the step over and over piles up.
+        const int columns = int((band.width() + 1e-6) / kGridStep);
+        for (int i = 0; i <= columns; ++i) {
+            const double x = band.left() + i * kGridStep;
             painter->drawLine(QPointF(x, band.top()), QPointF(x, band.bottom()));
-        for (double y = band.top(); y <= band.bottom() + 1e-6; y += kGridStep)
+        }
+        const int rows = int((band.height() + 1e-6) / kGridStep);
+        for (int i = 0; i <= rows; ++i) {
+            const double y = band.top() + i * kGridStep;
             painter->drawLine(QPointF(band.left(), y), QPointF(band.right(), y));
+        }
     }
     painter->setPen(QPen(QColor(0, 120, 0), 0, Qt::DashLine));
     painter->drawRect(band);

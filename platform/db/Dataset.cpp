@@ -647,7 +647,7 @@ QString Dataset::whereCurrentRow(const QVector<int> &fields, QVariantList &value
         conditions << columnOf(field) + QStringLiteral(" IS ?");
         values << original[field];
     }
-    const QString matching = conditions.join(u" AND ");
+    QString matching = conditions.join(u" AND ");
     if (!m_keyFields.isEmpty())
         return matching;
     // Without a key, identical rows (a member queued twice) cannot be told

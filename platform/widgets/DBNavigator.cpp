@@ -13,23 +13,23 @@ namespace {
 struct ButtonLook
 {
     DBNavigator::Button button;
-    const char *name;
     QStyle::StandardPixmap icon;
+    const char *name;
     const char *text; // shown when the style has no icon for it
     const char *hint;
 };
 
 const ButtonLook kLooks[] = {
-    {DBNavigator::First, "btnFirst", QStyle::SP_MediaSkipBackward, "|<", "Primeiro Registro"},
-    {DBNavigator::Prior, "btnPrior", QStyle::SP_MediaSeekBackward, "<", "Registro Anterior"},
-    {DBNavigator::Next, "btnNext", QStyle::SP_MediaSeekForward, ">", "Próximo Registro"},
-    {DBNavigator::Last, "btnLast", QStyle::SP_MediaSkipForward, ">|", "Último Registro"},
-    {DBNavigator::Insert, "btnInsert", QStyle::SP_FileDialogNewFolder, "+", "Incluir Registro"},
-    {DBNavigator::Delete, "btnDelete", QStyle::SP_TrashIcon, "-", "Excluir Registro"},
-    {DBNavigator::Edit, "btnEdit", QStyle::SP_FileDialogDetailedView, "^", "Editar Registro"},
-    {DBNavigator::Post, "btnPost", QStyle::SP_DialogApplyButton, "✓", "Gravar Registro"},
-    {DBNavigator::Cancel, "btnCancel", QStyle::SP_DialogCancelButton, "x", "Cancela Editar"},
-    {DBNavigator::Refresh, "btnRefresh", QStyle::SP_BrowserReload, "↻", "Atualiza Dados"},
+    {DBNavigator::First, QStyle::SP_MediaSkipBackward, "btnFirst", "|<", "Primeiro Registro"},
+    {DBNavigator::Prior, QStyle::SP_MediaSeekBackward, "btnPrior", "<", "Registro Anterior"},
+    {DBNavigator::Next, QStyle::SP_MediaSeekForward, "btnNext", ">", "Próximo Registro"},
+    {DBNavigator::Last, QStyle::SP_MediaSkipForward, "btnLast", ">|", "Último Registro"},
+    {DBNavigator::Insert, QStyle::SP_FileDialogNewFolder, "btnInsert", "+", "Incluir Registro"},
+    {DBNavigator::Delete, QStyle::SP_TrashIcon, "btnDelete", "-", "Excluir Registro"},
+    {DBNavigator::Edit, QStyle::SP_FileDialogDetailedView, "btnEdit", "^", "Editar Registro"},
+    {DBNavigator::Post, QStyle::SP_DialogApplyButton, "btnPost", "✓", "Gravar Registro"},
+    {DBNavigator::Cancel, QStyle::SP_DialogCancelButton, "btnCancel", "x", "Cancela Editar"},
+    {DBNavigator::Refresh, QStyle::SP_BrowserReload, "btnRefresh", "↻", "Atualiza Dados"},
 };
 
 // Re-reads the statement and comes back to the same row number, as far as

@@ -26,7 +26,7 @@ struct GridColumn
 // row becomes current (posting the row that was pending) and the field is
 // set. A refused edit shows the database's error and changes nothing. A
 // text of blanks only is no value: it stores NULL.
-class DatasetModel : public QAbstractTableModel
+class DatasetModel final : public QAbstractTableModel
 {
     Q_OBJECT
 public:

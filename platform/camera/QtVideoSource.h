@@ -12,7 +12,7 @@ class QVideoSink;
 
 // The system's cameras through Qt Multimedia, always on its GStreamer
 // backend (its FFmpeg backend crashes on machines without an audio device).
-class QtVideoSource : public VideoSource
+class QtVideoSource final : public VideoSource
 {
     Q_OBJECT
 

@@ -10,7 +10,7 @@
 // (imagens geradas)", whose frames (a colour gradient, a moving bar, the frame
 // number and the time) are drawn on a thread of its own about 30 times a second and
 // delivered like a real camera's.
-class TestVideoSource : public VideoSource
+class TestVideoSource final : public VideoSource
 {
     Q_OBJECT
 

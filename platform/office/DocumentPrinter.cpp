@@ -69,7 +69,7 @@ QString LibreOfficePrinter::defaultPrinter()
     const QString marker = QStringLiteral("system default destination:");
     const QString output = QString::fromUtf8(run.output);
     const qsizetype at = output.indexOf(marker);
-    const QString name = at < 0 ? QString() : output.mid(at + marker.size()).section(u'\n', 0, 0).trimmed();
+    QString name = at < 0 ? QString() : output.mid(at + marker.size()).section(u'\n', 0, 0).trimmed();
     if (name.isEmpty())
         throw OfficeError(QStringLiteral("Nenhuma impressora padrão está configurada neste computador. "
                                          "Escolha uma impressora padrão nas configurações do sistema."));

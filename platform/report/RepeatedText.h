@@ -40,9 +40,9 @@ private:
         int flags;
         QSizeF size;
         bool operator==(const Key &) const = default;
-        friend size_t qHash(const Key &key, size_t seed = 0) noexcept
+        friend size_t qHash(const Key &key, size_t salt = 0) noexcept
         {
-            return qHashMulti(seed, key.text, key.font, key.flags, key.size.width(), key.size.height());
+            return qHashMulti(salt, key.text, key.font, key.flags, key.size.width(), key.size.height());
         }
     };
     struct Laid;

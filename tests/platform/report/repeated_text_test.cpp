@@ -28,9 +28,9 @@ struct Case
 QList<QFont> fonts(QPainter &painter)
 {
     QList<QFont> made;
-    for (const FontSpec &spec : {FontSpec{"Arial", 8}, FontSpec{"Times New Roman", 11, true, true},
-                                 FontSpec{"Arial", 9, false, false, true}}) {
-        painter.setFont(fontFor(spec, 1.0));
+    for (const FontSpec &wanted : {FontSpec{"Arial", 8}, FontSpec{"Times New Roman", 11, true, true},
+                                   FontSpec{"Arial", 9, false, false, true}}) {
+        painter.setFont(fontFor(wanted, 1.0));
         made.append(painter.font());
     }
     return made;

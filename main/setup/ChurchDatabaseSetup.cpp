@@ -1,5 +1,6 @@
 #include "ChurchDatabaseSetup.h"
 
+#include "AppPaths.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
@@ -232,9 +233,9 @@ QString ChurchDatabaseSetup::installSampleLetters() const
     const QStringList names = samples.entryList(QDir::Files);
     if (names.isEmpty())
         return QStringLiteral("As cartas de exemplo não estão disponíveis neste programa.");
+    const QString listFolder = dataFolder.isEmpty() ? AppPaths::dataFolder() : dataFolder;
     for (const QString &name : names) {
-        const bool list = name == QLatin1String("Doctos.txt");
-        const QString folder = list ? dataFolder : letterFolder();
+        const QString folder = name == QLatin1String("Doctos.txt") ? listFolder : letterFolder();
         if (!QDir().mkpath(folder))
             return QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder);
         if (const QString failure = copyIfAbsent(samples.filePath(name), QDir(folder).filePath(name));

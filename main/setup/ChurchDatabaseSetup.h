@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AppPaths.h"
-
 #include <QString>
 
 // Makes a new church database in the program folder and points the
@@ -29,7 +27,7 @@ struct ChurchDatabaseSetup
 
     QString programFolder;   // where Vesmar.ini lives
     QString adminPassword;
-    QString dataFolder = AppPaths::dataFolder(); // where the letter list lives
+    QString dataFolder; // where the letter list goes; empty: the programs' data folder
 
     QString databasePath() const; // <program folder>/DataBase/Vesmar.db
     QString settingsPath() const; // <program folder>/Vesmar.ini

@@ -1,5 +1,7 @@
 #include "ElementosDeRelatorio.h"
 
+#include <QPainter>
+
 namespace ElementosDeRelatorio {
 
 using report::ElementKind;
@@ -68,6 +70,16 @@ Element figura(const QImage &imagem, QRectF rect)
     e.image = imagem;
     e.rect = rect;
     return e;
+}
+
+QImage desenho(int lado, const std::function<void(QPainter &)> &desenha)
+{
+    QImage imagem(lado, lado, QImage::Format_ARGB32);
+    imagem.fill(Qt::transparent);
+    QPainter p(&imagem);
+    p.setRenderHint(QPainter::Antialiasing);
+    desenha(p);
+    return imagem;
 }
 
 Element linha(double left, double top, double width)

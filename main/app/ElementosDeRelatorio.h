@@ -6,6 +6,10 @@
 // fonts in points.
 #include <ReportDefinition.h>
 
+#include <functional>
+
+class QPainter;
+
 namespace ElementosDeRelatorio {
 
 using report::Element;
@@ -35,6 +39,9 @@ Element soma(const QString &nome, QRectF rect, const FontSpec &font, QColor cor,
 Element variavel(SystemVariable qual, QRectF rect, const FontSpec &font, HAlign alinhamento = HAlign::Left);
 // A picture stored with the layout, stretched to the rectangle.
 Element figura(const QImage &imagem, QRectF rect);
+// A picture the program draws for a layout with `desenha`, on a transparent
+// square of `lado` pixels with smooth edges: the same on every print.
+QImage desenho(int lado, const std::function<void(QPainter &)> &desenha);
 // A horizontal rule.
 Element linha(double left, double top, double width);
 ReportDefinition relatorio(const QString &titulo);

@@ -26,19 +26,15 @@ ReportDocument imprime(const ReportDefinition &def, Dataset &query, const QDateT
 // drawn here rather than read from a file, so every print shows the same one.
 QImage figuraDizimos()
 {
-    const QColor marinho(0x00, 0x00, 0x80);
-    QImage figura(64, 64, QImage::Format_ARGB32);
-    figura.fill(Qt::transparent);
-    QPainter p(&figura);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(marinho, 3));
-    p.setBrush(QColor(0xDF, 0xEF, 0xFF));
-    p.drawRoundedRect(QRectF(6, 30, 52, 30), 5, 5);
-    p.drawLine(QPointF(22, 30), QPointF(42, 30));
-    p.setBrush(QColor(0xF0, 0xC0, 0x30));
-    p.drawEllipse(QRectF(20, 4, 24, 24));
-    p.drawLine(QPointF(32, 10), QPointF(32, 22));
-    return figura;
+    return desenho(64, [](QPainter &p) {
+        p.setPen(QPen(QColor(0x00, 0x00, 0x80), 3));
+        p.setBrush(QColor(0xDF, 0xEF, 0xFF));
+        p.drawRoundedRect(QRectF(6, 30, 52, 30), 5, 5);
+        p.drawLine(QPointF(22, 30), QPointF(42, 30));
+        p.setBrush(QColor(0xF0, 0xC0, 0x30));
+        p.drawEllipse(QRectF(20, 4, 24, 24));
+        p.drawLine(QPointF(32, 10), QPointF(32, 22));
+    });
 }
 
 } // namespace

@@ -59,9 +59,9 @@ ReportDefinition ppReport_Carta01()
         rotulo(QStringLiteral("Rm 16:2"), linhaDeTexto(172.8, 87.6, 20.0, 10), fonte("Arial", 10)),
 
         rotulo(QStringLiteral("Nome:"), linhaDeTexto(41.8, 104.2, 14.0), arial12),
-        campo(QStringLiteral("NOME"), linhaDeTexto(56.0, 104.2, 100.0), arial12Negrito),
-        rotulo(QStringLiteral("Sexo:"), linhaDeTexto(158.0, 104.2, 13.0), arial12),
-        campo(QStringLiteral("SEXO"), linhaDeTexto(171.0, 104.2, 24.0), arial12),
+        campo(QStringLiteral("NOME"), linhaDeTexto(56.0, 104.2, 113.0), arial12Negrito),
+        rotulo(QStringLiteral("Sexo:"), linhaDeTexto(171.0, 104.2, 13.0), arial12),
+        campo(QStringLiteral("SEXO"), linhaDeTexto(184.0, 104.2, 7.6), arial12),
 
         rotulo(QStringLiteral("Estado Civil:"), linhaDeTexto(41.8, 114.8, 27.0), arial12),
         campo(QStringLiteral("ESTADO_CIVIL"), linhaDeTexto(69.0, 114.8, 42.0), arial12Negrito),

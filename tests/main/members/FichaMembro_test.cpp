@@ -392,9 +392,9 @@ TEST_F(MemberSheet, ExportedPdfsHoldTheMembersDataAndTheLettersTexts)
     });
     for (const char *esperado :
          {"Carta", "(  ) Mudança", "(  ) Recomendação", "Apresentamos à Igreja", "BRUNO DE SOUZA",
-          "“para que o(a) recebais no Senhor, como usam fazer os santos”", "Rm 16:2", "Solteiro", "Niterói",
-          "11/07/2010", "CARGO QUE EXERCE(IA):", "Assinatura do Secretário", "Assinatura do Pastor",
-          "Igreja:___________________________________", "Data: ___/___/_______",
+          "“para que o(a) recebais no Senhor, como usam fazer os santos”", "Rm 16:2", "Sexo: M", "Solteiro",
+          "Niterói", "11/07/2010", "CARGO QUE EXERCE(IA):", "Assinatura do Secretário",
+          "Assinatura do Pastor", "Igreja:___________________________________", "Data: ___/___/_______",
           "Cidade: _____________________    Estado:  ________  CEP: ___________"})
         EXPECT_TRUE(letter.textoDoPdf.contains(QString::fromUtf8(esperado).simplified()))
             << esperado << "\n"

@@ -6,8 +6,6 @@
 #include <QImage>
 #include <QString>
 
-#include <optional>
-
 class Dataset;
 class PhotoStore;
 class QWidget;

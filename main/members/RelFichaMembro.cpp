@@ -11,6 +11,7 @@ namespace RelFichaMembro {
 namespace {
 
 using namespace ElementosDeRelatorio;
+
 constexpr double kAltura = 5.2; // a 12-point line
 
 // An empty picture frame, filled by name before printing.

@@ -232,21 +232,21 @@ bool TStatusForm::PaintDue()
 
 void TStatusForm::TessarnScanNextDir(const std::string &dirName, TReaction &reaction)
 {
-    if (AbortRequested)
-        reaction = AW_ABORT;
-    if (!PaintDue())
-        return;
-    CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
-    QCoreApplication::processEvents();
+    showScanned(CurrentDirectoryLabel, dirName, reaction);
 }
 
 void TStatusForm::TessarnScanNextFile(const std::string &fileName, TReaction &reaction)
+{
+    showScanned(CurrentFileLabel, fileName, reaction);
+}
+
+void TStatusForm::showScanned(QLabel *label, const std::string &name, TReaction &reaction)
 {
     if (AbortRequested)
         reaction = AW_ABORT;
     if (!PaintDue())
         return;
-    CurrentFileLabel->setText(QString::fromStdString(fileName));
+    label->setText(QString::fromStdString(name));
     QCoreApplication::processEvents();
 }
 

@@ -60,6 +60,9 @@ private:
     void TessarnStartFileScan(const std::string &dirName, TReaction &reaction);
     void TessarnScanNextDir(const std::string &dirName, TReaction &reaction);
     void TessarnScanNextFile(const std::string &fileName, TReaction &reaction);
+    // Shows a scanned folder or file in `label` when a paint is due; an abort
+    // the user asked for answers the engine.
+    void showScanned(QLabel *label, const std::string &name, TReaction &reaction);
     void TessarnEndFileScan(const std::string &dirName, TReaction &reaction);
     void TessarnNextBlock(const std::string &name, std::int64_t done, std::int64_t total);
     void TessarnStatistic(TBackupStatistic &statistic, bool &cancel);

@@ -3,14 +3,19 @@
 #include "QtVideoSource.h"
 #include "TestVideoSource.h"
 
-#include <QMetaObject>
-
 #include <cstdlib>
 #include <limits>
 
 VideoSource::VideoSource(QObject *parent)
     : QObject(parent)
 {
+    connect(
+        this, &VideoSource::frameArrived, this,
+        [this] {
+            m_notifyPending = false;
+            emit frameReady();
+        },
+        Qt::QueuedConnection);
 }
 
 VideoSource::~VideoSource() = default;
@@ -30,10 +35,7 @@ void VideoSource::deliverFrame(const QImage &frame)
     // One queued notice at a time: a slow window skips frames instead of
     // piling up events.
     if (!m_notifyPending.exchange(true))
-        QMetaObject::invokeMethod(this, [this] {
-            m_notifyPending = false;
-            emit frameReady();
-        }, Qt::QueuedConnection);
+        emit frameArrived(QPrivateSignal());
 }
 
 QSize VideoSource::closestSize(const QList<QSize> &sizes, QSize wanted)

@@ -44,6 +44,9 @@ public:
 
 signals:
     void frameReady();
+    // Emitted on the capture thread; a queued connection turns it into
+    // frameReady() on the source's own thread.
+    void frameArrived(QPrivateSignal);
 
 protected:
     explicit VideoSource(QObject *parent = nullptr);

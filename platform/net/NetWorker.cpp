@@ -1,6 +1,19 @@
 #include "NetWorker.h"
 
-NetWorker::NetWorker(QObject *parent) : QObject(parent) {}
+NetWorker::NetWorker(QObject *parent)
+    : QObject(parent)
+{
+    // The job's last act; on our thread the job's thread is joined before
+    // anyone hears the job is over (so a slot may start the next one).
+    connect(
+        this, &NetWorker::jobEnded, this,
+        [this](const std::function<void()> &report) {
+            m_thread->wait();
+            m_thread.reset();
+            report();
+        },
+        Qt::QueuedConnection);
+}
 
 NetWorker::~NetWorker()
 {
@@ -47,17 +60,7 @@ bool NetWorker::start(std::function<void(const CancelFlag &)> job)
     return true;
 }
 
-void NetWorker::finish(std::function<void()> report)
+void NetWorker::finish(const std::function<void()> &report)
 {
-    // Posted from the job's thread as its last act; runs on ours, where the
-    // thread is joined before anyone hears the job is over (so a slot may
-    // start the next one).
-    QMetaObject::invokeMethod(
-        this,
-        [this, report = std::move(report)] {
-            m_thread->wait();
-            m_thread.reset();
-            report();
-        },
-        Qt::QueuedConnection);
+    emit jobEnded(report, QPrivateSignal());
 }

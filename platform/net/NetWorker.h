@@ -40,12 +40,15 @@ signals:
     // After each recipient of a mail run, in order.
     void recipientFinished(qsizetype index, const RecipientResult &result);
     void mailFinished(const QList<RecipientResult> &results);
+    // Emitted by finish() on the job's thread; a queued connection runs
+    // `report` on the worker's thread.
+    void jobEnded(const std::function<void()> &report, QPrivateSignal);
 
 private:
     // Runs `job` on a new thread; `job` gets the run's cancel flag.
     bool start(std::function<void(const CancelFlag &)> job);
     // Queues `report` to run on the worker's thread, when the job has ended.
-    void finish(std::function<void()> report);
+    void finish(const std::function<void()> &report);
 
     std::unique_ptr<QThread> m_thread;
     std::shared_ptr<CancelFlag> m_cancel;

@@ -273,3 +273,28 @@ TEST_F(Letters, FailuresAreShownAndTheLetterIsStillOpenedWhenOnlyPrintingFailed)
         EXPECT_EQ(answers.texts().value(1), kPrefixo + launcher.failure);
     }
 }
+
+TEST_F(Letters, TheLetterTakesTheValuesShownEvenBeforeTheyAreSaved)
+{
+    list("Convite\n");
+    letter(QStringLiteral("Convite.docx"));
+    open();
+    window->findChild<QPushButton *>(QStringLiteral("BtnAlterar"))->click();
+    auto *nome = window->findChild<QLineEdit *>(QStringLiteral("DBE_NOME"));
+    nome->selectAll();
+    QTest::keyClick(nome, Qt::Key_Delete);
+    typeText(nome, QStringLiteral("maria  souza"));
+    auto *conjuge = window->findChild<QLineEdit *>(QStringLiteral("DBE_CONJUGE"));
+    conjuge->selectAll();
+    QTest::keyClick(conjuge, Qt::Key_Delete);
+    showPage("OutrosTab");
+    MessageBoxAnswerer answers({QMessageBox::No});
+
+    choose(1);
+    const QStringList valores = mergedText(QStringLiteral("Convite_Ultimo_Salvo.docx")).split(u'|');
+    EXPECT_EQ(valores.value(1), QStringLiteral("Maria  Souza"));
+    EXPECT_EQ(valores.value(11), QString()) << "no spouse, an empty value";
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 7")).toString(),
+              QStringLiteral("JOSÉ  DA SILVA & <FILHOS>"))
+        << "the letter stores nothing";
+}

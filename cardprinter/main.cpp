@@ -1,6 +1,7 @@
 // Vozodezivedu, the card printer. Started by Vesmar's badge window; reads the
 // badge queue of the church database named in Vesmar.ini (read-only) and
 // prints the members' cards through the card designer.
+#include "VesmarFiles.h"
 #include "uDM.h"
 #include "uPrincipal.h"
 
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    VesmarFiles::configurePlatform();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTranslator qtPortuguese;

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Dataset.h"
+#include "VesmarFiles.h"
 
 #include <QObject>
 #include <QString>
@@ -31,7 +32,7 @@ public:
     // card, with those boxes empty.
     static QString queueStatement();
 
-    Database Conexao{QStringLiteral("Conexao")};
+    Database Conexao{QStringLiteral("Conexao"), VesmarFiles::churchDatabase()};
     Dataset *const Query_Crachas;
     Dataset *const DS_Crachas = Query_Crachas;
 

@@ -11,6 +11,7 @@
 // BENCH_KEEP_PDF=<path> keeps the PDF for a look.
 #include "CartaoMembro.h"
 #include "uDM.h"
+#include "VesmarFiles.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -98,6 +99,7 @@ void createDatabase(const QString &path, const QStringList &photos)
 
 int main(int argc, char **argv)
 {
+    VesmarFiles::configurePlatform();
     QApplication app(argc, argv);
     const int members = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000;
     QTemporaryDir home;

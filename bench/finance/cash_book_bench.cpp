@@ -9,6 +9,7 @@
 #include "FrmDM.h"
 #include "LivroCaixa.h"
 #include "RelEntradaSaida.h"
+#include "VesmarFiles.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -113,6 +114,7 @@ QString plan(Database &db, QString sql, const QHash<QString, QString> &literals)
 
 int main(int argc, char **argv)
 {
+    VesmarFiles::configurePlatform();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

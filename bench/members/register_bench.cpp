@@ -9,6 +9,7 @@
 #include "IniFile.h"
 #include "CadastroMembros.h"
 #include "U_CPR.h"
+#include "VesmarFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -131,6 +132,7 @@ double bareSearch(Database &db, CadastroMembros::ModoBusca modo, const QString &
 
 int main(int argc, char **argv)
 {
+    VesmarFiles::configurePlatform();
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir home;

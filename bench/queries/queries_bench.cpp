@@ -12,6 +12,7 @@
 #include "ConsultasMembros.h"
 #include "FrmDM.h"
 #include "RelConsultas.h"
+#include "VesmarFiles.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -160,6 +161,7 @@ QString plan(sqlite3 *db, const Busca &busca)
 
 int main(int argc, char **argv)
 {
+    VesmarFiles::configurePlatform();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

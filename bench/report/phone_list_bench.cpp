@@ -9,6 +9,7 @@
 // while the preview shows every page in turn.
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
+#include "VesmarFiles.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -78,6 +79,7 @@ long residentKiB()
 
 int main(int argc, char **argv)
 {
+    VesmarFiles::configurePlatform();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "VesmarFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ static void loadSchemaSteps()
 DatabaseFormat churchDatabaseFormat()
 {
     loadSchemaSteps();
-    DatabaseFormat format{Database::ApplicationId, Database::SchemaVersion, QStringLiteral("Vesmar"), {}};
+    DatabaseFormat format = VesmarFiles::churchDatabase();
     // "0002-what-it-does.sql" raises the file to version 2.
     const QDir steps(QStringLiteral(":/migrations"));
     for (const QString &name : steps.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {

@@ -5,6 +5,7 @@
 #include "LoginCheck.h"
 #include "SingleInstance.h"
 #include "U_Usuario.h"
+#include "VesmarFiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -47,6 +48,7 @@ void bringToFront(TForm_Usuario &login)
 
 int main(int argc, char *argv[])
 {
+    VesmarFiles::configurePlatform();
     SingleInstance::provideRuntimeFolder();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vesmar"));

@@ -13,6 +13,7 @@
 #include "AppPaths.h"
 #include "ChurchDatabaseSetup.h"
 #include "PasswordPrompt.h"
+#include "VesmarFiles.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ std::optional<QString> adminPassword(const QCommandLineParser &parser, const QCo
 
 int main(int argc, char *argv[])
 {
+    VesmarFiles::configurePlatform();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vesmar-setup"));
 

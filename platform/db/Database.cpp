@@ -14,6 +14,9 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
@@ -62,17 +65,40 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **args)
     sqlite3_result_text16(context, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
 }
 
+DatabaseFormat checked(DatabaseFormat format)
+{
+    if (!format.isComplete())
+        throw std::invalid_argument("Database: a database format needs an application id, a schema version "
+                                    "and the name of the program that owns it");
+    return format;
+}
+
+// A function-local static: a program may give its format during static
+// initialisation.
+std::optional<DatabaseFormat> &givenDefault()
+{
+    static std::optional<DatabaseFormat> format;
+    return format;
+}
+
 } // namespace
 
 Database::Database(const QString &connectionName, DatabaseFormat format)
     : m_name(connectionName)
-    , m_format(std::move(format))
+    , m_format(checked(std::move(format)))
+{ }
+
+void Database::setDefaultFormat(DatabaseFormat format)
 {
+    givenDefault() = checked(std::move(format));
 }
 
 DatabaseFormat Database::defaultFormat()
 {
-    return {ApplicationId, SchemaVersion, QStringLiteral("Vesmar"), {}};
+    if (!givenDefault())
+        throw std::logic_error("Database: a connection was made before the program gave its database format "
+                               "(Database::setDefaultFormat at start)");
+    return *givenDefault();
 }
 
 Database::~Database()
@@ -260,6 +286,7 @@ void removeDatabaseFiles(const QString &path)
 bool Database::createFile(const QString &path, const QString &script,
                           const std::function<void(Database &)> &fill, QString *error)
 {
+    const DatabaseFormat format = defaultFormat(); // before anything is written
     QString message;
     const auto failed = [&](const QString &why) {
         if (error)
@@ -271,14 +298,14 @@ bool Database::createFile(const QString &path, const QString &script,
 
     // Built beside the target under a temporary name, so a failure halfway
     // leaves no database that looks usable.
-    QTemporaryFile reserve(QFileInfo(path).absoluteDir().filePath(QStringLiteral("VesmarNovo-XXXXXX.db")));
+    QTemporaryFile reserve(QFileInfo(path).absoluteDir().filePath(QStringLiteral("novo-XXXXXX.db")));
     reserve.setAutoRemove(false);
     if (!reserve.open())
         return failed(QStringLiteral("Não foi possível criar \"%1\": %2").arg(path, reserve.errorString()));
     const QString temporary = reserve.fileName();
     reserve.close();
 
-    const QString scriptConnection = QStringLiteral("VesmarNovo-script-") + temporary;
+    const QString scriptConnection = QStringLiteral("novo-script-") + temporary;
     bool built = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), scriptConnection);
@@ -291,7 +318,7 @@ bool Database::createFile(const QString &path, const QString &script,
     QSqlDatabase::removeDatabase(scriptConnection);
 
     if (built) {
-        Database database(QStringLiteral("VesmarNovo-") + temporary);
+        Database database(QStringLiteral("novo-") + temporary, format);
         if (!database.open(temporary)) {
             message = database.lastError();
             built = false;

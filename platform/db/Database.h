@@ -10,7 +10,10 @@
 #include <stdexcept>
 
 // One named connection to an existing database file of the program's
-// format (see DatabaseFormat).
+// format (see DatabaseFormat). The platform knows no program: the format
+// comes from the program, either given to each connection or given once at
+// start with setDefaultFormat() for the connections made without one. A
+// connection made before any format was given throws std::logic_error.
 //
 // A database is only ever created by the installation step; opening never
 // creates a file. A missing, empty or damaged file, or an SQLite file that
@@ -33,10 +36,8 @@ class Database
 public:
     enum class Access { ReadWrite, ReadOnly };
 
-    // Marks our files: PRAGMA application_id / user_version of the schema.
-    static constexpr int ApplicationId = 0x56534D52; // "VSMR"
-    static constexpr int SchemaVersion = 3;
-
+    // Throws std::invalid_argument for an incomplete format (see
+    // DatabaseFormat::isComplete()).
     explicit Database(const QString &connectionName, DatabaseFormat format = defaultFormat());
     ~Database();
     Database(const Database &) = delete;
@@ -62,16 +63,20 @@ public:
     void rollback();
 
     // Installation only: makes a new database file at `path` from the SQL
-    // `script` (which marks the file as ours), then opens it and hands it to
-    // `fill` for the rows whose values come from outside (fill throws
-    // DatabaseError to give up). The file appears at `path` only when all of
-    // it succeeded, and an existing file is never touched. On failure returns
-    // false and, when `error` is given, why.
+    // `script` (which marks the file with the default format's application
+    // id and version), then opens it and hands it to `fill` for the rows
+    // whose values come from outside (fill throws DatabaseError to give up).
+    // The file appears at `path` only when all of it succeeded, and an
+    // existing file is never touched. On failure returns false and, when
+    // `error` is given, why.
     static bool createFile(const QString &path, const QString &script,
                            const std::function<void(Database &)> &fill, QString *error);
 
     // The format of files made by createFile() and of connections made
-    // without one.
+    // without one. Given once by the program's main() before the first
+    // connection; throws std::invalid_argument for an incomplete format.
+    static void setDefaultFormat(DatabaseFormat format);
+    // Throws std::logic_error when the program gave none.
     static DatabaseFormat defaultFormat();
 
 private:

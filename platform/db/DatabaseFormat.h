@@ -25,6 +25,9 @@ struct DatabaseFormat
     QString owner;
     std::vector<SchemaStep> steps;
 
+    // A mark, a version of at least 1 and an owner's name.
+    bool isComplete() const { return applicationId != 0 && version >= 1 && !owner.isEmpty(); }
+
     // The steps after `fromVersion`, in order; empty when one is missing.
     std::vector<SchemaStep> stepsAfter(int fromVersion) const;
 };

@@ -5,12 +5,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
-// Literals rather than QString globals: these functions may run during
-// static initialisation, before such globals are constructed.
-constexpr QLatin1StringView kSettingsName("Vesmar.ini");
-constexpr QLatin1StringView kDataInnerPath("Morvath/Vesmar");
+// Function-local statics rather than globals: a program may give its names
+// or ask for a path during static initialisation.
+std::optional<AppPaths::Names> &givenNames()
+{
+    static std::optional<AppPaths::Names> names;
+    return names;
+}
 
 QString &homeOverride()
 {
@@ -22,7 +28,8 @@ QString home()
 {
     if (!homeOverride().isEmpty())
         return homeOverride();
-    return qEnvironmentVariable("VESMAR_HOME");
+    const QString &variable = AppPaths::names().homeVariable;
+    return variable.isEmpty() ? QString() : qEnvironmentVariable(variable.toLocal8Bit().constData());
 }
 
 QString join(const QString &folder, const QString &name)
@@ -30,9 +37,41 @@ QString join(const QString &folder, const QString &name)
     return QDir::cleanPath(folder + u'/' + name);
 }
 
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+bool staysInside(const QString &relative)
+{
+    const QString clean = QDir::cleanPath(relative);
+    return !relative.isEmpty() && QDir::isRelativePath(relative) && clean != QLatin1String(".")
+        && clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
+}
+
 } // namespace
 
 namespace AppPaths {
+
+void setNames(const Names &names)
+{
+    if (!isPlainName(names.settingsFile) || !isPlainName(names.programFolder))
+        throw std::invalid_argument(
+            "AppPaths::setNames: the settings file and the program folder need plain names");
+    if (!staysInside(names.dataFolder))
+        throw std::invalid_argument(
+            "AppPaths::setNames: the data folder must be a relative path inside its parent");
+    givenNames() = names;
+}
+
+const Names &names()
+{
+    if (!givenNames())
+        throw std::logic_error("AppPaths: a path was asked for before the program gave its names "
+                               "(AppPaths::setNames at start)");
+    return *givenNames();
+}
 
 QString executableFolder()
 {
@@ -44,24 +83,26 @@ QString executableFolder()
 
 QString programFolder()
 {
+    const Names &given = names();
     if (const QString h = home(); !h.isEmpty())
         return QDir::cleanPath(h);
-    const QString exe = executableFolder();
-    if (!exe.isEmpty() && QFileInfo::exists(join(exe, kSettingsName)))
+    QString exe = executableFolder();
+    if (!exe.isEmpty() && QFileInfo::exists(join(exe, given.settingsFile)))
         return exe;
-    return join(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), QStringLiteral("Vesmar"));
+    return join(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), given.programFolder);
 }
 
 QString settingsFile()
 {
-    return join(programFolder(), kSettingsName);
+    return join(programFolder(), names().settingsFile);
 }
 
 QString dataFolder()
 {
+    const Names &given = names();
     if (const QString h = home(); !h.isEmpty())
-        return join(h, kDataInnerPath);
-    return join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), kDataInnerPath);
+        return join(h, given.dataFolder);
+    return join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), given.dataFolder);
 }
 
 QString dataFile(const QString &name)

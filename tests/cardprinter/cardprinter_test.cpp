@@ -85,7 +85,7 @@ TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
     // Vesmar upgrades an older file when it opens it for writing; the card
     // printer never does, so it refuses it rather than read missing columns.
     writer.close();
-    for (const int version : {Database::SchemaVersion - 1, Database::SchemaVersion + 1}) {
+    for (const int version : {VesmarFiles::SchemaVersion - 1, VesmarFiles::SchemaVersion + 1}) {
         SCOPED_TRACE(version);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
@@ -98,7 +98,7 @@ TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
         const QByteArray before = digestOf(dbPath);
         TDM module;
         EXPECT_FALSE(module.isConnected());
-        if (version < Database::SchemaVersion) {
+        if (version < VesmarFiles::SchemaVersion) {
             EXPECT_TRUE(module.connectionError().contains(QStringLiteral("abra o Vesmar uma vez")))
                 << module.connectionError().toStdString();
         }

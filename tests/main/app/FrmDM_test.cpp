@@ -3,6 +3,7 @@
 #include "FrmDM.h"
 #include "ChurchVersion1.h"
 #include "InstalledChurch.h"
+#include "VesmarFiles.h"
 
 #include "DateText.h"
 #include "PasswordHash.h"
@@ -334,7 +335,8 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
     EXPECT_FALSE(query.exec(QStringLiteral("INSERT INTO TBL_ACESSO (USUARIO) VALUES ('jose')")));
 
     // The copy beside it is the old file; the reader now opens the new one.
-    Database old(QStringLiteral("copia"), DatabaseFormat{Database::ApplicationId, 1, QStringLiteral("Vesmar"), {}});
+    Database old(QStringLiteral("copia"),
+                 DatabaseFormat{VesmarFiles::ApplicationId, 1, QStringLiteral("Vesmar"), {}});
     ASSERT_TRUE(old.open(backup, Database::Access::ReadOnly)) << qPrintable(old.lastError());
     QSqlQuery oldRows(old.connection());
     ASSERT_TRUE(oldRows.exec(QStringLiteral("SELECT count(*) FROM TBL_ACESSO")) && oldRows.next());

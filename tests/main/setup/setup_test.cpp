@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "PasswordPrompt.h"
 #include "SetupProgram.h"
+#include "VesmarFiles.h"
 
 #include <IniFile.h>
 
@@ -109,7 +110,7 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
     EXPECT_NE(stored, QStringLiteral("Pão de Ló 7"));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Pão de Ló 7"), stored));
     EXPECT_FALSE(PasswordHash::verify(QStringLiteral("pão de ló 7"), stored));
-    EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), Database::SchemaVersion);
+    EXPECT_EQ(scalar(db, QStringLiteral("PRAGMA user_version")).toInt(), VesmarFiles::SchemaVersion);
 
     // The photo folder beside the database, named with the final "/" the
     // church data window writes; and every default text of Vesmar.ini.

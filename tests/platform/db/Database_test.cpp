@@ -53,7 +53,8 @@ TEST_F(DatabaseTest, AnythingButOurOwnFileIsAFailedConnectionAndCreatesNothing)
     writeFile(file("texto.mdb"), "Isto não é um banco de dados.\n");
     writeFile(file("lixo.mdb"), QByteArray(8192, '\x5a'));
     createForeignSqlite(file("outro.db"), 0, 0);
-    createForeignSqlite(file("nosso-futuro.db"), Database::ApplicationId, Database::SchemaVersion + 1);
+    createForeignSqlite(file("nosso-futuro.db"), NeutralDatabase::ApplicationId,
+                        NeutralDatabase::SchemaVersion + 1);
     QDir(dir.path()).mkdir(QStringLiteral("pasta.mdb"));
 
     const QString cases[] = {
@@ -173,9 +174,7 @@ TEST_F(DatabaseTest, CreatingNeverReplacesAFileAndLeavesNothingWhenItFails)
 
     const QStringList before = entriesOf(dir.path());
     const QString fresh = file("nova.db");
-    const QString marked = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                               .arg(Database::ApplicationId)
-                               .arg(Database::SchemaVersion);
+    const QString marked = NeutralDatabase::marks();
     // A broken script, an unmarked file and a failing fill all give up cleanly.
     EXPECT_FALSE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER); SELEC 1;"),
                                       [](Database &) {}, &error));

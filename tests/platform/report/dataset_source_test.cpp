@@ -6,6 +6,7 @@
 
 #include "Database.h"
 #include "Dataset.h"
+#include "NeutralDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("rows.db");
-        const QString script = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;\n"
-                                              "CREATE TABLE LANCAMENTO (ID INTEGER PRIMARY KEY, VALOR, OBS TEXT);")
-                                   .arg(Database::ApplicationId)
-                                   .arg(Database::SchemaVersion);
+        const QString script = NeutralDatabase::marks()
+            + QStringLiteral("CREATE TABLE LANCAMENTO (ID INTEGER PRIMARY KEY, VALOR, OBS TEXT);");
         QString error;
         ASSERT_TRUE(Database::createFile(path, script, [](Database &) {}, &error)) << qPrintable(error);
         ASSERT_TRUE(db.open(path)) << qPrintable(db.lastError());

@@ -12,14 +12,20 @@
 
 namespace {
 
-// Restores the environment and the override a test changed.
+// The platform knows no program: these tests give it a neutral one.
+const AppPaths::Names TestNames{QStringLiteral("Programa.ini"), QStringLiteral("Programa"),
+                                QStringLiteral("Fabricante/Programa"), QStringLiteral("PROGRAMA_HOME")};
+
+// Gives the names and restores the environment and the override a test
+// changed.
 class AppPathsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        for (const char *name : {"VESMAR_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        AppPaths::setNames(TestNames);
+        for (const char *name : {"PROGRAMA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
             saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
             qunsetenv(name);
         }
@@ -45,11 +51,11 @@ protected:
 
 TEST_F(AppPathsTest, InstalledProgramUsesTheUserFolders)
 {
-    EXPECT_EQ(AppPaths::programFolder(), tmp.filePath("config/Vesmar"));
-    EXPECT_EQ(AppPaths::settingsFile(), tmp.filePath("config/Vesmar/Vesmar.ini"));
-    EXPECT_EQ(AppPaths::dataFolder(), tmp.filePath("data/Morvath/Vesmar"));
-    EXPECT_EQ(AppPaths::dataFile("Vozodezivedu/modelos/modelo02.rtm"),
-              tmp.filePath("data/Morvath/Vesmar/Vozodezivedu/modelos/modelo02.rtm"));
+    EXPECT_EQ(AppPaths::programFolder(), tmp.filePath("config/Programa"));
+    EXPECT_EQ(AppPaths::settingsFile(), tmp.filePath("config/Programa/Programa.ini"));
+    EXPECT_EQ(AppPaths::dataFolder(), tmp.filePath("data/Fabricante/Programa"));
+    EXPECT_EQ(AppPaths::dataFile("Impressora/modelos/modelo02.rtm"),
+              tmp.filePath("data/Fabricante/Programa/Impressora/modelos/modelo02.rtm"));
     EXPECT_FALSE(QDir(tmp.filePath("config")).exists()) << "resolving creates nothing";
 }
 
@@ -58,25 +64,26 @@ TEST_F(AppPathsTest, HomeFromEnvironmentOrSetterMovesBothFolders)
     const QString fromEnv = tmp.filePath("env-home");
     const QString fromSetter = tmp.filePath("set-home");
 
-    qputenv("VESMAR_HOME", QFile::encodeName(fromEnv));
-    EXPECT_EQ(AppPaths::settingsFile(), fromEnv + "/Vesmar.ini");
-    EXPECT_EQ(AppPaths::dataFile("logo.bmp"), fromEnv + "/Morvath/Vesmar/logo.bmp");
+    qputenv("PROGRAMA_HOME", QFile::encodeName(fromEnv));
+    EXPECT_EQ(AppPaths::settingsFile(), fromEnv + "/Programa.ini");
+    EXPECT_EQ(AppPaths::dataFile("logo.bmp"), fromEnv + "/Fabricante/Programa/logo.bmp");
 
     AppPaths::setHome(fromSetter + "/");
     EXPECT_EQ(AppPaths::programFolder(), fromSetter);
-    EXPECT_EQ(AppPaths::dataFolder(), fromSetter + "/Morvath/Vesmar");
+    EXPECT_EQ(AppPaths::dataFolder(), fromSetter + "/Fabricante/Programa");
 
     AppPaths::setHome({});
     EXPECT_EQ(AppPaths::programFolder(), fromEnv);
 }
 
 // The portable install is decided by the folder of the running executable,
-// so this test copies its own executable next to a Vesmar.ini and runs the
+// so this test copies its own executable next to a Programa.ini and runs the
 // copy with APPPATHS_PROBE set: the copy then prints what it resolves and
 // ends before any test runs.
 const bool probeAnswered = [] {
     if (!qEnvironmentVariableIsSet("APPPATHS_PROBE"))
         return false;
+    AppPaths::setNames(TestNames);
     std::cout << AppPaths::executableFolder().toStdString() << '\n'
               << AppPaths::settingsFile().toStdString() << std::endl;
     std::exit(0);
@@ -88,7 +95,7 @@ TEST_F(AppPathsTest, PortableInstallKeepsSettingsBesideTheExecutable)
     ASSERT_TRUE(QDir().mkpath(portable));
     const QString copy = portable + "/apppaths_probe";
     ASSERT_TRUE(QFile::copy(QFile::symLinkTarget("/proc/self/exe"), copy));
-    QFile ini(portable + "/Vesmar.ini");
+    QFile ini(portable + "/Programa.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.close();
 
@@ -99,7 +106,7 @@ TEST_F(AppPathsTest, PortableInstallKeepsSettingsBesideTheExecutable)
     probe.start(copy, QStringList());
     ASSERT_TRUE(probe.waitForFinished(60000));
     EXPECT_EQ(probe.readAllStandardOutput().toStdString(),
-              (portable + "\n" + portable + "/Vesmar.ini\n").toStdString());
+              (portable + "\n" + portable + "/Programa.ini\n").toStdString());
 }
 
 } // namespace

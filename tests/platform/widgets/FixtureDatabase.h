@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "NeutralDatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,16 +10,17 @@
 
 #include <gtest/gtest.h>
 
-// A small SQLite file at `path`, marked as a church database of the current
-// version so Database opens it, holding what `statements` create and insert.
+// A small SQLite file at `path`, marked with the tests' neutral database
+// format so Database opens it, holding what `statements` create and insert.
 inline void createFixtureDatabase(const QString &path, const QStringList &statements)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
-        const QStringList marks = {QStringLiteral("PRAGMA application_id = %1").arg(Database::ApplicationId),
-                                   QStringLiteral("PRAGMA user_version = %1").arg(Database::SchemaVersion)};
+        const QStringList marks = {
+            QStringLiteral("PRAGMA application_id = %1").arg(NeutralDatabase::ApplicationId),
+            QStringLiteral("PRAGMA user_version = %1").arg(NeutralDatabase::SchemaVersion)};
         for (const QString &sql : marks + statements) {
             QSqlQuery query(db);
             ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();

@@ -9,18 +9,17 @@
 // while every page is drawn in turn (it should stay flat: photos are decoded
 // per page and cached by file within a bound).
 // BENCH_KEEP_PDF=<path> keeps the PDF for a look.
+#include "BenchSupport.h"
 #include "CartaoMembro.h"
 #include "uDM.h"
 #include "VesmarFiles.h"
 
 #include <AppPaths.h>
-#include <IniFile.h>
 #include <PageRenderer.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
@@ -29,17 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 QStringList makePhotos(const QString &folder, int count)
 {
@@ -66,11 +54,7 @@ QStringList makePhotos(const QString &folder, int count)
 
 void createDatabase(const QString &path, const QStringList &photos)
 {
-    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        qFatal("schema.sql not found");
-    QString error;
-    const bool made = Database::createFile(path, QString::fromUtf8(schema.readAll()), [&](Database &db) {
+    bench::createChurchDatabase(path, [&](Database &db) {
         Dataset run(&db);
         run.setSql(QStringLiteral("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'IRMÃO')"));
         run.execSQL();
@@ -90,9 +74,7 @@ void createDatabase(const QString &path, const QStringList &photos)
             queue.setParam(QStringLiteral("NOME"), nome);
             queue.execSQL();
         }
-    }, &error);
-    if (!made)
-        qFatal("%s", qPrintable(error));
+    });
 }
 
 } // namespace
@@ -109,7 +91,7 @@ int main(int argc, char **argv)
     const QStringList photos = makePhotos(fotos, members);
     const QString dbPath = home.filePath(QStringLiteral("igreja.db"));
     createDatabase(dbPath, photos);
-    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
+    bench::useChurchDatabase(dbPath);
 
     // Baseline: decoding every photo once.
     QElapsedTimer timer;
@@ -149,7 +131,7 @@ int main(int argc, char **argv)
     for (int p = 0; p < pages; ++p) {
         pixels += renderer.render(p, 96 / 25.4).width();
         if (marks.contains(p + 1))
-            rss.append(residentKiB());
+            rss.append(bench::residentKiB());
     }
 
     std::printf("cards: %d members, %d pages, PDF %.1f MiB (checksum %lld)\n", members, pages,

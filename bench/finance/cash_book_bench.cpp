@@ -6,24 +6,21 @@
 // Each figure is the median of several runs, printed beside the bare
 // aggregate query over the same rows measured in the same run: the floor any
 // list or report of those rows must pay.
+#include "BenchSupport.h"
 #include "FrmDM.h"
 #include "LivroCaixa.h"
 #include "RelEntradaSaida.h"
 #include "VesmarFiles.h"
 
 #include <AppPaths.h>
-#include <IniFile.h>
 #include <PageRenderer.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -32,68 +29,47 @@ namespace {
 
 constexpr int kIgrejas = 5;
 constexpr int kCategorias = 10;
+constexpr int kRuns = 9; // of each figure but the report's
 const QDate kPrimeiroDia(2017, 1, 1);
 const QDate kUltimoDia(2026, 12, 31);
 
 void createDatabase(const QString &path, int entries)
 {
-    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        qFatal("schema.sql not found");
-    QString error;
-    const bool made = Database::createFile(
-        path, QString::fromUtf8(schema.readAll()),
-        [&](Database &db) {
-            Dataset insert(&db);
-            db.transaction();
-            insert.setSql("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)");
-            for (int i = 2; i <= kIgrejas; ++i) {
-                insert.setParam("ID", i);
-                insert.setParam("NOME", QString("CONGREGAÇÃO %1").arg(i));
-                insert.execSQL();
-            }
-            insert.setSql("INSERT INTO TBL_CATEGORIAS (ID, CATEGORIA, TIPO) VALUES (:ID, :NOME, :TIPO)");
-            for (int i = 1; i <= kCategorias; ++i) {
-                insert.setParam("ID", 100 + i);
-                insert.setParam("NOME", QString("CATEGORIA %1").arg(i));
-                insert.setParam("TIPO", i % 2 ? LivroCaixa::kDebito : LivroCaixa::kCredito);
-                insert.execSQL();
-            }
-            insert.setSql("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, "
-                          "CREDITO) VALUES (:D, :DESCR, :T, :C, :I, :DEB, :CRED)");
-            QRandomGenerator random(14);
-            const int days = int(kPrimeiroDia.daysTo(kUltimoDia)) + 1;
-            for (int i = 0; i < entries; ++i) {
-                const int categoria = random.bounded(1, kCategorias + 1);
-                const bool debito = categoria % 2;
-                const Money valor = Money::fromCents(random.bounded(100, 500000));
-                insert.setParam("D", kPrimeiroDia.addDays(random.bounded(days)).toString(Qt::ISODate));
-                insert.setParam("DESCR", QString("LANÇAMENTO %1").arg(i));
-                insert.setParam("T", debito ? LivroCaixa::kDebito : LivroCaixa::kCredito);
-                insert.setParam("C", 100 + categoria);
-                insert.setParam("I", random.bounded(1, kIgrejas + 1));
-                insert.setParam("DEB", debito ? valor : Money());
-                insert.setParam("CRED", debito ? Money() : valor);
-                insert.execSQL();
-            }
-            db.commit();
-        },
-        &error);
-    if (!made)
-        qFatal("%s", qPrintable(error));
-}
-
-double medianMs(const std::function<void()> &work, int runs = 9)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    bench::createChurchDatabase(path, [&](Database &db) {
+        Dataset insert(&db);
+        db.transaction();
+        insert.setSql("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)");
+        for (int i = 2; i <= kIgrejas; ++i) {
+            insert.setParam("ID", i);
+            insert.setParam("NOME", QString("CONGREGAÇÃO %1").arg(i));
+            insert.execSQL();
+        }
+        insert.setSql("INSERT INTO TBL_CATEGORIAS (ID, CATEGORIA, TIPO) VALUES (:ID, :NOME, :TIPO)");
+        for (int i = 1; i <= kCategorias; ++i) {
+            insert.setParam("ID", 100 + i);
+            insert.setParam("NOME", QString("CATEGORIA %1").arg(i));
+            insert.setParam("TIPO", i % 2 ? LivroCaixa::kDebito : LivroCaixa::kCredito);
+            insert.execSQL();
+        }
+        insert.setSql("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, "
+                      "CREDITO) VALUES (:D, :DESCR, :T, :C, :I, :DEB, :CRED)");
+        QRandomGenerator random(14);
+        const int days = int(kPrimeiroDia.daysTo(kUltimoDia)) + 1;
+        for (int i = 0; i < entries; ++i) {
+            const int categoria = random.bounded(1, kCategorias + 1);
+            const bool debito = categoria % 2;
+            const Money valor = Money::fromCents(random.bounded(100, 500000));
+            insert.setParam("D", kPrimeiroDia.addDays(random.bounded(days)).toString(Qt::ISODate));
+            insert.setParam("DESCR", QString("LANÇAMENTO %1").arg(i));
+            insert.setParam("T", debito ? LivroCaixa::kDebito : LivroCaixa::kCredito);
+            insert.setParam("C", 100 + categoria);
+            insert.setParam("I", random.bounded(1, kIgrejas + 1));
+            insert.setParam("DEB", debito ? valor : Money());
+            insert.setParam("CRED", debito ? Money() : valor);
+            insert.execSQL();
+        }
+        db.commit();
+    });
 }
 
 // SQLite's plan for a statement, its parameters given as fixed literals.
@@ -115,8 +91,7 @@ QString plan(Database &db, QString sql, const QHash<QString, QString> &literals)
 int main(int argc, char **argv)
 {
     VesmarFiles::configurePlatform();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
 
@@ -124,7 +99,7 @@ int main(int argc, char **argv)
     AppPaths::setHome(home.path());
     const QString dbPath = home.filePath("igreja.db");
     createDatabase(dbPath, entries);
-    IniFile(AppPaths::settingsFile()).writeString("BaseDados", "wcaminho", dbPath);
+    bench::useChurchDatabase(dbPath);
     TDM dm;
 
     // A month's search with its balance, as "Buscar" runs it.
@@ -133,15 +108,17 @@ int main(int argc, char **argv)
     Dataset &lista = *dm.Query_EntradaSaida;
     Money saldo;
     int linhas = 0;
-    const double buscaMs = medianMs([&] {
-        lista.close();
-        lista.setSql(LivroCaixa::sqlBusca());
-        LivroCaixa::definePeriodo(lista, inicioMes, fimMes);
-        lista.setParam("widigreja", 1);
-        lista.open();
-        saldo = LivroCaixa::saldo(lista);
-        linhas = lista.recordCount();
-    });
+    const double buscaMs = bench::medianMs(
+        [&] {
+            lista.close();
+            lista.setSql(LivroCaixa::sqlBusca());
+            LivroCaixa::definePeriodo(lista, inicioMes, fimMes);
+            lista.setParam("widigreja", 1);
+            lista.open();
+            saldo = LivroCaixa::saldo(lista);
+            linhas = lista.recordCount();
+        },
+        kRuns);
     Dataset agregado(&dm.ADOConexao);
     const QString somaDoMes = "SELECT SUM(CREDITO) - SUM(DEBITO) AS SALDO FROM TBL_ENTRADA_SAIDA "
                               "WHERE IDIGREJA = :widigreja AND DATA >= :wdataini AND DATA <= :wdatafim";
@@ -149,22 +126,26 @@ int main(int argc, char **argv)
     LivroCaixa::definePeriodo(agregado, inicioMes, fimMes);
     agregado.setParam("widigreja", 1);
     Money saldoAgregado;
-    const double agregadoMesMs = medianMs([&] {
-        agregado.close();
-        agregado.open();
-        saldoAgregado = agregado.asMoney("SALDO");
-    });
+    const double agregadoMesMs = bench::medianMs(
+        [&] {
+            agregado.close();
+            agregado.open();
+            saldoAgregado = agregado.asMoney("SALDO");
+        },
+        kRuns);
 
     // The general report over a year, to PDF.
     const RelEntradaSaida::Periodo ano{QDate(2025, 1, 1), QDate(2025, 12, 31)};
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Geral.pdf"));
-    const double geralMs =
-        medianMs([&] { report::exportPdf(RelEntradaSaida::geral(*dm.Query_EntradaSaidaGeral, ano), pdf); }, 5);
+    const double geralMs = bench::medianMs(
+        [&] { report::exportPdf(RelEntradaSaida::geral(*dm.Query_EntradaSaidaGeral, ano), pdf); }, 5);
     Dataset &geral = *dm.Query_EntradaSaidaGeral;
-    const double agregadoAnoMs = medianMs([&] {
-        geral.close();
-        geral.open();
-    });
+    const double agregadoAnoMs = bench::medianMs(
+        [&] {
+            geral.close();
+            geral.open();
+        },
+        kRuns);
 
     std::printf("cash book, %d entries over ten years, %d congregations\n", entries, kIgrejas);
     std::printf("  month's search + balance   %8.2f ms  (%d rows, %s; %.1fx the bare sum %.2f ms, which gives %s; "

@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_members_register [members]
 #include "AppPaths.h"
+#include "BenchSupport.h"
 #include "FrmDM.h"
 #include "IniFile.h"
 #include "CadastroMembros.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -40,21 +40,7 @@ const char *const kLast[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "LIMA", "PE
                              "RODRIGUES", "ALMEIDA", "NASCIMENTO", "ARAÚJO", "MELO", "BARBOSA", "CONCEIÇÃO",
                              "GONÇALVES", "ROCHA", "DIAS", "MONTEIRO", "ASSUNÇÃO", "BRANDÃO", "FALCÃO"};
 
-double ms(const QElapsedTimer &clock)
-{
-    return clock.nsecsElapsed() / 1e6;
-}
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
+using bench::elapsedMs;
 
 void generate(Database &db, int members, const QString &photos)
 {
@@ -105,7 +91,7 @@ double baseline(Database &db)
         for (int i = 0; i < sqlite3_column_count(statement); ++i)
             bytes += sqlite3_column_bytes(statement, i);
     sqlite3_finalize(statement);
-    return ms(clock);
+    return elapsedMs(clock);
 }
 
 // One search statement of the register through the C API, every row stepped.
@@ -125,7 +111,7 @@ double bareSearch(Database &db, CadastroMembros::ModoBusca modo, const QString &
     while (sqlite3_step(statement) == SQLITE_ROW)
         ++*rows;
     sqlite3_finalize(statement);
-    return ms(clock);
+    return elapsedMs(clock);
 }
 
 } // namespace
@@ -140,21 +126,16 @@ int main(int argc, char **argv)
     const QString dbPath = home.filePath(QStringLiteral("igreja.db"));
     const QString photos = home.filePath(QStringLiteral("fotos"));
     QDir().mkpath(photos);
-    {
-        QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-        schema.open(QIODevice::ReadOnly);
-        QString error;
-        if (!Database::createFile(dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
-            qFatal("%s", qPrintable(error));
-        IniFile ini(AppPaths::settingsFile());
-        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
-        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), photos + QLatin1Char('/'));
-    }
+    bench::createChurchDatabase(dbPath);
+    bench::useChurchDatabase(dbPath);
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"),
+                     photos + QLatin1Char('/'));
     DM = new TDM;
     QElapsedTimer clock;
     clock.start();
     generate(DM->ADOConexao, members, photos);
-    std::printf("generated %d members in %.0f ms\n", members, ms(clock));
+    std::printf("generated %d members in %.0f ms\n", members, elapsedMs(clock));
 
     const bool withIndex = qEnvironmentVariableIsSet("BENCH_PTBR_INDEX");
     if (withIndex) {
@@ -171,7 +152,7 @@ int main(int argc, char **argv)
     auto *window = new TForm_CPR(nullptr, user);
     window->show();
     QApplication::processEvents();
-    const double opened = ms(clock);
+    const double opened = elapsedMs(clock);
     std::printf("open the register until the first member shows:        %8.1f ms  (%.2f x baseline)  [%s]\n", opened,
                 opened / base, qPrintable(window->windowTitle()));
 
@@ -185,7 +166,7 @@ int main(int argc, char **argv)
             clock.restart();
             QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(c), Qt::NoModifier);
             QApplication::processEvents();
-            worst = std::max(worst, ms(clock));
+            worst = std::max(worst, elapsedMs(clock));
         }
         return worst;
     };
@@ -202,20 +183,21 @@ int main(int argc, char **argv)
     clock.restart();
     search->clear();
     QApplication::processEvents();
-    std::printf("search text cleared in mode code (empty grid):          %8.1f ms\n", ms(clock));
+    std::printf("search text cleared in mode code (empty grid):          %8.1f ms\n", elapsedMs(clock));
 
     window->findChild<QTabWidget *>(QStringLiteral("Outros"))->setCurrentIndex(0);
     clock.restart();
     window->findChild<QToolButton *>(QStringLiteral("btnLast"))->click();
     QApplication::processEvents();
-    std::printf("move to the last member:                                %8.1f ms  [%s]\n", ms(clock),
+    std::printf("move to the last member:                                %8.1f ms  [%s]\n", elapsedMs(clock),
                 qPrintable(window->windowTitle()));
     clock.restart();
     window->findChild<QToolButton *>(QStringLiteral("btnFirst"))->click();
     QApplication::processEvents();
-    std::printf("move to the first member:                               %8.1f ms  [%s]\n", ms(clock),
+    std::printf("move to the first member:                               %8.1f ms  [%s]\n", elapsedMs(clock),
                 qPrintable(window->windowTitle()));
-    std::printf("resident memory:                                        %8.1f MB\n", residentKb() / 1024.0);
+    std::printf("resident memory:                                        %8.1f MB\n",
+                bench::residentKiB() / 1024.0);
     delete window;
     delete DM;
     return 0;

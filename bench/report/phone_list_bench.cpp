@@ -7,18 +7,17 @@
 // pages per second, each as a ratio to the plain query measured in the same
 // run (the floor any report over those rows must pay), and the memory used
 // while the preview shows every page in turn.
+#include "BenchSupport.h"
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
 #include "VesmarFiles.h"
 
 #include <AppPaths.h>
-#include <IniFile.h>
 #include <PageRenderer.h>
 #include <ReportPreview.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -35,11 +34,7 @@ void createDatabase(const QString &path, int members)
                                   "Luís", "Conceição", "Inês", "Sebastião", "Lúcia", "Raimundo", "Cláudia"};
     static const char *last[] = {"Silva", "Santos", "Oliveira", "Souza", "Araújo", "Simões", "Conceição",
                                  "Gonçalves", "Pereira", "Lima", "Magalhães", "Fernandes", "Brandão"};
-    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        qFatal("schema.sql not found");
-    QString error;
-    const bool made = Database::createFile(path, QString::fromUtf8(schema.readAll()), [&](Database &db) {
+    bench::createChurchDatabase(path, [&](Database &db) {
         Dataset insert(&db);
         insert.setSql("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) "
                       "VALUES (:NOME, :TEL1, :TEL2, :CEL, 1)");
@@ -60,19 +55,7 @@ void createDatabase(const QString &path, int members)
             insert.execSQL();
         }
         db.commit();
-    }, &error);
-    if (!made)
-        qFatal("%s", qPrintable(error));
-}
-
-long residentKiB()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    });
 }
 
 } // namespace
@@ -80,8 +63,7 @@ long residentKiB()
 int main(int argc, char **argv)
 {
     VesmarFiles::configurePlatform();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::atoi(argv[1]) : 10000;
 
@@ -89,7 +71,7 @@ int main(int argc, char **argv)
     AppPaths::setHome(home.path());
     const QString dbPath = home.filePath("igreja.db");
     createDatabase(dbPath, members);
-    IniFile(AppPaths::settingsFile()).writeString("BaseDados", "wcaminho", dbPath);
+    bench::useChurchDatabase(dbPath);
     TDM dm;
     Dataset &query = *dm.Query_ListaTelefonica;
 
@@ -98,30 +80,30 @@ int main(int argc, char **argv)
     query.close();
     timer.start();
     query.open();
-    const double queryMs = timer.nsecsElapsed() / 1e6;
+    const double queryMs = bench::elapsedMs(timer);
 
     // First page: query, layout, and the page drawn as the preview draws it.
     timer.start();
     report::ReportPreview preview(RelListaTelefonica::imprime(query));
     preview.setZoom(1.0);
     const QImage firstPage = report::PageRenderer(preview.document()).render(0, preview.logicalDpiX() / 25.4);
-    const double firstPageMs = timer.nsecsElapsed() / 1e6;
+    const double firstPageMs = bench::elapsedMs(timer);
     const int pages = preview.document().pageCount();
 
     // Whole PDF, from the query on.
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Report.pdf"));
     timer.start();
     report::exportPdf(RelListaTelefonica::imprime(query), pdf);
-    const double pdfMs = timer.nsecsElapsed() / 1e6;
+    const double pdfMs = bench::elapsedMs(timer);
 
     // Memory while the preview shows every page in turn.
     report::PageRenderer renderer(preview.document());
-    const long before = residentKiB();
+    const long before = bench::residentKiB();
     long peak = before;
     for (int p = 0; p < pages; ++p) {
         preview.setCurrentPage(p);
         const QImage shown = renderer.render(p, preview.logicalDpiX() / 25.4);
-        peak = std::max(peak, residentKiB());
+        peak = std::max(peak, bench::residentKiB());
     }
 
     std::printf("phone list, %d members, %d pages (%s)\n", members, pages, firstPage.isNull() ? "no page" : "A4");

@@ -123,6 +123,11 @@ int main(int argc, char *argv[])
         say(QStringLiteral("Banco de dados criado: %1").arg(setup.databasePath()));
         say(QStringLiteral("Pasta das fotos: %1").arg(setup.photoFolder()));
         say(QStringLiteral("Configuração gravada em: %1").arg(setup.settingsPath()));
+        if (const QString failure = setup.installSampleLetters(); !failure.isEmpty()) {
+            say(QStringLiteral("As cartas de exemplo não foram copiadas: %1").arg(failure));
+            return 1;
+        }
+        say(QStringLiteral("Cartas de exemplo em: %1").arg(setup.letterFolder()));
     }
     say(QStringLiteral("Entre no Vesmar com o usuário ADMIN e a senha escolhida."));
     return 0;

@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Dataset.h"
+#include "SchemaDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,12 +176,8 @@ TEST_F(PhotoStoreTest, CameraPicturesAreBaselineJpegsUnderFreeNames)
 // A file goes only when neither a member nor an asset names it any more.
 TEST_F(PhotoStoreTest, RemovesAFileOnlyWhenNoRowNamesIt)
 {
-    QFile schemaFile(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    ASSERT_TRUE(schemaFile.open(QIODevice::ReadOnly));
     const QString databasePath = temp.filePath(QStringLiteral("igreja.db"));
-    QString error;
-    ASSERT_TRUE(Database::createFile(databasePath, QString::fromUtf8(schemaFile.readAll()), [](Database &) {}, &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(createSchemaDatabase(databasePath));
     Database database(QStringLiteral("photo-store-test"));
     ASSERT_TRUE(database.open(databasePath)) << database.lastError().toStdString();
 

@@ -1,5 +1,6 @@
 // The login decision against a real church database file.
 #include "LoginCheck.h"
+#include "SchemaDatabase.h"
 
 #include <Database.h>
 #include <Dataset.h>
@@ -23,17 +24,9 @@ struct StoredUser
     const char *entrada;
 };
 
-QString schema()
-{
-    QFile file(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    return QString::fromUtf8(file.readAll());
-}
-
 void createChurchDatabase(const QString &path, const std::vector<StoredUser> &users)
 {
-    QString error;
-    const bool made = Database::createFile(path, schema(), [&](Database &db) {
+    createSchemaDatabase(path, [&](Database &db) {
         Dataset insert(&db);
         insert.setSql("INSERT INTO TBL_ACESSO (USUARIO, SENHA, MEMBROS, TRATAMENTOS, GRUPOS, "
                       "CADUSERS, ENTRADA, SAIDA, SO_CONSULTA) "
@@ -45,8 +38,7 @@ void createChurchDatabase(const QString &path, const std::vector<StoredUser> &us
             insert.setParam("E", QString::fromUtf8(user.entrada));
             insert.execSQL();
         }
-    }, &error);
-    ASSERT_TRUE(made) << error.toStdString();
+    });
 }
 
 class LoginCheck : public ::testing::Test

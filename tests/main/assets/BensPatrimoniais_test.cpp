@@ -4,6 +4,7 @@
 #include "BensFixture.h"
 #include "BensPatrimoniais.h"
 #include "RelBens.h"
+#include "SchemaDatabase.h"
 
 #include <AppPaths.h>
 #include <IniFile.h>
@@ -25,11 +26,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         AppPaths::setHome(home.path());
         const QString dbPath = home.filePath(QStringLiteral("igreja.db"));
-        QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-        QString error;
-        ASSERT_TRUE(Database::createFile(dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
-            << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(createSchemaDatabase(dbPath));
         IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
         dm = std::make_unique<TDM>();
         ASSERT_TRUE(dm->isConnected()) << dm->connectionError().toStdString();

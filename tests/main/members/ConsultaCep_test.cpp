@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "Dataset.h"
+#include "SchemaDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -163,12 +164,8 @@ TEST(CepReply, AnUnknownOrWrongEncodingIsRefusedNotGuessed)
 TEST(CepFill, TheAddressGoesIntoTheMemberRowUpperCaseAndCutToWidth)
 {
     QTemporaryDir dir;
-    QString error;
-    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
     const QString path = dir.filePath(QStringLiteral("igreja.db"));
-    ASSERT_TRUE(Database::createFile(path, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
-        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(createSchemaDatabase(path));
     Database database(QStringLiteral("cep-fill"));
     ASSERT_TRUE(database.open(path));
     Dataset member(&database);

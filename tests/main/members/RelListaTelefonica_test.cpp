@@ -1,6 +1,7 @@
 // The members' phone list over a real church database file.
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
+#include "SchemaDatabase.h"
 #include "UntPrincipal.h"
 
 #include <AppPaths.h>
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QProcess>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,11 +36,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         AppPaths::setHome(home.path());
         dbPath = home.filePath("igreja.db");
-        QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-        QString error;
-        ASSERT_TRUE(Database::createFile(dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
-            << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(createSchemaDatabase(dbPath));
         IniFile ini(AppPaths::settingsFile());
         ini.writeString("BaseDados", "wcaminho", dbPath);
         dm = std::make_unique<TDM>();

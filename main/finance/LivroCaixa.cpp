@@ -22,15 +22,35 @@ const QString kDoPeriodo =
 
 const QString kPorData = QStringLiteral("ORDER BY TBL_ENTRADA_SAIDA.DATA, TBL_ENTRADA_SAIDA.ID");
 
-void defineValores(Dataset &comando, const Lancamento &l)
+// The columns an entry is written to, as they are stored.
+QVariantMap colunasDe(const Lancamento &l)
 {
-    comando.setParam(QStringLiteral("WDATA"), DateText::toIso(l.data));
-    comando.setParam(QStringLiteral("WDESCRICAO"), l.descricao);
-    comando.setParam(QStringLiteral("WTIPO"), l.tipo);
-    comando.setParam(QStringLiteral("WIDCATEGORIA"), l.idCategoria);
-    comando.setParam(QStringLiteral("WIDIGREJA"), l.idIgreja);
-    comando.setParam(QStringLiteral("WDEBITO"), l.debito());
-    comando.setParam(QStringLiteral("WCREDITO"), l.credito());
+    return {{QStringLiteral("DATA"), DateText::toIso(l.data)},
+            {QStringLiteral("DESCRICAO"), l.descricao},
+            {QStringLiteral("TIPO"), l.tipo},
+            {QStringLiteral("IDCATEGORIA"), l.idCategoria},
+            {QStringLiteral("IDIGREJA"), l.idIgreja},
+            {QStringLiteral("DEBITO"), qlonglong(l.debito().raw())},
+            {QStringLiteral("CREDITO"), qlonglong(l.credito().raw())}};
+}
+
+// Binds `colunas` to the parameters named by `prefixo` and the column.
+void defineValores(Dataset &comando, const QString &prefixo, const QVariantMap &colunas)
+{
+    for (auto coluna = colunas.cbegin(); coluna != colunas.cend(); ++coluna)
+        comando.setParam(prefixo + coluna.key(), coluna.value());
+}
+
+// The entry `:WID` still holding the values bound to :O<column>.
+const QString kComoLido = QStringLiteral(
+    "WHERE TBL_ENTRADA_SAIDA.ID = :WID AND DATA IS :ODATA AND DESCRICAO IS :ODESCRICAO AND TIPO IS :OTIPO "
+    "AND IDCATEGORIA IS :OIDCATEGORIA AND IDIGREJA IS :OIDIGREJA AND DEBITO IS :ODEBITO AND CREDITO IS "
+    ":OCREDITO");
+
+void defineLido(Dataset &comando, const Lido &lido)
+{
+    comando.setParam(QStringLiteral("WID"), lido.id);
+    defineValores(comando, QStringLiteral("O"), lido.colunas);
 }
 
 std::optional<qint64> chave(const QVariant &valor)
@@ -75,7 +95,7 @@ qint64 Gravador::grava(const Lancamento &lancamento)
     insere.setSql(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, "
                                  "DEBITO, CREDITO, ID_DIZIMO) VALUES (:WDATA, :WDESCRICAO, :WTIPO, :WIDCATEGORIA, "
                                  ":WIDIGREJA, :WDEBITO, :WCREDITO, :WIDDIZIMO)"));
-    defineValores(insere, lancamento);
+    defineValores(insere, QStringLiteral("W"), colunasDe(lancamento));
     insere.setParam(QStringLiteral("WIDDIZIMO"), lancamento.idDizimo ? QVariant(lancamento.idDizimo) : QVariant());
     Dataset codigo(&m_database);
     codigo.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID"));
@@ -89,24 +109,46 @@ qint64 Gravador::grava(const Lancamento &lancamento)
     return id;
 }
 
-bool Gravador::altera(qint64 id, const Lancamento &lancamento)
+Lido lido(const Dataset &lista)
+{
+    Lido lido{lista.asInteger(QStringLiteral("ID")), {}};
+    for (const char *coluna : {"DATA", "DESCRICAO", "TIPO", "IDCATEGORIA", "IDIGREJA", "DEBITO", "CREDITO"})
+        lido.colunas.insert(QString::fromLatin1(coluna), lista.value(QString::fromLatin1(coluna)));
+    return lido;
+}
+
+Desfecho Gravador::altera(Lido &lido, const Lancamento &lancamento)
 {
     Dataset altera(&m_database);
     altera.setSql(QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DATA = :WDATA, DESCRICAO = :WDESCRICAO, "
                                  "TIPO = :WTIPO, IDCATEGORIA = :WIDCATEGORIA, IDIGREJA = :WIDIGREJA, "
-                                 "DEBITO = :WDEBITO, CREDITO = :WCREDITO WHERE TBL_ENTRADA_SAIDA.ID = "
-                                 ":wID"));
-    defineValores(altera, lancamento);
-    altera.setParam(QStringLiteral("wID"), id);
-    return altera.execSQL() > 0;
+                                 "DEBITO = :WDEBITO, CREDITO = :WCREDITO ")
+                  + kComoLido);
+    const QVariantMap novas = colunasDe(lancamento);
+    defineValores(altera, QStringLiteral("W"), novas);
+    defineLido(altera, lido);
+    if (altera.execSQL() == 0)
+        return naoFeito(lido);
+    lido.colunas = novas;
+    return Desfecho::Feito;
 }
 
-bool Gravador::exclui(qint64 id)
+Desfecho Gravador::exclui(const Lido &lido)
 {
     Dataset exclui(&m_database);
-    exclui.setSql(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA WHERE ID = :WID"));
-    exclui.setParam(QStringLiteral("WID"), id);
-    return exclui.execSQL() > 0;
+    exclui.setSql(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA ") + kComoLido);
+    defineLido(exclui, lido);
+    return exclui.execSQL() > 0 ? Desfecho::Feito : naoFeito(lido);
+}
+
+Desfecho Gravador::naoFeito(const Lido &lido)
+{
+    Dataset existe(&m_database);
+    existe.setSql(QStringLiteral("SELECT count(*) AS N FROM TBL_ENTRADA_SAIDA WHERE ID = :WID"));
+    existe.setParam(QStringLiteral("WID"), lido.id);
+    existe.open();
+    return existe.asInteger(QStringLiteral("N")) > 0 ? Desfecho::AlteradoPorOutro
+                                                     : Desfecho::ExcluidoPorOutro;
 }
 
 QString sqlBusca()

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -51,6 +52,21 @@ struct Lancamento {
 // (one without them would drop out of the lists and the balance).
 std::optional<Lancamento> confere(const Digitado &digitado, QString *erro);
 
+// An entry as a list showed it: its code and the stored columns a change
+// writes (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO).
+// A change or a delete goes through only while the entry is still stored
+// so: another user's change made in between is never overwritten unseen.
+struct Lido
+{
+    qint64 id = 0;
+    QVariantMap colunas;
+};
+// The list's current row (a list of sqlLancamento() or sqlBusca()).
+Lido lido(const Dataset &lista);
+
+// What a change or a delete found.
+enum class Desfecho { Feito, AlteradoPorOutro, ExcluidoPorOutro };
+
 // Writes the cash book's own entries. Every value is a bound parameter.
 class Gravador {
 public:
@@ -61,13 +77,16 @@ public:
 
     // Adds the entry; returns its code.
     qint64 grava(const Lancamento &lancamento);
-    // Replaces the entry of that code; false when there is no such entry
-    // (deleted meanwhile), with nothing written.
-    bool altera(qint64 id, const Lancamento &lancamento);
-    // False when there is no such entry.
-    bool exclui(qint64 id);
+    // Replaces the entry read as `lido`, which then holds what was written.
+    // Nothing is written when the entry was changed or deleted since.
+    Desfecho altera(Lido &lido, const Lancamento &lancamento);
+    // Deletes the entry read as `lido`, unless it was changed or deleted since.
+    Desfecho exclui(const Lido &lido);
 
 private:
+    // Why a statement guarded by `lido` touched no row.
+    Desfecho naoFeito(const Lido &lido);
+
     Database &m_database;
 };
 

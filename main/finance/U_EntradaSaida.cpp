@@ -20,6 +20,8 @@ namespace {
 
 const QColor kSaldoNegativo(Qt::red);
 const QColor kSaldoPositivo(Qt::blue);
+const QString kAlteradoPorOutro = QStringLiteral(
+    "outro usuário o alterou depois que ele foi carregado. Busque-o de novo para ver como ficou.");
 
 // The date a period box holds; a box that holds none stops the handler.
 QDate dataDe(const QLineEdit *caixa)
@@ -154,11 +156,6 @@ std::optional<LivroCaixa::Lancamento> TForm_CadEntradaSaida::lancamentoDigitado(
     return lancamento;
 }
 
-qint64 TForm_CadEntradaSaida::codigoCarregado() const
-{
-    return ui->txtID->text().toLongLong();
-}
-
 void TForm_CadEntradaSaida::btnGravarClick()
 {
     const auto lancamento = lancamentoDigitado();
@@ -184,6 +181,7 @@ void TForm_CadEntradaSaida::gridEntradaSaidaCellClick(const QModelIndex &index)
     mostraSaldo();
     if (lista->isEmpty())
         return;
+    m_carregado = LivroCaixa::lido(*lista);
     ui->txtID->setText(lista->asString(QStringLiteral("ID")));
     ui->mskData->setText(DateText::toBr(lista->asDate(QStringLiteral("DATA"))));
     ui->txtDescricao->setText(lista->asString(QStringLiteral("DESCRICAO")));
@@ -212,7 +210,13 @@ void TForm_CadEntradaSaida::btnEditarClick()
                               QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    if (!LivroCaixa::Gravador(DM->ADOConexao).altera(codigoCarregado(), *lancamento)) {
+    switch (LivroCaixa::Gravador(DM->ADOConexao).altera(m_carregado, *lancamento)) {
+    case LivroCaixa::Desfecho::Feito:
+        break;
+    case LivroCaixa::Desfecho::AlteradoPorOutro:
+        erro(QStringLiteral("O lançamento não foi alterado: ") + kAlteradoPorOutro);
+        return;
+    case LivroCaixa::Desfecho::ExcluidoPorOutro:
         erro(QStringLiteral("O lançamento não foi alterado: ele foi excluído por outro usuário."));
         return;
     }
@@ -230,10 +234,12 @@ void TForm_CadEntradaSaida::btnExcluirClick()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    const bool excluido = LivroCaixa::Gravador(DM->ADOConexao).exclui(codigoCarregado());
+    const LivroCaixa::Desfecho desfecho = LivroCaixa::Gravador(DM->ADOConexao).exclui(m_carregado);
     LimpaDados();
     abreLista();
-    if (!excluido)
+    if (desfecho == LivroCaixa::Desfecho::AlteradoPorOutro)
+        erro(QStringLiteral("O lançamento não foi excluído: ") + kAlteradoPorOutro);
+    else if (desfecho == LivroCaixa::Desfecho::ExcluidoPorOutro)
         erro(QStringLiteral("O lançamento não foi excluído: ele já havia sido "
                             "excluído por outro usuário."));
 }

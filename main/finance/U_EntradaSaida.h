@@ -55,7 +55,6 @@ private:
     // The entry page as typed; nothing, after telling the user why, when it
     // cannot be written.
     std::optional<LivroCaixa::Lancamento> lancamentoDigitado();
-    qint64 codigoCarregado() const;
     // Opens the list with the search page's period and congregation.
     void abreLista();
     void fechaLista();
@@ -70,4 +69,6 @@ private:
 
     std::unique_ptr<Ui::TForm_CadEntradaSaida> ui;
     int m_paginaAnterior = 0;
+    // The entry loaded from the list, as it was stored then.
+    LivroCaixa::Lido m_carregado;
 };

@@ -11,7 +11,19 @@
 namespace {
 
 using namespace LivroCaixa;
-using LivroCaixaTest = CaixaFixture;
+class LivroCaixaTest : public CaixaFixture
+{
+protected:
+    // The entry as the window's list loads it.
+    Lido carregado(qint64 id)
+    {
+        Dataset lista(&DM->ADOConexao);
+        lista.setSql(sqlLancamento());
+        lista.setParam(QStringLiteral("WID"), id);
+        lista.open();
+        return lido(lista);
+    }
+};
 
 Digitado digitado(const QString &tipo, const QString &valor)
 {
@@ -119,7 +131,8 @@ TEST_F(LivroCaixaTest, ChangeMovesTheAmountAndReportsARowDeletedMeanwhile)
     const qint64 id = gravador.grava(*confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("80,00")), nullptr));
     Digitado credito = digitado(QStringLiteral("CREDITO"), QStringLiteral("80,00"));
     credito.idCategoria = kOfertas;
-    ASSERT_TRUE(gravador.altera(id, *confere(credito, nullptr)));
+    Lido lido = carregado(id);
+    ASSERT_EQ(gravador.altera(lido, *confere(credito, nullptr)), Desfecho::Feito);
     EXPECT_EQ(stored(QStringLiteral("SELECT TIPO || '|' || DEBITO || '|' || "
                                     "CREDITO || '|' || IDCATEGORIA "
                                     "FROM TBL_ENTRADA_SAIDA WHERE ID = %1")
@@ -128,13 +141,65 @@ TEST_F(LivroCaixaTest, ChangeMovesTheAmountAndReportsARowDeletedMeanwhile)
               QStringLiteral("CREDITO|0|800000|30"));
 
     exec(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id));
-    EXPECT_FALSE(gravador.altera(id, *confere(credito, nullptr)));
-    EXPECT_FALSE(gravador.exclui(id));
+    EXPECT_EQ(gravador.altera(lido, *confere(credito, nullptr)), Desfecho::ExcluidoPorOutro);
+    EXPECT_EQ(gravador.exclui(lido), Desfecho::ExcluidoPorOutro);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 0);
 
     const qint64 outro = gravador.grava(*confere(credito, nullptr));
-    EXPECT_TRUE(gravador.exclui(outro));
+    EXPECT_EQ(gravador.exclui(carregado(outro)), Desfecho::Feito);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 0);
+}
+
+TEST_F(LivroCaixaTest, AnotherUsersChangeSinceTheEntryWasReadIsNeverOverwritten)
+{
+    Gravador gravador(DM->ADOConexao);
+    const QString descricaoNula =
+        QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DESCRICAO = NULL WHERE ID = %1");
+    const QString linha =
+        QStringLiteral("SELECT ifnull(DESCRICAO, '-') || '|' || DATA || '|' || TIPO || '|' || "
+                       "IDCATEGORIA || '|' || DEBITO || '|' || CREDITO "
+                       "FROM TBL_ENTRADA_SAIDA WHERE ID = %1");
+    const Lancamento luz = *confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("80,00")), nullptr);
+    // Each column another user may change meanwhile, one at a time.
+    const QStringList mudancas{
+        QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DEBITO = 950000 WHERE ID = %1"),
+        QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DATA = '2026-03-06' WHERE ID = %1"),
+        QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DESCRICAO = 'LUZ DE MARÇO' WHERE ID = %1"),
+        descricaoNula,
+        QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET IDCATEGORIA = 32 WHERE ID = %1"),
+        QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET IDIGREJA = 2 WHERE ID = %1"),
+        QStringLiteral(
+            "UPDATE TBL_ENTRADA_SAIDA SET TIPO = 'CREDITO', DEBITO = 0, CREDITO = 800000 WHERE ID = %1"),
+    };
+    for (const QString &mudanca : mudancas) {
+        SCOPED_TRACE(mudanca.toStdString());
+        const qint64 id = gravador.grava(luz);
+        Lido lido = carregado(id);
+        exec(mudanca.arg(id));
+        const QString doOutro = stored(linha.arg(id)).toString();
+
+        Lancamento meu = luz;
+        meu.valor = Money::fromCents(8100);
+        EXPECT_EQ(gravador.altera(lido, meu), Desfecho::AlteradoPorOutro);
+        EXPECT_EQ(gravador.exclui(lido), Desfecho::AlteradoPorOutro);
+        EXPECT_EQ(stored(linha.arg(id)).toString(), doOutro);
+    }
+
+    // A stored empty description, read back as it is, still matches.
+    const qint64 id = gravador.grava(luz);
+    exec(descricaoNula.arg(id));
+    Lido lido = carregado(id);
+    Lancamento meu = luz;
+    meu.valor = Money::fromCents(8100);
+    ASSERT_EQ(gravador.altera(lido, meu), Desfecho::Feito);
+    // The entry read now holds what was written: a second change goes
+    // through, and so does the delete.
+    meu.valor = Money::fromCents(8250);
+    ASSERT_EQ(gravador.altera(lido, meu), Desfecho::Feito);
+    EXPECT_EQ(stored(linha.arg(id)).toString(), QStringLiteral("CONTA DE LUZ|2026-03-05|DEBITO|31|825000|0"));
+    EXPECT_EQ(gravador.exclui(lido), Desfecho::Feito);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id)).toInt(),
+              0);
 }
 
 TEST_F(LivroCaixaTest, SearchTakesBothDaysWholeAndOnlyTheCongregation)

@@ -237,6 +237,53 @@ TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryDeletedMeanwhileSaysSo)
     EXPECT_EQ(control<QLabel>("lblSaldo")->text(), QStringLiteral("Saldo R$ 0,00"));
 }
 
+TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryChangedMeanwhileKeepsTheOtherUsersChange)
+{
+    const qint64 id = lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    clica("btnBuscar");
+    auto *grid = control<DBGrid>("gridEntradaSaida");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_EQ(control<QLineEdit>("txtID")->text(), QString::number(id));
+
+    // Another user corrects the amount while this one still shows 80,00.
+    exec(QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DEBITO = 950000 WHERE ID = %1").arg(id));
+    const auto deOutroUsuario = QStringLiteral("LUZ|950000");
+    const QString alterado =
+        QStringLiteral("SELECT DESCRICAO || '|' || DEBITO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id);
+
+    digita("txtDescricao", QStringLiteral("CONTA DE LUZ"));
+    EXPECT_EQ(
+        clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
+        (QStringList{"Confirma a edição do registro ?",
+                     "O lançamento não foi alterado: outro usuário o alterou depois que ele foi carregado. "
+                     "Busque-o de novo para ver como ficou."}));
+    EXPECT_EQ(stored(alterado).toString(), deOutroUsuario);
+
+    EXPECT_EQ(
+        clica("btnExcluir", {QMessageBox::Yes, QMessageBox::Ok}),
+        (QStringList{"Deseja remover este lançamento?",
+                     "O lançamento não foi excluído: outro usuário o alterou depois que ele foi carregado. "
+                     "Busque-o de novo para ver como ficou."}));
+    EXPECT_EQ(stored(alterado).toString(), deOutroUsuario);
+
+    // Loaded again, it changes; a second change of the same loaded entry
+    // goes through too.
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    clica("btnBuscar");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("95,00"));
+    digita("txtDescricao", QStringLiteral("CONTA DE LUZ"));
+    EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"Confirma a edição do registro ?", "Registro alterado com Sucesso !!!"}));
+    digita("txtValor", QStringLiteral("96,10"));
+    EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"Confirma a edição do registro ?", "Registro alterado com Sucesso !!!"}));
+    EXPECT_EQ(stored(alterado).toString(), QStringLiteral("CONTA DE LUZ|961000"));
+}
+
 TEST_F(CadEntradaSaida, ReportButtonsAskForACongregationAndSayWhenNothingWasFound)
 {
     lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});

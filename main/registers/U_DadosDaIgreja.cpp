@@ -204,8 +204,11 @@ void TForm_DadosDaIgreja::gravaConfiguracoes()
 void TForm_DadosDaIgreja::bt_gravarClick()
 {
     recusaBancoQueNaoAbre(ui->EditCaminhoBaseDados->text());
-    gravaConfiguracoes();
+    // The row first: when the database refuses it (another user saved the
+    // church data meanwhile, a value too long) the settings keep telling the
+    // church name and pastor the database holds.
     DM->ADOQueryDadosIgreja->post();
+    gravaConfiguracoes();
     QMessageBox::information(this, windowTitle(), QStringLiteral("Dados gravado com sucesso !!!"));
     // The program connects once, at start: another database counts from the next one.
     if (ui->EditCaminhoBaseDados->text() != m_caminhoLido) {

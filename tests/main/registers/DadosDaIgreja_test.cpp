@@ -130,6 +130,26 @@ TEST_F(DadosDaIgreja, ADatabasePathThatDoesNotOpenIsRefusedAndNothingIsWritten)
     }
 }
 
+TEST_F(DadosDaIgreja, ARowTheDatabaseRefusesLeavesTheSettingsAsTheyWere)
+{
+    click("BitBtn1");
+    retype(control<DBEdit>("NOME_IGREJA"), QStringLiteral("IGREJA NOVA"));
+    retype(control<DBEdit>("PASTOR_PRESIDENTE"), QStringLiteral("PASTOR NOVO"));
+    retype(control<QLineEdit>("EditCaminhoFotos"), pictures.path() + QStringLiteral("/fotos/"));
+    // Another user saves the church data meanwhile: this change is refused.
+    exec(QStringLiteral("UPDATE TBL_DADOS_IGREJA SET NOME_IGREJA = 'IGREJA DO OUTRO'"));
+    const QByteArray iniBefore = contents(AppPaths::settingsFile());
+
+    MessageBoxAnswerer answers;
+    click("bt_gravar");
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_NE(answers.texts()[0], QStringLiteral("Dados gravado com sucesso !!!"));
+    EXPECT_EQ(contents(AppPaths::settingsFile()), iniBefore)
+        << "the settings must not tell another church name";
+    EXPECT_EQ(stored("SELECT NOME_IGREJA FROM TBL_DADOS_IGREJA").toString(),
+              QStringLiteral("IGREJA DO OUTRO"));
+}
+
 TEST_F(DadosDaIgreja, LogoChosenWithoutAlterarIsCopiedButNotStoredInTheRow)
 {
     const QString logo = picture("marca.bmp", "BMP");

@@ -21,8 +21,12 @@ struct RepeatedText::Laid
 
 namespace {
 
-constexpr qsizetype kKeptCharacters = 200'000;
-constexpr qsizetype kSeenTexts = 100'000;
+// Small on purpose: what repeats on every page (captions, the few group and
+// congregation names) fits, and a list's stream of different names and dates
+// passes through. Caches of tens of thousands of layouts measured slower than
+// none over a 3,000-page list.
+constexpr qsizetype kKeptCharacters = 2'000;
+constexpr qsizetype kSeenTexts = 1'000;
 
 } // namespace
 

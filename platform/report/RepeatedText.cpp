@@ -25,7 +25,8 @@ namespace {
 // congregation names) fits, and a list's stream of different names and dates
 // passes through. Caches of tens of thousands of layouts measured slower than
 // none over a 3,000-page list.
-constexpr qsizetype kKeptCharacters = 2'000;
+constexpr qsizetype kKeptCharacters = 4'000;
+constexpr qsizetype kLongestKept = 100;
 constexpr qsizetype kSeenTexts = 1'000;
 
 } // namespace
@@ -40,8 +41,8 @@ bool RepeatedText::keepable(int flags, const QString &text, const QFont &font)
 {
     // Wrapping, line breaks, tabs and trailing blanks take other paths in
     // Qt's text drawing; so do decorations. Those texts are left to Qt.
-    if ((flags & Qt::TextWordWrap) || text.isEmpty() || text.size() > kKeptCharacters / 100
-        || text.back().isSpace() || font.underline() || font.strikeOut() || font.overline())
+    if ((flags & Qt::TextWordWrap) || text.isEmpty() || text.size() > kLongestKept || text.back().isSpace()
+        || font.underline() || font.strikeOut() || font.overline())
         return false;
     return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator

@@ -197,6 +197,8 @@ void TForm_Bens::BtnExcluirClick()
 
 void TForm_Bens::BtnGravarClick()
 {
+    // A new asset with nothing typed is dropped by the post, not stored.
+    const bool novoEmBranco = bens()->state() == Dataset::State::Insert && !bens()->isModified();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         bens()->post();
@@ -206,6 +208,12 @@ void TForm_Bens::BtnGravarClick()
     }
     QApplication::restoreOverrideCursor();
     botoesNavegacao();
+    if (novoEmBranco) {
+        QMessageBox::information(this, QStringLiteral("Salvar"),
+                                 QStringLiteral("Nenhum dado do bem foi digitado: nada foi gravado."));
+        mostraFoto(); // the asset shown again
+        return;
+    }
     QMessageBox::information(this, QStringLiteral("Salvar"), QStringLiteral("Registro Salvo com sucesso!"));
 }
 

@@ -135,6 +135,18 @@ TEST_F(BensWindow, ButtonsAfterEachCommandAndTheQuestionsTheyAsk)
     EXPECT_TRUE(photoShown()) << "the asset now shown has its photo";
 }
 
+TEST_F(BensWindow, SavingANewAssetWithNothingTypedDoesNotSayItWasSaved)
+{
+    open();
+    click("BtnIncluir");
+    MessageBoxAnswerer ok;
+    click("BtnGravar");
+    ASSERT_EQ(ok.texts().size(), 1);
+    EXPECT_NE(ok.texts()[0], "Registro Salvo com sucesso!");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_BENS_PATRIMONIAIS").toInt(), 2);
+    EXPECT_EQ(buttons(), browsing);
+}
+
 TEST_F(BensWindow, NewAssetWithSuggestedNumberLookupsAndValue)
 {
     exec(QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS (NUMERO) VALUES ('9'), ('10'), ('A-12')"));

@@ -37,7 +37,7 @@ void DesktopLauncher::open(const QString &path)
         throw OfficeError(failure.arg(path, QStringLiteral("o arquivo não existe.")));
 
     // Not parented: if the program outlives this call it must also outlive
-    // Vesmar, and a QProcess kills its program when destroyed.
+    // ours, and a QProcess kills its program when destroyed.
     auto *process = new QProcess;
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());

@@ -24,7 +24,7 @@ DocumentLauncher &Replaceable<DocumentLauncher>::standard();
 // Opens documents with xdg-open (QDesktopServices silently does nothing
 // without a display). Outside a desktop session xdg-open runs the program in
 // the foreground: if it is still running after `settleMs` the document is
-// taken as open and the program is left running, also after Vesmar quits.
+// taken as open and the program is left running, also after ours quits.
 class DesktopLauncher : public DocumentLauncher
 {
 public:

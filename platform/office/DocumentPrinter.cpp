@@ -84,7 +84,7 @@ void LibreOfficePrinter::print(const QString &path)
     // Asked first: without a printer there is no point in starting LibreOffice.
     const QString printer = defaultPrinter();
 
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vesmar-print-XXXXXX"));
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/impressao-XXXXXX"));
     if (!work.isValid())
         throw OfficeError(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
     const QString pdf = convertToPdf(document, work.path());

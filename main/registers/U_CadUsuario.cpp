@@ -2,6 +2,7 @@
 #include "ui_U_CadUsuario.h"
 
 #include "ApplicationTitle.h"
+#include "DatabaseError.h"
 #include "EnterMovesFocus.h"
 #include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
@@ -27,6 +28,14 @@ public:
     explicit Recusa(const QString &texto) : std::runtime_error(texto.toStdString()) {}
     QString texto() const { return QString::fromUtf8(what()); }
 };
+
+// The window's message with the failure's own words under it, so the user
+// learns what to do about it (another user's change, a read-only file).
+QString comMotivo(const QString &texto, const std::exception &falha)
+{
+    const auto *banco = dynamic_cast<const DatabaseError *>(&falha);
+    return texto + QLatin1Char('\n') + (banco ? banco->userMessage() : QString::fromUtf8(falha.what()));
+}
 
 Dataset &acesso()
 {
@@ -156,8 +165,8 @@ void TForm_Cad_Usuario::SpinserirClick()
         for (const QString &direito : kDireitos)
             acesso().setField(direito, QStringLiteral("NAO"));
         ui->USUARIO->setFocus();
-    } catch (const std::exception &) {
-        informa(QStringLiteral("Erro na inserção."));
+    } catch (const std::exception &falha) {
+        informa(comMotivo(QStringLiteral("Erro na inserção."), falha));
     }
 }
 
@@ -167,8 +176,8 @@ void TForm_Cad_Usuario::SpalterarClick()
     try {
         acesso().edit();
         ui->USUARIO->setFocus();
-    } catch (const std::exception &) {
-        informa(QStringLiteral("Erro na Alteração."));
+    } catch (const std::exception &falha) {
+        informa(comMotivo(QStringLiteral("Erro na Alteração."), falha));
     }
 }
 
@@ -201,8 +210,8 @@ void TForm_Cad_Usuario::SpsalvarClick()
     } catch (const Recusa &recusa) {
         informa(recusa.texto());
         return;
-    } catch (const std::exception &) {
-        informa(QStringLiteral("Erro na Gravação."));
+    } catch (const std::exception &falha) {
+        informa(comMotivo(QStringLiteral("Erro na Gravação."), falha));
         return;
     }
     informa(QStringLiteral("Registro Salvo com sucesso!"), QStringLiteral("Salvar"));
@@ -215,8 +224,8 @@ void TForm_Cad_Usuario::SpcancelarClick()
         acesso().cancel();
         Habilita();
         Atualiza();
-    } catch (const std::exception &) {
-        informa(QStringLiteral("Erro na Cancelamento."));
+    } catch (const std::exception &falha) {
+        informa(comMotivo(QStringLiteral("Erro na Cancelamento."), falha));
     }
 }
 
@@ -238,8 +247,8 @@ void TForm_Cad_Usuario::SpexcluirClick()
         Habilita();
     } catch (const Recusa &recusa) {
         informa(recusa.texto());
-    } catch (const std::exception &) {
-        informa(QStringLiteral("Erro na Gravação."));
+    } catch (const std::exception &falha) {
+        informa(comMotivo(QStringLiteral("Erro na Gravação."), falha));
     }
 }
 

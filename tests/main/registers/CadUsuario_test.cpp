@@ -125,6 +125,24 @@ TEST_F(CadUsuario, RefusedSavesKeepTheRowPendingAndStoreNothing)
     }
 }
 
+TEST_F(CadUsuario, AFailedSaveSaysWhy)
+{
+    MessageBoxAnswerer answers;
+    button("Spalterar")->click();
+    retype("USUARIO", QStringLiteral("CHEFE"));
+    // Another user renames the same user meanwhile: the database layer
+    // refuses to overwrite it, and the user must learn that.
+    exec(QStringLiteral("UPDATE TBL_ACESSO SET USUARIO = 'GERENTE'"));
+    button("Spsalvar")->click();
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Erro na Gravação.\n")))
+        << answers.texts()[0].toStdString();
+    EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("outro usuário")))
+        << answers.texts()[0].toStdString();
+    EXPECT_EQ(stored("SELECT USUARIO FROM TBL_ACESSO").toString(), QStringLiteral("GERENTE"));
+    EXPECT_TRUE(button("Spsalvar")->isEnabled()) << "the row stays pending";
+}
+
 TEST_F(CadUsuario, TheLastUserOfThisRegisterKeepsItsRight)
 {
     {

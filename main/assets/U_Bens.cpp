@@ -4,6 +4,7 @@
 #include "BensPatrimoniais.h"
 #include "ApplicationTitle.h"
 #include "EnterMovesFocus.h"
+#include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "RelBens.h"
@@ -41,6 +42,9 @@ TForm_Bens::TForm_Bens(QWidget *owner)
 {
     ui->setupUi(this);
     EnterMovesFocus::install(this);
+    // Esc would hide the window past FormClose, leaving a typed asset
+    // pending in the data module's register.
+    EscapeKeepsOpen::install(this);
     QueryBensGeral.setObjectName(QStringLiteral("QueryBensGeral"));
     QueryBensPorIgreja.setObjectName(QStringLiteral("QueryBensPorIgreja"));
     QueryBensDepto.setObjectName(QStringLiteral("QueryBensDepto"));

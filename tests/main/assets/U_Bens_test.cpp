@@ -147,6 +147,23 @@ TEST_F(BensWindow, SavingANewAssetWithNothingTypedDoesNotSayItWasSaved)
     EXPECT_EQ(buttons(), browsing);
 }
 
+TEST_F(BensWindow, EscapeWhileTypingANewAssetKeepsTheWindowAndWhatWasTyped)
+{
+    open();
+    click("BtnIncluir");
+    auto *numero = control<DBEdit>("NUMERO");
+    numero->setFocus();
+    typeText(numero, QStringLiteral("77"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc would hide the window with the asset still pending";
+    EXPECT_EQ(numero->text(), "77");
+    EXPECT_EQ(buttons(), editing);
+    MessageBoxAnswerer ok;
+    click("BtnGravar");
+    EXPECT_EQ(ok.texts(), QStringList{"Registro Salvo com sucesso!"});
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_BENS_PATRIMONIAIS WHERE NUMERO = '77'").toInt(), 1);
+}
+
 TEST_F(BensWindow, NewAssetWithSuggestedNumberLookupsAndValue)
 {
     exec(QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS (NUMERO) VALUES ('9'), ('10'), ('A-12')"));

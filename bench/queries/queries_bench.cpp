@@ -8,7 +8,10 @@
 // timed as the window runs it (statement set, rows held by the data layer)
 // beside the same statement with the same values prepared and stepped bare
 // through the SQLite C API on the same connection, in the same run. Figures
-// are medians.
+// are medians. The general list is written to PDF in each order; in the
+// first, the report painter and the same pages written item by item (a font
+// made and the text laid out for every item, as the painter once did) take
+// turns, as the PDF's same-run baseline.
 #include "ConsultasMembros.h"
 #include "FrmDM.h"
 #include "RelConsultas.h"
@@ -20,6 +23,8 @@
 #include <SqliteHandle.h>
 
 #include <QApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -28,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -157,6 +163,77 @@ QString plan(sqlite3 *db, const Busca &busca)
     return steps.join(QStringLiteral("; "));
 }
 
+// Seconds of processor time the process has used: on a busy machine it
+// moves far less than the wall clock.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The same-run baseline of the PDF: the pages written as the report painter
+// wrote them before it kept its fonts and text layouts, a font made and the
+// text laid out by QPainter::drawText for every item. The general list holds
+// texts and rules only.
+void writeItemByItem(const report::ReportDocument &doc, const QString &path)
+{
+    QPdfWriter pdf(path);
+    const QPageSize paper(QSizeF(doc.page.paperWidth, doc.page.paperHeight), QPageSize::Millimeter);
+    pdf.setPageLayout(QPageLayout(paper,
+                                  doc.page.orientation == report::Orientation::Portrait
+                                      ? QPageLayout::Portrait
+                                      : QPageLayout::Landscape,
+                                  QMarginsF()));
+    const double pxPerMm = pdf.resolution() / 25.4;
+    QPainter painter(&pdf);
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        if (p > 0)
+            pdf.newPage();
+        for (const report::DrawItem &item : doc.pages.at(p).items) {
+            const QRectF rect(item.rect.topLeft() * pxPerMm, item.rect.size() * pxPerMm);
+            if (item.kind == report::DrawItem::Kind::Line) {
+                painter.setPen(QPen(item.penColor, std::max(item.penWidth * pxPerMm, 1.0)));
+                painter.drawLine(rect.topLeft(), rect.bottomRight());
+            } else if (item.kind == report::DrawItem::Kind::Text) {
+                painter.setFont(report::fontFor(item.font, 1.0));
+                painter.setPen(item.color);
+                const int along = item.hAlign == report::HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+                painter.drawText(rect, along | Qt::AlignTop, doc.textOf(item, p));
+            }
+        }
+    }
+}
+
+// The report painter beside the item-by-item baseline on the same pages,
+// run in turns so that a change in the machine's load falls on both.
+void compareWithItemByItem(const report::ReportDocument &doc, const QString &pdf, const QString &baselinePdf)
+{
+    std::vector<double> painter, baseline, painterCpu, baselineCpu;
+    for (int turn = 0; turn < 3; ++turn) {
+        const auto time = [](const std::function<void()> &work, std::vector<double> &wall,
+                             std::vector<double> &cpu) {
+            QElapsedTimer timer;
+            timer.start();
+            const double startCpu = cpuSeconds();
+            work();
+            cpu.push_back(cpuSeconds() - startCpu);
+            wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        };
+        time([&] { report::exportPdf(doc, pdf); }, painter, painterCpu);
+        time([&] { writeItemByItem(doc, baselinePdf); }, baseline, baselineCpu);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf(
+        "      in turns, 3 runs each: report painter %.0f ms (%.1f CPU s), the same pages item by item "
+        "%.0f ms (%.1f CPU s): %.2fx\n",
+        median(painter), median(painterCpu), median(baseline), median(baselineCpu),
+        median(painter) / median(baseline));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -220,7 +297,7 @@ int main(int argc, char **argv)
                 std::printf("  plan, %s: %s\n", nome, qPrintable(plan(bare, b.busca)));
     lista.close();
 
-    std::printf("  general list to PDF (goal < 15 s each):\n");
+    std::printf("  general list to PDF (goal < 15 s each; CPU s beside the wall-clock ms):\n");
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Geral.pdf"));
     for (int ordem = 0; ordem < 5; ++ordem) {
         QElapsedTimer timer;
@@ -229,10 +306,15 @@ int main(int argc, char **argv)
         const double consulta = double(timer.nsecsElapsed()) / 1e6;
         const report::ReportDocument doc = RelConsultas::imprime(Pagina::Geral, lista);
         const double layout = double(timer.nsecsElapsed()) / 1e6;
+        const double cpu = cpuSeconds();
         report::exportPdf(doc, pdf);
+        const double cpuPdf = cpuSeconds() - cpu;
         const double total = double(timer.nsecsElapsed()) / 1e6;
-        std::printf("    order %d: %8.0f ms total (query %.0f, layout %.0f, PDF %.0f), %d pages\n", ordem, total,
-                    consulta, layout - consulta, total - layout, doc.pageCount());
+        std::printf(
+            "    order %d: %8.0f ms total (query %.0f, layout %.0f, PDF %.0f = %.1f CPU s), %d pages\n",
+            ordem, total, consulta, layout - consulta, total - layout, cpuPdf, doc.pageCount());
+        if (ordem == 0)
+            compareWithItemByItem(doc, pdf, home.filePath("ItemAItem.pdf"));
         lista.close();
     }
     // A missed goal is a figure to read, not a failed run; rows that differ

@@ -1,6 +1,7 @@
 #include "RelConsultas.h"
 
 #include "Dataset.h"
+#include "ElementosDeRelatorio.h"
 
 #include <DatasetRowSource.h>
 #include <ReportLayout.h>
@@ -15,27 +16,22 @@ using namespace report;
 const QColor kMarinho(0x00, 0x00, 0x80);
 const QColor kCinza(0x80, 0x80, 0x80);
 
+using namespace ElementosDeRelatorio;
+
 FontSpec times(double pontos, bool negrito = true, bool italico = true)
 {
-    return {QStringLiteral("Times New Roman"), pontos, negrito, italico};
+    return fonte("Times New Roman", pontos, negrito, italico);
 }
 
-Element texto(ElementKind kind, const QString &textoOuCampo, QRectF rect, const FontSpec &font, QColor cor)
+Element emCor(Element e, QColor cor)
 {
-    Element e;
-    e.kind = kind;
-    (kind == ElementKind::Label ? e.text : e.field) = textoOuCampo;
-    e.rect = rect;
-    e.font = font;
     e.color = cor;
     return e;
 }
 
 Element regua(double top, double largura, QColor cor)
 {
-    Element e;
-    e.kind = ElementKind::Line;
-    e.rect = QRectF(0, top, largura, 0);
+    Element e = linha(0, top, largura);
     e.penColor = cor;
     return e;
 }
@@ -67,15 +63,12 @@ struct Modelo
 // every print.
 QImage figuraAniversarios()
 {
-    QImage figura(64, 64, QImage::Format_ARGB32);
-    figura.fill(Qt::transparent);
-    QPainter p(&figura);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kMarinho, 3));
-    p.setBrush(QColor(0xDF, 0xEF, 0xFF));
-    p.drawRoundedRect(QRectF(4, 18, 56, 40), 6, 6);
-    p.drawLine(QPointF(32, 4), QPointF(32, 18));
-    return figura;
+    return desenho(64, [](QPainter &p) {
+        p.setPen(QPen(kMarinho, 3));
+        p.setBrush(QColor(0xDF, 0xEF, 0xFF));
+        p.drawRoundedRect(QRectF(4, 18, 56, 40), 6, 6);
+        p.drawLine(QPointF(32, 4), QPointF(32, 18));
+    });
 }
 
 ReportDefinition monta(const Modelo &m)
@@ -87,11 +80,10 @@ ReportDefinition monta(const Modelo &m)
     const double largura = def.page.printableWidth();
 
     def.title.height = m.alturaTitulo;
-    def.title.elements = {
-        texto(ElementKind::Label, def.name, QRectF(1.3, 1.0, 170, 8.8), times(20), kMarinho)};
+    def.title.elements = {emCor(rotulo(def.name, QRectF(1.3, 1.0, 170, 8.8), times(20)), kMarinho)};
 
     const FontSpec legenda = times(m.tamanhoLegenda);
-    const FontSpec arial8{QStringLiteral("Arial"), 8};
+    const FontSpec arial8 = fonte("Arial", 8);
     def.pageHeader.height = 7.4;
     def.detail.height = 6.1;
     for (qsizetype i = 0; i < m.colunas.size(); ++i) {
@@ -99,25 +91,24 @@ ReportDefinition monta(const Modelo &m)
         const double proxima = i + 1 < m.colunas.size() ? m.colunas.at(i + 1).esquerda : largura;
         const double esquerdaValor = c.esquerdaValor >= 0 ? c.esquerdaValor : c.esquerda;
         const double larguraValor = c.largura > 0 ? c.largura : proxima - esquerdaValor - 1;
-        def.pageHeader.elements.append(texto(ElementKind::Label, QString::fromUtf8(c.legenda),
-                                             QRectF(c.esquerda, 1.2, proxima - c.esquerda - 0.5, 5), legenda,
-                                             kMarinho));
-        Element valor = texto(ElementKind::Field, QString::fromUtf8(c.campo),
-                              QRectF(esquerdaValor, 1.0, larguraValor, 4.2), arial8, Qt::black);
+        def.pageHeader.elements.append(
+            emCor(rotulo(QString::fromUtf8(c.legenda), QRectF(c.esquerda, 1.2, proxima - c.esquerda - 0.5, 5),
+                         legenda),
+                  kMarinho));
+        Element valor = campo(QString::fromUtf8(c.campo), QRectF(esquerdaValor, 1.0, larguraValor, 4.2),
+                              arial8, Qt::black);
         valor.format = QString::fromLatin1(c.formato);
         def.detail.elements.append(valor);
     }
     def.pageHeader.elements.append(regua(6.9, largura, kMarinho));
 
     def.pageFooter.height = 6.5;
-    Element impresso = texto(ElementKind::SystemVariable, {}, QRectF(1.3, 1.5, 60, 4), times(9, false, false),
-                             kMarinho);
-    impresso.variable = SystemVariable::PrintDateTime;
-    Element pagina = texto(ElementKind::SystemVariable, {}, QRectF(largura - 60, 1.5, 60, 4),
-                           times(9, false, false), kMarinho);
-    pagina.variable = SystemVariable::PageOfPages;
-    pagina.hAlign = HAlign::Right;
-    def.pageFooter.elements = {regua(0.5, largura, kCinza), impresso, pagina};
+    const FontSpec rodape = times(9, false, false);
+    def.pageFooter.elements = {
+        regua(0.5, largura, kCinza),
+        emCor(variavel(SystemVariable::PrintDateTime, QRectF(1.3, 1.5, 60, 4), rodape), kMarinho),
+        emCor(variavel(SystemVariable::PageOfPages, QRectF(largura - 60, 1.5, 60, 4), rodape, HAlign::Right),
+              kMarinho)};
     return def;
 }
 
@@ -136,9 +127,8 @@ ReportDefinition relatorio(Pagina pagina)
         Group grupo;
         grupo.field = QStringLiteral("NOME_GRUPO");
         grupo.header.height = 6.3;
-        grupo.header.elements = {
-            texto(ElementKind::Field, QStringLiteral("NOME_GRUPO"), QRectF(1.3, 1.0, 120, 4.8), times(10, true, false),
-                  kMarinho)};
+        grupo.header.elements = {campo(QStringLiteral("NOME_GRUPO"), QRectF(1.3, 1.0, 120, 4.8),
+                                       times(10, true, false), kMarinho)};
         def.groups = {grupo};
         return def;
     }
@@ -147,12 +137,7 @@ ReportDefinition relatorio(Pagina pagina)
                                       {{"Dia/Mês", 1.3, "DATA_NASC", -1, 25.4, "dd/mm"},
                                        {"Nome", 28.0, "NOME", -1, 96.3},
                                        {"Celular", 125.7, "CELULAR", -1, 69.1}}});
-        Element figura;
-        figura.kind = ElementKind::Image;
-        figura.imageSource = ImageSource::Embedded;
-        figura.image = figuraAniversarios();
-        figura.rect = QRectF(179.4, 1.0, 13.2, 13.2);
-        def.title.elements.append(figura);
+        def.title.elements.append(figura(figuraAniversarios(), QRectF(179.4, 1.0, 13.2, 13.2)));
         return def;
     }
     case Pagina::Parametrizado:

@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -117,7 +117,52 @@ CREATE TABLE TBL_MEMBROS (
     CAMPO15              TEXT CHECK (CAMPO15 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'),
     HISTORICO            TEXT,
     DATA_DESATIVADO      TEXT CHECK (DATA_DESATIVADO GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')
-) STRICT;
+, NOME_BUSCA TEXT) STRICT;
+
+-- NOME_BUSCA, the name as the register searches and lists it: NOME in lower
+-- case without accents, exactly what FOLD() gives for every letter of
+-- Windows-1252, kept by these triggers whoever writes NOME (SQLite's lower()
+-- changes only A-Z, so accented letters are mapped one by one, in four
+-- statements: SQLite's parser takes about 25 nested calls at most). The
+-- column is written where an upgraded file has it, appended by ALTER TABLE.
+CREATE TRIGGER TBL_MEMBROS_NOME_BUSCA AFTER UPDATE OF NOME ON TBL_MEMBROS
+BEGIN
+    UPDATE TBL_MEMBROS SET NOME_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(lower(NEW.NOME),
+        'À', 'a'), 'Á', 'a'), 'Â', 'a'), 'Ã', 'a'), 'Ä', 'a'), 'Å', 'a'), 'à', 'a'), 'á', 'a'), 'â', 'a'), 'ã', 'a'), 'ä', 'a'), 'å', 'a'),
+        'Ç', 'c'), 'ç', 'c')
+    WHERE ID = NEW.ID;
+    UPDATE TBL_MEMBROS SET NOME_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(NOME_BUSCA,
+        'È', 'e'), 'É', 'e'), 'Ê', 'e'), 'Ë', 'e'), 'è', 'e'), 'é', 'e'), 'ê', 'e'), 'ë', 'e'),
+        'Ì', 'i'), 'Í', 'i'), 'Î', 'i'), 'Ï', 'i'), 'ì', 'i'), 'í', 'i'), 'î', 'i'), 'ï', 'i')
+    WHERE ID = NEW.ID;
+    UPDATE TBL_MEMBROS SET NOME_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(NOME_BUSCA,
+        'Ñ', 'n'), 'ñ', 'n'),
+        'Ò', 'o'), 'Ó', 'o'), 'Ô', 'o'), 'Õ', 'o'), 'Ö', 'o'), 'ò', 'o'), 'ó', 'o'), 'ô', 'o'), 'õ', 'o'), 'ö', 'o'),
+        'Š', 's'), 'š', 's'),
+        'Æ', 'æ'),
+        'Ð', 'ð'),
+        'Ø', 'ø'),
+        'Þ', 'þ'),
+        'Œ', 'œ')
+    WHERE ID = NEW.ID;
+    UPDATE TBL_MEMBROS SET NOME_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(NOME_BUSCA,
+        'Ù', 'u'), 'Ú', 'u'), 'Û', 'u'), 'Ü', 'u'), 'ù', 'u'), 'ú', 'u'), 'û', 'u'), 'ü', 'u'),
+        'Ý', 'y'), 'ý', 'y'), 'ÿ', 'y'), 'Ÿ', 'y'),
+        'Ž', 'z'), 'ž', 'z')
+    WHERE ID = NEW.ID;
+END;
+CREATE TRIGGER TBL_MEMBROS_NOME_BUSCA_NOVO AFTER INSERT ON TBL_MEMBROS
+BEGIN
+    UPDATE TBL_MEMBROS SET NOME = NOME WHERE ID = NEW.ID;
+END;
 
 -- Users and their rights. SENHA holds a salted hash, never the password.
 -- A new user starts with no rights (and may change members, as
@@ -229,6 +274,10 @@ CREATE INDEX TBL_MEMBROS_MES_ADMISSAO ON TBL_MEMBROS (CAST(strftime('%m', DATA_A
 CREATE INDEX TBL_MEMBROS_MES_CASAMENTO ON TBL_MEMBROS (CAST(strftime('%m', DATA_CASAMENTO) AS INTEGER));
 CREATE INDEX TBL_MEMBROS_IGREJA_GRUPO ON TBL_MEMBROS (MINISTERIO, GRUPO);
 CREATE INDEX TBL_MEMBROS_IGREJA_TRATAMENTO ON TBL_MEMBROS (MINISTERIO, TRATAMENTO);
+-- The register searches by the start of NOME_BUSCA and lists members in
+-- its order (NOME COLLATE PTBR between names that fold alike), from the
+-- index alone.
+CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME);
 
 -- Rows every church database starts with. The tithe window books its
 -- cash-book entries under congregation 1 and category 29.

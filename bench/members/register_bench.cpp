@@ -1,7 +1,10 @@
 // The member register over 100,000 generated members (names with accents,
 // 5% without a birth date, a photo for one in ten). Prints each figure
 // beside the baseline: the register's ordered statement stepped through
-// every row with SQLite's C API on the same connection.
+// every row with SQLite's C API on the same connection; each search's first
+// page beside the whole search as the register ran it before the stored
+// search form of the name. A keystroke's figure is the slowest key of the
+// word, the median of five typings.
 //
 //   QT_QPA_PLATFORM=offscreen bench_members_register [members]
 #include "AppPaths.h"
@@ -9,6 +12,9 @@
 #include "FrmDM.h"
 #include "IniFile.h"
 #include "CadastroMembros.h"
+#include "MembrosPorNome.h"
+#include "ResultadoDaBusca.h"
+#include "SqlParameters.h"
 #include "U_CPR.h"
 #include "VesmarFiles.h"
 
@@ -22,7 +28,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -94,24 +102,58 @@ double baseline(Database &db)
     return elapsedMs(clock);
 }
 
-// One search statement of the register through the C API, every row stepped.
-double bareSearch(Database &db, CadastroMembros::ModoBusca modo, const QString &text, int *rows)
+// Steps a statement through the C API, every column of every row read;
+// `values` bind its named parameters. Gives the time and the row count.
+double stepBare(Database &db, const QString &sql, const QHash<QString, QVariant> &values, int *rows)
 {
-    const CadastroMembros::Busca busca = CadastroMembros::busca(modo, text);
+    const NamedStatement statement = NamedStatement::parse(sql);
     auto *handle = *static_cast<sqlite3 **>(db.connection().driver()->handle().data());
-    QString sql = busca.sql;
-    sql.replace(QLatin1Char(':') + busca.parametro, QStringLiteral("?"));
     QElapsedTimer clock;
     clock.start();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &statement, nullptr);
-    const QByteArray value = busca.valor.toString().toUtf8();
-    sqlite3_bind_text(statement, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, statement.positionalSql.toUtf8().constData(), -1, &prepared, nullptr)
+        != SQLITE_OK)
+        qFatal("%s", sqlite3_errmsg(handle));
+    for (int i = 0; i < statement.parameterNames.size(); ++i) {
+        const QVariant value = values.value(statement.parameterNames[i]);
+        if (!value.isValid())
+            sqlite3_bind_null(prepared, i + 1);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
+        else
+            sqlite3_bind_text(prepared, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    long bytes = 0;
     *rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
+    while (sqlite3_step(prepared) == SQLITE_ROW) {
         ++*rows;
-    sqlite3_finalize(statement);
+        for (int i = 0; i < sqlite3_column_count(prepared); ++i)
+            bytes += sqlite3_column_bytes(prepared, i);
+    }
+    sqlite3_finalize(prepared);
     return elapsedMs(clock);
+}
+
+// The register's name search as it was before the stored search form of the
+// name: FOLD() over every name, every match sorted in Portuguese order.
+const QString kWholeSearchBefore = QStringLiteral(
+    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
+    "TBL_MEMBROS.CELULAR, TBL_MEMBROS.ENDERECO, TBL_MEMBROS.NUMERO, TBL_MEMBROS.BAIRRO, "
+    "TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.PAIS_ORIGEM, TBL_TRATAMENTOS.TRATAMENTO "
+    "FROM TBL_MEMBROS LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID "
+    "WHERE FOLD(TBL_MEMBROS.NOME) LIKE FOLD(:wNome) ESCAPE '\\' ORDER BY TBL_MEMBROS.NOME COLLATE PTBR");
+
+// The codes in each order, to check that the stored search form lists the
+// generated members in Portuguese order.
+QList<qint64> codes(Database &db, const QString &order)
+{
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    query.exec(QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY ") + order);
+    QList<qint64> result;
+    while (query.next())
+        result.append(query.value(0).toLongLong());
+    return result;
 }
 
 } // namespace
@@ -137,11 +179,28 @@ int main(int argc, char **argv)
     generate(DM->ADOConexao, members, photos);
     std::printf("generated %d members in %.0f ms\n", members, elapsedMs(clock));
 
-    const bool withIndex = qEnvironmentVariableIsSet("BENCH_PTBR_INDEX");
-    if (withIndex) {
-        QSqlQuery index(DM->ADOConexao.connection());
-        index.exec(QStringLiteral("CREATE INDEX TBL_MEMBROS_NOME_PTBR ON TBL_MEMBROS (NOME COLLATE PTBR)"));
-        std::printf("with an index on NOME COLLATE PTBR\n");
+    {
+        const bool same = codes(DM->ADOConexao, QStringLiteral("NOME COLLATE PTBR, ID"))
+            == codes(DM->ADOConexao, QStringLiteral("NOME_BUSCA, NOME COLLATE PTBR, ID"));
+        std::printf("the stored search form lists every member in Portuguese order: %s\n",
+                    same ? "yes" : "NO");
+        int rows = 0;
+        const double before =
+            stepBare(DM->ADOConexao,
+                     QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR, ID"), {}, &rows);
+        clock.restart();
+        MembrosPorNome list;
+        list.carrega(DM->ADOConexao);
+        std::printf("the register's codes in name order: %8.1f ms, the statement before (C API): %8.1f ms\n",
+                    elapsedMs(clock), before);
+        // What the upgrade to the stored search form does to an existing file
+        // (the index then follows).
+        QSqlQuery refold(DM->ADOConexao.connection());
+        DM->ADOConexao.transaction();
+        clock.restart();
+        refold.exec(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = NOME"));
+        std::printf("every name folded again by the triggers (the upgrade):  %8.1f ms\n", elapsedMs(clock));
+        DM->ADOConexao.rollback();
     }
     const double base = baseline(DM->ADOConexao);
     std::printf("baseline: ordered statement, every row and column (C API): %8.1f ms\n", base);
@@ -158,28 +217,64 @@ int main(int argc, char **argv)
 
     auto *search = window->findChild<QLineEdit *>(QStringLiteral("Localiza"));
     window->findChild<QTabWidget *>(QStringLiteral("Outros"))->setCurrentIndex(3);
+    // The word typed five times: the median of each time's slowest key, so
+    // one hiccup of a busy machine does not make the figure.
     const auto typeAndTime = [&](const char *mode, const QString &word) {
         window->findChild<QRadioButton *>(QLatin1String(mode))->setChecked(true);
-        search->clear();
-        double worst = 0;
-        for (const QChar c : word) {
-            clock.restart();
-            QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        std::vector<double> slowest;
+        for (int run = 0; run < 5; ++run) {
+            search->clear();
             QApplication::processEvents();
-            worst = std::max(worst, elapsedMs(clock));
+            double worst = 0;
+            for (const QChar c : word) {
+                clock.restart();
+                QTest::sendKeyEvent(QTest::Click, search, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QApplication::processEvents();
+                worst = std::max(worst, elapsedMs(clock));
+            }
+            slowest.push_back(worst);
         }
-        return worst;
+        std::sort(slowest.begin(), slowest.end());
+        return slowest[slowest.size() / 2];
     };
     for (const auto &[modo, text] : {std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "M"},
                                      std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "MARIA"},
-                                     std::pair{CadastroMembros::ModoBusca::NomeEmQualquerParte, "S"}}) {
+                                     std::pair{CadastroMembros::ModoBusca::NomeEmQualquerParte, "S"},
+                                     std::pair{CadastroMembros::ModoBusca::NomeEmQualquerParte, "XYZW"}}) {
+        const QString pattern =
+            (modo == CadastroMembros::ModoBusca::NomeEmQualquerParte ? QStringLiteral("%") : QString())
+            + QString::fromLatin1(text) + QStringLiteral("%");
         int rows = 0;
-        const double took = bareSearch(DM->ADOConexao, modo, QString::fromLatin1(text), &rows);
-        std::printf("baseline: search statement \"%s\" (C API, %6d rows):     %8.1f ms\n", text, rows, took);
+        const double before =
+            stepBare(DM->ADOConexao, kWholeSearchBefore, {{QStringLiteral("wNome"), pattern}}, &rows);
+        std::printf("baseline: whole search \"%s\" before (C API, %6d rows):  %8.1f ms\n", text, rows,
+                    before);
+        const CadastroMembros::Busca page =
+            CadastroMembros::busca(modo, QString::fromLatin1(text), ResultadoDaBusca::TamanhoDaPagina);
+        const double took = stepBare(DM->ADOConexao, page.sql, page.parametros, &rows);
+        std::printf("          its first page now (C API, %3d rows):          %8.1f ms  (%.3f x)\n", rows,
+                    took, took / before);
     }
     std::printf("search per keystroke, prefix \"MARIA\" (slowest key):     %8.1f ms\n", typeAndTime("rbBusca0", QStringLiteral("MARIA")));
     std::printf("search per keystroke, contains \"SILVA\" (slowest key):   %8.1f ms\n", typeAndTime("rbBusca1", QStringLiteral("SILVA")));
+    std::printf("search per keystroke, contains \"XYZW\" (no member has it): %5.1f ms\n",
+                typeAndTime("rbBusca1", QStringLiteral("XYZW")));
     std::printf("search per keystroke, code \"54321\" (slowest key):       %8.1f ms\n", typeAndTime("rbBusca2", QStringLiteral("54321")));
+
+    // Scrolling to the end of the grid reads the next page; the tenth costs
+    // what the first does.
+    typeAndTime("rbBusca0", QStringLiteral("M"));
+    auto *grid = window->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    double worstPage = 0;
+    for (int page = 2; page <= 10; ++page) {
+        clock.restart();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        worstPage = std::max(worstPage, elapsedMs(clock));
+    }
+    std::printf("scroll to the grid's end, next page (slowest of 9, %d rows shown): %5.1f ms\n",
+                grid->model()->rowCount(), worstPage);
+
     clock.restart();
     search->clear();
     QApplication::processEvents();

@@ -14,12 +14,12 @@ namespace CadastroMembros {
 namespace {
 
 // The register's search statement up to its WHERE: the columns of the
-// search grid (with the form of address by name), not every column of the
-// member, so a search that lists thousands of members stays quick.
+// search grid (with the form of address by name) and the search form of the
+// name that orders them, not every column of the member.
 const QString kBuscaMembros = QStringLiteral(
-    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, TBL_MEMBROS.CELULAR, "
-    "TBL_MEMBROS.ENDERECO, TBL_MEMBROS.NUMERO, TBL_MEMBROS.BAIRRO, TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.PAIS_ORIGEM, "
-    "TBL_TRATAMENTOS.TRATAMENTO "
+    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
+    "TBL_MEMBROS.CELULAR, TBL_MEMBROS.ENDERECO, TBL_MEMBROS.NUMERO, TBL_MEMBROS.BAIRRO, "
+    "TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.PAIS_ORIGEM, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.NOME_BUSCA "
     "FROM TBL_MEMBROS LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID ");
 
 // Runs a one-value statement; the value of its first column, or NULL.
@@ -94,19 +94,53 @@ qint64 proximoCodigo(Database &database)
     return umValor(database, QStringLiteral("SELECT MAX(ID) FROM TBL_MEMBROS")).toLongLong() + 1;
 }
 
-Busca busca(ModoBusca modo, const QString &texto)
+Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::optional<FimDaPagina> &depois)
 {
-    if (modo == ModoBusca::Codigo) {
+    // A null text would bind as NULL and find no one; an empty one finds
+    // every name.
+    const QString texto = digitado.isNull() ? QStringLiteral("") : digitado;
+    Busca busca{kBuscaMembros, {{QStringLiteral("wLimite"), limite}}};
+    QStringList condicoes;
+    switch (modo) {
+    case ModoBusca::Codigo: {
         bool numero = false;
         const qint64 id = texto.trimmed().toLongLong(&numero);
-        return {kBuscaMembros + QStringLiteral("WHERE TBL_MEMBROS.ID = :wID"), QStringLiteral("wID"),
-                numero ? QVariant(id) : QVariant()};
+        condicoes << QStringLiteral("TBL_MEMBROS.ID = :wID");
+        busca.parametros.insert(QStringLiteral("wID"), numero ? QVariant(id) : QVariant());
+        break;
     }
-    const QString inicio = modo == ModoBusca::NomeEmQualquerParte ? QStringLiteral("%") : QString();
-    return {kBuscaMembros
-                + QStringLiteral("WHERE FOLD(TBL_MEMBROS.NOME) LIKE FOLD(:wNome) ESCAPE '\\' "
-                                 "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
-            QStringLiteral("wNome"), inicio + semCuringas(texto) + QStringLiteral("%")};
+    case ModoBusca::NomeNoInicio:
+        // A range of the index: every text that starts with the folded
+        // search text sorts from it up to it followed by the last code
+        // point (a noncharacter, never part of a name). A later page starts
+        // at the last row read instead (below).
+        if (!depois)
+            condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA >= FOLD(:wNome)");
+        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA < FOLD(:wNome) || char(1114111)");
+        busca.parametros.insert(QStringLiteral("wNome"), texto);
+        break;
+    case ModoBusca::NomeEmQualquerParte:
+        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA LIKE FOLD(:wNome) ESCAPE '\\'");
+        busca.parametros.insert(QStringLiteral("wNome"),
+                                QStringLiteral("%") + semCuringas(texto) + QStringLiteral("%"));
+        break;
+    }
+    if (depois) {
+        // After the last row shown, in the order below.
+        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA >= :wDepoisBusca")
+                  << QStringLiteral("(TBL_MEMBROS.NOME_BUSCA > :wDepoisBusca "
+                                    "OR TBL_MEMBROS.NOME > :wDepoisNome COLLATE PTBR "
+                                    "OR (TBL_MEMBROS.NOME = :wDepoisNome COLLATE PTBR "
+                                    "AND TBL_MEMBROS.ID > :wDepoisID))");
+        busca.parametros.insert(QStringLiteral("wDepoisBusca"), depois->nomeBusca);
+        busca.parametros.insert(QStringLiteral("wDepoisNome"), depois->nome);
+        busca.parametros.insert(QStringLiteral("wDepoisID"), depois->id);
+    }
+    busca.sql += QStringLiteral("WHERE ") + condicoes.join(QStringLiteral(" AND "));
+    busca.sql +=
+        QStringLiteral(" ORDER BY TBL_MEMBROS.NOME_BUSCA, TBL_MEMBROS.NOME COLLATE PTBR, TBL_MEMBROS.ID "
+                       "LIMIT :wLimite");
+    return busca;
 }
 
 QString idade(const QDate &nascimento, const QDate &hoje)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -30,17 +31,31 @@ qint64 proximoCodigo(Database &database);
 
 enum class ModoBusca { NomeNoInicio = 0, NomeEmQualquerParte = 1, Codigo = 2 };
 
-// One search of the "Localizar" page: its statement and its one parameter.
+// The last row of a page of search results: the next page starts after it.
+struct FimDaPagina
+{
+    QVariant nomeBusca; // NOME_BUSCA
+    QVariant nome;
+    qint64 id = 0;
+};
+
+// One page of a search of the "Localizar" page: its statement and the
+// values of its named parameters.
 struct Busca
 {
     QString sql;
-    QString parametro; // "wNome" or "wID"
-    QVariant valor;    // NULL for a code that is not a number: no row found
+    QHash<QString, QVariant> parametros;
 };
 
 // Names are found ignoring case and accents, with "%" and "_" taken as
-// typed, in Portuguese name order; a code search matches the whole number.
-Busca busca(ModoBusca modo, const QString &texto);
+// typed; a code search matches the whole number (a text that is not a
+// number finds no one). Rows come in name order: the stored search form of
+// the name (TBL_MEMBROS.NOME_BUSCA, lower case without accents), then the
+// Portuguese order of NOME between names that fold alike, then the code.
+// The statement gives at most `limite` rows, those after `depois` when
+// given, so a search reads only the rows the grid shows; its columns are
+// the grid's and then NOME_BUSCA.
+Busca busca(ModoBusca modo, const QString &texto, int limite, const std::optional<FimDaPagina> &depois = {});
 
 // "42 anos" for a complete birth date; empty without one, or for a birth
 // date after `hoje`.

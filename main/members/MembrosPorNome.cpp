@@ -10,7 +10,9 @@ void MembrosPorNome::carrega(Database &database)
     const qint64 antes = atual();
     QSqlQuery query(database.connection());
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR, ID")))
+    // The index on NOME_BUSCA gives the order; the Portuguese comparison is
+    // left only between names that fold alike (JOSE, José, JOSÉ).
+    if (!query.exec(QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID")))
         throw DatabaseError(query.lastError().text());
     QList<qint64> codigos;
     while (query.next())

@@ -4,7 +4,8 @@
 
 class Database;
 
-// The codes of every member in name order (Portuguese order), and the
+// The codes of every member in name order (the order of the search grid:
+// the name without accents or case, then Portuguese order), and the
 // register's place among them. The register keeps only this list in memory
 // and reads the shown member's row when it gets there, so opening it costs
 // the same with ten members or a hundred thousand.

@@ -14,6 +14,7 @@
 #include "NetWorker.h"
 #include "PendingRows.h"
 #include "PostChecks.h"
+#include "ResultadoDaBusca.h"
 #include "U_CadProfissoes.h"
 #include "U_FormWebCam.h"
 
@@ -171,14 +172,11 @@ void TForm_CPR::FormCreate()
         caixa->setListSource(lista);
         caixa->bind(membro);
     }
-    ui->DBGrid1->setDataset(
-        DM->ds_Localiza,
-        {{QStringLiteral("ID"), {}, 60},             {QStringLiteral("NOME"), {}, 260},
-         {QStringLiteral("TELEFONE1"), {}, 110},     {QStringLiteral("TELEFONE2"), {}, 110},
-         {QStringLiteral("CELULAR"), {}, 110},       {QStringLiteral("ENDERECO"), {}, 200},
-         {QStringLiteral("NUMERO"), {}, 60},         {QStringLiteral("BAIRRO"), {}, 140},
-         {QStringLiteral("DATA_NASC"), {}, 90, GridColumn::Kind::Date},
-         {QStringLiteral("PAIS_ORIGEM"), {}, 110},   {QStringLiteral("TRATAMENTO"), {}, 110}});
+    m_busca = new ResultadoDaBusca(DM->ADOConexao, this);
+    ui->DBGrid1->setModel(m_busca);
+    m_busca->ajustaLarguras(*ui->DBGrid1);
+    connect(m_busca, &ResultadoDaBusca::leituraFalhou, this,
+            [this](const QString &motivo) { QMessageBox::warning(this, windowTitle(), motivo); });
 
     connect(membro, &Dataset::rowChanged, this, [this] {
         atualizaCabecalho();
@@ -523,21 +521,16 @@ void TForm_CPR::bt_LocalizaClick()
         modo = 1;
     else if (ui->rbBusca2->isChecked())
         modo = 2;
-    const CadastroMembros::Busca busca =
-        CadastroMembros::busca(static_cast<CadastroMembros::ModoBusca>(modo), ui->Localiza->text());
-    Dataset *localiza = DM->ADOQueryLocaliza;
-    localiza->close();
-    localiza->setSql(busca.sql);
-    localiza->setParam(busca.parametro, busca.valor);
-    localiza->open();
+    m_busca->busca(static_cast<CadastroMembros::ModoBusca>(modo), ui->Localiza->text());
 }
 
 void TForm_CPR::DBGrid1DblClick()
 {
-    Dataset *localiza = DM->ADOQueryLocaliza;
-    if (!localiza->isActive() || localiza->isEmpty() || !podeMudarDeMembro())
+    if (m_busca->rowCount() == 0 || !podeMudarDeMembro())
         return;
-    const qint64 codigo = localiza->asInteger(QStringLiteral("ID"));
+    // The grid's current row; the first before any row was picked.
+    const QModelIndex atual = ui->DBGrid1->currentIndex();
+    const qint64 codigo = m_busca->codigo(atual.isValid() ? atual.row() : 0);
     m_lista.carrega(DM->ADOConexao);
     m_lista.localiza(codigo);
     mostraMembro(codigo);

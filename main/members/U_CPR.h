@@ -13,6 +13,7 @@ namespace Ui {
 class TForm_CPR;
 }
 class NetWorker;
+class ResultadoDaBusca;
 struct HttpReply;
 
 // "Cadastro de Membros": one member at a time on three pages (personal
@@ -92,6 +93,7 @@ private:
     bool m_emEdicao = false;
     PhotoStore m_fotos{QString()};
     MembrosPorNome m_lista;
+    ResultadoDaBusca *m_busca = nullptr;
     NetWorker *m_cep = nullptr;
     bool m_cartasListadas = false;
 };

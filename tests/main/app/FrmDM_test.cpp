@@ -96,7 +96,7 @@ TEST_F(DataModule, SharedListsCarryTheFieldNamesTheWindowsUse)
 
     dm.ADOQueryLocaliza->open();
     const QStringList located = dm.ADOQueryLocaliza->fieldNames();
-    EXPECT_EQ(located.size(), 54 + 2); // every member column, then the two names
+    EXPECT_EQ(located.size(), 55 + 2); // every member column, then the two names
     for (const char *name : {"ID", "NOME", "TBL_MEMBROS.TRATAMENTO", "TBL_MEMBROS.MINISTERIO",
                              "TBL_TRATAMENTOS.TRATAMENTO", "TBL_MINISTERIOS.MINISTERIO"})
         EXPECT_TRUE(located.contains(QLatin1String(name))) << name;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -551,4 +552,28 @@ TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
     window->close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_MEMBROS WHERE NOME = 'RUTE'")).toInt(), 1);
+}
+
+TEST_F(Register, TheSearchGridReadsOnWhenScrolledToItsEndAndPicksFromAnyPage)
+{
+    DM->ADOConexao.transaction();
+    for (int id = 100; id < 330; ++id)
+        addMember(id, QStringLiteral("MEMBRO %1").arg(id), 11, QString());
+    DM->ADOConexao.commit();
+    open();
+    control<QTabWidget>("Outros")->setCurrentWidget(control<QWidget>("Localizar"));
+    auto *grid = control<DBGrid>("DBGrid1");
+    retype("Localiza", QStringLiteral("MEMBRO"));
+    EXPECT_EQ(grid->model()->rowCount(), 100) << "a keystroke reads one page";
+    for (const int shown : {200, 230, 230}) {
+        QApplication::processEvents(); // the scroll bar's range follows the rows read
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        EXPECT_EQ(grid->model()->rowCount(), shown);
+    }
+    const QModelIndex member = grid->model()->index(150, 1);
+    EXPECT_EQ(member.data().toString(), QStringLiteral("MEMBRO 250"));
+    grid->setCurrentIndex(member);
+    emit grid->doubleClicked(member);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("250 - MEMBRO 250"));
 }

@@ -1,11 +1,15 @@
 // The member register's rules without its window: what "&Gravar" refuses,
-// the next code, the searches, the age and the refusal to delete a member
+// the next code, the searches (and the stored search form of the name they
+// read, a page at a time), the age and the refusal to delete a member
 // with tithes, over a real installed church database.
 #include "CadastroMembros.h"
 #include "MembrosPorNome.h"
+#include "ResultadoDaBusca.h"
 
+#include "ChurchVersion1.h"
 #include "InstalledChurch.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 using namespace CadastroMembros;
@@ -27,15 +31,52 @@ protected:
     // Names found by a search, in the order the statement gives them.
     QStringList found(ModoBusca modo, const QString &texto)
     {
-        const Busca b = busca(modo, texto);
+        const Busca b = busca(modo, texto, 1000);
         Dataset dataset(&DM->ADOConexao);
         dataset.setSql(b.sql);
-        dataset.setParam(b.parametro, b.valor);
+        for (auto parametro = b.parametros.cbegin(); parametro != b.parametros.cend(); ++parametro)
+            dataset.setParam(parametro.key(), parametro.value());
         dataset.open();
         QStringList names;
         for (dataset.first(); !dataset.eof(); dataset.next())
             names << dataset.asString(QStringLiteral("NOME"));
         return names;
+    }
+
+    // One column of every row of `sql`.
+    QStringList column(const QString &sql, int field = 0)
+    {
+        QStringList values;
+        QSqlQuery query(DM->ADOConexao.connection());
+        EXPECT_TRUE(query.exec(sql)) << qPrintable(query.lastError().text());
+        while (query.next())
+            values << query.value(field).toString();
+        return values;
+    }
+
+    // Names whose stored search form is not what the program's FOLD() gives.
+    QStringList misfolded()
+    {
+        return column(QStringLiteral("SELECT NOME || ' -> ' || ifnull(NOME_BUSCA, 'NULL') FROM TBL_MEMBROS "
+                                     "WHERE NOME_BUSCA IS NOT FOLD(NOME)"));
+    }
+
+    // Every row of a search, read the way the grid reads them.
+    static QStringList everyRow(ResultadoDaBusca &resultado, int *pages = nullptr)
+    {
+        if (pages)
+            *pages = 1;
+        while (resultado.canFetchMore({})) {
+            resultado.fetchMore({});
+            if (pages)
+                ++*pages;
+        }
+        QStringList rows;
+        for (int row = 0; row < resultado.rowCount(); ++row)
+            rows << QStringLiteral("%1 %2")
+                        .arg(resultado.codigo(row))
+                        .arg(resultado.index(row, 1).data().toString());
+        return rows;
     }
 };
 
@@ -167,4 +208,159 @@ TEST_F(RegrasMembros, TheNameOrderListFollowsTheRegisterAndKeepsItsPlace)
     EXPECT_EQ(list.posicao(), 3);
     EXPECT_FALSE(list.localiza(99));
     EXPECT_EQ(list.atual(), 4);
+}
+
+TEST_F(RegrasMembros, TheTriggersStoreWhatFoldGivesForEveryLetterWhoeverWritesTheName)
+{
+    // Every letter of Windows-1252 (the names' old encoding), in both cases,
+    // with the signs and digits around them.
+    QString everyLetter;
+    for (char16_t c = 0x20; c < 0x100; ++c)
+        if (c < 0x7F || c >= 0xA0)
+            everyLetter += QChar(c);
+    everyLetter += QStringLiteral("ŒœŠšŽžŸ");
+    const QStringList names = {
+        QStringLiteral("JOSÉ DA CONCEIÇÃO"),   QStringLiteral("Ângela Müller d'Ávila"),
+        QStringLiteral("ÑUÑEZ Ýñigo"),         QStringLiteral("Œdipo Šimon Žilda"),
+        QStringLiteral("MARIA DAS GRAÇAS 2ª"),
+    };
+    for (int i = 0; i < names.size(); ++i)
+        member(i + 1, names[i]);
+    for (int start = 0, id = 100; start < everyLetter.size(); start += 60, ++id)
+        member(id, everyLetter.mid(start, 60)); // NOME holds at most 70
+    member(200, QString());
+    exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, NOME_BUSCA) VALUES (201, 'ÉLCIO', 'errado')"));
+    EXPECT_EQ(misfolded(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME_BUSCA FROM TBL_MEMBROS WHERE ID = 1")).toString(),
+              QStringLiteral("jose da conceicao"));
+    EXPECT_TRUE(stored(QStringLiteral("SELECT NOME_BUSCA IS NULL FROM TBL_MEMBROS WHERE ID = 200")).toBool());
+
+    // A changed name is folded again; other columns leave it alone.
+    exec(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'ÍRIS ÔNIX' WHERE ID = 1"));
+    exec(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'Ágata' WHERE ID = 200"));
+    exec(QStringLiteral("UPDATE TBL_MEMBROS SET CEP = '01000-000' WHERE ID = 2"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME_BUSCA FROM TBL_MEMBROS WHERE ID = 1")).toString(),
+              QStringLiteral("iris onix"));
+    EXPECT_EQ(misfolded(), QStringList());
+}
+
+TEST_F(RegrasMembros, TheSearchOrderIsThePortugueseNameOrder)
+{
+    // Accents and case count only between names that are otherwise equal,
+    // a space comes before any letter, a digit before the letters.
+    const QStringList names = {
+        QStringLiteral("ANA MARIA"), QStringLiteral("ANABELA"),  QStringLiteral("ÁLVARO"),
+        QStringLiteral("ALBERTO"),   QStringLiteral("Élcio"),    QStringLiteral("EDUARDO"),
+        QStringLiteral("JOSE"),      QStringLiteral("JOSÉ"),     QStringLiteral("José"),
+        QStringLiteral("josé"),      QStringLiteral("JOSEFA"),   QStringLiteral("JOÃO"),
+        QStringLiteral("CÉLIA 2"),   QStringLiteral("CELIA 10"), QStringLiteral("ÇAPÉ"),
+        QStringLiteral("CAQUI"),     QStringLiteral("MARIA"),    QStringLiteral("MARIA DAS DORES"),
+        QStringLiteral("MÁRIO"),     QStringLiteral("OTÁVIO"),   QStringLiteral("OTAVIANO"),
+    };
+    for (int i = 0; i < names.size(); ++i)
+        member(names.size() - i, names[i]);
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT NOME FROM TBL_MEMBROS ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID")),
+        column(QStringLiteral("SELECT NOME FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR, ID")));
+    // The search and the register's list are served by the index.
+    const CadastroMembros::Busca busca =
+        CadastroMembros::busca(ModoBusca::NomeNoInicio, QStringLiteral("JO"), 10);
+    const QString plan = column(QStringLiteral("EXPLAIN QUERY PLAN ")
+                                    + QString(busca.sql)
+                                          .replace(QStringLiteral(":wNome"), QStringLiteral("'JO'"))
+                                          .replace(QStringLiteral(":wLimite"), QStringLiteral("10")),
+                                3)
+                             .join(u'\n');
+    EXPECT_TRUE(
+        plan.contains(QStringLiteral("USING INDEX TBL_MEMBROS_NOME_BUSCA (NOME_BUSCA>? AND NOME_BUSCA<?)")))
+        << qPrintable(plan);
+    const QString listPlan =
+        column(
+            QStringLiteral(
+                "EXPLAIN QUERY PLAN SELECT ID FROM TBL_MEMBROS ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID"),
+            3)
+            .join(u'\n');
+    EXPECT_TRUE(
+        listPlan.contains(QStringLiteral("SCAN TBL_MEMBROS USING COVERING INDEX TBL_MEMBROS_NOME_BUSCA")))
+        << qPrintable(listPlan);
+}
+
+TEST_F(RegrasMembros, PagesReadOnFromTheLastRowAndTogetherGiveTheWholeSearch)
+{
+    // 250 members: one name folded alike in four spellings 60 times over,
+    // so pages end in the middle of equal names.
+    const QStringList spellings = {QStringLiteral("MARIA JOSÉ"), QStringLiteral("Maria José"),
+                                   QStringLiteral("MARIA JOSE"), QStringLiteral("MARIA JÓSE")};
+    DM->ADOConexao.transaction();
+    for (int id = 1; id <= 240; ++id)
+        member(id, spellings[id % 4]);
+    for (int id = 241; id <= 250; ++id)
+        member(id, QStringLiteral("ANA %1").arg(id));
+    DM->ADOConexao.commit();
+
+    ResultadoDaBusca resultado(DM->ADOConexao);
+    for (const auto &[modo, texto, expected] :
+         {std::tuple{ModoBusca::NomeNoInicio, "MARIA", 240},
+          std::tuple{ModoBusca::NomeEmQualquerParte, "JOSE", 240},
+          std::tuple{ModoBusca::NomeNoInicio, "", 250}, std::tuple{ModoBusca::NomeNoInicio, "ANA 2", 10}}) {
+        resultado.busca(modo, QString::fromUtf8(texto));
+        EXPECT_EQ(resultado.rowCount(), std::min(expected, ResultadoDaBusca::TamanhoDaPagina))
+            << texto << ": a keystroke reads one page";
+        int pages = 0;
+        const QStringList paged = everyRow(resultado, &pages);
+        const QString ordered =
+            QStringLiteral("SELECT ID || ' ' || NOME FROM TBL_MEMBROS WHERE NOME IS NOT NULL %1 "
+                           "ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID")
+                .arg(modo == ModoBusca::NomeNoInicio ? QStringLiteral("AND FOLD(NOME) LIKE FOLD('%1%')")
+                                                     : QStringLiteral("AND FOLD(NOME) LIKE FOLD('%%1%')"))
+                .arg(QString::fromUtf8(texto));
+        EXPECT_EQ(paged, column(ordered)) << texto;
+        EXPECT_EQ(pages, expected / ResultadoDaBusca::TamanhoDaPagina + 1) << texto;
+    }
+    EXPECT_EQ(resultado.codigo(-1), 0);
+    EXPECT_EQ(resultado.codigo(resultado.rowCount()), 0);
+
+    resultado.busca(ModoBusca::Codigo, QStringLiteral("245"));
+    EXPECT_EQ(everyRow(resultado), QStringList{QStringLiteral("245 ANA 245")});
+    resultado.busca(ModoBusca::Codigo, QStringLiteral("JOSE"));
+    EXPECT_EQ(resultado.rowCount(), 0);
+}
+
+TEST_F(RegrasMembros, AFailedPageIsReportedAndKeepsTheRowsRead)
+{
+    for (int id = 1; id <= 150; ++id)
+        member(id, QStringLiteral("MEMBRO %1").arg(id));
+    ResultadoDaBusca resultado(DM->ADOConexao);
+    QStringList failures;
+    QObject::connect(&resultado, &ResultadoDaBusca::leituraFalhou,
+                     [&](const QString &why) { failures << why; });
+    resultado.busca(ModoBusca::NomeNoInicio, QStringLiteral("MEMBRO"));
+    ASSERT_TRUE(resultado.canFetchMore({}));
+    DM->ADOConexao.close();
+    resultado.fetchMore({});
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(resultado.rowCount(), ResultadoDaBusca::TamanhoDaPagina);
+    EXPECT_FALSE(resultado.canFetchMore({}));
+}
+
+TEST_F(RegrasMembros, AnUpgradedDatabaseHasTheSearchFormOfEveryMembersName)
+{
+    const QString path = home.filePath(QStringLiteral("Antigo.db"));
+    writeVersion1ChurchDatabase(path, QStringLiteral(R"(
+        INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (1, 'JOÃO DA CONCEIÇÃO'), (2, 'Ângela'), (3, NULL), (4, 'ZÉ');
+    )"));
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+    delete DM;
+    DM = new TDM;
+    ASSERT_TRUE(DM->isConnected()) << qPrintable(DM->connectionError());
+    EXPECT_EQ(column(QStringLiteral("SELECT ifnull(NOME_BUSCA, 'NULL') FROM TBL_MEMBROS ORDER BY ID")),
+              (QStringList{"joao da conceicao", "angela", "NULL", "ze"}));
+    EXPECT_EQ(misfolded(), QStringList());
+    member(5, QStringLiteral("ÉDSON"));
+    EXPECT_EQ(misfolded(), QStringList()) << "the triggers came with the upgrade";
+
+    ResultadoDaBusca resultado(DM->ADOConexao);
+    resultado.busca(ModoBusca::NomeNoInicio, QStringLiteral("joao"));
+    EXPECT_EQ(everyRow(resultado), QStringList{QStringLiteral("1 JOÃO DA CONCEIÇÃO")});
 }

@@ -4,6 +4,7 @@
 #include "DateText.h"
 #include "Dizimos.h"
 #include "EnterMovesFocus.h"
+#include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "PlanilhaDizimos.h"
@@ -24,6 +25,8 @@ TForm_DizimosIndividuais::TForm_DizimosIndividuais(QWidget *owner)
 {
     ui->setupUi(this);
     EnterMovesFocus::install(this);
+    // Esc would close the window and drop the tithe being typed.
+    EscapeKeepsOpen::install(this);
     ui->Edit_ID->setValidator(new QIntValidator(0, 999999999, ui->Edit_ID));
     ui->bt_extrato->hide();
     ui->DBGrid1->setReadOnly(true);

@@ -4,6 +4,7 @@
 #include "CharCase.h"
 #include "DateText.h"
 #include "EnterMovesFocus.h"
+#include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "RelEntradaSaida.h"
@@ -46,6 +47,8 @@ TForm_CadEntradaSaida::TForm_CadEntradaSaida(QWidget *owner)
 {
     ui->setupUi(this);
     EnterMovesFocus::install(this);
+    // Esc would close the window and drop the entry being typed.
+    EscapeKeepsOpen::install(this);
     ui->txtDescricao->setValidator(new CharCaseValidator(CharCase::Upper, ui->txtDescricao));
     ui->gridEntradaSaida->setReadOnly(true);
     ui->gridEntradaSaida->setZebra(true);

@@ -96,6 +96,16 @@ TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoub
     EXPECT_EQ(grid->model()->rowCount(), 1);
 }
 
+TEST_F(DizimosIndividuais, EscapeKeepsTheWindowAndTheTitheBeingTyped)
+{
+    auto *valor = control<QLineEdit>("txtValor");
+    valor->setFocus();
+    typeText(valor, QStringLiteral("150,50"));
+    QTest::keyClick(valor, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc would close the window and drop the tithe being typed";
+    EXPECT_EQ(valor->text(), QStringLiteral("150,50"));
+}
+
 TEST_F(DizimosIndividuais, StatementAndSpreadsheetOfTheChosenCongregation)
 {
     dizimo(13, "05/01/2026", "PIX", "30,00");

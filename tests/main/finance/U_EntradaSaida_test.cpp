@@ -284,6 +284,17 @@ TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryChangedMeanwhileKeepsTheOtherUser
     EXPECT_EQ(stored(alterado).toString(), QStringLiteral("CONTA DE LUZ|961000"));
 }
 
+TEST_F(CadEntradaSaida, EscapeKeepsTheWindowAndTheEntryBeingTyped)
+{
+    fillEntry(QStringLiteral("05/03/2026"), QStringLiteral("CONTA DE LUZ"), QStringLiteral("DEBITO"),
+              QStringLiteral("ENERGIA"), QStringLiteral("MATRIZ"), QStringLiteral("80,00"));
+    QTest::keyClick(control<QLineEdit>("txtValor"), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc would close the window and drop the entry being typed";
+    EXPECT_EQ(control<QLineEdit>("txtDescricao")->text(), QStringLiteral("CONTA DE LUZ"));
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Registro gravado com Sucesso !!!"});
+    EXPECT_EQ(stored("SELECT DEBITO FROM TBL_ENTRADA_SAIDA").toLongLong(), 800000);
+}
+
 TEST_F(CadEntradaSaida, ReportButtonsAskForACongregationAndSayWhenNothingWasFound)
 {
     lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -42,6 +43,12 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double medianMs(const std::function<void()> &work, int runs)
 {
     std::vector<double> times;
@@ -51,8 +58,7 @@ double medianMs(const std::function<void()> &work, int runs)
         work();
         times.push_back(elapsedMs(timer));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 long residentKiB()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class Database;
 
@@ -24,6 +25,9 @@ void createChurchDatabase(const QString &path, const std::function<void(Database
 void useChurchDatabase(const QString &path);
 
 double elapsedMs(const QElapsedTimer &timer);
+
+// The middle one of `values` (of the two middle ones, the larger).
+double median(std::vector<double> values);
 
 // The median of `runs` timings of `work`, in milliseconds: one slow run
 // (a cold cache, a busy machine) does not move it.

@@ -12,13 +12,13 @@
 // first, the report painter and the same pages written item by item (a font
 // made and the text laid out for every item, as the painter once did) take
 // turns, as the PDF's same-run baseline.
+#include "BenchSupport.h"
 #include "ConsultasMembros.h"
 #include "FrmDM.h"
 #include "RelConsultas.h"
 #include "VesmarFiles.h"
 
 #include <AppPaths.h>
-#include <IniFile.h>
 #include <PageRenderer.h>
 #include <SqliteHandle.h>
 
@@ -26,15 +26,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -46,6 +44,7 @@ using ConsultasMembros::Pagina;
 constexpr int kIgrejas = 5;
 constexpr int kGrupos = 10;
 constexpr int kTratamentos = 6;
+constexpr int kRuns = 7; // of each search
 const char *const kBairros[] = {"CENTRO", "SÃO JOSÉ", "Jardim São Paulo", "VILA NOVA", "Boa Vista", "CONCEIÇÃO",
                                 "Santa Inês", "LAGOA", "Alto da Glória", "PRAIA"};
 const char *const kEstados[] = {"CASADO", "SOLTEIRO", "VIÚVO", "DIVORCIADO"};
@@ -60,13 +59,8 @@ QVariant dataAleatoria(QRandomGenerator &random, int anoInicial, int anoFinal, i
 
 void createDatabase(const QString &path, int members)
 {
-    QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly))
-        qFatal("schema.sql not found");
-    QString error;
-    const bool made = Database::createFile(
-        path, QString::fromUtf8(schema.readAll()),
-        [&](Database &db) {
+    bench::createChurchDatabase(
+        path, [&](Database &db) {
             Dataset insert(&db);
             db.transaction();
             const auto nomes = [&](const char *sql, int quantos, const char *prefixo) {
@@ -103,23 +97,7 @@ void createDatabase(const QString &path, int members)
                 insert.execSQL();
             }
             db.commit();
-        },
-        &error);
-    if (!made)
-        qFatal("%s", qPrintable(error));
-}
-
-double medianMs(const std::function<void()> &work, int runs = 7)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+        });
 }
 
 // The statement prepared and stepped through every row with the C API, each
@@ -218,15 +196,12 @@ void compareWithItemByItem(const report::ReportDocument &doc, const QString &pdf
             const double startCpu = cpuSeconds();
             work();
             cpu.push_back(cpuSeconds() - startCpu);
-            wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            wall.push_back(bench::elapsedMs(timer));
         };
         time([&] { report::exportPdf(doc, pdf); }, painter, painterCpu);
         time([&] { writeItemByItem(doc, baselinePdf); }, baseline, baselineCpu);
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
+    using bench::median;
     std::printf(
         "      in turns, 3 runs each: report painter %.0f ms (%.1f CPU s), the same pages item by item "
         "%.0f ms (%.1f CPU s): %.2fx\n",
@@ -239,8 +214,7 @@ void compareWithItemByItem(const report::ReportDocument &doc, const QString &pdf
 int main(int argc, char **argv)
 {
     VesmarFiles::configurePlatform();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
 
@@ -248,7 +222,7 @@ int main(int argc, char **argv)
     AppPaths::setHome(home.path());
     const QString dbPath = home.filePath("igreja.db");
     createDatabase(dbPath, members);
-    IniFile(AppPaths::settingsFile()).writeString("BaseDados", "wcaminho", dbPath);
+    bench::useChurchDatabase(dbPath);
     TDM dm;
     QSqlQuery(dm.ADOConexao.connection()).exec("ANALYZE");
     sqlite3 *bare = sqliteHandle(dm.ADOConexao.connection());
@@ -280,12 +254,14 @@ int main(int argc, char **argv)
     bool differ = false;
     for (const auto &b : buscas) {
         int linhas = 0;
-        const double janela = medianMs([&] {
-            ConsultasMembros::executa(lista, b.busca);
-            linhas = lista.recordCount();
-        });
+        const double janela = bench::medianMs(
+            [&] {
+                ConsultasMembros::executa(lista, b.busca);
+                linhas = lista.recordCount();
+            },
+            kRuns);
         int linhasNuas = 0;
-        const double nua = medianMs([&] { linhasNuas = stepBare(bare, b.busca); });
+        const double nua = bench::medianMs([&] { linhasNuas = stepBare(bare, b.busca); }, kRuns);
         differ = differ || linhas != linhasNuas;
         std::printf("  %-32s %10.1f %10.1f %6.1fx %8d%s\n", b.nome, janela, nua, janela / nua, linhas,
                     linhas == linhasNuas ? "" : "  (row counts differ!)");
@@ -303,13 +279,13 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         ConsultasMembros::executa(lista, *ConsultasMembros::geral(ordem));
-        const double consulta = double(timer.nsecsElapsed()) / 1e6;
+        const double consulta = bench::elapsedMs(timer);
         const report::ReportDocument doc = RelConsultas::imprime(Pagina::Geral, lista);
-        const double layout = double(timer.nsecsElapsed()) / 1e6;
+        const double layout = bench::elapsedMs(timer);
         const double cpu = cpuSeconds();
         report::exportPdf(doc, pdf);
         const double cpuPdf = cpuSeconds() - cpu;
-        const double total = double(timer.nsecsElapsed()) / 1e6;
+        const double total = bench::elapsedMs(timer);
         std::printf(
             "    order %d: %8.0f ms total (query %.0f, layout %.0f, PDF %.0f = %.1f CPU s), %d pages\n",
             ordem, total, consulta, layout - consulta, total - layout, cpuPdf, doc.pageCount());

@@ -14,7 +14,6 @@
 #include "uDM.h"
 #include "VesmarFiles.h"
 
-#include <AppPaths.h>
 #include <PageRenderer.h>
 
 #include <QApplication>
@@ -52,9 +51,9 @@ QStringList makePhotos(const QString &folder, int count)
     return names;
 }
 
-void createDatabase(const QString &path, const QStringList &photos)
+void createChurch(const QString &home, const QStringList &photos)
 {
-    bench::createChurchDatabase(path, [&](Database &db) {
+    bench::installChurch(home, [&](Database &db) {
         Dataset run(&db);
         run.setSql(QStringLiteral("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'IRMÃO')"));
         run.execSQL();
@@ -85,13 +84,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int members = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000;
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
     const QString fotos = home.filePath(QStringLiteral("fotos")) + u'/';
     QDir().mkpath(fotos);
     const QStringList photos = makePhotos(fotos, members);
-    const QString dbPath = home.filePath(QStringLiteral("igreja.db"));
-    createDatabase(dbPath, photos);
-    bench::useChurchDatabase(dbPath);
+    createChurch(home.path(), photos);
 
     // Baseline: decoding every photo once.
     QElapsedTimer timer;

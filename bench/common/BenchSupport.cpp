@@ -38,6 +38,15 @@ void useChurchDatabase(const QString &path)
         .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
 }
 
+QString installChurch(const QString &home, const std::function<void(Database &)> &fill)
+{
+    AppPaths::setHome(home);
+    const QString path = home + QStringLiteral("/igreja.db");
+    createChurchDatabase(path, fill);
+    useChurchDatabase(path);
+    return path;
+}
+
 double elapsedMs(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;

@@ -24,6 +24,11 @@ void createChurchDatabase(const QString &path, const std::function<void(Database
 // the installation leaves them.
 void useChurchDatabase(const QString &path);
 
+// The run's church in the folder `home`: made the program's home, with the
+// church database "igreja.db" made in it (createChurchDatabase) and the
+// settings pointing at it. Gives the database's path.
+QString installChurch(const QString &home, const std::function<void(Database &)> &fill = {});
+
 double elapsedMs(const QElapsedTimer &timer);
 
 // The middle one of `values` (of the two middle ones, the larger).

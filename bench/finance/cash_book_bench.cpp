@@ -12,7 +12,6 @@
 #include "RelEntradaSaida.h"
 #include "VesmarFiles.h"
 
-#include <AppPaths.h>
 #include <PageRenderer.h>
 
 #include <QApplication>
@@ -33,9 +32,9 @@ constexpr int kRuns = 9; // of each figure but the report's
 const QDate kPrimeiroDia(2017, 1, 1);
 const QDate kUltimoDia(2026, 12, 31);
 
-void createDatabase(const QString &path, int entries)
+void createChurch(const QString &home, int entries)
 {
-    bench::createChurchDatabase(path, [&](Database &db) {
+    bench::installChurch(home, [&](Database &db) {
         Dataset insert(&db);
         db.transaction();
         insert.setSql("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)");
@@ -96,10 +95,7 @@ int main(int argc, char **argv)
     const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    const QString dbPath = home.filePath("igreja.db");
-    createDatabase(dbPath, entries);
-    bench::useChurchDatabase(dbPath);
+    createChurch(home.path(), entries);
     TDM dm;
 
     // A month's search with its balance, as "Buscar" runs it.

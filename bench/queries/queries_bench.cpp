@@ -18,7 +18,6 @@
 #include "RelConsultas.h"
 #include "VesmarFiles.h"
 
-#include <AppPaths.h>
 #include <PageRenderer.h>
 #include <SqliteHandle.h>
 
@@ -57,10 +56,10 @@ QVariant dataAleatoria(QRandomGenerator &random, int anoInicial, int anoFinal, i
     return inicio.addDays(random.bounded(int(inicio.daysTo(QDate(anoFinal, 12, 31))))).toString(Qt::ISODate);
 }
 
-void createDatabase(const QString &path, int members)
+void createChurch(const QString &home, int members)
 {
-    bench::createChurchDatabase(
-        path, [&](Database &db) {
+    bench::installChurch(
+        home, [&](Database &db) {
             Dataset insert(&db);
             db.transaction();
             const auto nomes = [&](const char *sql, int quantos, const char *prefixo) {
@@ -219,10 +218,7 @@ int main(int argc, char **argv)
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
 
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    const QString dbPath = home.filePath("igreja.db");
-    createDatabase(dbPath, members);
-    bench::useChurchDatabase(dbPath);
+    createChurch(home.path(), members);
     TDM dm;
     QSqlQuery(dm.ADOConexao.connection()).exec("ANALYZE");
     sqlite3 *bare = sqliteHandle(dm.ADOConexao.connection());

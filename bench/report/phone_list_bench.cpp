@@ -12,7 +12,6 @@
 #include "RelListaTelefonica.h"
 #include "VesmarFiles.h"
 
-#include <AppPaths.h>
 #include <PageRenderer.h>
 #include <ReportPreview.h>
 
@@ -26,15 +25,15 @@
 
 namespace {
 
-// A church database made the way the installation makes one, with
-// `members` active members of generated Brazilian names and phones.
-void createDatabase(const QString &path, int members)
+// The church in `home`, its database made the way the installation makes
+// one, with `members` active members of generated Brazilian names and phones.
+void createChurch(const QString &home, int members)
 {
     static const char *first[] = {"João", "Maria", "José", "Ana", "Antônio", "Francisca", "Álvaro", "Érica",
                                   "Luís", "Conceição", "Inês", "Sebastião", "Lúcia", "Raimundo", "Cláudia"};
     static const char *last[] = {"Silva", "Santos", "Oliveira", "Souza", "Araújo", "Simões", "Conceição",
                                  "Gonçalves", "Pereira", "Lima", "Magalhães", "Fernandes", "Brandão"};
-    bench::createChurchDatabase(path, [&](Database &db) {
+    bench::installChurch(home, [&](Database &db) {
         Dataset insert(&db);
         insert.setSql("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) "
                       "VALUES (:NOME, :TEL1, :TEL2, :CEL, 1)");
@@ -68,10 +67,7 @@ int main(int argc, char **argv)
     const int members = argc > 1 ? std::atoi(argv[1]) : 10000;
 
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    const QString dbPath = home.filePath("igreja.db");
-    createDatabase(dbPath, members);
-    bench::useChurchDatabase(dbPath);
+    createChurch(home.path(), members);
     TDM dm;
     Dataset &query = *dm.Query_ListaTelefonica;
 

@@ -164,12 +164,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir home;
-    AppPaths::setHome(home.path());
-    const QString dbPath = home.filePath(QStringLiteral("igreja.db"));
+    bench::installChurch(home.path());
     const QString photos = home.filePath(QStringLiteral("fotos"));
     QDir().mkpath(photos);
-    bench::createChurchDatabase(dbPath);
-    bench::useChurchDatabase(dbPath);
     IniFile(AppPaths::settingsFile())
         .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"),
                      photos + QLatin1Char('/'));

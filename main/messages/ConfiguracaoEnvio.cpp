@@ -38,15 +38,23 @@ ConfiguracaoEnvio ConfiguracaoEnvio::ler()
 {
     const IniFile ini(AppPaths::settingsFile());
     ConfiguracaoEnvio c;
-    c.servidorSmtp = readDados(ini, QStringLiteral("wServerSMTP"));
-    c.porta = readDados(ini, QStringLiteral("wPortaEnvio"));
-    c.usuario = readDados(ini, QStringLiteral("wUsuario"));
-    c.senha = readDados(ini, QStringLiteral("wSenha"));
-    c.remetente = readDados(ini, QStringLiteral("wRemetente"));
-    c.emailRemetente = readDados(ini, QStringLiteral("wEmailRemetente"));
-    c.ssl = sslDoTexto(readDados(ini, QStringLiteral("wEnabelSSL")));
-    c.usuarioSms = readDados(ini, QStringLiteral("wUsuarioSMS"));
-    c.tokenSms = readDados(ini, QStringLiteral("wTokenSMS"));
+    const auto le = [&ini, &c](const QString &chave) {
+        try {
+            return readDados(ini, chave);
+        } catch (const CodificaError &) {
+            c.ilegiveis.append(chave);
+            return QString();
+        }
+    };
+    c.servidorSmtp = le(QStringLiteral("wServerSMTP"));
+    c.porta = le(QStringLiteral("wPortaEnvio"));
+    c.usuario = le(QStringLiteral("wUsuario"));
+    c.senha = le(QStringLiteral("wSenha"));
+    c.remetente = le(QStringLiteral("wRemetente"));
+    c.emailRemetente = le(QStringLiteral("wEmailRemetente"));
+    c.ssl = sslDoTexto(le(QStringLiteral("wEnabelSSL")));
+    c.usuarioSms = le(QStringLiteral("wUsuarioSMS"));
+    c.tokenSms = le(QStringLiteral("wTokenSMS"));
     c.gatewaySms = ini.readString(QStringLiteral("SMS"), QStringLiteral("wservidor")).trimmed();
     c.hostTlsImplicito = ini.readString(QStringLiteral("SMTP"), QStringLiteral("wtls_implicito")).trimmed();
     c.arquivoCertificados = ini.readString(QStringLiteral("SMTP"), QStringLiteral("wcertificados")).trimmed();

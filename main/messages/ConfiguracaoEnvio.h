@@ -4,6 +4,7 @@
 #include "SmtpClient.h"
 
 #include <QString>
+#include <QStringList>
 
 // The mail and SMS settings of the e-mail window, as Vesmar.ini keeps them.
 //
@@ -33,8 +34,14 @@ struct ConfiguracaoEnvio
     QString hostTlsImplicito;
     QString arquivoCertificados;
 
+    // Keys of section `dados` whose stored value does not unscramble (a
+    // damaged file); they read as empty, the others as stored.
+    QStringList ilegiveis;
+
     // Reads every setting; a missing key reads as empty (the SSL box as not
-    // ticked). Raises CodificaError for a value that does not unscramble.
+    // ticked), and so does one that does not unscramble (see `ilegiveis`):
+    // one damaged value never hides the others, which a save would then
+    // overwrite with empty fields.
     static ConfiguracaoEnvio ler();
     // Writes the nine settings of section `dados` in one save, in the order
     // wServerSMTP, wPortaEnvio, wEnabelSSL, wUsuario, wSenha, wRemetente,

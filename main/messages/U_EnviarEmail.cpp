@@ -77,6 +77,13 @@ void TForm_EnviarEmail::FormCreate()
     ui->ckSSL->setChecked(configuracao.ssl);
     ui->EditUsuarioSMS->setText(configuracao.usuarioSms);
     ui->EditTokenSMS->setText(configuracao.tokenSms);
+    if (!configuracao.ilegiveis.isEmpty())
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("As configurações %1 estão danificadas em Vesmar.ini e aparecem em "
+                           "branco: digite-as de novo na página Configurações e clique em "
+                           "Salvar.")
+                .arg(configuracao.ilegiveis.join(QStringLiteral(", "))));
 }
 
 void TForm_EnviarEmail::FormClose()

@@ -163,6 +163,31 @@ TEST_F(EnviarEmail, OpensOnTheSmsPageWithTheSavedSettingsAndSavesThem)
     EXPECT_FALSE(lida.ssl);
 }
 
+TEST_F(EnviarEmail, ASettingThatCannotBeReadLeavesTheOthersShownAndKept)
+{
+    // A damaged value (the file edited by hand): not the scrambler's hexadecimal.
+    setPlain(QStringLiteral("dados"), Codifica(QStringLiteral("wTokenSMS")), QStringLiteral("ZZ"));
+    MessageBoxAnswerer warning;
+    open();
+    ASSERT_EQ(warning.texts().size(), 1);
+    EXPECT_TRUE(warning.texts()[0].contains(QStringLiteral("wTokenSMS"))) << warning.texts()[0].toStdString();
+    EXPECT_EQ(control<QLineEdit>("EditHost")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(control<QLineEdit>("EditSenha")->text(), kSmtpPassword);
+    EXPECT_EQ(control<QLineEdit>("EditUsuarioSMS")->text(), QStringLiteral("igreja central"));
+    EXPECT_TRUE(control<QLineEdit>("EditTokenSMS")->text().isEmpty());
+
+    // Typing the token again and saving keeps every other setting.
+    control<QLineEdit>("EditTokenSMS")->setText(QStringLiteral("novo"));
+    MessageBoxAnswerer ok;
+    button("bt_Gravar")->click();
+    const ConfiguracaoEnvio lida = ConfiguracaoEnvio::ler();
+    EXPECT_EQ(lida.servidorSmtp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(lida.senha, kSmtpPassword);
+    EXPECT_EQ(lida.emailRemetente, QStringLiteral("secretaria@igreja.org"));
+    EXPECT_EQ(lida.tokenSms, QStringLiteral("novo"));
+    EXPECT_TRUE(lida.ilegiveis.isEmpty());
+}
+
 TEST_F(EnviarEmail, OneMessagePerMemberARefusedAddressDoesNotStopTheOthers)
 {
     MailPeer server(*certificate, QStringLiteral("starttls"), {"--refuse", "beto@igreja.org"});

@@ -201,18 +201,17 @@ void TForm_Bens::BtnExcluirClick()
 
 void TForm_Bens::BtnGravarClick()
 {
-    // A new asset with nothing typed is dropped by the post, not stored.
-    const bool novoEmBranco = bens()->state() == Dataset::State::Insert && !bens()->isModified();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool gravado = false;
     try {
-        bens()->post();
+        gravado = bens()->post(); // a new asset with nothing typed is dropped, not stored
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
     botoesNavegacao();
-    if (novoEmBranco) {
+    if (!gravado) {
         QMessageBox::information(this, QStringLiteral("Salvar"),
                                  QStringLiteral("Nenhum dado do bem foi digitado: nada foi gravado."));
         mostraFoto(); // the asset shown again

@@ -574,17 +574,18 @@ bool Dataset::isModified() const
     return rowsDiffer(m_rows[m_current], m_original);
 }
 
-void Dataset::post()
+bool Dataset::post()
 {
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert)
-        return;
+        return true;
     if (!isModified()) {
-        if (m_state == State::Insert)
+        if (m_state == State::Insert) {
             cancel();
-        else
-            setState(State::Browse);
-        return;
+            return false;
+        }
+        setState(State::Browse);
+        return true;
     }
     if (m_beforePost)
         m_beforePost(*this);
@@ -594,6 +595,7 @@ void Dataset::post()
         postEdit();
     m_original.clear();
     setState(State::Browse);
+    return true;
 }
 
 void Dataset::postInsert()

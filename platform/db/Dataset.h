@@ -135,7 +135,10 @@ public:
     void append(); // a new row at the end
     void setField(const QString &field, const QVariant &value);
     void setField(const QString &field, Money value);
-    void post();
+    // Writes the pending row. Gives false when that row was a new one left
+    // blank, dropped instead of stored (nothing was written); true otherwise:
+    // the row shown is the one the database holds.
+    bool post();
     // Runs at the start of every post() that has something to write (the
     // navigator's, a move away from a pending row, the window's own): it
     // may throw (DatabaseError, or std::runtime_error with a Portuguese

@@ -189,6 +189,31 @@ TEST_F(DatasetTest, PendingRowIsPostedWhenMovingAndUnchangedRowsAreDropped)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA")).toInt(), 3);
 }
 
+TEST_F(DatasetTest, PostTellsWhetherTheRowShownIsStored)
+{
+    people.open();
+    EXPECT_TRUE(people.post()) << "nothing pending: the row shown is the stored one";
+
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Aninha"));
+    EXPECT_TRUE(people.post());
+    people.edit();
+    EXPECT_TRUE(people.post()) << "an edit without changes leaves the stored row as shown";
+
+    people.append();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Davi"));
+    EXPECT_TRUE(people.post());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA")).toInt(), 4);
+
+    // A new row left blank is dropped, not stored: the caller must not say
+    // it was saved.
+    people.append();
+    EXPECT_FALSE(people.post());
+    EXPECT_EQ(people.state(), Dataset::State::Browse);
+    EXPECT_EQ(people.recordCount(), 4);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA")).toInt(), 4);
+    EXPECT_TRUE(people.post()) << "the row shown after the drop is a stored one";
+}
+
 TEST_F(DatasetTest, CancelRestoresTheRowAsItWas)
 {
     people.open();

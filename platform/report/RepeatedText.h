@@ -1,9 +1,10 @@
 #pragma once
 // Draws report texts as QPainter::drawText(rect, flags, text) does, keeping
 // the laid-out lines of a text drawn again at the same size and font. A long
-// list repeats its captions on every page and the same group, congregation
-// and date in many rows; shaping each of them once saves most of the cost
-// of drawing them again. The painter's output is the same either way.
+// list repeats its captions and footer on every page and the same few group
+// and congregation names in its rows; shaping each of them once spares the
+// text layout of every later drawing. The painter's output is the same
+// either way.
 #include <QCache>
 #include <QFont>
 #include <QHash>

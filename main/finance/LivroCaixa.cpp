@@ -89,6 +89,25 @@ std::optional<Lancamento> confere(const Digitado &d, QString *erro)
     return Lancamento{data, d.descricao, d.tipo, *categoria, *igreja, *valor};
 }
 
+std::optional<Lancamento> confere(Database &database, const Digitado &d, QString *erro)
+{
+    auto lancamento = confere(d, erro);
+    if (!lancamento)
+        return lancamento;
+    Dataset categoria(&database);
+    categoria.setSql(QStringLiteral("SELECT CATEGORIA, TIPO FROM TBL_CATEGORIAS WHERE ID = :WID"));
+    categoria.setParam(QStringLiteral("WID"), lancamento->idCategoria);
+    categoria.open();
+    // A category that is gone is left to the database's refusal of the write.
+    if (categoria.isEmpty() || categoria.asString(QStringLiteral("TIPO")) == lancamento->tipo)
+        return lancamento;
+    if (erro)
+        *erro = QStringLiteral("A categoria %1 é de %2: escolha uma categoria de %3 para este lançamento.")
+                    .arg(categoria.asString(QStringLiteral("CATEGORIA")),
+                         categoria.asString(QStringLiteral("TIPO")), lancamento->tipo);
+    return std::nullopt;
+}
+
 qint64 Gravador::grava(const Lancamento &lancamento)
 {
     Dataset insere(&m_database);

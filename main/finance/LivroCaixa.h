@@ -51,6 +51,10 @@ struct Lancamento {
 // date, the category and the congregation, which an entry cannot do without
 // (one without them would drop out of the lists and the balance).
 std::optional<Lancamento> confere(const Digitado &digitado, QString *erro);
+// The same, and the category must be one of the entry's type as the database
+// holds it now: the category list may have been read before another user
+// changed a category's type.
+std::optional<Lancamento> confere(Database &database, const Digitado &digitado, QString *erro);
 
 // An entry as a list showed it: its code and the stored columns a change
 // writes (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO).

@@ -150,10 +150,12 @@ void TForm_CadEntradaSaida::btnNovoClick()
 std::optional<LivroCaixa::Lancamento> TForm_CadEntradaSaida::lancamentoDigitado()
 {
     QString motivo;
-    auto lancamento = LivroCaixa::confere({ui->mskData->text(), ui->txtDescricao->text(), ui->cboTipo->currentText(),
-                                           ui->DBLookupComboBox_Categoria->keyValue(),
-                                           ui->DBLookupComboBox_Igrejas->keyValue(), ui->txtValor->text()},
-                                          &motivo);
+    auto lancamento =
+        LivroCaixa::confere(DM->ADOConexao,
+                            {ui->mskData->text(), ui->txtDescricao->text(), ui->cboTipo->currentText(),
+                             ui->DBLookupComboBox_Categoria->keyValue(),
+                             ui->DBLookupComboBox_Igrejas->keyValue(), ui->txtValor->text()},
+                            &motivo);
     if (!lancamento)
         erro(motivo);
     return lancamento;

@@ -96,6 +96,43 @@ TEST(LivroCaixaConfere, DateCategoryAndCongregationAreRequired)
     }
 }
 
+TEST_F(LivroCaixaTest, TheCategoryMustBeOfTheEntrysType)
+{
+    const struct
+    {
+        const char *tipo;
+        qint64 categoria;
+        const char *recusa; // nullptr: accepted
+    } casos[] = {
+        {"DEBITO", kEnergia, nullptr},
+        {"CREDITO", kOfertas, nullptr},
+        {"CREDITO", kDizimos, nullptr},
+        {"CREDITO", kEnergia,
+         "A categoria ENERGIA é de DEBITO: escolha uma categoria de CREDITO para este lançamento."},
+        {"DEBITO", kOfertas,
+         "A categoria OFERTAS é de CREDITO: escolha uma categoria de DEBITO para este lançamento."},
+    };
+    for (const auto &c : casos) {
+        Digitado d = digitado(QString::fromUtf8(c.tipo), QStringLiteral("10,00"));
+        d.idCategoria = c.categoria;
+        SCOPED_TRACE(d.tipo.toStdString() + " / " + std::to_string(c.categoria));
+        QString erro;
+        const auto l = confere(DM->ADOConexao, d, &erro);
+        if (c.recusa) {
+            EXPECT_FALSE(l);
+            EXPECT_EQ(erro, QString::fromUtf8(c.recusa));
+        } else {
+            EXPECT_TRUE(l) << erro.toStdString();
+        }
+    }
+    // A category typed in the church data with another spelling of its type
+    // shows in neither list: it is no category of the entry's type.
+    exec(QStringLiteral("UPDATE TBL_CATEGORIAS SET TIPO = NULL WHERE ID = 30"));
+    Digitado d = digitado(QStringLiteral("CREDITO"), QStringLiteral("10,00"));
+    d.idCategoria = kOfertas;
+    EXPECT_FALSE(confere(DM->ADOConexao, d, nullptr));
+}
+
 TEST_F(LivroCaixaTest, SavesQuotesAsTypedAndADateWithoutTime)
 {
     Gravador gravador(DM->ADOConexao);

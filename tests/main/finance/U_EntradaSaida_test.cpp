@@ -155,6 +155,29 @@ TEST_F(CadEntradaSaida, SavesAnEntryAndClearsTheFormOrRefusesWithoutWriting)
     EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 1);
 }
 
+TEST_F(CadEntradaSaida, AnEntryIsNeverStoredUnderACategoryOfTheOtherType)
+{
+    // The list was read before another user made ENERGIA a credit category:
+    // it still offers ENERGIA among the debits.
+    exec(QStringLiteral("UPDATE TBL_CATEGORIAS SET TIPO = 'CREDITO' WHERE ID = 31"));
+    fillEntry("05/03/2026", "CONTA DE LUZ", "DEBITO", "ENERGIA", "MATRIZ", "80,00");
+    EXPECT_EQ(clica("btnGravar"),
+              QStringList{
+                  "A categoria ENERGIA é de CREDITO: escolha uma categoria de DEBITO para este lançamento."});
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 0);
+    EXPECT_EQ(control<QLineEdit>("txtDescricao")->text(), QStringLiteral("CONTA DE LUZ"));
+
+    // A type change hides a category of the other type: it must be picked again.
+    control<QComboBox>("cboTipo")->setCurrentText(QStringLiteral("CREDITO"));
+    escolhe("DBLookupComboBox_Categoria", QStringLiteral("OFERTAS"));
+    control<QComboBox>("cboTipo")->setCurrentText(QStringLiteral("DEBITO"));
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Escolha uma Categoria para o lançamento !!!"});
+    escolhe("DBLookupComboBox_Categoria", QStringLiteral("ALUGUEL"));
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Registro gravado com Sucesso !!!"});
+    EXPECT_EQ(stored("SELECT TIPO || '|' || IDCATEGORIA || '|' || DEBITO FROM TBL_ENTRADA_SAIDA").toString(),
+              QStringLiteral("DEBITO|32|800000"));
+}
+
 TEST_F(CadEntradaSaida, SearchShowsThePeriodWithItsBalanceAndAChangeMovesTheAmount)
 {
     lanca("2026-03-01", "OFERTA", kOfertas, kMatriz, {}, reais("100,00"));

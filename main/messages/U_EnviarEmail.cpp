@@ -3,6 +3,7 @@
 
 #include "ConfiguracaoEnvio.h"
 #include "EnterMovesFocus.h"
+#include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "ResumoEnvio.h"
@@ -33,6 +34,9 @@ TForm_EnviarEmail::TForm_EnviarEmail(QWidget *owner)
     ui->setupUi(this);
     ui->PageControl1->setCurrentWidget(ui->TabSheet3);
     EnterMovesFocus::install(this);
+    // Settings and a message typed but not sent or saved stay on Esc; the
+    // close box (reject) still closes, or cancels a running send.
+    EscapeKeepsOpen::install(this);
 
     connect(ui->btnConsultar, &QPushButton::clicked, this, guard(this, [this] { btnConsultarClick(); }));
     connect(ui->btnEnviarEmails, &QPushButton::clicked, this, guard(this, [this] { btnEnviarEmailsClick(); }));

@@ -188,6 +188,25 @@ TEST_F(EnviarEmail, ASettingThatCannotBeReadLeavesTheOthersShownAndKept)
     EXPECT_TRUE(lida.ilegiveis.isEmpty());
 }
 
+TEST_F(EnviarEmail, EscapeKeepsTheWindowAndWhatWasTyped)
+{
+    open();
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    QLineEdit *host = control<QLineEdit>("EditHost");
+    host->setFocus();
+    host->selectAll();
+    typeText(host, QStringLiteral("smtp.igreja.org"));
+    QTest::keyClick(host, Qt::Key_Escape);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()) << "Esc would drop the settings typed but not saved";
+    EXPECT_EQ(host->text(), QStringLiteral("smtp.igreja.org"));
+    EXPECT_EQ(ConfiguracaoEnvio::ler().servidorSmtp, QStringLiteral("127.0.0.1"));
+
+    // The close box still closes.
+    window->reject();
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(EnviarEmail, OneMessagePerMemberARefusedAddressDoesNotStopTheOthers)
 {
     MailPeer server(*certificate, QStringLiteral("starttls"), {"--refuse", "beto@igreja.org"});

@@ -10,6 +10,7 @@
 #include <IniFile.h>
 #include <ReportDesigner.h>
 
+#include <QCloseEvent>
 #include <QMessageBox>
 
 TFormPrincipal::TFormPrincipal(QWidget *parent)
@@ -37,6 +38,32 @@ void TFormPrincipal::showEvent(QShowEvent *event)
         m_shown = true;
         guarded(this, [this] { FormShow(); });
     }
+}
+
+// Closing would drop a layout changed in the designer and not yet saved:
+// the user is asked first, and a save that fails keeps the window open.
+void TFormPrincipal::closeEvent(QCloseEvent *event)
+{
+    if (!podeFechar())
+        return event->ignore();
+    QMainWindow::closeEvent(event);
+}
+
+bool TFormPrincipal::podeFechar()
+{
+    const report::DesignerDocument &modelo = m_designer->document();
+    if (!modelo.isModified())
+        return true;
+    const auto resposta = QMessageBox::question(
+        this, windowTitle(), QStringLiteral("O modelo do crachá foi alterado. Deseja salvar as alterações?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (resposta == QMessageBox::No)
+        return true;
+    if (resposta != QMessageBox::Yes)
+        return false;
+    // Where the designer's "Salvar" writes it.
+    return m_designer->saveFile(modelo.fileName().isEmpty() ? ModeloCracha::arquivoPadrao()
+                                                            : modelo.fileName());
 }
 
 void TFormPrincipal::FormShow()

@@ -35,9 +35,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void mostraTotal();
+    bool podeFechar();
 
     std::unique_ptr<Ui::TFormPrincipal> ui;
     report::ReportDesigner *m_designer = nullptr;

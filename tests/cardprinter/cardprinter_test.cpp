@@ -328,4 +328,56 @@ TEST_F(CardPrinter, ADamagedSavedLayoutIsRefusedAndTheProgramsOwnIsShown)
     EXPECT_TRUE(window.designer()->document().fileName().isEmpty());
 }
 
+// Closing the window with a changed layout asks first: "Sim" writes it
+// where "Salvar" would (and remembers it), "Não" drops it, "Cancelar" keeps
+// the window and the change. Closing an unchanged layout asks nothing.
+TEST_F(CardPrinter, ClosingWithAChangedLayoutAsksBeforeDroppingIt)
+{
+    connect();
+    const QString modelo = ModeloCracha::arquivoPadrao();
+    const auto changeIn = [](TFormPrincipal &window) {
+        window.designer()->document().moveBy({2}, QPointF(3, -1));
+        ASSERT_TRUE(window.designer()->document().isModified());
+    };
+    {
+        TFormPrincipal window;
+        window.show();
+        MessageBoxAnswerer answers({QMessageBox::Cancel});
+        EXPECT_TRUE(window.close()) << "an unchanged layout closes without a question";
+        EXPECT_TRUE(answers.texts().isEmpty());
+    }
+    {
+        TFormPrincipal window;
+        window.show();
+        changeIn(window);
+        MessageBoxAnswerer answers({QMessageBox::Cancel});
+        EXPECT_FALSE(window.close());
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(window.designer()->document().isModified());
+        EXPECT_FALSE(QFileInfo::exists(modelo));
+    }
+    {
+        TFormPrincipal window;
+        window.show();
+        changeIn(window);
+        MessageBoxAnswerer answers({QMessageBox::No});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(answers.texts().size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(modelo));
+    }
+    {
+        TFormPrincipal window;
+        window.show();
+        changeIn(window);
+        MessageBoxAnswerer answers({QMessageBox::Yes});
+        EXPECT_TRUE(window.close());
+        EXPECT_EQ(answers.texts().size(), 1);
+        ASSERT_TRUE(QFileInfo::exists(modelo));
+    }
+    TFormPrincipal again;
+    again.FormShow();
+    EXPECT_EQ(again.designer()->document().fileName(), ModeloCracha::arquivoPadrao());
+    EXPECT_NEAR(again.designer()->document().elements().at(2).rect.left(), 78.785 + 3, 1e-9);
+}
+
 } // namespace

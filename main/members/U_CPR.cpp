@@ -179,6 +179,7 @@ void TForm_CPR::FormCreate()
             [this](const QString &motivo) { QMessageBox::warning(this, windowTitle(), motivo); });
 
     connect(membro, &Dataset::rowChanged, this, [this] {
+        ++m_membroMostrado;
         atualizaCabecalho();
         atualizaIdade();
         mostraFoto();
@@ -620,6 +621,7 @@ void TForm_CPR::btnBuscaCEPClick()
     }
     if (!m_cep->startGet(ConsultaCep::pedido(ConsultaCep::servidor(), ui->DBE_CEP->text())))
         return;
+    m_cepPedidoPara = m_membroMostrado;
     ui->btnBuscaCEP->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -630,6 +632,15 @@ void TForm_CPR::recebeEndereco(const HttpReply &resposta)
     ui->btnBuscaCEP->setEnabled(!m_somenteConsulta);
     if (resposta.error.kind == NetError::Kind::Cancelled)
         return;
+    // Another member was shown while the service answered: the address is not
+    // this member's.
+    if (m_cepPedidoPara != m_membroMostrado) {
+        QMessageBox::information(
+            this, windowTitle(),
+            QStringLiteral("O endereço do CEP chegou depois que outro membro foi mostrado "
+                           "e não foi preenchido. Busque o CEP de novo."));
+        return;
+    }
     if (!resposta.ok()) {
         QMessageBox::warning(this, windowTitle(), ConsultaCep::mensagemDeFalha(resposta.error.message));
         return;

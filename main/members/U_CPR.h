@@ -95,5 +95,9 @@ private:
     MembrosPorNome m_lista;
     ResultadoDaBusca *m_busca = nullptr;
     NetWorker *m_cep = nullptr;
+    // Counts the member rows shown; an address is filled only into the
+    // showing it was asked for.
+    quint64 m_membroMostrado = 0;
+    quint64 m_cepPedidoPara = 0;
     bool m_cartasListadas = false;
 };

@@ -31,6 +31,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -130,6 +132,45 @@ protected:
 
     QString photos;
 };
+
+// The address of a postal code arrives after the secretary moved on to
+// another member: it belongs to the member it was asked for, so nothing is
+// filled in the member now shown (closing would have stored it there).
+TEST_F(Register, AnAddressThatArrivesAfterMovingOnFillsNoOtherMember)
+{
+    QTcpServer service;
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("CEP"), QStringLiteral("wservidor"),
+                     QStringLiteral("http://127.0.0.1:%1").arg(service.serverPort()));
+    const QString before = membersTable();
+    open();
+    ASSERT_EQ(text("DBE_ID"), QStringLiteral("2"));
+    MessageBoxAnswerer answers;
+    click("btnBuscaCEP");
+    click("btnNext");
+    ASSERT_EQ(text("DBE_ID"), QStringLiteral("12"));
+    // The service answers only now, after the move.
+    QTRY_VERIFY_WITH_TIMEOUT(service.hasPendingConnections() || service.waitForNewConnection(100), 5000);
+    QTcpSocket *pedido = service.nextPendingConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(pedido->canReadLine() || pedido->waitForReadyRead(100), 5000);
+    const QByteArray corpo =
+        "<webservicecep><resultado>1</resultado><tipo_logradouro>Rua</tipo_logradouro>"
+        "<logradouro>das Flores</logradouro><bairro>Centro</bairro><cidade>Campinas</cidade>"
+        "<uf>SP</uf></webservicecep>";
+    pedido->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: "
+                  + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+    pedido->flush();
+    QTRY_VERIFY_WITH_TIMEOUT(pedido->bytesToWrite() == 0, 5000);
+    QTest::qWait(1000); // the reply reaches the window
+    EXPECT_EQ(DM->ADOQuery_Membros->state(), Dataset::State::Browse);
+    EXPECT_TRUE(button("BtnIncluir")->isEnabled()) << "the window is not put into editing";
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().first().contains(QStringLiteral("outro membro")))
+        << answers.texts().first().toStdString();
+    window->close();
+    EXPECT_EQ(membersTable(), before);
+}
 
 } // namespace
 

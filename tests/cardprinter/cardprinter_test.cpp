@@ -335,44 +335,30 @@ TEST_F(CardPrinter, ClosingWithAChangedLayoutAsksBeforeDroppingIt)
 {
     connect();
     const QString modelo = ModeloCracha::arquivoPadrao();
-    const auto changeIn = [](TFormPrincipal &window) {
-        window.designer()->document().moveBy({2}, QPointF(3, -1));
-        ASSERT_TRUE(window.designer()->document().isModified());
+    const struct
+    {
+        bool changed;
+        QMessageBox::StandardButton answer;
+        bool closes;
+        int questions;
+        bool written;
+    } cases[] = {
+        {false, QMessageBox::Cancel, true, 0, false}, // an unchanged layout closes without a question
+        {true, QMessageBox::Cancel, false, 1, false},
+        {true, QMessageBox::No, true, 1, false},
+        {true, QMessageBox::Yes, true, 1, true},
     };
-    {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "changed " << c.changed << ", answer " << c.answer);
         TFormPrincipal window;
         window.show();
-        MessageBoxAnswerer answers({QMessageBox::Cancel});
-        EXPECT_TRUE(window.close()) << "an unchanged layout closes without a question";
-        EXPECT_TRUE(answers.texts().isEmpty());
-    }
-    {
-        TFormPrincipal window;
-        window.show();
-        changeIn(window);
-        MessageBoxAnswerer answers({QMessageBox::Cancel});
-        EXPECT_FALSE(window.close());
-        ASSERT_EQ(answers.texts().size(), 1);
-        EXPECT_TRUE(window.designer()->document().isModified());
-        EXPECT_FALSE(QFileInfo::exists(modelo));
-    }
-    {
-        TFormPrincipal window;
-        window.show();
-        changeIn(window);
-        MessageBoxAnswerer answers({QMessageBox::No});
-        EXPECT_TRUE(window.close());
-        EXPECT_EQ(answers.texts().size(), 1);
-        EXPECT_FALSE(QFileInfo::exists(modelo));
-    }
-    {
-        TFormPrincipal window;
-        window.show();
-        changeIn(window);
-        MessageBoxAnswerer answers({QMessageBox::Yes});
-        EXPECT_TRUE(window.close());
-        EXPECT_EQ(answers.texts().size(), 1);
-        ASSERT_TRUE(QFileInfo::exists(modelo));
+        if (c.changed)
+            window.designer()->document().moveBy({2}, QPointF(3, -1));
+        MessageBoxAnswerer answers({c.answer});
+        EXPECT_EQ(window.close(), c.closes);
+        EXPECT_EQ(answers.texts().size(), c.questions);
+        EXPECT_EQ(window.designer()->document().isModified(), c.changed && c.answer != QMessageBox::Yes);
+        EXPECT_EQ(QFileInfo::exists(modelo), c.written);
     }
     TFormPrincipal again;
     again.FormShow();

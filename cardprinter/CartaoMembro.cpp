@@ -22,7 +22,9 @@ const QString kFoto = QStringLiteral("FOTO");
 class LinhasDoCartao : public RowSource
 {
 public:
-    explicit LinhasDoCartao(Dataset &dataset) : m_rows(dataset) {}
+    explicit LinhasDoCartao(Dataset &dataset)
+        : m_rows(dataset)
+    { }
 
     void open() override { m_rows.open(); }
     bool first() override { return m_rows.first(); }
@@ -54,12 +56,26 @@ Element campo(const char *field, double left, double top, double width, double p
 
 QStringList camposDoCartao()
 {
-    return {QStringLiteral("ID"), QStringLiteral("NOME"), QStringLiteral("TBL_CRACHAS.TRATAMENTO"),
-            QStringLiteral("TBL_TRATAMENTOS.TRATAMENTO"), QStringLiteral("FOTO"), QStringLiteral("DATA_NASC"),
-            QStringLiteral("SEXO"), QStringLiteral("ESTADO_CIVIL"), QStringLiteral("MINISTERIO"),
-            QStringLiteral("RG"), QStringLiteral("CPF"), QStringLiteral("NOME_PAI"), QStringLiteral("NOME_MAE"),
-            QStringLiteral("DATA_BATISMO"), QStringLiteral("DATA_ADMISSAO"), QStringLiteral("CAMPO8"),
-            QStringLiteral("CAMPO9"), QStringLiteral("CAMPO4"), QStringLiteral("PAIS_ORIGEM"), kValidade};
+    return {QStringLiteral("ID"),
+            QStringLiteral("NOME"),
+            QStringLiteral("TBL_CRACHAS.TRATAMENTO"),
+            QStringLiteral("TBL_TRATAMENTOS.TRATAMENTO"),
+            QStringLiteral("FOTO"),
+            QStringLiteral("DATA_NASC"),
+            QStringLiteral("SEXO"),
+            QStringLiteral("ESTADO_CIVIL"),
+            QStringLiteral("MINISTERIO"),
+            QStringLiteral("RG"),
+            QStringLiteral("CPF"),
+            QStringLiteral("NOME_PAI"),
+            QStringLiteral("NOME_MAE"),
+            QStringLiteral("DATA_BATISMO"),
+            QStringLiteral("DATA_ADMISSAO"),
+            QStringLiteral("CAMPO8"),
+            QStringLiteral("CAMPO9"),
+            QStringLiteral("CAMPO4"),
+            QStringLiteral("PAIS_ORIGEM"),
+            kValidade};
 }
 
 ReportDefinition ppReport1()

@@ -64,10 +64,11 @@ QImage imagem()
     caixa(p, 8.202, 32.279, 20.638, 4.763, QStringLiteral("ESTADO CIVIL"));
     caixa(p, 30.427, 32.279, 39.952, 4.763, QStringLiteral("CÔNJUGE"));
     p.setPen(QColor(0x33, 0x33, 0x33));
-    texto(p, px(6.0, 40.0, 64.0, 9.0),
-          QStringLiteral("Este documento é pessoal e intransferível e só tem valor com a assinatura do pastor. "
-                         "Quem o encontrar, favor entregá-lo na secretaria da igreja."),
-          5.5, false, Qt::AlignHCenter | Qt::AlignVCenter);
+    texto(
+        p, px(6.0, 40.0, 64.0, 9.0),
+        QStringLiteral("Este documento é pessoal e intransferível e só tem valor com a assinatura do pastor. "
+                       "Quem o encontrar, favor entregá-lo na secretaria da igreja."),
+        5.5, false, Qt::AlignHCenter | Qt::AlignVCenter);
     p.setPen(QPen(Qt::black, 0.2 * kPxPorMm));
     p.drawLine(px(14.0, 56.5, 48.0, 0).topLeft(), px(14.0, 56.5, 48.0, 0).topRight());
     texto(p, px(14.0, 57.0, 48.0, 3.0), QStringLiteral("Assinatura do Pastor"), 5.5, false,
@@ -76,7 +77,8 @@ QImage imagem()
     // Front (right half).
     metade(p, px(76.0, 3.0, 72.0, 61.0), QColor(0xFD, 0xF6, 0xE3));
     p.setPen(QColor(0x1F, 0x4E, 0x79));
-    texto(p, px(90.0, 5.0, 56.0, 6.0), QStringLiteral("CARTEIRA DE MEMBRO"), 11, true, Qt::AlignHCenter | Qt::AlignVCenter);
+    texto(p, px(90.0, 5.0, 56.0, 6.0), QStringLiteral("CARTEIRA DE MEMBRO"), 11, true,
+          Qt::AlignHCenter | Qt::AlignVCenter);
     // The emblem: a plain cross.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x1F, 0x4E, 0x79));

@@ -34,7 +34,8 @@ Inicial carregaAoIniciar()
     try {
         return {report::ReportDefinition::load(arquivo), arquivo, {}};
     } catch (const report::ReportError &error) {
-        return {CartaoMembro::ppReport1(), {},
+        return {CartaoMembro::ppReport1(),
+                {},
                 error.message() + QStringLiteral("\nSerá usado o modelo padrão do programa.")};
     }
 }

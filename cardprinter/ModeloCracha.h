@@ -21,7 +21,7 @@ struct Inicial
 {
     report::ReportDefinition layout;
     QString arquivo; // the file it came from; empty for the program's own layout
-    QString erro;    // why a saved layout was not used; empty when none
+    QString erro; // why a saved layout was not used; empty when none
 };
 Inicial carregaAoIniciar();
 

@@ -34,9 +34,10 @@ int main(int argc, char *argv[])
     TDM dm;
     DM = &dm;
     if (!dm.isConnected()) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                        QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
-                        QMessageBox::Ok);
+        QMessageBox box(
+            QMessageBox::NoIcon, QApplication::applicationName(),
+            QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
+            QMessageBox::Ok);
         box.setDetailedText(dm.connectionError());
         box.exec();
     }

@@ -39,8 +39,8 @@ void TDM::DataModuleCreate()
 {
     // Read-only never upgrades: an older file is refused with a message that
     // asks to open Vesmar once, a newer one like any foreign file.
-    const QString caminho = IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"),
-                                                                        QStringLiteral("wcaminho"));
+    const QString caminho =
+        IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
     if (!Conexao.open(caminho, Database::Access::ReadOnly))
         m_connectionError = Conexao.lastError();
 }

@@ -14,7 +14,8 @@
 #include <QMessageBox>
 
 TFormPrincipal::TFormPrincipal(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TFormPrincipal>())
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::TFormPrincipal>())
 {
     ui->setupUi(this);
     m_designer = new report::ReportDesigner(ui->Panel1);
@@ -24,7 +25,8 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     m_designer->setEnabled(false);
     ui->Panel1->layout()->addWidget(m_designer);
     ui->DBGrid1->setReadOnly(true);
-    connect(ui->btnAtualizarDados, &QPushButton::clicked, this, guard(this, [this] { btnAtualizarDadosClick(); }));
+    connect(ui->btnAtualizarDados, &QPushButton::clicked, this,
+            guard(this, [this] { btnAtualizarDadosClick(); }));
     connect(m_designer, &report::ReportDesigner::saved, this,
             guard(this, [](const QString &arquivo) { ModeloCracha::lembraGravado(arquivo); }));
 }
@@ -68,15 +70,16 @@ bool TFormPrincipal::podeFechar()
 
 void TFormPrincipal::FormShow()
 {
-    CaminhoFotos = IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"),
-                                                               QStringLiteral("wcaminho_fotos"));
+    CaminhoFotos = IniFile(AppPaths::settingsFile())
+                       .readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"));
     // The connection failure was told at start; the window stays up
     // without the queue and without the designer.
     if (!DM || !DM->isConnected())
         return;
     DM->Query_Crachas->open();
-    ui->DBGrid1->setDataset(DM->DS_Crachas, {{QStringLiteral("ID"), QStringLiteral("Código:"), 50},
-                                             {QStringLiteral("NOME"), QStringLiteral("Nome do Membro:"), 360}});
+    ui->DBGrid1->setDataset(DM->DS_Crachas,
+                            {{QStringLiteral("ID"), QStringLiteral("Código:"), 50},
+                             {QStringLiteral("NOME"), QStringLiteral("Nome do Membro:"), 360}});
     const ModeloCracha::Inicial inicial = ModeloCracha::carregaAoIniciar();
     m_designer->setLayout(inicial.layout, inicial.arquivo);
     m_designer->setPreview([this](const report::ReportDefinition &layout) {
@@ -99,6 +102,6 @@ void TFormPrincipal::btnAtualizarDadosClick()
 
 void TFormPrincipal::mostraTotal()
 {
-    ui->Label1->setText(QStringLiteral("Total de Vozodezivedu a serem impressas: %1")
-                            .arg(DM->Query_Crachas->recordCount()));
+    ui->Label1->setText(
+        QStringLiteral("Total de Vozodezivedu a serem impressas: %1").arg(DM->Query_Crachas->recordCount()));
 }

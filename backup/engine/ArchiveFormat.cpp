@@ -18,8 +18,8 @@ void PutU32(std::uint8_t *p, std::uint32_t v)
 
 std::uint32_t GetU32(const std::uint8_t *p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16
+        | std::uint32_t(p[3]) << 24;
 }
 
 void PutDouble(std::uint8_t *p, double v)
@@ -112,8 +112,7 @@ std::int32_t UnpackFileCount(const std::uint8_t *bytes)
 
 bool TBlockHeader::IsPlausible() const
 {
-    if (RawLength < 0 || RawLength > BlockDataSize || StoredLength < 0 ||
-        StoredLength > BlockDataSize)
+    if (RawLength < 0 || RawLength > BlockDataSize || StoredLength < 0 || StoredLength > BlockDataSize)
         return false;
     // A data block stands for at least one byte, and stored bytes that are not
     // a zlib stream are the file bytes themselves.
@@ -181,8 +180,8 @@ std::optional<std::u32string> DecodeUtf8(const std::string &text)
             code = code << 6 | (next & 0x3F);
         }
         // Overlong forms, surrogates and code points beyond Unicode.
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
+            || (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
             return std::nullopt;
         codes += char32_t(code);
         i += length;

@@ -23,7 +23,8 @@ inline constexpr std::size_t ArchivePathCapacity = 128;
 // File bytes per data block; also the largest stored length of a block.
 inline constexpr std::int32_t BlockDataSize = 4096;
 
-struct TArchiveHeader {
+struct TArchiveHeader
+{
     std::uint32_t Magic = ArchiveMagic;
     bool Compressed = false;
     bool Encrypted = false;
@@ -35,13 +36,14 @@ struct TArchiveHeader {
 };
 
 // One file of the archive's table.
-struct TArchiveEntry {
-    std::string Path;            // absolute POSIX path, at most 128 bytes as stored
-    std::uint32_t Size = 0;      // low 32 bits of the size when scanned
-    std::uint32_t Crc = 0;       // FileCrc32 of the contents; 0 without CRCs
+struct TArchiveEntry
+{
+    std::string Path; // absolute POSIX path, at most 128 bytes as stored
+    std::uint32_t Size = 0; // low 32 bits of the size when scanned
+    std::uint32_t Crc = 0; // FileCrc32 of the contents; 0 without CRCs
     std::uint32_t Attributes = 0; // Windows attribute bits (see FileAttributes.h)
-    TDateTime Date = 0;          // last write, local time, 2-second resolution
-    std::uint8_t Skip = 0;       // written as 0; the restore's selection mark
+    TDateTime Date = 0; // last write, local time, 2-second resolution
+    std::uint8_t Skip = 0; // written as 0; the restore's selection mark
 
     std::array<std::uint8_t, ArchiveEntrySize> Pack() const;
     static TArchiveEntry Unpack(const std::uint8_t *bytes);
@@ -52,10 +54,11 @@ inline constexpr std::size_t FileCountSize = 4;
 std::array<std::uint8_t, FileCountSize> PackFileCount(std::int32_t count);
 std::int32_t UnpackFileCount(const std::uint8_t *bytes);
 
-struct TBlockHeader {
-    std::int32_t RawLength = 0;    // file bytes the block stands for (0: end marker)
+struct TBlockHeader
+{
+    std::int32_t RawLength = 0; // file bytes the block stands for (0: end marker)
     std::int32_t StoredLength = 0; // significant data bytes that follow (0: end of file)
-    bool Compressed = false;       // data is a zlib stream of the file bytes
+    bool Compressed = false; // data is a zlib stream of the file bytes
 
     bool IsEndMarker() const { return StoredLength == 0; }
     // Both lengths within 0..4096; anything else is a damaged header.
@@ -68,7 +71,10 @@ struct TBlockHeader {
 };
 
 // StoredLength raised to the cipher's 8-byte blocks.
-constexpr std::int32_t RoundUpToCipherBlock(std::int32_t n) { return (n + 7) & ~7; }
+constexpr std::int32_t RoundUpToCipherBlock(std::int32_t n)
+{
+    return (n + 7) & ~7;
+}
 
 // Names in the table are 8-bit text: archives made on Windows hold them in
 // its code page (Windows-1252); ours too when the name fits it, else UTF-8
@@ -82,7 +88,8 @@ std::string ArchiveNameToUtf8(const std::string &stored);
 // read back as a different UTF-8 name; the Windows program will show such a
 // name garbled. AsIs: the name is not UTF-8 text; its bytes are kept.
 enum class TNameStorage : std::uint8_t { Windows1252, Utf8, AsIs };
-struct TStoredName {
+struct TStoredName
+{
     std::string Bytes;
     TNameStorage Storage;
 };

@@ -26,7 +26,8 @@ inline constexpr std::size_t ArchiveRecordSize = 4096;
 
 enum class TStreamMode : std::uint8_t { Read = 0, Write = 1 };
 
-class TArchiveMedium {
+class TArchiveMedium
+{
 public:
     virtual ~TArchiveMedium() = default;
 
@@ -41,18 +42,18 @@ public:
 
     // Tape only: one file mark after a file's data (ETsn_TapeError
     // "Tape error during write of filemark" on failure).
-    virtual void WriteFileMark() {}
+    virtual void WriteFileMark() { }
     // Tape only: move forward over count file marks.
     virtual void SpaceFilemarks(std::int32_t count) { (void)count; }
     // Tape only: unload the cartridge (the engine's EjectTape).
-    virtual void Unload() {}
+    virtual void Unload() { }
 
     // Ends the archive after the last record: flushes and closes. May throw
     // (an FTP server refusing the transfer's end); the archive is then not good.
     virtual void Close() = 0;
     // The run failed after the medium was created: drop what can be dropped of
     // the unfinished archive. Must not throw.
-    virtual void Abandon() noexcept {}
+    virtual void Abandon() noexcept { }
 };
 
 // Media provided beside the disk medium. archivePath is the archive name the

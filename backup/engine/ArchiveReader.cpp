@@ -31,13 +31,14 @@ bool WriteAll(int fd, const std::uint8_t *data, std::size_t length)
 
 } // namespace
 
-TArchiveReader::TArchiveReader(TTessarnPro &engine) : engine_(engine)
+TArchiveReader::TArchiveReader(TTessarnPro &engine)
+    : engine_(engine)
 {
     if (engine_.SpanDisks && !engine_.BackupToTape && !engine_.BackupToFTP)
         engine_.WaitForFirstVolume();
-    stream_ = std::make_unique<TArchiveStream>(
-        engine_, TStreamMode::Read,
-        AddTrailingBackslash(engine_.BackupDestination) + engine_.ArchiveBaseName);
+    stream_ = std::make_unique<TArchiveStream>(engine_, TStreamMode::Read,
+                                               AddTrailingBackslash(engine_.BackupDestination)
+                                                   + engine_.ArchiveBaseName);
 
     std::uint8_t headerBytes[ArchiveHeaderSize];
     stream_->ReadData(headerBytes, sizeof headerBytes);
@@ -111,7 +112,8 @@ const std::uint8_t *TArchiveReader::Decode(const TBlockHeader &block)
         return codec_->Decode(block, header_.Encrypted);
     } catch (const ETsn_ZipError &) {
         if (header_.Encrypted)
-            throw ETsn_ZipError("Decompressed block has not the right length: the password is probably wrong");
+            throw ETsn_ZipError(
+                "Decompressed block has not the right length: the password is probably wrong");
         throw;
     }
 }

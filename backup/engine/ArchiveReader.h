@@ -15,7 +15,8 @@ class TTessarnPro;
 class TArchiveStream;
 class TBlockCodec;
 
-class TArchiveReader {
+class TArchiveReader
+{
 public:
     // Waits for the first volume when spanning disks, opens the stream, checks
     // the magic number and reads the table into the engine's FileEntries.
@@ -24,10 +25,11 @@ public:
 
     const TArchiveHeader &Header() const { return header_; }
 
-    struct Extracted {
+    struct Extracted
+    {
         std::uint32_t crc = Crc32Start; // of the bytes extracted
-        std::uint64_t size = 0;         // bytes extracted
-        int writeError = 0;             // errno of the first failed write, 0 if none
+        std::uint64_t size = 0; // bytes extracted
+        int writeError = 0; // errno of the first failed write, 0 if none
 
         // The bytes are not what the entry lists: a file cut short (it could
         // not be read at backup) or damaged. The CRC counts only when the

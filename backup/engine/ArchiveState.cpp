@@ -41,7 +41,9 @@ bool TArchiveState::ArchiveBit(const std::string &path, const struct stat &info)
 
 void TArchiveState::ClearArchiveBit(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return; // as on Windows: an attribute that cannot be written stays as it is
     ClearArchiveBit(path, info);

@@ -10,7 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
-class TArchiveState {
+class TArchiveState
+{
 public:
     // An empty path selects the user's data folder.
     explicit TArchiveState(std::string storePath);
@@ -26,7 +27,8 @@ public:
     bool Save();
 
 private:
-    struct Signature {
+    struct Signature
+    {
         std::uint64_t inode = 0;
         std::int64_t size = 0;
         std::int64_t mtimeNs = 0;

@@ -15,8 +15,9 @@ std::string RemoveArchiveExtension(const std::string &name)
 }
 
 TArchiveStream::TArchiveStream(TTessarnPro &engine, TStreamMode mode, const std::string &archiveName)
-    : engine_(engine), mode_(mode),
-      baseName_(engine.SpanDisks ? RemoveArchiveExtension(archiveName) : archiveName)
+    : engine_(engine)
+    , mode_(mode)
+    , baseName_(engine.SpanDisks ? RemoveArchiveExtension(archiveName) : archiveName)
 {
     if (engine.BackupToTape)
         medium_ = CreateTapeMedium(engine, mode);

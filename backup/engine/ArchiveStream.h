@@ -13,7 +13,8 @@
 
 class TTessarnPro;
 
-class TArchiveStream {
+class TArchiveStream
+{
 public:
     // Chooses the medium (tape, else FTP, else disk) from the engine's settings
     // and opens it. With SpanDisks the name's extension is removed first.

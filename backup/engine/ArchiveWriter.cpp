@@ -6,10 +6,13 @@
 #include "tessarnpro.h"
 
 TArchiveWriter::TArchiveWriter(TTessarnPro &engine, const TBlowFish *cipher, int level)
-    : engine_(engine), codec_(std::make_unique<TBlockCodec>(level, cipher)), encrypted_(cipher != nullptr)
+    : engine_(engine)
+    , codec_(std::make_unique<TBlockCodec>(level, cipher))
+    , encrypted_(cipher != nullptr)
 {
-    stream_ = std::make_unique<TArchiveStream>(
-        engine_, TStreamMode::Write, AddTrailingBackslash(engine_.BackupDestination) + engine_.ArchiveBaseName);
+    stream_ = std::make_unique<TArchiveStream>(engine_, TStreamMode::Write,
+                                               AddTrailingBackslash(engine_.BackupDestination)
+                                                   + engine_.ArchiveBaseName);
 }
 
 TArchiveWriter::~TArchiveWriter() = default;

@@ -15,7 +15,8 @@ class TArchiveStream;
 class TBlockCodec;
 class TBlowFish;
 
-class TArchiveWriter {
+class TArchiveWriter
+{
 public:
     // Opens the stream on the medium the engine's settings choose. level: 0
     // store, 1..9 zlib; cipher: null for plain blocks, else holding the key.

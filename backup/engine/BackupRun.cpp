@@ -71,9 +71,12 @@ std::vector<std::string> SortedFolderNames(const std::string &folder)
 
 } // namespace
 
-class TBackupRun {
+class TBackupRun
+{
 public:
-    explicit TBackupRun(TTessarnPro &engine) : e_(engine) {}
+    explicit TBackupRun(TTessarnPro &engine)
+        : e_(engine)
+    { }
 
     int Run()
     {
@@ -113,8 +116,8 @@ private:
         if (std::none_of(e_.IncludeNames.begin(), e_.IncludeNames.end(),
                          [](const std::string &line) { return !line.empty(); }))
             throw ETsn_ParameterError("No files to backup");
-        if (!e_.BackupToTape && !e_.BackupToFTP && e_.SpanDisks &&
-            e_.ArchiveBaseName.find('.') != std::string::npos)
+        if (!e_.BackupToTape && !e_.BackupToFTP && e_.SpanDisks
+            && e_.ArchiveBaseName.find('.') != std::string::npos)
             throw ETsn_ParameterError("In multi disk spanning mode no extension must be given");
         if (e_.VerifyDuringBackup && e_.BackupToTape)
             throw ETsn_ParameterError("Can\u00b4t verify tape backups during tape writes");
@@ -141,7 +144,8 @@ private:
     {
         ++warnings_;
         if (type != MissingDir)
-            e_.NoteFailure(at, type == PathTooLong ? TFileFailure::PathTooLong : TFileFailure::SpecialFile, 0, {});
+            e_.NoteFailure(at, type == PathTooLong ? TFileFailure::PathTooLong : TFileFailure::SpecialFile, 0,
+                           {});
         if (e_.OnWarning) {
             TReaction reaction = AW_IGNORE;
             e_.OnWarning(type, at, reaction);
@@ -185,8 +189,9 @@ private:
             if (ArchiveNameFromUtf8(entry.Path).Storage != TNameStorage::Utf8)
                 continue;
             ++warnings_;
-            e_.LogLine("WARNING :" + entry.Path +
-                       " is stored in UTF-8, not in Windows-1252: the Windows program shows its name garbled");
+            e_.LogLine(
+                "WARNING :" + entry.Path
+                + " is stored in UTF-8, not in Windows-1252: the Windows program shows its name garbled");
         }
     }
 
@@ -194,7 +199,9 @@ private:
     {
         e_.ProcessMessages();
         const std::string folder = FolderPart(mask);
-        struct stat folderInfo {};
+        struct stat folderInfo
+        {
+        };
         if (folder.empty() || ::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
             return 0;
         std::string namePart = NamePart(mask);
@@ -208,9 +215,13 @@ private:
             if (!SearchMatch(NamePart(mask), name))
                 continue;
             const std::string path = folder + name;
-            struct stat info {};
+            struct stat info
+            {
+            };
             if (::stat(path.c_str(), &info) != 0) {
-                struct stat link {};
+                struct stat link
+                {
+                };
                 if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
                     e_.LogLine("WARNING :" + path + " is a link that leads nowhere and was not backed up");
                 continue;
@@ -235,7 +246,9 @@ private:
             return added;
         for (const auto &name : names) {
             const std::string path = folder + name;
-            struct stat info {};
+            struct stat info
+            {
+            };
             // Linked folders are not followed: they could lead back up the tree.
             if (::lstat(path.c_str(), &info) != 0)
                 continue;
@@ -254,10 +267,15 @@ private:
         const TDateTime date = OleDateFromUnix(info.st_mtim.tv_sec);
         bool taken = true;
         switch (e_.BackupMode) {
-        case BM_Full: break;
+        case BM_Full:
+            break;
         case BM_Incremental:
-        case BM_Differential: taken = archiveBit; break;
-        case BM_Special: taken = date >= e_.SpecialBackupDate; break;
+        case BM_Differential:
+            taken = archiveBit;
+            break;
+        case BM_Special:
+            taken = date >= e_.SpecialBackupDate;
+            break;
         }
         if (!taken) {
             ++unchanged_;
@@ -292,7 +310,7 @@ private:
             cipher = e_.cipher_.get();
         }
         const int level = e_.CompressData == CDM_QuickCompression ? 1
-                          : e_.CompressData == CDM_MaxCompression ? 9
+            : e_.CompressData == CDM_MaxCompression               ? 9
                                                                   : 0;
         // The table, which holds the CRCs, comes before the data and the
         // medium is written in one pass (volumes on changed disks, FTP,
@@ -366,7 +384,9 @@ private:
     {
         auto &stat = e_.statistic_;
         TFileHandle file = OpenForBackup(entry.Path);
-        struct stat opened {};
+        struct stat opened
+        {
+        };
         if (!file.valid() || ::fstat(file.get(), &opened) != 0) {
             e_.NoteFailure(entry.Path, TFileFailure::CannotOpen, openError_,
                            "File " + entry.Path + " not backed up due to open error");
@@ -419,7 +439,8 @@ private:
         // scanned; a file that changed since would not restore as listed.
         if (std::uint32_t(done) != entry.Size || (entry.Crc != 0 && crc != entry.Crc)) {
             e_.NoteFailure(entry.Path, TFileFailure::CannotRead, 0,
-                           "File " + entry.Path + " changed while it was backed up and is not in the archive whole");
+                           "File " + entry.Path
+                               + " changed while it was backed up and is not in the archive whole");
             return std::nullopt;
         }
 
@@ -465,12 +486,18 @@ private:
         if (e_.BackupToTape)
             e_.LogLine("Start backup to tape at " + at);
         else
-            e_.LogLine("Start backup to " + AddTrailingBackslash(e_.BackupDestination) +
-                       e_.ArchiveBaseName + " at " + at);
+            e_.LogLine("Start backup to " + AddTrailingBackslash(e_.BackupDestination) + e_.ArchiveBaseName
+                       + " at " + at);
         switch (e_.BackupMode) {
-        case BM_Full: e_.LogLine("Full backup performed"); break;
-        case BM_Incremental: e_.LogLine("Incremental backup performed"); break;
-        case BM_Differential: e_.LogLine("Differential backup performed"); break;
+        case BM_Full:
+            e_.LogLine("Full backup performed");
+            break;
+        case BM_Incremental:
+            e_.LogLine("Incremental backup performed");
+            break;
+        case BM_Differential:
+            e_.LogLine("Differential backup performed");
+            break;
         case BM_Special:
             e_.LogLine("Special backup (files newer than " + FormatDateTime(e_.SpecialBackupDate) + ")");
             break;
@@ -486,12 +513,13 @@ private:
         // cleared; the summary counts what the archive really holds, so a
         // file given up after an error is not reported as backed up.
         if (e_.BackupMode == BM_Full) {
-            const auto saved = std::ranges::count_if(savedAs_, [](const auto &file) { return file.has_value(); });
+            const auto saved =
+                std::ranges::count_if(savedAs_, [](const auto &file) { return file.has_value(); });
             e_.LogLine("Backed up " + std::to_string(saved) + " files");
         } else
-            e_.LogLine("Found " + std::to_string(e_.fileEntries_.size() + std::size_t(unchanged_)) +
-                       " files for backup. " + std::to_string(unchanged_) +
-                       " files were unchanged and remained unsaved");
+            e_.LogLine("Found " + std::to_string(e_.fileEntries_.size() + std::size_t(unchanged_))
+                       + " files for backup. " + std::to_string(unchanged_)
+                       + " files were unchanged and remained unsaved");
         e_.LogLine(FormatByteCount(stat.BytesRead) + " read");
         e_.LogLine(FormatByteCount(stat.BytesWritten) + " written");
         if (e_.CompressData == CDM_NoCompression || stat.BytesRead == 0 || stat.BytesWritten == 0) {
@@ -504,9 +532,9 @@ private:
             e_.LogLine(std::string("Compression : 1:") + ratio);
         }
         const std::int64_t elapsed = std::max<std::int64_t>(1, Milliseconds() - startTick_);
-        e_.LogLine("Backed up at " +
-                   FormatByteCount(std::llround(double(stat.BytesRead) * 60000.0 / double(elapsed))) +
-                   " per Minute");
+        e_.LogLine("Backed up at "
+                   + FormatByteCount(std::llround(double(stat.BytesRead) * 60000.0 / double(elapsed)))
+                   + " per Minute");
     }
 
     void Closing(int code)

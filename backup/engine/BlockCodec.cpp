@@ -7,7 +7,8 @@
 #include <new>
 #include <zlib.h>
 
-struct TBlockCodec::ZStreams {
+struct TBlockCodec::ZStreams
+{
     z_stream deflater{};
     z_stream inflater{};
     bool deflating = false;
@@ -15,7 +16,9 @@ struct TBlockCodec::ZStreams {
 };
 
 TBlockCodec::TBlockCodec(int level, const TBlowFish *cipher)
-    : z_(std::make_unique<ZStreams>()), level_(level), cipher_(cipher)
+    : z_(std::make_unique<ZStreams>())
+    , level_(level)
+    , cipher_(cipher)
 {
     if (level_ > 0) {
         if (deflateInit(&z_->deflater, level_) != Z_OK)

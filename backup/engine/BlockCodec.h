@@ -13,7 +13,8 @@
 
 class TBlowFish;
 
-class TBlockCodec {
+class TBlockCodec
+{
 public:
     // level: 0 store, 1..9 zlib level. cipher: null for plain blocks; it must
     // already hold the run's key schedule.
@@ -22,7 +23,8 @@ public:
     TBlockCodec(const TBlockCodec &) = delete;
     TBlockCodec &operator=(const TBlockCodec &) = delete;
 
-    struct Block {
+    struct Block
+    {
         TBlockHeader header;
         const std::uint8_t *data; // header.DataLength(encrypted) bytes
     };

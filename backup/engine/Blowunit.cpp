@@ -10,8 +10,8 @@ namespace {
 
 std::uint32_t LoadBigEndian(const std::uint8_t *p)
 {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-           std::uint32_t(p[3]);
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8
+        | std::uint32_t(p[3]);
 }
 
 void StoreBigEndian(std::uint8_t *p, std::uint32_t v)
@@ -24,7 +24,8 @@ void StoreBigEndian(std::uint8_t *p, std::uint32_t v)
 
 } // namespace
 
-TBlowFish::TBlowFish() : TCrypto(8)
+TBlowFish::TBlowFish()
+    : TCrypto(8)
 {
     ResetTables();
 }
@@ -121,7 +122,7 @@ void TBlowFish::DecryptBlock()
 // Two independent blocks per step: each block's rounds form one long chain
 // of dependent table look-ups, and interleaving two chains lets the processor
 // overlap them. Deciphering is enciphering with the P-array read backwards.
-template <bool Decipher> void TBlowFish::RunECB(std::uint8_t *data, std::size_t length) const
+template<bool Decipher> void TBlowFish::RunECB(std::uint8_t *data, std::size_t length) const
 {
     auto p = [this](int i) { return p_[Decipher ? 17 - i : i]; };
     std::size_t at = 0;

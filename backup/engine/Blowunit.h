@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-class TBlowFish final : public TCrypto {
+class TBlowFish final : public TCrypto
+{
 public:
     // Keys outside these lengths leave the cipher on its initial tables.
     static constexpr std::size_t MinKeyLength = 8;
@@ -30,7 +31,7 @@ public:
 
 private:
     void ResetTables();
-    template <bool Decipher> void RunECB(std::uint8_t *data, std::size_t length) const;
+    template<bool Decipher> void RunECB(std::uint8_t *data, std::size_t length) const;
     std::uint32_t F(std::uint32_t x) const;
 
     std::array<std::uint32_t, 18> p_{};

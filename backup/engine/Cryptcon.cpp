@@ -10,7 +10,8 @@
 
 namespace {
 
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE *f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;

@@ -12,12 +12,14 @@
 enum TSourceType : std::uint8_t { SourceFile, SourceByteArray, SourceString };
 enum TCipherMode : std::uint8_t { ECBMode, CBCMode, CFBMode };
 
-class ECryptoError : public std::runtime_error {
+class ECryptoError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TCrypto {
+class TCrypto
+{
 public:
     // Largest input of one call.
     static constexpr std::size_t MaxInputLength = 4096;
@@ -50,7 +52,9 @@ public:
     virtual void SetupKey() = 0;
 
 protected:
-    explicit TCrypto(std::uint8_t blockSize) : blockSize_(blockSize) {}
+    explicit TCrypto(std::uint8_t blockSize)
+        : blockSize_(blockSize)
+    { }
 
     virtual void EncipherBuffer();
     virtual void DecipherBuffer();

@@ -21,7 +21,9 @@ namespace {
 
 bool FileExists(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0;
 }
 
@@ -35,10 +37,14 @@ bool IsVolumeExtension(const std::string &extension)
     return true;
 }
 
-class TDiskMedium final : public TArchiveMedium {
+class TDiskMedium final : public TArchiveMedium
+{
 public:
     TDiskMedium(TTessarnPro &engine, TStreamMode mode, const std::string &baseName)
-        : engine_(engine), mode_(mode), baseName_(baseName), span_(engine.SpanDisks)
+        : engine_(engine)
+        , mode_(mode)
+        , baseName_(baseName)
+        , span_(engine.SpanDisks)
     {
         const auto slash = baseName_.rfind('/');
         if (slash == std::string::npos || !ForceDirectories(baseName_.substr(0, slash)))
@@ -161,7 +167,9 @@ private:
         const std::string name = VolumeName(volume_);
         if (!synced || !closed)
             return false;
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (moreFollow && ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             const std::string aside = name + ".previous";
             if (std::rename(name.c_str(), aside.c_str()) != 0)
@@ -193,9 +201,11 @@ private:
             ::closedir(dir);
         }
         std::erase_if(found, [this](const std::string &path) {
-            struct stat info {};
-            return std::find(created_.begin(), created_.end(), path) != created_.end() ||
-                   ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
+            struct stat info
+            {
+            };
+            return std::find(created_.begin(), created_.end(), path) != created_.end()
+                || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode);
         });
         for (const auto &volume : setAside_)
             if (FileExists(volume.aside))
@@ -233,8 +243,8 @@ private:
             return false;
         for (const auto &path : previous)
             ::unlink(path.c_str());
-        engine_.LogLine("The previous archive was removed from " + baseName_.substr(0, baseName_.rfind('/') + 1) +
-                        " to make room");
+        engine_.LogLine("The previous archive was removed from "
+                        + baseName_.substr(0, baseName_.rfind('/') + 1) + " to make room");
         std::erase_if(setAside_, [](const SetAside &volume) { return !FileExists(volume.aside); });
         return true;
     }
@@ -338,7 +348,8 @@ private:
     std::string partialName_;
     // Volumes of this run that took their final names.
     std::vector<std::string> created_;
-    struct SetAside {
+    struct SetAside
+    {
         std::string name, aside;
     };
     std::vector<SetAside> setAside_;

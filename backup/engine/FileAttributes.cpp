@@ -2,8 +2,7 @@
 
 #include <sys/stat.h>
 
-std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat &info,
-                                 bool archiveBit)
+std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat &info, bool archiveBit)
 {
     std::uint32_t attributes = 0;
     if ((info.st_mode & S_IWUSR) == 0)
@@ -21,7 +20,9 @@ std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat 
 
 void ApplyAttributes(int fd, std::uint32_t attributes)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0)
         return;
     mode_t mode = info.st_mode & 07777;

@@ -14,8 +14,7 @@ inline constexpr std::uint32_t faDirectory = 0x10;
 inline constexpr std::uint32_t faArchive = 0x20;
 inline constexpr std::uint32_t faNormal = 0x80;
 
-std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat &info,
-                                 bool archiveBit);
+std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat &info, bool archiveBit);
 // Gives a restored file the archived read-only state (the only bit a POSIX
 // file can take back; hidden follows the name).
 void ApplyAttributes(int fd, std::uint32_t attributes);

@@ -14,7 +14,8 @@ bool TFileHandle::Close()
     return ::close(fd) == 0;
 }
 
-TTemporaryFile::TTemporaryFile(int folderFd, const std::string &prefix) : folder_(folderFd)
+TTemporaryFile::TTemporaryFile(int folderFd, const std::string &prefix)
+    : folder_(folderFd)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device random;
@@ -22,7 +23,8 @@ TTemporaryFile::TTemporaryFile(int folderFd, const std::string &prefix) : folder
         std::string name = prefix;
         for (int i = 0; i < 6; ++i)
             name += Letters[random() % (sizeof Letters - 1)];
-        const int fd = ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             file_ = TFileHandle(fd);
             name_ = std::move(name);
@@ -50,8 +52,9 @@ bool TTemporaryFile::Finish()
 
 bool TTemporaryFile::Keep(const std::string &target, bool replace)
 {
-    const int result = replace ? ::renameat(folder_, name_.c_str(), folder_, target.c_str())
-                               : ::renameat2(folder_, name_.c_str(), folder_, target.c_str(), RENAME_NOREPLACE);
+    const int result = replace
+        ? ::renameat(folder_, name_.c_str(), folder_, target.c_str())
+        : ::renameat2(folder_, name_.c_str(), folder_, target.c_str(), RENAME_NOREPLACE);
     if (result != 0)
         return false;
     name_.clear();

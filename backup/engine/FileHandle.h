@@ -7,14 +7,19 @@
 #include <string>
 #include <utility>
 
-class TFileHandle {
+class TFileHandle
+{
 public:
     TFileHandle() = default;
-    explicit TFileHandle(int fd) : fd_(fd) {}
+    explicit TFileHandle(int fd)
+        : fd_(fd)
+    { }
     ~TFileHandle() { Close(); }
     TFileHandle(const TFileHandle &) = delete;
     TFileHandle &operator=(const TFileHandle &) = delete;
-    TFileHandle(TFileHandle &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    TFileHandle(TFileHandle &&other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    { }
     TFileHandle &operator=(TFileHandle &&other) noexcept
     {
         if (this != &other) {
@@ -39,7 +44,8 @@ private:
 // A file created with O_EXCL under "<prefix>XXXXXX" (mode 0600) in a folder
 // given as an open descriptor (or AT_FDCWD for prefix's own folder). It is
 // removed when the object goes, unless Keep renamed it into place.
-class TTemporaryFile {
+class TTemporaryFile
+{
 public:
     TTemporaryFile() = default;
     // Check valid() and error() afterwards.

@@ -9,10 +9,13 @@
 
 namespace {
 
-class TFtpMedium : public TArchiveMedium {
+class TFtpMedium : public TArchiveMedium
+{
 public:
     TFtpMedium(TTessarnPro &engine, TStreamMode mode, const std::string &archivePath)
-        : mode_(mode), name_(archivePath), partialName_(archivePath + ".partial")
+        : mode_(mode)
+        , name_(archivePath)
+        , partialName_(archivePath + ".partial")
     {
         const TFTPConnection &connection = engine.FTPConnection;
         try {
@@ -58,8 +61,7 @@ public:
             // transfer. What was read has been checked by the reader itself.
             try {
                 client_.CloseTransfer();
-            } catch (const TOrmFTPException &) {
-            }
+            } catch (const TOrmFTPException &) { }
         }
         client_.Disconnect();
     }
@@ -71,8 +73,7 @@ public:
             abandoned_ = true;
             try {
                 client_.CloseTransfer();
-            } catch (const TOrmFTPException &) {
-            }
+            } catch (const TOrmFTPException &) { }
             client_.DeleteFile(partialName_);
         }
         client_.Disconnect();

@@ -16,7 +16,8 @@ bool IsEndOfData(int status)
     return status > 0 && (status & 0x0F) == BlankCheck;
 }
 
-class TTapeMedium : public TArchiveMedium {
+class TTapeMedium : public TArchiveMedium
+{
 public:
     TTapeMedium(TTessarnPro &engine, TStreamMode mode)
         : mode_(mode)

@@ -34,8 +34,8 @@ bool HasParentStep(const std::string &path)
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = path.find('/', start);
-        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0 &&
-            (end == std::string::npos ? path.size() - start : end - start) == 2)
+        if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0
+            && (end == std::string::npos ? path.size() - start : end - start) == 2)
             return true;
         if (end == std::string::npos)
             return false;
@@ -45,9 +45,10 @@ bool HasParentStep(const std::string &path)
 
 // Where a restored file goes: a folder the user chose (or "/" for the
 // archived places) and the way below it.
-struct TRestoreTarget {
-    std::string root;       // ends with "/"
-    std::string relative;   // empty when the archived path may not be restored
+struct TRestoreTarget
+{
+    std::string root; // ends with "/"
+    std::string relative; // empty when the archived path may not be restored
     bool followLinks = false;
 
     bool valid() const { return !relative.empty(); }
@@ -55,10 +56,14 @@ struct TRestoreTarget {
 };
 
 // A file that could not be restored, with the reason the run counts.
-class ERestoreFailure : public std::runtime_error {
+class ERestoreFailure : public std::runtime_error
+{
 public:
     ERestoreFailure(TFileFailure reason, int error, const std::string &text)
-        : std::runtime_error(text), reason_(reason), error_(error) {}
+        : std::runtime_error(text)
+        , reason_(reason)
+        , error_(error)
+    { }
     TFileFailure Reason() const { return reason_; }
     int Error() const { return error_; }
 
@@ -73,7 +78,8 @@ private:
 // outside the destination.
 TFileHandle OpenTargetFolder(const TRestoreTarget &target)
 {
-    const std::string root = target.root.size() > 1 ? target.root.substr(0, target.root.size() - 1) : target.root;
+    const std::string root =
+        target.root.size() > 1 ? target.root.substr(0, target.root.size() - 1) : target.root;
     if (!ForceDirectories(root, 0700))
         throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
     TFileHandle folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -89,12 +95,16 @@ TFileHandle OpenTargetFolder(const TRestoreTarget &target)
             continue;
         if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
             throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
-        TFileHandle next(::openat(folder.get(), name.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | (target.followLinks ? 0 : O_NOFOLLOW)));
+        TFileHandle next(
+            ::openat(folder.get(), name.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | (target.followLinks ? 0 : O_NOFOLLOW)));
         if (!next.valid()) {
             const int error = errno;
-            struct stat info {};
-            if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            struct stat info
+            {
+            };
+            if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(info.st_mode))
                 throw ERestoreFailure(TFileFailure::LinkInDestination, error,
                                       "Folder " + name + " below the restore destination is a link");
             throw ERestoreFailure(TFileFailure::CannotWrite, error, CreationError(error));
@@ -157,9 +167,12 @@ void CountEntryDone(TTessarnPro &engine, const TArchiveEntry &entry, const char 
 
 } // namespace
 
-class TRestoreRun {
+class TRestoreRun
+{
 public:
-    explicit TRestoreRun(TTessarnPro &engine) : e_(engine) {}
+    explicit TRestoreRun(TTessarnPro &engine)
+        : e_(engine)
+    { }
 
     int Run()
     {
@@ -287,7 +300,9 @@ private:
     {
         if (e_.RestoreMode == RM_All || !target.valid())
             return true;
-        struct stat info {};
+        struct stat info
+        {
+        };
         const bool exists = ::stat(target.Path().c_str(), &info) == 0;
         if (exists && OleDateFromUnix(info.st_mtim.tv_sec) >= entry.Date)
             return false;
@@ -311,7 +326,9 @@ private:
             throw;
         }
         const std::string name = NamePart(target.relative);
-        struct stat existing {};
+        struct stat existing
+        {
+        };
         const bool exists = ::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         TTemporaryFile file(folder.get(), "." + name + ".restore-");
         if (!file.valid()) {
@@ -352,11 +369,12 @@ private:
                 keptAs.clear();
         }
         if (!keptAs.empty())
-            e_.LogLine("Damaged data of " + target.Path() + " kept as " +
-                       target.Path().substr(0, target.Path().size() - name.size()) + keptAs);
-        throw ERestoreFailure(TFileFailure::Damaged, 0,
-                              shortFile ? "Restored file has not the size of the original file and data most likely damaged"
-                                        : "CRC checksum is different from original file and data most likely damaged");
+            e_.LogLine("Damaged data of " + target.Path() + " kept as "
+                       + target.Path().substr(0, target.Path().size() - name.size()) + keptAs);
+        throw ERestoreFailure(
+            TFileFailure::Damaged, 0,
+            shortFile ? "Restored file has not the size of the original file and data most likely damaged"
+                      : "CRC checksum is different from original file and data most likely damaged");
     }
 
     void LogFailure(const std::exception &error, const TArchiveEntry &entry)
@@ -380,9 +398,12 @@ private:
     std::unique_ptr<TArchiveState> state_;
 };
 
-class TVerifyRun {
+class TVerifyRun
+{
 public:
-    explicit TVerifyRun(TTessarnPro &engine) : e_(engine) {}
+    explicit TVerifyRun(TTessarnPro &engine)
+        : e_(engine)
+    { }
 
     int Run()
     {
@@ -414,12 +435,14 @@ private:
             try {
                 VerifyOne(entry, temporary);
             } catch (const ETsn_FileWriteError &error) {
-                e_.LogLine(std::string("Error (") + error.what() + ") occured during verifcation of " + entry.Path);
+                e_.LogLine(std::string("Error (") + error.what() + ") occured during verifcation of "
+                           + entry.Path);
                 e_.NoteFailure(entry.Path, TFileFailure::CannotWrite, 0, {});
                 ++otherErrors_;
                 failed_ = true;
             } catch (const ETsn_Error &error) {
-                e_.LogLine(std::string("Error (") + error.what() + ") occured during verification of " + entry.Path);
+                e_.LogLine(std::string("Error (") + error.what() + ") occured during verification of "
+                           + entry.Path);
                 e_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
                 throw;
             }
@@ -443,7 +466,8 @@ private:
             throw ETsn_FileWriteError(WriteAllError);
         // A copy that is not what the table lists is damaged, whatever the
         // disk holds now.
-        const int comparison = extracted.Differs(entry) ? 5 : TTessarnPro::CompareFiles(copy.name(), entry.Path);
+        const int comparison =
+            extracted.Differs(entry) ? 5 : TTessarnPro::CompareFiles(copy.name(), entry.Path);
         switch (comparison) {
         case 0:
             e_.LogLine(entry.Path + " verified ok");
@@ -470,8 +494,8 @@ private:
             ++otherErrors_;
             break;
         }
-        static constexpr TFileFailure Reasons[] = {TFileFailure::Damaged, TFileFailure::CannotWrite,
-                                                   TFileFailure::Missing, TFileFailure::Differs,
+        static constexpr TFileFailure Reasons[] = {TFileFailure::Damaged,     TFileFailure::CannotWrite,
+                                                   TFileFailure::Missing,     TFileFailure::Differs,
                                                    TFileFailure::CannotWrite, TFileFailure::Damaged};
         e_.NoteFailure(entry.Path, Reasons[std::clamp(comparison, 0, 5)], 0, {});
         failed_ = true;
@@ -490,15 +514,15 @@ private:
         e_.LogLine(std::to_string(verified_) + " File(s) did verify successfully");
         const int notVerified = missing_ + different_ + otherErrors_;
         if (notVerified > 0) {
-            e_.LogLine(std::to_string(notVerified) +
-                       " file(s) did *not* verify successfully due to following reason(s):");
+            e_.LogLine(std::to_string(notVerified)
+                       + " file(s) did *not* verify successfully due to following reason(s):");
             if (missing_ > 0)
                 e_.LogLine("   " + std::to_string(missing_) + " File(s) were missing on harddisk");
             if (different_ > 0)
                 e_.LogLine("   " + std::to_string(different_) + " File(s) differed from original files");
             if (otherErrors_ > 0)
-                e_.LogLine("   " + std::to_string(otherErrors_) +
-                           " File(s) had other errors or were locked while being compared");
+                e_.LogLine("   " + std::to_string(otherErrors_)
+                           + " File(s) had other errors or were locked while being compared");
             e_.LogLine("");
         }
     }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
-TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind) : engine_(engine), kind_(kind)
+TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind)
+    : engine_(engine)
+    , kind_(kind)
 {
     engine_.log_.reset();
     engine_.failedFiles_.clear();
@@ -28,7 +30,9 @@ int TRunFrame::ResultCode(int code, TRunKind kind)
     switch (code) {
     case 11: // a file could not be written: only restore and verify write files
         return kind == TRunKind::Restore || kind == TRunKind::Verify ? code : -1;
-    case 12: case 13: case 14:
+    case 12:
+    case 13:
+    case 14:
         return kind == TRunKind::ArchiveInfo ? -1 : code;
     case 98:
         return kind == TRunKind::Backup ? code : -1;

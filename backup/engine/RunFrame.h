@@ -12,7 +12,8 @@ struct TArchiveEntry;
 
 enum class TRunKind { Backup, Restore, Verify, ArchiveInfo };
 
-class TRunFrame {
+class TRunFrame
+{
 public:
     // Opens the log as LogFileMode asks; a log that cannot be opened passes on.
     TRunFrame(TTessarnPro &engine, TRunKind kind);

@@ -82,8 +82,7 @@ bool MatchesSelection(const std::string &pattern, const std::string &path, bool 
 TMaskLine SplitRecursiveMarker(const std::string &line)
 {
     const std::string text = TrimRight(line);
-    if (text.size() < 2 || text[text.size() - 2] != '/' ||
-        (text.back() != 'S' && text.back() != 's'))
+    if (text.size() < 2 || text[text.size() - 2] != '/' || (text.back() != 'S' && text.back() != 's'))
         return {text, false};
     const std::string before = text.substr(0, text.size() - 2);
     if (!before.empty() && std::isspace(static_cast<unsigned char>(before.back())))

@@ -25,7 +25,8 @@ bool MatchesSelection(const std::string &pattern, const std::string &path, bool 
 // The marker is "/S" (any case) at the end of the line after a blank, or
 // directly after a name part holding a wildcard ("/data/*.*/S"); a path that
 // merely ends in a folder or file called "s" ("/srv/data/s") is no marker.
-struct TMaskLine {
+struct TMaskLine
+{
     std::string mask;
     bool recursive = false;
 };

@@ -47,7 +47,7 @@ std::time_t FromLocalTm(std::tm tm)
 bool BrokenDownOleDate(TDateTime date, std::tm &tm)
 {
     constexpr double FirstDay = -657434.0; // 0100-01-01
-    constexpr double LastDay = 2958466.0;  // 10000-01-01
+    constexpr double LastDay = 2958466.0; // 10000-01-01
     if (!(date >= FirstDay && date < LastDay))
         return false;
     const std::time_t asUtc = std::time_t(std::llround((date - OleUnixEpochDays) * SecondsPerDay));
@@ -86,7 +86,9 @@ std::uint32_t FileCrc32(const std::string &name)
     // the scan must not stall the run.
     const TFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     std::uint32_t crc = Crc32Start;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return crc;
     unsigned char buffer[65536];
@@ -141,7 +143,9 @@ int DeleteFilesByMask(const std::string &mask)
         if (::fnmatch(pattern.c_str(), entry->d_name, 0) != 0)
             continue;
         const std::string path = folder + entry->d_name;
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         ++found;
@@ -172,7 +176,9 @@ void SetFileDosDate(const std::string &name, std::uint32_t dosDateTime)
 
 std::uint32_t GetFileDosDate(const std::string &name)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(name.c_str(), &info) != 0)
         return 0;
     return DosDateTimeFromUnix(info.st_mtim.tv_sec);
@@ -222,7 +228,9 @@ bool ForceDirectories(const std::string &folder, unsigned mode)
         if (at == std::string::npos)
             break;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -254,10 +262,10 @@ std::uint32_t DosDateTimeFromUnix(std::time_t t)
     localtime_r(&t, &tm);
     if (tm.tm_year < 80 || tm.tm_year > 80 + 127)
         return 0xFFFFFFFFu;
-    const std::uint32_t date = std::uint32_t(tm.tm_year - 80) << 9 | std::uint32_t(tm.tm_mon + 1) << 5 |
-                               std::uint32_t(tm.tm_mday);
-    const std::uint32_t time = std::uint32_t(tm.tm_hour) << 11 | std::uint32_t(tm.tm_min) << 5 |
-                               std::uint32_t(tm.tm_sec / 2);
+    const std::uint32_t date =
+        std::uint32_t(tm.tm_year - 80) << 9 | std::uint32_t(tm.tm_mon + 1) << 5 | std::uint32_t(tm.tm_mday);
+    const std::uint32_t time =
+        std::uint32_t(tm.tm_hour) << 11 | std::uint32_t(tm.tm_min) << 5 | std::uint32_t(tm.tm_sec / 2);
     return date << 16 | time;
 }
 

@@ -108,9 +108,9 @@ int TOrm_FTP::OpenSocket(int port)
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_);
     const timeval limit{static_cast<time_t>(seconds.count()),
                         static_cast<suseconds_t>((timeout_ - seconds).count() * 1000)};
-    if (!connected || ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
-        ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+    if (!connected || ::fcntl(socket, F_SETFL, ::fcntl(socket, F_GETFL) & ~O_NONBLOCK) != 0
+        || ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0
+        || ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
         ::close(socket);
         return -1;
     }

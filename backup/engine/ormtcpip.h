@@ -19,12 +19,14 @@
 #include <stdexcept>
 #include <string>
 
-class TOrmFTPException : public std::runtime_error {
+class TOrmFTPException : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class TOrm_FTP {
+class TOrm_FTP
+{
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{30000};
     static constexpr std::size_t MaxReplyLine = 8192;
@@ -40,8 +42,8 @@ public:
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
     // Control connection and log-in; raises TOrmFTPException.
-    void ConnectServer(const std::string &host, const std::string &userName,
-                       const std::string &password, int port);
+    void ConnectServer(const std::string &host, const std::string &userName, const std::string &password,
+                       int port);
     // Starts an upload: the data connection is open and the server waits for data.
     void StoreFile(const std::string &name);
     // Starts a download of a file stored under the same name by StoreFile.

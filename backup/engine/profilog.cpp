@@ -28,7 +28,9 @@ void CopyLines(std::FILE *from, std::FILE *to, std::int32_t lines)
 
 } // namespace
 
-TLogFile::TLogFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TLogFile::TLogFile(std::string fileName)
+    : fileName_(std::move(fileName))
+{ }
 
 TLogFile::~TLogFile()
 {

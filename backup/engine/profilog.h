@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-class TLogFile {
+class TLogFile
+{
 public:
     explicit TLogFile(std::string fileName);
     // Completes the file (held-back lines go after the inserted ones).

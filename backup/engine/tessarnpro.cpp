@@ -29,10 +29,19 @@ std::string FormatPrompt(const std::string &format, std::int32_t disk, const std
             continue;
         }
         switch (format[++i]) {
-        case 'd': text += std::to_string(disk); break;
-        case 's': text += drive; break;
-        case '%': text += '%'; break;
-        default: text += '%'; text += format[i]; break;
+        case 'd':
+            text += std::to_string(disk);
+            break;
+        case 's':
+            text += drive;
+            break;
+        case '%':
+            text += '%';
+            break;
+        default:
+            text += '%';
+            text += format[i];
+            break;
         }
     }
     return text;
@@ -44,13 +53,17 @@ int TTessarnPro::OpenRegularFile(const std::string &path)
 {
     // Non-blocking, so that a FIFO found under an archived name cannot stall the run.
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return file.Release();
 }
 
-TTessarnPro::TTessarnPro() : Messages{DefaultDiskPrompt} {}
+TTessarnPro::TTessarnPro()
+    : Messages{DefaultDiskPrompt}
+{ }
 
 TTessarnPro::~TTessarnPro() = default;
 
@@ -90,7 +103,8 @@ void TTessarnPro::LogLine(const std::string &text)
         log_->WriteLine(EscapeControlCharacters(text));
 }
 
-void TTessarnPro::NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text)
+void TTessarnPro::NoteFailure(const std::string &path, TFileFailure reason, int error,
+                              const std::string &text)
 {
     failedFiles_.push_back({path, reason, error});
     statistic_.FilesFailed = std::int32_t(failedFiles_.size());
@@ -114,11 +128,12 @@ TReaction TTessarnPro::AskNextDisk(std::int32_t n)
 void TTessarnPro::WaitForFirstVolume()
 {
     const auto slash = ArchiveBaseName.rfind('/');
-    const std::string name = AddTrailingBackslash(BackupDestination) +
-                             ArchiveBaseName.substr(slash == std::string::npos ? 0 : slash + 1) +
-                             ".001";
+    const std::string name = AddTrailingBackslash(BackupDestination)
+        + ArchiveBaseName.substr(slash == std::string::npos ? 0 : slash + 1) + ".001";
     for (;;) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::stat(name.c_str(), &info) == 0)
             return;
         if (AskNextDisk(1) != AW_IGNORE)
@@ -137,7 +152,9 @@ int TTessarnPro::CompareFiles(const std::string &first, const std::string &secon
         return 2;
     const int a = fileA.get(), b = fileB.get();
     int result = 0;
-    struct stat sa {}, sb {};
+    struct stat sa
+    {
+    }, sb{};
     if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) {
         result = 4;
     } else if (sa.st_size != sb.st_size) {

@@ -39,7 +39,8 @@ enum TRestoreMode : std::uint8_t { RM_All, RM_Newer, RM_NewerAndNew };
 enum TWarningType : std::uint8_t { MissingDir, PathTooLong, SpecialFile, NoRoomForPrevious };
 
 // Byte counters are 64-bit so archives beyond 2 GiB count correctly.
-struct TBackupStatistic {
+struct TBackupStatistic
+{
     std::int32_t Percent = 0;
     std::int64_t TotalBytes = 0;
     std::int64_t BytesRead = 0;
@@ -55,25 +56,27 @@ struct TBackupStatistic {
 
 // Why a file of a run was not backed up, restored or verified whole.
 enum class TFileFailure : std::uint8_t {
-    CannotOpen,         // missing, locked or not readable at backup
-    CannotRead,         // a read failed, or the file changed while it was read
-    PathTooLong,        // the path does not fit the archive's field
-    SpecialFile,        // a FIFO, socket or device
+    CannotOpen, // missing, locked or not readable at backup
+    CannotRead, // a read failed, or the file changed while it was read
+    PathTooLong, // the path does not fit the archive's field
+    SpecialFile, // a FIFO, socket or device
     OutsideDestination, // the archived path would lead outside the destination
-    LinkInDestination,  // a folder on the way below the destination is a link
-    CannotWrite,        // the restored or extracted copy could not be written
-    Damaged,            // the extracted bytes differ from the entry's size or CRC
-    Missing,            // verify: the file on disk is missing or locked
-    Differs,            // verify: the file on disk differs from the archive
+    LinkInDestination, // a folder on the way below the destination is a link
+    CannotWrite, // the restored or extracted copy could not be written
+    Damaged, // the extracted bytes differ from the entry's size or CRC
+    Missing, // verify: the file on disk is missing or locked
+    Differs, // verify: the file on disk differs from the archive
 };
 
-struct TFailedFile {
+struct TFailedFile
+{
     std::string Path;
     TFileFailure Reason;
     int Error = 0; // errno where the system gave one
 };
 
-struct TFTPConnection {
+struct TFTPConnection
+{
     std::string HostName;
     std::int32_t Port = 0;
     std::string UserName;
@@ -84,8 +87,7 @@ using TScanEvent = std::function<void(const std::string &DirName, TReaction &Rea
 using TAskFileReaction = std::function<void(const std::string &FileName, TReaction &Reaction)>;
 using TWarningEvent =
     std::function<void(TWarningType TypeOfWarning, const std::string &AtFile, TReaction &Reaction)>;
-using TBLockStatEvent =
-    std::function<void(const std::string &Name, std::int64_t Done, std::int64_t Total)>;
+using TBLockStatEvent = std::function<void(const std::string &Name, std::int64_t Done, std::int64_t Total)>;
 using TStatisticEvent = std::function<void(TBackupStatistic &StatData, bool &CancelOperation)>;
 using TNextDiskEvent = std::function<void(std::int32_t DiskNo, TReaction &Reaction)>;
 // Shows the default disk prompt (Messages line 0 formatted) with OK and Abort;
@@ -95,7 +97,8 @@ using TDiskPromptEvent = std::function<TReaction(const std::string &Prompt)>;
 // One object per run: its properties stay grouped by the step they configure
 // (log, encryption, selection, destination, restore), not sorted by size.
 // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
-class TTessarnPro {
+class TTessarnPro
+{
 public:
     TTessarnPro();
     ~TTessarnPro();

@@ -6,7 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-class ETsn_Error : public std::runtime_error {
+class ETsn_Error : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
     // The run result this exception turns into (ErrorText gives its text).
@@ -15,11 +16,12 @@ public:
 
 // Name is the name of the class declared: it cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define TSN_DECLARE_ERROR(Name, code)                       \
-    class Name : public ETsn_Error {                        \
-    public:                                                 \
-        using ETsn_Error::ETsn_Error;                       \
-        int Code() const override { return code; }          \
+#define TSN_DECLARE_ERROR(Name, code)                                                                        \
+    class Name : public ETsn_Error                                                                           \
+    {                                                                                                        \
+    public:                                                                                                  \
+        using ETsn_Error::ETsn_Error;                                                                        \
+        int Code() const override { return code; }                                                           \
     };
 // NOLINTEND(bugprone-macro-parentheses)
 

@@ -21,8 +21,12 @@ constexpr std::uint8_t Immediate = 0x01;
 // A 6-byte command whose bytes 2 to 4 carry a count, most significant first.
 std::array<std::uint8_t, 6> countCommand(std::uint8_t opcode, std::uint8_t byte1, std::uint32_t count)
 {
-    return {opcode, byte1, static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 8),
-            static_cast<std::uint8_t>(count), 0};
+    return {opcode,
+            byte1,
+            static_cast<std::uint8_t>(count >> 16),
+            static_cast<std::uint8_t>(count >> 8),
+            static_cast<std::uint8_t>(count),
+            0};
 }
 
 } // namespace
@@ -31,11 +35,11 @@ std::array<std::uint8_t, 6> countCommand(std::uint8_t opcode, std::uint8_t byte1
 
 TASPI32::TASPI32(MessageHook processMessages)
     : TASPI32(scsi::AspiLibrary::load(), std::move(processMessages))
-{
-}
+{ }
 
 TASPI32::TASPI32(std::unique_ptr<scsi::AspiLibrary> library, MessageHook processMessages)
-    : library_(std::move(library)), processMessages_(std::move(processMessages))
+    : library_(std::move(library))
+    , processMessages_(std::move(processMessages))
 {
     if (!library_)
         throw TASPIException("ASPI-Driver DLL (wnaspi32.dll) not found");
@@ -106,13 +110,11 @@ int TASPI32::FindTapeTarget()
 
 TSCSITape::TSCSITape(TASPI32::MessageHook processMessages)
     : driver_(std::make_unique<TASPI32>(std::move(processMessages)))
-{
-}
+{ }
 
 TSCSITape::TSCSITape(std::unique_ptr<TASPI32> driver)
     : driver_(std::move(driver))
-{
-}
+{ }
 
 TSCSITape::~TSCSITape()
 {
@@ -152,8 +154,8 @@ int TSCSITape::ReadTapeBlock(void *area, int length, int &count)
 {
     int status;
     do {
-        status = Send(countCommand(Read6, FixedBlocks, 1), area, static_cast<std::uint32_t>(length),
-                      SCSI_DIR_IN);
+        status =
+            Send(countCommand(Read6, FixedBlocks, 1), area, static_cast<std::uint32_t>(length), SCSI_DIR_IN);
     } while (status == SCSI_STATUS_FILEMARK);
     count = status == SCSI_STATUS_OK ? length : 0;
     return status;
@@ -176,7 +178,15 @@ int TSCSITape::SetTapeBlockSize(int length)
     if (target_ < 0 || length <= 0 || length > 0xFFFFFF)
         return -1;
     const auto value = static_cast<std::uint32_t>(length);
-    std::uint8_t parameters[12] = {0, 0, 0x10, 8, 0, 0, 0, 0, 0,
+    std::uint8_t parameters[12] = {0,
+                                   0,
+                                   0x10,
+                                   8,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
                                    static_cast<std::uint8_t>(value >> 16),
                                    static_cast<std::uint8_t>(value >> 8),
                                    static_cast<std::uint8_t>(value)};

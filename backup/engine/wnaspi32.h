@@ -17,7 +17,8 @@ namespace scsi {
 class AspiLibrary;
 }
 
-class TASPIException : public std::runtime_error {
+class TASPIException : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -35,7 +36,8 @@ inline constexpr int SCSI_STATUS_ABORTED = 8;
 inline constexpr int SCSI_STATUS_FAILED = 9;
 inline constexpr int SCSI_STATUS_FILEMARK = 0x80;
 
-class TASPI32 {
+class TASPI32
+{
 public:
     using MessageHook = std::function<void()>;
 
@@ -66,7 +68,8 @@ private:
     int hostAdapterCount_ = 0;
 };
 
-class TSCSITape {
+class TSCSITape
+{
 public:
     explicit TSCSITape(TASPI32::MessageHook processMessages = {});
     explicit TSCSITape(std::unique_ptr<TASPI32> driver);

@@ -23,6 +23,7 @@ TArchiveLocation ReadArchiveLocation(const TArchiveSourceControls &source)
     location.Password = source.PasswordEdit->text().toStdString();
     location.Tape = source.TapeCheck->isChecked();
     location.Ftp = source.FtpCheck->isChecked();
-    location.Connection = ReadFtpConnection(source.HostEdit, source.PortEdit, source.UserEdit, source.FtpPasswordEdit);
+    location.Connection =
+        ReadFtpConnection(source.HostEdit, source.PortEdit, source.UserEdit, source.FtpPasswordEdit);
     return location;
 }

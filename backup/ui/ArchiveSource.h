@@ -11,8 +11,8 @@ class QPushButton;
 
 struct TArchiveSourceControls
 {
-    QLineEdit *SetEdit;      // path of the first volume (".001")
-    QPushButton *SetButton;  // opens the path picker for SetEdit
+    QLineEdit *SetEdit; // path of the first volume (".001")
+    QPushButton *SetButton; // opens the path picker for SetEdit
     QLineEdit *PasswordEdit; // encryption key; empty: not encrypted
     QCheckBox *TapeCheck;
     QCheckBox *FtpCheck;

@@ -113,7 +113,8 @@ QString TArchiveTree::GetNodePath(const QTreeWidgetItem *node) const
 {
     QString path = node->text(0);
     for (const QTreeWidgetItem *up = node->parent(); up; up = up->parent())
-        path.prepend(up->data(0, KindRole).toInt() == ImgDrive ? QStringLiteral("/") : up->text(0) + QLatin1Char('/'));
+        path.prepend(up->data(0, KindRole).toInt() == ImgDrive ? QStringLiteral("/")
+                                                               : up->text(0) + QLatin1Char('/'));
     return path;
 }
 

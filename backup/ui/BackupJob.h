@@ -16,7 +16,7 @@ enum class TOperation : quint8 { Backup = 0, Restore = 1, Verify = 2 };
 // The archive a restore or verify reads.
 struct TArchiveLocation
 {
-    std::string SetPath;  // first volume ("/media/pen/Backup.001"); unused on tape
+    std::string SetPath; // first volume ("/media/pen/Backup.001"); unused on tape
     std::string Password; // empty: not encrypted
     bool Tape = false;
     bool Ftp = false;

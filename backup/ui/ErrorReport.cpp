@@ -8,8 +8,7 @@
 
 TUserError::TUserError(const QString &text)
     : std::runtime_error(text.toStdString())
-{
-}
+{ }
 
 QString TUserError::text() const
 {

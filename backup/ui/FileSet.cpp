@@ -27,9 +27,9 @@ struct TBoolKey
 
 // The options of section How, in the order they are written and read.
 const TBoolKey HowOptions[] = {
-    {"BackupOpenFiles", &TFileSet::OpenFiles}, {"SkipLocks", &TFileSet::SkipLocks},
+    {"BackupOpenFiles", &TFileSet::OpenFiles},     {"SkipLocks", &TFileSet::SkipLocks},
     {"BackupHiddenFiles", &TFileSet::HiddenFiles}, {"EraseTarget", &TFileSet::EraseTarget},
-    {"Encryption", &TFileSet::Encryption}, {"Verify", &TFileSet::Verify},
+    {"Encryption", &TFileSet::Encryption},         {"Verify", &TFileSet::Verify},
     {"CreateLog", &TFileSet::CreateLog},
 };
 
@@ -52,8 +52,7 @@ void saveEntries(IniFile &file, const QString &section, const QStringList &entri
 
 TFileSetModule::TFileSetModule(QWidget *dialogParent)
     : m_parent(dialogParent)
-{
-}
+{ }
 
 std::optional<TFileSet> TFileSetModule::LoadFileSet(const QString &fileName)
 {
@@ -95,8 +94,8 @@ void TFileSetModule::SaveFileSet(const QString &fileName, const TFileSet &set)
 {
     QString name = fileName;
     if (name.isEmpty()) {
-        QFileDialog SaveDialog(m_parent, QStringLiteral("Gravar Configurações de Backup"), QStringLiteral("Untitled.SET"),
-                               QString::fromLatin1(DialogFilter));
+        QFileDialog SaveDialog(m_parent, QStringLiteral("Gravar Configurações de Backup"),
+                               QStringLiteral("Untitled.SET"), QString::fromLatin1(DialogFilter));
         SaveDialog.setObjectName(QStringLiteral("SaveDialog"));
         SaveDialog.setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog.setDefaultSuffix(QStringLiteral("SET"));

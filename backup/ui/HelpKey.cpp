@@ -15,8 +15,7 @@
 THelpKeyHandler::THelpKeyHandler(const QString &helpFile, QObject *parent)
     : QObject(parent)
     , m_helpFile(helpFile)
-{
-}
+{ }
 
 void THelpKeyHandler::Install(const QString &helpFile)
 {

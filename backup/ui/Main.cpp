@@ -36,7 +36,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-
 TMainForm *MainForm = nullptr;
 
 namespace {
@@ -71,7 +70,8 @@ void setFieldEnabled(QWidget *field, bool enabled)
 {
     field->setEnabled(enabled);
     QPalette colours = field->palette();
-    colours.setColor(QPalette::Base, QApplication::palette().color(enabled ? QPalette::Base : QPalette::Button));
+    colours.setColor(QPalette::Base,
+                     QApplication::palette().color(enabled ? QPalette::Base : QPalette::Button));
     field->setPalette(colours);
 }
 
@@ -167,7 +167,8 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     VerifyNotebook->setCurrentIndex(0);
     MainPageChange();
     if (!arguments.isEmpty())
-        RunFileSetCommand([&](TFileSetModule &module) { ShowLoadedFileSet(module.LoadFileSet(arguments.first())); });
+        RunFileSetCommand(
+            [&](TFileSetModule &module) { ShowLoadedFileSet(module.LoadFileSet(arguments.first())); });
     else
         RefreshWizard();
     NextButton->setFocus();
@@ -192,9 +193,10 @@ void TMainForm::buildForm()
         font.setPointSize(font.pointSize() + 2);
         title->setFont(font);
     }
-    for (QLineEdit *field : {backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword,
-                             restorehostname, restoreport, restoreusername, restoreftppassword, verifyhostname,
-                             verifyport, verifyusername, verifyftppassword, BackupSpecialDateEdit, BackupPasswordEdit})
+    for (QLineEdit *field :
+         {backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword, restorehostname,
+          restoreport, restoreusername, restoreftppassword, verifyhostname, verifyport, verifyusername,
+          verifyftppassword, BackupSpecialDateEdit, BackupPasswordEdit})
         setFieldEnabled(field, false);
     paintButtonFace(RestoreCommentEdit);
     paintButtonFace(VerifyCommentEdit);
@@ -210,10 +212,12 @@ void TMainForm::connectHandlers()
     connect(PreviousButton, &QPushButton::clicked, this, &TMainForm::PreviousNextClick);
     connect(NextButton, &QPushButton::clicked, this, &TMainForm::PreviousNextClick);
     connect(BackupIncludeAddButton, &QPushButton::clicked, this, &TMainForm::BackupIncludeAddButtonClick);
-    connect(BackupIncludeRemoveButton, &QPushButton::clicked, this, &TMainForm::BackupIncludeRemoveButtonClick);
+    connect(BackupIncludeRemoveButton, &QPushButton::clicked, this,
+            &TMainForm::BackupIncludeRemoveButtonClick);
     connect(BackupIncludeClearButton, &QPushButton::clicked, this, &TMainForm::BackupIncludeClearButtonClick);
     connect(BackupExcludeAddButton, &QPushButton::clicked, this, &TMainForm::BackupExcludeAddButtonClick);
-    connect(BackupExcludeRemoveButton, &QPushButton::clicked, this, &TMainForm::BackupExcludeRemoveButtonClick);
+    connect(BackupExcludeRemoveButton, &QPushButton::clicked, this,
+            &TMainForm::BackupExcludeRemoveButtonClick);
     connect(BackupExcludeClearButton, &QPushButton::clicked, this, &TMainForm::BackupExcludeClearButtonClick);
     for (QTreeWidget *list : {BackupIncludeTree, BackupExcludeTree}) {
         connect(list, &QTreeWidget::currentItemChanged, this, &TMainForm::RefreshWizard);
@@ -247,10 +251,12 @@ void TMainForm::WriteRegistryPath()
     const QString key = QStringLiteral("Software\\Velkor\\") + VersionInfo().InternalName;
     try {
         QDir().mkpath(QFileInfo(RegistryFilePath()).path());
-        IniFile(RegistryFilePath()).writeString(key, QStringLiteral("Path"), QCoreApplication::applicationFilePath());
+        IniFile(RegistryFilePath())
+            .writeString(key, QStringLiteral("Path"), QCoreApplication::applicationFilePath());
     } catch (const IniError &) {
         QMessageBox::critical(this, windowTitle(),
-                              QStringLiteral("Unable to open/create registry key:\nHKEY_CURRENT_USER\\") + key);
+                              QStringLiteral("Unable to open/create registry key:\nHKEY_CURRENT_USER\\")
+                                  + key);
     }
 }
 
@@ -264,18 +270,24 @@ void TMainForm::setVisible(bool visible)
 TOperation TMainForm::ActiveOperation() const
 {
     switch (MainPage->currentIndex()) {
-    case 1: return TOperation::Restore;
-    case 2: return TOperation::Verify;
-    default: return TOperation::Backup;
+    case 1:
+        return TOperation::Restore;
+    case 2:
+        return TOperation::Verify;
+    default:
+        return TOperation::Backup;
     }
 }
 
 QStackedWidget *TMainForm::ActiveNotebook() const
 {
     switch (ActiveOperation()) {
-    case TOperation::Restore: return RestoreNotebook;
-    case TOperation::Verify: return VerifyNotebook;
-    case TOperation::Backup: break;
+    case TOperation::Restore:
+        return RestoreNotebook;
+    case TOperation::Verify:
+        return VerifyNotebook;
+    case TOperation::Backup:
+        break;
     }
     return BackupNotebook;
 }
@@ -391,7 +403,8 @@ bool TMainForm::ValidatePage()
     } else if (pageName == QLatin1String("RestoreHow")) {
         trim(RestorePasswordEdit);
         trim(RestoreLocationEdit);
-        return folderAccepted(RestoreLocationEdit, QStringLiteral("Local para restauração de Backup necessário."));
+        return folderAccepted(RestoreLocationEdit,
+                              QStringLiteral("Local para restauração de Backup necessário."));
     } else if (pageName == QLatin1String("VerifyWhat")) {
         trim(VerifySetEdit);
         if (VerifySetEdit->isEnabled()) {
@@ -408,10 +421,11 @@ bool TMainForm::ValidatePage()
 TArchiveSourceControls TMainForm::ArchiveSource(TOperation operation) const
 {
     if (operation == TOperation::Restore)
-        return {RestoreSetEdit, RestoreSetButton, RestorePasswordEdit, RestoreFromTapeCheck, RestoreFromFTPCheck,
-                restorehostname, restoreport, restoreusername, restoreftppassword};
-    return {VerifySetEdit, VerifySetButton, VerifyPasswordEdit, VerifyTapeCheck, verifyftpcheck,
-            verifyhostname, verifyport, verifyusername, verifyftppassword};
+        return {RestoreSetEdit,       RestoreSetButton,    RestorePasswordEdit,
+                RestoreFromTapeCheck, RestoreFromFTPCheck, restorehostname,
+                restoreport,          restoreusername,     restoreftppassword};
+    return {VerifySetEdit,  VerifySetButton, VerifyPasswordEdit, VerifyTapeCheck,  verifyftpcheck,
+            verifyhostname, verifyport,      verifyusername,     verifyftppassword};
 }
 
 bool TMainForm::ReadArchiveContents()
@@ -452,7 +466,8 @@ bool TMainForm::ReadArchiveContents()
         const QString where = source.TapeCheck->isChecked() ? QStringLiteral(".") : QStringLiteral(" for,\n");
         QMessageBox::critical(this, windowTitle(),
                               QStringLiteral("Não foi possível recuperar informações de Backup") + where
-                                  + source.SetEdit->text() + QStringLiteral("\n\n") + PortugueseErrorText(code));
+                                  + source.SetEdit->text() + QStringLiteral("\n\n")
+                                  + PortugueseErrorText(code));
         return false;
     }
     // An encrypted archive read without a password would only give garbage:
@@ -460,8 +475,8 @@ bool TMainForm::ReadArchiveContents()
     if (engine.ArchiveEncrypted() && source.PasswordEdit->text().isEmpty()) {
         bool given = false;
         const QString password = QInputDialog::getText(
-            this, windowTitle(), QStringLiteral("Este Backup foi encriptado. Digite a senha:"), QLineEdit::Password,
-            QString(), &given);
+            this, windowTitle(), QStringLiteral("Este Backup foi encriptado. Digite a senha:"),
+            QLineEdit::Password, QString(), &given);
         if (!given || password.isEmpty()) {
             source.PasswordEdit->setFocus();
             return false;
@@ -469,7 +484,8 @@ bool TMainForm::ReadArchiveContents()
         source.PasswordEdit->setText(password);
     }
     const QFileInfo firstVolume(source.SetEdit->text());
-    const QDateTime created = firstVolume.isFile() ? firstVolume.lastModified() : QDateTime::currentDateTime();
+    const QDateTime created =
+        firstVolume.isFile() ? firstVolume.lastModified() : QDateTime::currentDateTime();
     const QString dateText = QStringLiteral("Criado: ") + ShowUserDate(created);
     (restoreTab ? RestoreCommentEdit : VerifyCommentEdit)->setText(QString::fromStdString(engine.Comment));
     (restoreTab ? RestoreDateLabel : VerifyDateLabel)->setText(dateText);
@@ -520,7 +536,8 @@ TBackupJob TMainForm::CurrentJob() const
         job.KeepArchiveFlags = BackupKeepArchiveFlagsCheck->isChecked();
         job.ToTape = BackupToTapeCheck->isChecked();
         job.ToFtp = backupToFTPCheck->isChecked();
-        job.Ftp = ReadFtpConnection(backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword);
+        job.Ftp =
+            ReadFtpConnection(backuphostnameedit, backupftpportnumber, backupftpusername, backupftppassword);
         break;
     case TOperation::Restore:
         job.CreateLog = RestoreCreateLogCheck->isChecked();
@@ -562,7 +579,8 @@ void TMainForm::AddListEntryFromPicker(QTreeWidget *list)
         return;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         if (list->topLevelItem(i)->text(0) == result) {
-            QMessageBox::critical(this, windowTitle(), QStringLiteral("Seleção duplicada de arquivos não é permitida."));
+            QMessageBox::critical(this, windowTitle(),
+                                  QStringLiteral("Seleção duplicada de arquivos não é permitida."));
             return;
         }
     }
@@ -586,12 +604,30 @@ void TMainForm::ClearEntries(QTreeWidget *list)
     RefreshWizard();
 }
 
-void TMainForm::BackupIncludeAddButtonClick() { AddListEntryFromPicker(BackupIncludeTree); }
-void TMainForm::BackupIncludeRemoveButtonClick() { RemoveSelectedEntry(BackupIncludeTree); }
-void TMainForm::BackupIncludeClearButtonClick() { ClearEntries(BackupIncludeTree); }
-void TMainForm::BackupExcludeAddButtonClick() { AddListEntryFromPicker(BackupExcludeTree); }
-void TMainForm::BackupExcludeRemoveButtonClick() { RemoveSelectedEntry(BackupExcludeTree); }
-void TMainForm::BackupExcludeClearButtonClick() { ClearEntries(BackupExcludeTree); }
+void TMainForm::BackupIncludeAddButtonClick()
+{
+    AddListEntryFromPicker(BackupIncludeTree);
+}
+void TMainForm::BackupIncludeRemoveButtonClick()
+{
+    RemoveSelectedEntry(BackupIncludeTree);
+}
+void TMainForm::BackupIncludeClearButtonClick()
+{
+    ClearEntries(BackupIncludeTree);
+}
+void TMainForm::BackupExcludeAddButtonClick()
+{
+    AddListEntryFromPicker(BackupExcludeTree);
+}
+void TMainForm::BackupExcludeRemoveButtonClick()
+{
+    RemoveSelectedEntry(BackupExcludeTree);
+}
+void TMainForm::BackupExcludeClearButtonClick()
+{
+    ClearEntries(BackupExcludeTree);
+}
 
 void TMainForm::FillFromPicker(QLineEdit *field, TSelectionMode mode)
 {
@@ -601,10 +637,22 @@ void TMainForm::FillFromPicker(QLineEdit *field, TSelectionMode mode)
     RefreshWizard();
 }
 
-void TMainForm::BackupLocationButtonClick() { FillFromPicker(BackupLocationEdit, TSelectionMode::BackupTarget); }
-void TMainForm::RestoreSetButtonClick() { FillFromPicker(RestoreSetEdit, TSelectionMode::Archive); }
-void TMainForm::RestoreLocationButtonClick() { FillFromPicker(RestoreLocationEdit, TSelectionMode::RestoreTarget); }
-void TMainForm::VerifySetButtonClick() { FillFromPicker(VerifySetEdit, TSelectionMode::Archive); }
+void TMainForm::BackupLocationButtonClick()
+{
+    FillFromPicker(BackupLocationEdit, TSelectionMode::BackupTarget);
+}
+void TMainForm::RestoreSetButtonClick()
+{
+    FillFromPicker(RestoreSetEdit, TSelectionMode::Archive);
+}
+void TMainForm::RestoreLocationButtonClick()
+{
+    FillFromPicker(RestoreLocationEdit, TSelectionMode::RestoreTarget);
+}
+void TMainForm::VerifySetButtonClick()
+{
+    FillFromPicker(VerifySetEdit, TSelectionMode::Archive);
+}
 
 void TMainForm::BackupToTapeCheckClick()
 {
@@ -664,10 +712,22 @@ void sourceFtpBoxChanged(const TArchiveSourceControls &source)
 
 } // namespace
 
-void TMainForm::RestoreFromTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(TOperation::Restore)); }
-void TMainForm::RestoreFromFTPCheckClick() { sourceFtpBoxChanged(ArchiveSource(TOperation::Restore)); }
-void TMainForm::VerifyTapeCheckClick() { sourceTapeBoxChanged(ArchiveSource(TOperation::Verify)); }
-void TMainForm::verifyftpcheckClick() { sourceFtpBoxChanged(ArchiveSource(TOperation::Verify)); }
+void TMainForm::RestoreFromTapeCheckClick()
+{
+    sourceTapeBoxChanged(ArchiveSource(TOperation::Restore));
+}
+void TMainForm::RestoreFromFTPCheckClick()
+{
+    sourceFtpBoxChanged(ArchiveSource(TOperation::Restore));
+}
+void TMainForm::VerifyTapeCheckClick()
+{
+    sourceTapeBoxChanged(ArchiveSource(TOperation::Verify));
+}
+void TMainForm::verifyftpcheckClick()
+{
+    sourceFtpBoxChanged(ArchiveSource(TOperation::Verify));
+}
 
 void TMainForm::RestoreToOriginalCheckClick()
 {
@@ -719,7 +779,8 @@ TFileSet TMainForm::BackupFileSet() const
 // the order that lets each box's handler enable the fields after it.
 void TMainForm::ShowFileSet(const TFileSet &set)
 {
-    for (const auto &[list, entries] : {std::pair{BackupIncludeTree, &set.Include}, {BackupExcludeTree, &set.Exclude}}) {
+    for (const auto &[list, entries] :
+         {std::pair{BackupIncludeTree, &set.Include}, {BackupExcludeTree, &set.Exclude}}) {
         for (const QString &entry : *entries)
             AddListEntry(list, entry, pictureForLoadedEntry(entry));
         if (list->topLevelItemCount() > 0)

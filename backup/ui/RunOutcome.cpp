@@ -14,24 +14,43 @@ constexpr std::size_t ListedFailures = 10;
 QString PortugueseErrorText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("Erro devido a parametros de valores ilegais.");
-    case 2: return QStringLiteral("Erro devido ao disco estar cheio.");
-    case 3: return QStringLiteral("Erro interno na compressão de dados.");
-    case 4: return QStringLiteral("Erro devido um arquivo estar aberto por outro processo/programa.");
-    case 5: return QStringLiteral("Erro durante a leitura de arquivo.");
-    case 6: return QStringLiteral("Erro durante gravação de dados para o arquivo de Backup.");
-    case 7: return QStringLiteral("Erro criando o arquivo de Backup.");
-    case 8: return QStringLiteral("Erro porque o arquivo de Backup não contém um header válido ou provavelmente está danificado.");
-    case 9: return QStringLiteral("Erro durante a leitura de arquivo de Backup.");
-    case 10: return QStringLiteral("Erro usando o dispositivo de fita (tape).");
-    case 11: return QStringLiteral("Erro durante a criação de arquivo temporário.");
-    case 12: return QStringLiteral("Abortado por requisição do usuário.");
-    case 13: return QStringLiteral("Falha ao detectar tipo de mídia.");
-    case 14: return QStringLiteral("Senha utilizada deve ter ao menos 8 characteres");
-    case 15: return QStringLiteral("Falha ao conectar/gravar no servidor FTP");
-    case 98: return QStringLiteral("Erro durante a verificação de arquivos.");
-    case 99: return QStringLiteral("Outro erro sem razão específica.");
-    default: return QStringLiteral("Outro erro (Código ") + QString::number(code) + QStringLiteral(").");
+    case 1:
+        return QStringLiteral("Erro devido a parametros de valores ilegais.");
+    case 2:
+        return QStringLiteral("Erro devido ao disco estar cheio.");
+    case 3:
+        return QStringLiteral("Erro interno na compressão de dados.");
+    case 4:
+        return QStringLiteral("Erro devido um arquivo estar aberto por outro processo/programa.");
+    case 5:
+        return QStringLiteral("Erro durante a leitura de arquivo.");
+    case 6:
+        return QStringLiteral("Erro durante gravação de dados para o arquivo de Backup.");
+    case 7:
+        return QStringLiteral("Erro criando o arquivo de Backup.");
+    case 8:
+        return QStringLiteral(
+            "Erro porque o arquivo de Backup não contém um header válido ou provavelmente está danificado.");
+    case 9:
+        return QStringLiteral("Erro durante a leitura de arquivo de Backup.");
+    case 10:
+        return QStringLiteral("Erro usando o dispositivo de fita (tape).");
+    case 11:
+        return QStringLiteral("Erro durante a criação de arquivo temporário.");
+    case 12:
+        return QStringLiteral("Abortado por requisição do usuário.");
+    case 13:
+        return QStringLiteral("Falha ao detectar tipo de mídia.");
+    case 14:
+        return QStringLiteral("Senha utilizada deve ter ao menos 8 characteres");
+    case 15:
+        return QStringLiteral("Falha ao conectar/gravar no servidor FTP");
+    case 98:
+        return QStringLiteral("Erro durante a verificação de arquivos.");
+    case 99:
+        return QStringLiteral("Outro erro sem razão específica.");
+    default:
+        return QStringLiteral("Outro erro (Código ") + QString::number(code) + QStringLiteral(").");
     }
 }
 
@@ -41,29 +60,45 @@ QString FailureReasonText(const TFailedFile &failure)
     case TFileFailure::CannotOpen:
         switch (failure.Error) {
         case EACCES:
-        case EPERM: return QStringLiteral("sem permissão de leitura");
-        case ENOENT: return QStringLiteral("não existe mais");
-        case EWOULDBLOCK: return QStringLiteral("em uso por outro programa");
-        default: return QStringLiteral("não pôde ser aberto");
+        case EPERM:
+            return QStringLiteral("sem permissão de leitura");
+        case ENOENT:
+            return QStringLiteral("não existe mais");
+        case EWOULDBLOCK:
+            return QStringLiteral("em uso por outro programa");
+        default:
+            return QStringLiteral("não pôde ser aberto");
         }
-    case TFileFailure::CannotRead: return QStringLiteral("não pôde ser lido por inteiro (erro ou alteração durante o Backup)");
-    case TFileFailure::PathTooLong: return QStringLiteral("caminho longo demais para o arquivo de Backup");
-    case TFileFailure::SpecialFile: return QStringLiteral("não é um arquivo comum");
-    case TFileFailure::OutsideDestination: return QStringLiteral("o caminho levaria para fora do destino");
-    case TFileFailure::LinkInDestination: return QStringLiteral("uma pasta no caminho é um link");
+    case TFileFailure::CannotRead:
+        return QStringLiteral("não pôde ser lido por inteiro (erro ou alteração durante o Backup)");
+    case TFileFailure::PathTooLong:
+        return QStringLiteral("caminho longo demais para o arquivo de Backup");
+    case TFileFailure::SpecialFile:
+        return QStringLiteral("não é um arquivo comum");
+    case TFileFailure::OutsideDestination:
+        return QStringLiteral("o caminho levaria para fora do destino");
+    case TFileFailure::LinkInDestination:
+        return QStringLiteral("uma pasta no caminho é um link");
     case TFileFailure::CannotWrite:
         switch (failure.Error) {
         case EACCES:
-        case EPERM: return QStringLiteral("sem permissão de escrita no destino");
-        case EROFS: return QStringLiteral("o destino é somente leitura");
+        case EPERM:
+            return QStringLiteral("sem permissão de escrita no destino");
+        case EROFS:
+            return QStringLiteral("o destino é somente leitura");
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return QStringLiteral("disco cheio");
-        default: return QStringLiteral("não pôde ser gravado");
+        case EFBIG:
+            return QStringLiteral("disco cheio");
+        default:
+            return QStringLiteral("não pôde ser gravado");
         }
-    case TFileFailure::Damaged: return QStringLiteral("dados danificados no Backup ou senha errada");
-    case TFileFailure::Missing: return QStringLiteral("ausente ou bloqueado no disco");
-    case TFileFailure::Differs: return QStringLiteral("difere do arquivo no Backup");
+    case TFileFailure::Damaged:
+        return QStringLiteral("dados danificados no Backup ou senha errada");
+    case TFileFailure::Missing:
+        return QStringLiteral("ausente ou bloqueado no disco");
+    case TFileFailure::Differs:
+        return QStringLiteral("difere do arquivo no Backup");
     }
     return QStringLiteral("erro");
 }
@@ -81,8 +116,8 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
         // A block that does not inflate in an encrypted archive is, almost
         // always, a wrong password.
         outcome.details = resultCode == 3 && encrypted
-                              ? QStringLiteral("Os dados não puderam ser descompactados: a senha provavelmente está errada.")
-                              : PortugueseErrorText(resultCode);
+            ? QStringLiteral("Os dados não puderam ser descompactados: a senha provavelmente está errada.")
+            : PortugueseErrorText(resultCode);
         if (resultCode == 0)
             outcome.details.clear();
         return outcome;
@@ -93,13 +128,13 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
     }
     outcome.kind = TRunOutcome::Kind::CompletedWithErrors;
     outcome.status = name + QStringLiteral("completada com ") + QString::number(failed.size())
-                     + QStringLiteral(" erro(s). Veja o registro.");
+        + QStringLiteral(" erro(s). Veja o registro.");
     QStringList lines;
     for (std::size_t i = 0; i < failed.size() && i < ListedFailures; ++i)
         lines << QString::fromStdString(failed[i].Path) + QStringLiteral(": ") + FailureReasonText(failed[i]);
     if (failed.size() > ListedFailures)
         lines << QStringLiteral("... e mais ") + QString::number(failed.size() - ListedFailures)
-                     + QStringLiteral(" arquivo(s).");
+                + QStringLiteral(" arquivo(s).");
     outcome.details = lines.join(QLatin1Char('\n'));
     return outcome;
 }

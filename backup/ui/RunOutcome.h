@@ -12,7 +12,7 @@
 
 struct TRunOutcome
 {
-    QString status;  // the status bar's line and the message box's first line
+    QString status; // the status bar's line and the message box's first line
     QString details; // the result code's text, or the files that failed
     enum class Kind { Completed, CompletedWithErrors, Failed } kind = Kind::Completed;
 };

@@ -84,8 +84,7 @@ QStringList MountedDriveRoots()
             continue;
         const bool disk = volume.device().startsWith("/dev/");
         const bool removableMountPoint = root.startsWith(QLatin1String("/media/"))
-                                         || root.startsWith(QLatin1String("/mnt/"))
-                                         || root.startsWith(QLatin1String("/run/media/"));
+            || root.startsWith(QLatin1String("/mnt/")) || root.startsWith(QLatin1String("/run/media/"));
         if (disk || removableMountPoint)
             roots << root;
     }
@@ -235,8 +234,8 @@ void TSelectionForm::fillDirectoryTree()
     if (!parent)
         return;
     const QDir current(m_directory);
-    for (const QString &name : current.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                 QDir::Name)) {
+    for (const QString &name :
+         current.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         auto *item = new QTreeWidgetItem(parent);
         item->setText(0, name);
         item->setData(0, PathRole, WithTrailingSlash(m_directory) + name);
@@ -334,7 +333,8 @@ void TSelectionForm::OKButtonClick()
         }
         break;
     case TSelectionMode::Files: {
-        const bool recurse = !IncludeCheck->isHidden() && IncludeCheck->isEnabled() && IncludeCheck->isChecked();
+        const bool recurse =
+            !IncludeCheck->isHidden() && IncludeCheck->isEnabled() && IncludeCheck->isChecked();
         if (!FindFilesRecursiveWithCursor(FolderPart(selection), NamePart(selection), recurse)) {
             QMessageBox::critical(this, windowTitle(), QStringLiteral("Arquivo(s) não achado(s)."));
             return;
@@ -374,10 +374,10 @@ bool CheckDirectoryOrCreate(const QString &path)
     if (DirectoryOrDriveExists(path))
         return true;
     const QString caption = ActiveWindowCaption();
-    const auto answer = QMessageBox::question(
-        QApplication::activeWindow(), caption,
-        QStringLiteral("Diretório não existe !\n\n") + path + QStringLiteral("\n\nVocê gostaria de criá-lo ?"),
-        QMessageBox::Yes | QMessageBox::No);
+    const auto answer = QMessageBox::question(QApplication::activeWindow(), caption,
+                                              QStringLiteral("Diretório não existe !\n\n") + path
+                                                  + QStringLiteral("\n\nVocê gostaria de criá-lo ?"),
+                                              QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
     QDir().mkpath(path);
@@ -398,8 +398,8 @@ bool FindFilesRecursive(const QString &folder, const QString &mask, bool recurse
     if (!recurse)
         return false;
     // Linked folders are not followed: a link back up the tree would never end.
-    for (const QString &name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
-                                             | QDir::System | QDir::NoSymLinks)) {
+    for (const QString &name :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         if (FindFilesRecursiveWithCursor(WithTrailingSlash(folder) + name + QLatin1Char('/'), mask, true))
             return true;
     }

@@ -9,9 +9,9 @@
 #include <QString>
 
 enum class TSelectionMode : unsigned char {
-    Archive = 0,       // first volume of an archive (restore and verify)
-    Files = 1,         // files or a mask, optionally with sub-folders
-    BackupTarget = 2,  // destination folder of a backup
+    Archive = 0, // first volume of an archive (restore and verify)
+    Files = 1, // files or a mask, optionally with sub-folders
+    BackupTarget = 2, // destination folder of a backup
     RestoreTarget = 3, // folder a restore writes into
 };
 

@@ -76,8 +76,8 @@ QPixmap SplashPicture()
     title.setItalic(true);
     painter.setFont(title);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(CreditsLeft, 20, PictureWidth - CreditsLeft - 10, 60), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("TesDemo"));
+    painter.drawText(QRect(CreditsLeft, 20, PictureWidth - CreditsLeft - 10, 60),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("TesDemo"));
     return picture;
 }
 

@@ -43,7 +43,8 @@ QString byteCount(std::int64_t n)
 } // namespace
 
 TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint)
     , Job(job)
     , m_owner(owner)
 {
@@ -60,7 +61,8 @@ TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
     Tessarn.EncryptData = false;
     Tessarn.CompressData = CDM_NoCompression;
     Tessarn.RunInBackground = true;
-    Tessarn.Messages = {"Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing"};
+    Tessarn.Messages = {
+        "Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing"};
     Tessarn.RecurseSubDir = false;
     Tessarn.BackupHiddenSysFiles = false;
     Tessarn.BackupOpenFiles = true;
@@ -127,9 +129,12 @@ void TStatusForm::showEvent(QShowEvent *event)
 QString TStatusForm::runCaption() const
 {
     switch (Job.Operation) {
-    case TOperation::Restore: return QStringLiteral("Status da Restauração");
-    case TOperation::Verify: return QStringLiteral("Status da Verificação");
-    case TOperation::Backup: break;
+    case TOperation::Restore:
+        return QStringLiteral("Status da Restauração");
+    case TOperation::Verify:
+        return QStringLiteral("Status da Verificação");
+    case TOperation::Backup:
+        break;
     }
     return QStringLiteral("Status do Backup ");
 }
@@ -146,9 +151,15 @@ void TStatusForm::FormActivate()
     // properly, so the window can be closed and the main window comes back.
     try {
         switch (Job.Operation) {
-        case TOperation::Restore: RunRestore(); break;
-        case TOperation::Verify: RunVerify(); break;
-        case TOperation::Backup: RunBackup(); break;
+        case TOperation::Restore:
+            RunRestore();
+            break;
+        case TOperation::Verify:
+            RunVerify();
+            break;
+        case TOperation::Backup:
+            RunBackup();
+            break;
         }
     } catch (const std::exception &error) {
         ShowStandardError(QString::fromStdString(error.what()));
@@ -160,7 +171,8 @@ void TStatusForm::FormActivate()
 QString TStatusForm::logFileName(const char *operation) const
 {
     return ProgramDataFolder() + QLatin1String(operation)
-           + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy hh-mm-ss")) + QStringLiteral(".LOG");
+        + QDateTime::currentDateTime().toString(QStringLiteral("MM-dd-yyyy hh-mm-ss"))
+        + QStringLiteral(".LOG");
 }
 
 // Every run writes its log, so the reasons of a failure are never lost; the
@@ -284,7 +296,8 @@ void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
     CurrentDirectoryLabel->setText(FolderPart(current));
     CurrentFileLabel->setText(NamePart(current));
 
-    const std::int64_t processed = Job.Operation == TOperation::Restore ? statistic.BytesWritten : statistic.BytesRead;
+    const std::int64_t processed =
+        Job.Operation == TOperation::Restore ? statistic.BytesWritten : statistic.BytesRead;
     BytesProcessedLabel->setText(byteCount(processed));
     std::int64_t remaining = statistic.TotalBytes - processed;
     if (remaining < 0 || statistic.Percent == 100)
@@ -304,8 +317,8 @@ void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
         SpeedLabel->setText(QStringLiteral("0/min"));
     }
     const double ratio = statistic.BytesWritten != 0
-                             ? static_cast<double>(statistic.BytesRead) / static_cast<double>(statistic.BytesWritten)
-                             : 0.0;
+        ? static_cast<double>(statistic.BytesRead) / static_cast<double>(statistic.BytesWritten)
+        : 0.0;
     CompressionLabel->setText(QStringLiteral("1:") + QString::asprintf("%3.1f", ratio));
     ProgressBar->setValue(statistic.Percent);
     PercentLabel->setText(QString::number(statistic.Percent) + QLatin1Char('%'));
@@ -323,13 +336,13 @@ void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
     DisksLabel->setText(QString::number(diskNo));
     repaint();
     const QString medium = Tessarn.BackupToTape ? QStringLiteral("tape") : QStringLiteral("disco");
-    QString prompt = QStringLiteral("Por favor, insira ") + medium + QLatin1Char(' ') + QString::number(diskNo)
-                     + QLatin1Char('.');
+    QString prompt = QStringLiteral("Por favor, insira ") + medium + QLatin1Char(' ')
+        + QString::number(diskNo) + QLatin1Char('.');
     // A removable disk is written where it is mounted: say where that is.
     if (!Tessarn.BackupToTape && !Tessarn.BackupToFTP)
         prompt += QStringLiteral("\n\n") + QString::fromStdString(Tessarn.BackupDestination);
-    const auto answer = QMessageBox::information(this, m_owner->windowTitle(), prompt,
-                                                 QMessageBox::Ok | QMessageBox::Cancel);
+    const auto answer =
+        QMessageBox::information(this, m_owner->windowTitle(), prompt, QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) {
         reaction = AW_ABORT;
         AbortRequested = true;
@@ -344,7 +357,8 @@ void TStatusForm::TessarnWarning(TWarningType type, const std::string &atFile, T
         return;
     const auto answer = QMessageBox::question(
         this, m_owner->windowTitle(),
-        QStringLiteral("O disco está cheio e ainda guarda o Backup anterior em\n") + QString::fromStdString(atFile)
+        QStringLiteral("O disco está cheio e ainda guarda o Backup anterior em\n")
+            + QString::fromStdString(atFile)
             + QStringLiteral("\n\nSim: apagar o Backup anterior deste disco e continuar nele.\n"
                              "Não: manter o Backup anterior e continuar em outro disco."),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
@@ -379,8 +393,8 @@ void TStatusForm::askAboutFile(const QString &question, const std::string &fileN
 
 void TStatusForm::FinishOperation()
 {
-    const TRunOutcome outcome = DescribeRun(Job.Operation, ResultCode,
-                                            AbortRequested, Tessarn.EncryptData, Tessarn.FailedFiles());
+    const TRunOutcome outcome =
+        DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.EncryptData, Tessarn.FailedFiles());
     const QString logFile = QString::fromStdString(Tessarn.LogFileName);
     if (outcome.kind == TRunOutcome::Kind::Completed && !keepLog_)
         QFile::remove(logFile);
@@ -393,12 +407,19 @@ void TStatusForm::FinishOperation()
     setWindowTitle(runCaption());
 
     StatusBar->showMessage(outcome.status);
-    const QString text = outcome.details.isEmpty() ? outcome.status
-                                                   : outcome.status + QStringLiteral("\n\n") + outcome.details;
+    const QString text = outcome.details.isEmpty()
+        ? outcome.status
+        : outcome.status + QStringLiteral("\n\n") + outcome.details;
     switch (outcome.kind) {
-    case TRunOutcome::Kind::Failed: QMessageBox::critical(this, windowTitle(), text); break;
-    case TRunOutcome::Kind::CompletedWithErrors: QMessageBox::warning(this, windowTitle(), text); break;
-    case TRunOutcome::Kind::Completed: QMessageBox::information(this, windowTitle(), text); break;
+    case TRunOutcome::Kind::Failed:
+        QMessageBox::critical(this, windowTitle(), text);
+        break;
+    case TRunOutcome::Kind::CompletedWithErrors:
+        QMessageBox::warning(this, windowTitle(), text);
+        break;
+    case TRunOutcome::Kind::Completed:
+        QMessageBox::information(this, windowTitle(), text);
+        break;
     }
     Finished = true;
 }

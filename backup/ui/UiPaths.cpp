@@ -10,8 +10,8 @@ QString DefaultBackupLocation()
 
 QString ProgramDataFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/TesDemo/");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TesDemo/");
     QDir().mkpath(folder);
     return folder;
 }
@@ -19,7 +19,7 @@ QString ProgramDataFolder()
 QString RegistryFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Velkor/registry.ini");
+        + QStringLiteral("/Velkor/registry.ini");
 }
 
 QString WithTrailingSlash(const QString &path)

@@ -4,8 +4,9 @@
 #include <QPushButton>
 
 TViewLogForm::TViewLogForm(const QString &logFileName, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                  | Qt::WindowCloseButtonHint)
     , m_logFileName(logFileName)
 {
     setupUi(this);

@@ -62,7 +62,9 @@ bool ReadKeyFile(const std::string &name, std::string &key)
 
 bool IsRegularFile(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

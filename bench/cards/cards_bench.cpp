@@ -60,9 +60,11 @@ void createChurch(const QString &home, const QStringList &photos)
         Dataset member(&db);
         member.setSql(QStringLiteral(
             "INSERT INTO TBL_MEMBROS (ID, NOME, TRATAMENTO, MINISTERIO, FOTO, DATA_NASC, RG, CPF, CAMPO15) "
-            "VALUES (:ID, :NOME, 1, 1, :FOTO, '1975-06-15', '12.345.678-9', '123.456.789-00', '2027-12-31')"));
+            "VALUES (:ID, :NOME, 1, 1, :FOTO, '1975-06-15', '12.345.678-9', '123.456.789-00', "
+            "'2027-12-31')"));
         Dataset queue(&db);
-        queue.setSql(QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) VALUES (:ID, :NOME, 'IRMÃO')"));
+        queue.setSql(
+            QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) VALUES (:ID, :NOME, 'IRMÃO')"));
         for (int i = 0; i < photos.size(); ++i) {
             const QString nome = QStringLiteral("MEMBRO NÚMERO %1 DA SILVA").arg(i + 1);
             member.setParam(QStringLiteral("ID"), i + 1);
@@ -137,7 +139,7 @@ int main(int argc, char **argv)
                 firstPage, firstPage / decode);
     std::printf("  whole PDF                                  %7.3f s   %.2fx baseline   (goal < 5 s)\n",
                 wholePdf, wholePdf / decode);
-    std::printf("  resident memory after drawing page %d / %d / %d: %ld / %ld / %ld MiB\n", marks[0], marks[1],
-                marks[2], rss.value(0) / 1024, rss.value(1) / 1024, rss.value(2) / 1024);
+    std::printf("  resident memory after drawing page %d / %d / %d: %ld / %ld / %ld MiB\n", marks[0],
+                marks[1], marks[2], rss.value(0) / 1024, rss.value(1) / 1024, rss.value(2) / 1024);
     return 0;
 }

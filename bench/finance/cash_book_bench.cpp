@@ -144,16 +144,19 @@ int main(int argc, char **argv)
         kRuns);
 
     std::printf("cash book, %d entries over ten years, %d congregations\n", entries, kIgrejas);
-    std::printf("  month's search + balance   %8.2f ms  (%d rows, %s; %.1fx the bare sum %.2f ms, which gives %s; "
-                "goal < 100 ms)\n",
-                buscaMs, linhas, qPrintable(LivroCaixa::textoSaldo(saldo)), buscaMs / agregadoMesMs, agregadoMesMs,
-                qPrintable(saldoAgregado.toString()));
-    std::printf("  general report, a year, PDF %7.2f ms  (%.1fx its bare aggregate %.2f ms; goal < 2000 ms)\n", geralMs,
-                geralMs / agregadoAnoMs, agregadoAnoMs);
+    std::printf(
+        "  month's search + balance   %8.2f ms  (%d rows, %s; %.1fx the bare sum %.2f ms, which gives %s; "
+        "goal < 100 ms)\n",
+        buscaMs, linhas, qPrintable(LivroCaixa::textoSaldo(saldo)), buscaMs / agregadoMesMs, agregadoMesMs,
+        qPrintable(saldoAgregado.toString()));
+    std::printf(
+        "  general report, a year, PDF %7.2f ms  (%.1fx its bare aggregate %.2f ms; goal < 2000 ms)\n",
+        geralMs, geralMs / agregadoAnoMs, agregadoAnoMs);
     std::printf(
         "  plans: search: %s\n         general: %s\n",
         qPrintable(plan(dm.ADOConexao, LivroCaixa::sqlBusca(),
                         {{"wdataini", "'2026-03-01'"}, {"wdatafim", "'2026-03-31~'"}, {"widigreja", "1"}})),
-        qPrintable(plan(dm.ADOConexao, geral.sql(), {{"wdataini", "'2025-01-01'"}, {"wdatafim", "'2025-12-31~'"}})));
+        qPrintable(
+            plan(dm.ADOConexao, geral.sql(), {{"wdataini", "'2025-01-01'"}, {"wdatafim", "'2025-12-31~'"}})));
     return saldo == saldoAgregado ? 0 : 1;
 }

@@ -41,12 +41,14 @@
 
 namespace {
 
-const char *const kFirst[] = {"JOSÉ", "JOÃO", "MARIA", "ANA", "ANTÔNIO", "FRANCISCA", "LUÍS", "CONCEIÇÃO", "PAULO",
-                              "LÚCIA", "CARLOS", "MÁRCIA", "PEDRO", "ÂNGELA", "SEBASTIÃO", "RAIMUNDA", "ÉLCIO",
-                              "BEATRIZ", "INÊS", "GONÇALO", "TERESA", "VITÓRIA", "CAIO", "OTÁVIO"};
-const char *const kLast[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "LIMA", "PEREIRA", "FERREIRA", "COSTA",
-                             "RODRIGUES", "ALMEIDA", "NASCIMENTO", "ARAÚJO", "MELO", "BARBOSA", "CONCEIÇÃO",
-                             "GONÇALVES", "ROCHA", "DIAS", "MONTEIRO", "ASSUNÇÃO", "BRANDÃO", "FALCÃO"};
+const char *const kFirst[] = {"JOSÉ",  "JOÃO",      "MARIA",     "ANA",      "ANTÔNIO", "FRANCISCA",
+                              "LUÍS",  "CONCEIÇÃO", "PAULO",     "LÚCIA",    "CARLOS",  "MÁRCIA",
+                              "PEDRO", "ÂNGELA",    "SEBASTIÃO", "RAIMUNDA", "ÉLCIO",   "BEATRIZ",
+                              "INÊS",  "GONÇALO",   "TERESA",    "VITÓRIA",  "CAIO",    "OTÁVIO"};
+const char *const kLast[] = {"SILVA",    "SANTOS",   "OLIVEIRA",  "SOUZA",     "LIMA",       "PEREIRA",
+                             "FERREIRA", "COSTA",    "RODRIGUES", "ALMEIDA",   "NASCIMENTO", "ARAÚJO",
+                             "MELO",     "BARBOSA",  "CONCEIÇÃO", "GONÇALVES", "ROCHA",      "DIAS",
+                             "MONTEIRO", "ASSUNÇÃO", "BRANDÃO",   "FALCÃO"};
 
 using bench::elapsedMs;
 
@@ -57,9 +59,10 @@ void generate(Database &db, int members, const QString &photos)
     picture.save(photos + QStringLiteral("/foto.jpg"));
     QSqlQuery insert(db.connection());
     db.transaction();
-    insert.prepare(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, TELEFONE1, "
-                                  "CELULAR, DATA_NASC, FOTO, ATIVO, MINISTERIO, OBS) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?)"));
+    insert.prepare(
+        QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, TELEFONE1, "
+                       "CELULAR, DATA_NASC, FOTO, ATIVO, MINISTERIO, OBS) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?)"));
     QRandomGenerator random(12345);
     for (int id = 1; id <= members; ++id) {
         const QString name = QStringLiteral("%1 %2 %3")
@@ -72,11 +75,14 @@ void generate(Database &db, int members, const QString &photos)
         insert.addBindValue(QStringLiteral("CENTRO"));
         insert.addBindValue(QStringLiteral("SÃO PAULO"));
         insert.addBindValue(QStringLiteral("SP"));
-        insert.addBindValue(QStringLiteral("(11) 3%1").arg(random.bounded(10000000), 7, 10, QLatin1Char('0')));
-        insert.addBindValue(QStringLiteral("(11) 9%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0')));
-        insert.addBindValue(random.bounded(20) == 0 ? QVariant()
-                                                    : QVariant(QDate(1930, 1, 1).addDays(random.bounded(30000))
-                                                                   .toString(Qt::ISODate)));
+        insert.addBindValue(
+            QStringLiteral("(11) 3%1").arg(random.bounded(10000000), 7, 10, QLatin1Char('0')));
+        insert.addBindValue(
+            QStringLiteral("(11) 9%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0')));
+        insert.addBindValue(
+            random.bounded(20) == 0
+                ? QVariant()
+                : QVariant(QDate(1930, 1, 1).addDays(random.bounded(30000)).toString(Qt::ISODate)));
         insert.addBindValue(random.bounded(10) == 0 ? QVariant(QStringLiteral("foto.jpg")) : QVariant());
         insert.addBindValue(QStringLiteral("Membro gerado para medir o cadastro."));
         if (!insert.exec())
@@ -93,7 +99,8 @@ double baseline(Database &db)
     QElapsedTimer clock;
     clock.start();
     sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT * FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR", -1, &statement, nullptr);
+    sqlite3_prepare_v2(handle, "SELECT * FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR", -1, &statement,
+                       nullptr);
     long bytes = 0;
     while (sqlite3_step(statement) == SQLITE_ROW)
         for (int i = 0; i < sqlite3_column_count(statement); ++i)
@@ -209,8 +216,8 @@ int main(int argc, char **argv)
     window->show();
     QApplication::processEvents();
     const double opened = elapsedMs(clock);
-    std::printf("open the register until the first member shows:        %8.1f ms  (%.2f x baseline)  [%s]\n", opened,
-                opened / base, qPrintable(window->windowTitle()));
+    std::printf("open the register until the first member shows:        %8.1f ms  (%.2f x baseline)  [%s]\n",
+                opened, opened / base, qPrintable(window->windowTitle()));
 
     auto *search = window->findChild<QLineEdit *>(QStringLiteral("Localiza"));
     window->findChild<QTabWidget *>(QStringLiteral("Outros"))->setCurrentIndex(3);
@@ -252,11 +259,14 @@ int main(int argc, char **argv)
         std::printf("          its first page now (C API, %3d rows):          %8.1f ms  (%.3f x)\n", rows,
                     took, took / before);
     }
-    std::printf("search per keystroke, prefix \"MARIA\" (slowest key):     %8.1f ms\n", typeAndTime("rbBusca0", QStringLiteral("MARIA")));
-    std::printf("search per keystroke, contains \"SILVA\" (slowest key):   %8.1f ms\n", typeAndTime("rbBusca1", QStringLiteral("SILVA")));
+    std::printf("search per keystroke, prefix \"MARIA\" (slowest key):     %8.1f ms\n",
+                typeAndTime("rbBusca0", QStringLiteral("MARIA")));
+    std::printf("search per keystroke, contains \"SILVA\" (slowest key):   %8.1f ms\n",
+                typeAndTime("rbBusca1", QStringLiteral("SILVA")));
     std::printf("search per keystroke, contains \"XYZW\" (no member has it): %5.1f ms\n",
                 typeAndTime("rbBusca1", QStringLiteral("XYZW")));
-    std::printf("search per keystroke, code \"54321\" (slowest key):       %8.1f ms\n", typeAndTime("rbBusca2", QStringLiteral("54321")));
+    std::printf("search per keystroke, code \"54321\" (slowest key):       %8.1f ms\n",
+                typeAndTime("rbBusca2", QStringLiteral("54321")));
 
     // Scrolling to the end of the grid reads the next page; the tenth costs
     // what the first does.

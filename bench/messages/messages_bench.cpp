@@ -65,7 +65,8 @@ qint64 runLoopUntil(const bool &done)
 // per-recipient signal `each` moves a progress bar; its final signal `done`
 // gives the results, whose failures `failed(result)` tells apart.
 template<class Sender, class Each, class Done, class Failed>
-Measure runSender(Sender &sender, Each each, Done done, Failed failed, int total, const std::function<void()> &start)
+Measure runSender(Sender &sender, Each each, Done done, Failed failed, int total,
+                  const std::function<void()> &start)
 {
     QProgressBar progress;
     progress.setRange(0, total);
@@ -124,7 +125,8 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-Measure mailBareCurl(int port, const QString &caFile, const MailMessage &message, const QList<MailAddress> &to)
+Measure mailBareCurl(int port, const QString &caFile, const MailMessage &message,
+                     const QList<MailAddress> &to)
 {
     Measure m;
     CURL *curl = curl_easy_init();
@@ -198,17 +200,19 @@ void report(const char *what, int n, const Measure &ours, const Measure &bare)
 {
     const double oursRate = n / ours.seconds;
     const double bareRate = n / bare.seconds;
-    std::printf("%-5s window senders %8.1f msg/s (%6.2f s, %d failed)   bare libcurl %8.1f msg/s (%6.2f s, %d failed)"
-                "   ratio %.2fx   longest GUI-thread gap %lld ms\n",
-                what, oursRate, ours.seconds, ours.failures, bareRate, bare.seconds, bare.failures,
-                oursRate / bareRate, static_cast<long long>(ours.longestGapMs));
+    std::printf(
+        "%-5s window senders %8.1f msg/s (%6.2f s, %d failed)   bare libcurl %8.1f msg/s (%6.2f s, %d failed)"
+        "   ratio %.2fx   longest GUI-thread gap %lld ms\n",
+        what, oursRate, ours.seconds, ours.failures, bareRate, bare.seconds, bare.failures,
+        oursRate / bareRate, static_cast<long long>(ours.longestGapMs));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     if (qEnvironmentVariableIsEmpty("VESMAR_SOURCE_DIR"))
         qputenv("VESMAR_SOURCE_DIR", VESMAR_SOURCE_TREE);
     QApplication app(argc, argv);
@@ -220,8 +224,8 @@ int main(int argc, char **argv)
         qFatal("openssl could not make the test certificate");
     QTemporaryDir spool;
     PeerProcess smtp(QStringLiteral("smtp_server.py"),
-                     {"--spool", spool.path(), "--mode", "starttls", "--cert", certificate.certificateFile(), "--key",
-                      certificate.keyFile(), "--user", kUser, "--password", kPassword});
+                     {"--spool", spool.path(), "--mode", "starttls", "--cert", certificate.certificateFile(),
+                      "--key", certificate.keyFile(), "--user", kUser, "--password", kPassword});
     PeerProcess gateway(QStringLiteral("http_server.py"), {});
     if (smtp.port() == 0 || gateway.port() == 0)
         qFatal("the local SMTP server or gateway did not start");
@@ -232,9 +236,10 @@ int main(int argc, char **argv)
         to.append({QStringLiteral("Membro %1").arg(i), QStringLiteral("membro%1@igreja.org").arg(i)});
         members.append({QStringLiteral("Membro %1").arg(i), QStringLiteral("(11) 9%1").arg(10000000 + i)});
     }
-    const MailMessage message{{QStringLiteral("Secretaria da Igreja"), QStringLiteral("secretaria@igreja.org")},
-                              QStringLiteral("Reunião de oração"),
-                              QStringLiteral("Sábado às 19h, no templo.\nTragam um amigo.")};
+    const MailMessage message{
+        {QStringLiteral("Secretaria da Igreja"), QStringLiteral("secretaria@igreja.org")},
+        QStringLiteral("Reunião de oração"),
+        QStringLiteral("Sábado às 19h, no templo.\nTragam um amigo.")};
     SmtpServer server;
     server.host = QStringLiteral("127.0.0.1");
     server.port = smtp.port();
@@ -243,8 +248,9 @@ int main(int argc, char **argv)
     server.password = kPassword;
     server.caFile = certificate.certificateFile();
     const QList<HttpRequest> requests =
-        PedidoSms::monta(QStringLiteral("http://127.0.0.1:%1/gateway").arg(gateway.port()), QStringLiteral("igreja"),
-                         QStringLiteral("token&1"), QStringLiteral("Olá, irmãos! Culto às 19h."), members)
+        PedidoSms::monta(QStringLiteral("http://127.0.0.1:%1/gateway").arg(gateway.port()),
+                         QStringLiteral("igreja"), QStringLiteral("token&1"),
+                         QStringLiteral("Olá, irmãos! Culto às 19h."), members)
             .pedidos;
 
     std::printf("%d recipients, peers on 127.0.0.1 (aiosmtpd STARTTLS + login; Python HTTP gateway)\n", n);
@@ -256,7 +262,9 @@ int main(int argc, char **argv)
     // work weighs on both sides alike.
     Measure bareMail, oursMail, bareKept, bareFresh, oursSms;
     for (int round = 0; round < 2; ++round) {
-        const auto keep = [round](Measure &best, const Measure &m) { best = round == 0 ? m : faster(best, m); };
+        const auto keep = [round](Measure &best, const Measure &m) {
+            best = round == 0 ? m : faster(best, m);
+        };
         keep(bareMail, mailBareCurl(smtp.port(), certificate.certificateFile(), message, to));
         keep(oursMail, mailThroughWorker(server, message, to));
         // The better of the two ways a bare loop may go: one kept-alive

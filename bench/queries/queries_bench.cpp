@@ -44,8 +44,9 @@ constexpr int kIgrejas = 5;
 constexpr int kGrupos = 10;
 constexpr int kTratamentos = 6;
 constexpr int kRuns = 7; // of each search
-const char *const kBairros[] = {"CENTRO", "SÃO JOSÉ", "Jardim São Paulo", "VILA NOVA", "Boa Vista", "CONCEIÇÃO",
-                                "Santa Inês", "LAGOA", "Alto da Glória", "PRAIA"};
+const char *const kBairros[] = {"CENTRO",         "SÃO JOSÉ",  "Jardim São Paulo", "VILA NOVA",
+                                "Boa Vista",      "CONCEIÇÃO", "Santa Inês",       "LAGOA",
+                                "Alto da Glória", "PRAIA"};
 const char *const kEstados[] = {"CASADO", "SOLTEIRO", "VIÚVO", "DIVORCIADO"};
 
 QVariant dataAleatoria(QRandomGenerator &random, int anoInicial, int anoFinal, int chanceDeFaltar)
@@ -58,45 +59,46 @@ QVariant dataAleatoria(QRandomGenerator &random, int anoInicial, int anoFinal, i
 
 void createChurch(const QString &home, int members)
 {
-    bench::installChurch(
-        home, [&](Database &db) {
-            Dataset insert(&db);
-            db.transaction();
-            const auto nomes = [&](const char *sql, int quantos, const char *prefixo) {
-                insert.setSql(QString::fromLatin1(sql));
-                for (int i = 1; i <= quantos; ++i) {
-                    insert.setParam("ID", 100 + i);
-                    insert.setParam("NOME", QString::fromUtf8(prefixo) + QString::number(i));
-                    insert.execSQL();
-                }
-            };
-            nomes("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)", kIgrejas, "CONGREGAÇÃO ");
-            nomes("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (:ID, :NOME)", kGrupos, "GRUPO ");
-            nomes("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (:ID, :NOME)", kTratamentos, "IRMÃO ");
-            insert.setSql("INSERT INTO TBL_MEMBROS (NOME, ENDERECO, BAIRRO, CIDADE, TELEFONE1, CELULAR, ATIVO, GRUPO, "
-                          "MINISTERIO, TRATAMENTO, ESTADO_CIVIL, DATA_NASC, DATA_BATISMO, DATA_ADMISSAO, "
-                          "DATA_CASAMENTO) VALUES (:NOME, :END, :BAIRRO, 'SÃO PAULO', :TEL, :CEL, :ATIVO, :GRUPO, "
-                          ":IGREJA, :TRAT, :EC, :NASC, :BAT, :ADM, :CAS)");
-            QRandomGenerator random(16);
-            for (int i = 0; i < members; ++i) {
-                insert.setParam("NOME", QString("MEMBRO %1 DA CONCEIÇÃO").arg(random.bounded(1000000), 7, 10, QChar('0')));
-                insert.setParam("END", QString("RUA %1").arg(random.bounded(5000)));
-                insert.setParam("BAIRRO", QString::fromUtf8(kBairros[random.bounded(10)]));
-                insert.setParam("TEL", QString("11 3%1").arg(random.bounded(10000000), 7, 10, QChar('0')));
-                insert.setParam("CEL", QString("11 9%1").arg(random.bounded(100000000), 8, 10, QChar('0')));
-                insert.setParam("ATIVO", random.bounded(10) < 9 ? 1 : 0);
-                insert.setParam("GRUPO", 101 + random.bounded(kGrupos));
-                insert.setParam("IGREJA", 101 + random.bounded(kIgrejas));
-                insert.setParam("TRAT", 101 + random.bounded(kTratamentos));
-                insert.setParam("EC", QString::fromUtf8(kEstados[random.bounded(4)]));
-                insert.setParam("NASC", dataAleatoria(random, 1930, 2015, 5));
-                insert.setParam("BAT", dataAleatoria(random, 1950, 2025, 40));
-                insert.setParam("ADM", dataAleatoria(random, 1960, 2025, 20));
-                insert.setParam("CAS", dataAleatoria(random, 1950, 2025, 50));
+    bench::installChurch(home, [&](Database &db) {
+        Dataset insert(&db);
+        db.transaction();
+        const auto nomes = [&](const char *sql, int quantos, const char *prefixo) {
+            insert.setSql(QString::fromLatin1(sql));
+            for (int i = 1; i <= quantos; ++i) {
+                insert.setParam("ID", 100 + i);
+                insert.setParam("NOME", QString::fromUtf8(prefixo) + QString::number(i));
                 insert.execSQL();
             }
-            db.commit();
-        });
+        };
+        nomes("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)", kIgrejas, "CONGREGAÇÃO ");
+        nomes("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (:ID, :NOME)", kGrupos, "GRUPO ");
+        nomes("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (:ID, :NOME)", kTratamentos, "IRMÃO ");
+        insert.setSql(
+            "INSERT INTO TBL_MEMBROS (NOME, ENDERECO, BAIRRO, CIDADE, TELEFONE1, CELULAR, ATIVO, GRUPO, "
+            "MINISTERIO, TRATAMENTO, ESTADO_CIVIL, DATA_NASC, DATA_BATISMO, DATA_ADMISSAO, "
+            "DATA_CASAMENTO) VALUES (:NOME, :END, :BAIRRO, 'SÃO PAULO', :TEL, :CEL, :ATIVO, :GRUPO, "
+            ":IGREJA, :TRAT, :EC, :NASC, :BAT, :ADM, :CAS)");
+        QRandomGenerator random(16);
+        for (int i = 0; i < members; ++i) {
+            insert.setParam(
+                "NOME", QString("MEMBRO %1 DA CONCEIÇÃO").arg(random.bounded(1000000), 7, 10, QChar('0')));
+            insert.setParam("END", QString("RUA %1").arg(random.bounded(5000)));
+            insert.setParam("BAIRRO", QString::fromUtf8(kBairros[random.bounded(10)]));
+            insert.setParam("TEL", QString("11 3%1").arg(random.bounded(10000000), 7, 10, QChar('0')));
+            insert.setParam("CEL", QString("11 9%1").arg(random.bounded(100000000), 8, 10, QChar('0')));
+            insert.setParam("ATIVO", random.bounded(10) < 9 ? 1 : 0);
+            insert.setParam("GRUPO", 101 + random.bounded(kGrupos));
+            insert.setParam("IGREJA", 101 + random.bounded(kIgrejas));
+            insert.setParam("TRAT", 101 + random.bounded(kTratamentos));
+            insert.setParam("EC", QString::fromUtf8(kEstados[random.bounded(4)]));
+            insert.setParam("NASC", dataAleatoria(random, 1930, 2015, 5));
+            insert.setParam("BAT", dataAleatoria(random, 1950, 2025, 40));
+            insert.setParam("ADM", dataAleatoria(random, 1960, 2025, 20));
+            insert.setParam("CAS", dataAleatoria(random, 1950, 2025, 50));
+            insert.execSQL();
+        }
+        db.commit();
+    });
 }
 
 // The statement prepared and stepped through every row with the C API, each
@@ -263,7 +265,8 @@ int main(int argc, char **argv)
                     linhas == linhasNuas ? "" : "  (row counts differ!)");
     }
     std::printf("  goal: every search and count < 150 ms (the general list holds every active member)\n");
-    for (const char *nome : {"birthdays of March", "baptism month", "neighbourhood \"são\"", "groups: one group"})
+    for (const char *nome :
+         {"birthdays of March", "baptism month", "neighbourhood \"são\"", "groups: one group"})
         for (const auto &b : buscas)
             if (qstrcmp(b.nome, nome) == 0)
                 std::printf("  plan, %s: %s\n", nome, qPrintable(plan(bare, b.busca)));

@@ -29,17 +29,20 @@ namespace {
 // one, with `members` active members of generated Brazilian names and phones.
 void createChurch(const QString &home, int members)
 {
-    static const char *first[] = {"João", "Maria", "José", "Ana", "Antônio", "Francisca", "Álvaro", "Érica",
-                                  "Luís", "Conceição", "Inês", "Sebastião", "Lúcia", "Raimundo", "Cláudia"};
-    static const char *last[] = {"Silva", "Santos", "Oliveira", "Souza", "Araújo", "Simões", "Conceição",
-                                 "Gonçalves", "Pereira", "Lima", "Magalhães", "Fernandes", "Brandão"};
+    static const char *first[] = {"João",      "Maria",     "José",  "Ana",      "Antônio",
+                                  "Francisca", "Álvaro",    "Érica", "Luís",     "Conceição",
+                                  "Inês",      "Sebastião", "Lúcia", "Raimundo", "Cláudia"};
+    static const char *last[] = {"Silva",     "Santos",    "Oliveira",  "Souza",   "Araújo",
+                                 "Simões",    "Conceição", "Gonçalves", "Pereira", "Lima",
+                                 "Magalhães", "Fernandes", "Brandão"};
     bench::installChurch(home, [&](Database &db) {
         Dataset insert(&db);
         insert.setSql("INSERT INTO TBL_MEMBROS (NOME, TELEFONE1, TELEFONE2, CELULAR, ATIVO) "
                       "VALUES (:NOME, :TEL1, :TEL2, :CEL, 1)");
         QRandomGenerator random(42);
         const auto phone = [&random](int digits) {
-            return QString("%1-%2").arg(random.bounded(digits == 8 ? 2000 : 90000, digits == 8 ? 9999 : 99999))
+            return QString("%1-%2")
+                .arg(random.bounded(digits == 8 ? 2000 : 90000, digits == 8 ? 9999 : 99999))
                 .arg(random.bounded(1000, 9999));
         };
         const auto pick = [&random](const auto &names) {
@@ -102,12 +105,14 @@ int main(int argc, char **argv)
         peak = std::max(peak, bench::residentKiB());
     }
 
-    std::printf("phone list, %d members, %d pages (%s)\n", members, pages, firstPage.isNull() ? "no page" : "A4");
+    std::printf("phone list, %d members, %d pages (%s)\n", members, pages,
+                firstPage.isNull() ? "no page" : "A4");
     std::printf("  query alone (baseline)   %8.1f ms\n", queryMs);
     std::printf("  first preview page       %8.1f ms  (%.1fx the query; goal < 300 ms)\n", firstPageMs,
                 firstPageMs / queryMs);
-    std::printf("  whole PDF                %8.1f ms  (%.1fx the query; %.0f pages/s; %lld KiB; goal < 3000 ms)\n",
-                pdfMs, pdfMs / queryMs, pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
+    std::printf(
+        "  whole PDF                %8.1f ms  (%.1fx the query; %.0f pages/s; %lld KiB; goal < 3000 ms)\n",
+        pdfMs, pdfMs / queryMs, pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
     std::printf("  resident memory showing all %d pages: %ld KiB before, %ld KiB peak (+%ld KiB)\n", pages,
                 before, peak, peak - before);
     return 0;

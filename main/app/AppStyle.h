@@ -14,4 +14,4 @@ void loadResources();
 
 void apply(QApplication &app);
 void installPortuguese(QApplication &app);
-}
+} // namespace AppStyle

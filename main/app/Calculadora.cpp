@@ -6,8 +6,8 @@
 QString findDesktopCalculator(const QStringList &searchPath)
 {
     static const char *const candidates[] = {
-        "gnome-calculator", "kcalc", "galculator", "qalculate-gtk", "qalculate-qt",
-        "mate-calc", "speedcrunch", "xcalc",
+        "gnome-calculator", "kcalc",     "galculator",  "qalculate-gtk",
+        "qalculate-qt",     "mate-calc", "speedcrunch", "xcalc",
     };
     for (const char *name : candidates) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name), searchPath);

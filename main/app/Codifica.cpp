@@ -13,7 +13,9 @@ constexpr QLatin1StringView kDadosSection("dados");
 class KeyStream
 {
 public:
-    explicit KeyStream(quint16 key) : m_key(key) {}
+    explicit KeyStream(quint16 key)
+        : m_key(key)
+    { }
 
     quint8 mask() const { return quint8(m_key >> 8); }
     void advance(quint8 output) { m_key = quint16((m_key + output) * kMultiplier + kAddend); }
@@ -50,8 +52,7 @@ quint8 readUnscrambled(const QString &scrambled, qsizetype at, KeyStream &key)
 
 CodificaError::CodificaError(const QString &message)
     : std::runtime_error(message.toStdString())
-{
-}
+{ }
 
 QString CodificaError::message() const
 {

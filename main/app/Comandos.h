@@ -22,10 +22,10 @@ using Opener = std::function<void(QWidget *owner, const UserRights &user)>;
 // to open, and how to open it.
 struct Comando
 {
-    QStringList actions;  // objectName of every QAction that runs it
+    QStringList actions; // objectName of every QAction that runs it
     Right right = Right::None;
-    QString failure;      // empty: the error's own text is shown instead
-    Opener open;          // empty: the window does not exist yet, the command is disabled
+    QString failure; // empty: the error's own text is shown instead
+    Opener open; // empty: the window does not exist yet, the command is disabled
 };
 
 using Comandos = std::vector<Comando>;
@@ -36,8 +36,7 @@ const Comandos &comandos();
 // Creates a fresh `Window` over `owner` at each opening and runs it modally.
 // A window that wants the user's rights takes them as second constructor
 // argument.
-template<typename Window>
-Opener modal()
+template<typename Window> Opener modal()
 {
     return [](QWidget *owner, const UserRights &user) {
         if constexpr (std::is_constructible_v<Window, QWidget *, const UserRights &>) {

@@ -32,7 +32,8 @@ DatabaseFormat churchDatabaseFormat()
 
 QString churchDatabasePath()
 {
-    return IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
+    return IniFile(AppPaths::settingsFile())
+        .readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
 }
 
 bool openChurchDatabaseReadOnly(Database &database, const QString &path)
@@ -43,23 +44,23 @@ bool openChurchDatabaseReadOnly(Database &database, const QString &path)
 namespace {
 
 // Names are sorted the Portuguese way (PTBR), as the users always saw them.
-const QString EntryColumns = QStringLiteral(
-    "SELECT TBL_ENTRADA_SAIDA.ID, TBL_ENTRADA_SAIDA.DATA, TBL_ENTRADA_SAIDA.DESCRICAO, "
-    "TBL_ENTRADA_SAIDA.TIPO, TBL_ENTRADA_SAIDA.IDCATEGORIA, TBL_CATEGORIAS.CATEGORIA, "
-    "TBL_ENTRADA_SAIDA.IDIGREJA, TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.DEBITO, "
-    "TBL_ENTRADA_SAIDA.CREDITO ");
+const QString EntryColumns =
+    QStringLiteral("SELECT TBL_ENTRADA_SAIDA.ID, TBL_ENTRADA_SAIDA.DATA, TBL_ENTRADA_SAIDA.DESCRICAO, "
+                   "TBL_ENTRADA_SAIDA.TIPO, TBL_ENTRADA_SAIDA.IDCATEGORIA, TBL_CATEGORIAS.CATEGORIA, "
+                   "TBL_ENTRADA_SAIDA.IDIGREJA, TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.DEBITO, "
+                   "TBL_ENTRADA_SAIDA.CREDITO ");
 
 const QString EntryJoins = QStringLiteral(
     "FROM (TBL_ENTRADA_SAIDA INNER JOIN TBL_MINISTERIOS ON TBL_ENTRADA_SAIDA.IDIGREJA = TBL_MINISTERIOS.ID) "
     "INNER JOIN TBL_CATEGORIAS ON TBL_ENTRADA_SAIDA.IDCATEGORIA = TBL_CATEGORIAS.ID ");
 
-const QString EntryPeriod = QStringLiteral(
-    "TBL_ENTRADA_SAIDA.DATA >= :wdataini AND TBL_ENTRADA_SAIDA.DATA <= :wdatafim "
-    "AND TBL_ENTRADA_SAIDA.IDIGREJA = :widigreja ");
+const QString EntryPeriod =
+    QStringLiteral("TBL_ENTRADA_SAIDA.DATA >= :wdataini AND TBL_ENTRADA_SAIDA.DATA <= :wdatafim "
+                   "AND TBL_ENTRADA_SAIDA.IDIGREJA = :widigreja ");
 
-const QString MembersWithGroupAndChurch = QStringLiteral(
-    "FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
-    "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
+const QString MembersWithGroupAndChurch =
+    QStringLiteral("FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
+                   "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
 
 } // namespace
 
@@ -71,7 +72,8 @@ QString TDM::memberListSelect()
         "TBL_MEMBROS.COMPLEMENTO, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, TBL_MEMBROS.CELULAR, "
         "TBL_MEMBROS.EMAIL, TBL_MEMBROS.DIZIMISTA, TBL_MEMBROS.VALOR, "
         "TBL_GRUPOS.NOME_GRUPO, TBL_TRATAMENTOS.TRATAMENTO, "
-        "TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.OBS, TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, "
+        "TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.OBS, TBL_MEMBROS.SEXO, "
+        "TBL_MEMBROS.ESTADO_CIVIL, "
         "TBL_MINISTERIOS.MINISTERIO, TBL_PROFISSOES.PROFISSAO, TBL_GRAU_ESCOLARIDADE.GRAU_ESCOLARIDADE, "
         "TBL_MEMBROS.BATIZADO, TBL_MEMBROS.RG, TBL_MEMBROS.CPF, TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, "
         "TBL_MEMBROS.DATA_BATISMO, TBL_MEMBROS.DATA_ADMISSAO, TBL_MEMBROS.VALIDADE_CARTEIRA, "
@@ -91,18 +93,20 @@ TDM::TDM(QObject *parent)
     : QObject(parent)
     // The user's row is found by name only (any case); the password is
     // checked against the stored hash in the program, never in SQL.
-    , ADOQuery_Acesso(makeQuery("ADOQuery_Acesso",
-                                QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER)")))
+    , ADOQuery_Acesso(makeQuery(
+          "ADOQuery_Acesso", QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER)")))
     , ADOTable_Acesso(makeTable("ADOTable_Acesso", QStringLiteral("TBL_ACESSO")))
-    , ADOQuery_Membros(makeQuery("ADOQuery_Membros",
-                                 QStringLiteral("SELECT * FROM TBL_MEMBROS ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
+    , ADOQuery_Membros(
+          makeQuery("ADOQuery_Membros",
+                    QStringLiteral("SELECT * FROM TBL_MEMBROS ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
     , ADOQueryUltimo(makeQuery("ADOQueryUltimo", QStringLiteral("SELECT MAX(ID) FROM TBL_MEMBROS")))
     , ADOQueryLocaliza(makeQuery(
           "ADOQueryLocaliza",
-          QStringLiteral("SELECT TBL_MEMBROS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MINISTERIOS.MINISTERIO "
-                         "FROM (TBL_MEMBROS LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
-                         "LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID "
-                         "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
+          QStringLiteral(
+              "SELECT TBL_MEMBROS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MINISTERIOS.MINISTERIO "
+              "FROM (TBL_MEMBROS LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
+              "LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID "
+              "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
     , Query_SelecionaMembro(makeQuery("Query_SelecionaMembro",
                                       memberListSelect() + QStringLiteral("WHERE TBL_MEMBROS.ID = :wID")))
     , ADOQueryParametrizado(makeQuery("ADOQueryParametrizado",
@@ -111,23 +115,26 @@ TDM::TDM(QObject *parent)
                                                            "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
     , ADOQuery_Aniversarios(makeQuery(
           "ADOQuery_Aniversarios",
-          QStringLiteral("SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MINISTERIOS.MINISTERIO ")
+          QStringLiteral(
+              "SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MINISTERIOS.MINISTERIO ")
               + MembersWithGroupAndChurch
               + QStringLiteral("WHERE CAST(strftime('%m', TBL_MEMBROS.DATA_NASC) AS INTEGER) = :pMes "
                                "AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
                                "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER)")))
-    , ADOQueryGrupo(makeQuery("ADOQueryGrupo",
-                              QStringLiteral("SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ")
-                                  + MembersWithGroupAndChurch
-                                  + QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio "
-                                                   "AND TBL_MEMBROS.ATIVO = 1 "
-                                                   "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
+    , ADOQueryGrupo(
+          makeQuery("ADOQueryGrupo",
+                    QStringLiteral("SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ")
+                        + MembersWithGroupAndChurch
+                        + QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio "
+                                         "AND TBL_MEMBROS.ATIVO = 1 "
+                                         "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
     , Query_Conta_Tratamentos(makeQuery(
           "Query_Conta_Tratamentos",
-          QStringLiteral("SELECT TBL_TRATAMENTOS.TRATAMENTO, COUNT(TBL_MEMBROS.ID) AS QUANTIDADE "
-                         "FROM TBL_TRATAMENTOS INNER JOIN TBL_MEMBROS ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO "
-                         "GROUP BY TBL_TRATAMENTOS.TRATAMENTO HAVING TBL_TRATAMENTOS.TRATAMENTO IS NOT NULL "
-                         "ORDER BY TBL_TRATAMENTOS.TRATAMENTO COLLATE PTBR")))
+          QStringLiteral(
+              "SELECT TBL_TRATAMENTOS.TRATAMENTO, COUNT(TBL_MEMBROS.ID) AS QUANTIDADE "
+              "FROM TBL_TRATAMENTOS INNER JOIN TBL_MEMBROS ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO "
+              "GROUP BY TBL_TRATAMENTOS.TRATAMENTO HAVING TBL_TRATAMENTOS.TRATAMENTO IS NOT NULL "
+              "ORDER BY TBL_TRATAMENTOS.TRATAMENTO COLLATE PTBR")))
     , Query_ContaEstadoCivil(makeQuery(
           "Query_ContaEstadoCivil",
           QStringLiteral("SELECT TBL_MEMBROS.ESTADO_CIVIL, COUNT(TBL_MEMBROS.ESTADO_CIVIL) AS QUANTIDADE "
@@ -136,31 +143,33 @@ TDM::TDM(QObject *parent)
                          "ORDER BY TBL_MEMBROS.ESTADO_CIVIL COLLATE PTBR")))
     , Query_Grupos(makeQuery("Query_Grupos",
                              QStringLiteral("SELECT * FROM TBL_GRUPOS ORDER BY NOME_GRUPO COLLATE PTBR")))
-    , Query_Tratamentos(makeQuery("Query_Tratamentos",
-                                  QStringLiteral("SELECT * FROM TBL_TRATAMENTOS ORDER BY TRATAMENTO COLLATE PTBR")))
-    , Query_Profissoes(makeQuery("Query_Profissoes",
-                                 QStringLiteral("SELECT * FROM TBL_PROFISSOES ORDER BY PROFISSAO COLLATE PTBR")))
+    , Query_Tratamentos(
+          makeQuery("Query_Tratamentos",
+                    QStringLiteral("SELECT * FROM TBL_TRATAMENTOS ORDER BY TRATAMENTO COLLATE PTBR")))
+    , Query_Profissoes(makeQuery(
+          "Query_Profissoes", QStringLiteral("SELECT * FROM TBL_PROFISSOES ORDER BY PROFISSAO COLLATE PTBR")))
     , ADOTable_Ministerios(makeTable("ADOTable_Ministerios", QStringLiteral("TBL_MINISTERIOS")))
     , ADOTableGrauescolaridade(makeTable("ADOTableGrauescolaridade", QStringLiteral("TBL_GRAU_ESCOLARIDADE")))
     , ADOQueryCrachas(makeQuery(
           "ADOQueryCrachas",
-          QStringLiteral("SELECT TBL_CRACHAS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, "
-                         "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, "
-                         "TBL_MEMBROS.CPF, TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, TBL_MEMBROS.DATA_BATISMO, "
-                         "TBL_MEMBROS.DATA_ADMISSAO, TBL_MEMBROS.CAMPO8, TBL_MEMBROS.CAMPO9, TBL_MEMBROS.CAMPO4, "
-                         "TBL_MEMBROS.PAIS_ORIGEM, TBL_MEMBROS.VALIDADE_CARTEIRA "
-                         "FROM TBL_TRATAMENTOS INNER JOIN ((TBL_CRACHAS INNER JOIN TBL_MEMBROS "
-                         "ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) INNER JOIN TBL_MINISTERIOS "
-                         "ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
-                         "ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO")))
+          QStringLiteral(
+              "SELECT TBL_CRACHAS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, "
+              "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, "
+              "TBL_MEMBROS.CPF, TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, TBL_MEMBROS.DATA_BATISMO, "
+              "TBL_MEMBROS.DATA_ADMISSAO, TBL_MEMBROS.CAMPO8, TBL_MEMBROS.CAMPO9, TBL_MEMBROS.CAMPO4, "
+              "TBL_MEMBROS.PAIS_ORIGEM, TBL_MEMBROS.VALIDADE_CARTEIRA "
+              "FROM TBL_TRATAMENTOS INNER JOIN ((TBL_CRACHAS INNER JOIN TBL_MEMBROS "
+              "ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) INNER JOIN TBL_MINISTERIOS "
+              "ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
+              "ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO")))
     , ADOQueryInsereCracha(makeQuery("ADOQueryInsereCracha",
                                      QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) "
                                                     "VALUES (:PID, :PNOME, :PTRATAMENTO)")))
-    , ADOQuery_ExcluiCracha(makeQuery("ADOQuery_ExcluiCracha",
-                                      QStringLiteral("DELETE FROM TBL_CRACHAS WHERE ID = :XID")))
+    , ADOQuery_ExcluiCracha(
+          makeQuery("ADOQuery_ExcluiCracha", QStringLiteral("DELETE FROM TBL_CRACHAS WHERE ID = :XID")))
     , ADOQueryDadosIgreja(makeQuery("ADOQueryDadosIgreja", QStringLiteral("SELECT * FROM TBL_DADOS_IGREJA")))
-    , Query_Categorias(makeQuery("Query_Categorias",
-                                 QStringLiteral("SELECT ID, CATEGORIA, TIPO FROM TBL_CATEGORIAS")))
+    , Query_Categorias(
+          makeQuery("Query_Categorias", QStringLiteral("SELECT ID, CATEGORIA, TIPO FROM TBL_CATEGORIAS")))
     , Query_Departamentos(makeQuery("Query_Departamentos",
                                     QStringLiteral("SELECT ID, DEPARTAMENTO FROM TBL_DEPARTAMENTOS "
                                                    "ORDER BY DEPARTAMENTO COLLATE PTBR")))
@@ -170,24 +179,26 @@ TDM::TDM(QObject *parent)
     , Query_EntradaSaida(makeQuery("Query_EntradaSaida",
                                    EntryColumns + EntryJoins + QStringLiteral("WHERE ") + EntryPeriod
                                        + QStringLiteral("ORDER BY TBL_ENTRADA_SAIDA.DATA")))
-    , Query_EntradaSaidaDebitos(makeQuery("Query_EntradaSaidaDebitos",
-                                          EntryColumns + EntryJoins
-                                              + QStringLiteral("WHERE TBL_ENTRADA_SAIDA.TIPO = 'DEBITO' AND ")
-                                              + EntryPeriod
-                                              + QStringLiteral("ORDER BY TBL_CATEGORIAS.CATEGORIA COLLATE PTBR, "
-                                                               "TBL_ENTRADA_SAIDA.DATA")))
-    , Query_EntradaSaidaCreditos(makeQuery("Query_EntradaSaidaCreditos",
-                                           EntryColumns + EntryJoins
-                                               + QStringLiteral("WHERE TBL_ENTRADA_SAIDA.TIPO = 'CREDITO' AND ")
-                                               + EntryPeriod + QStringLiteral("ORDER BY TBL_ENTRADA_SAIDA.DATA")))
-    , Query_EntradaSaidaCategorias(makeQuery("Query_EntradaSaidaCategorias",
-                                             EntryColumns + EntryJoins + QStringLiteral("WHERE ") + EntryPeriod
-                                                 + QStringLiteral("ORDER BY TBL_CATEGORIAS.CATEGORIA COLLATE PTBR, "
-                                                                  "TBL_ENTRADA_SAIDA.DATA")))
-    , Query_EspecificarCategoria(makeQuery("Query_EspecificarCategoria",
-                                           EntryColumns + EntryJoins + QStringLiteral("WHERE ") + EntryPeriod
-                                               + QStringLiteral("AND TBL_ENTRADA_SAIDA.IDCATEGORIA = :wcategoria "
-                                                                "ORDER BY TBL_ENTRADA_SAIDA.DATA")))
+    , Query_EntradaSaidaDebitos(
+          makeQuery("Query_EntradaSaidaDebitos",
+                    EntryColumns + EntryJoins + QStringLiteral("WHERE TBL_ENTRADA_SAIDA.TIPO = 'DEBITO' AND ")
+                        + EntryPeriod
+                        + QStringLiteral("ORDER BY TBL_CATEGORIAS.CATEGORIA COLLATE PTBR, "
+                                         "TBL_ENTRADA_SAIDA.DATA")))
+    , Query_EntradaSaidaCreditos(makeQuery(
+          "Query_EntradaSaidaCreditos",
+          EntryColumns + EntryJoins + QStringLiteral("WHERE TBL_ENTRADA_SAIDA.TIPO = 'CREDITO' AND ")
+              + EntryPeriod + QStringLiteral("ORDER BY TBL_ENTRADA_SAIDA.DATA")))
+    , Query_EntradaSaidaCategorias(
+          makeQuery("Query_EntradaSaidaCategorias",
+                    EntryColumns + EntryJoins + QStringLiteral("WHERE ") + EntryPeriod
+                        + QStringLiteral("ORDER BY TBL_CATEGORIAS.CATEGORIA COLLATE PTBR, "
+                                         "TBL_ENTRADA_SAIDA.DATA")))
+    , Query_EspecificarCategoria(
+          makeQuery("Query_EspecificarCategoria",
+                    EntryColumns + EntryJoins + QStringLiteral("WHERE ") + EntryPeriod
+                        + QStringLiteral("AND TBL_ENTRADA_SAIDA.IDCATEGORIA = :wcategoria "
+                                         "ORDER BY TBL_ENTRADA_SAIDA.DATA")))
     , Query_EntradaSaidaGeral(makeQuery(
           "Query_EntradaSaidaGeral",
           QStringLiteral("SELECT TBL_MINISTERIOS.MINISTERIO, "
@@ -202,35 +213,42 @@ TDM::TDM(QObject *parent)
     , Query_Saldos(makeQuery("Query_Saldos",
                              QStringLiteral("SELECT IDIGREJA, SUM(CREDITO) - SUM(DEBITO) AS SALDO "
                                             "FROM TBL_ENTRADA_SAIDA GROUP BY IDIGREJA")))
-    , ADOQueryInsereDizimista(makeQuery("ADOQueryInsereDizimista", QStringLiteral("SELECT * FROM TBL_DIZIMOS")))
+    , ADOQueryInsereDizimista(
+          makeQuery("ADOQueryInsereDizimista", QStringLiteral("SELECT * FROM TBL_DIZIMOS")))
     , ADOQueryListaDizimista(makeQuery(
           "ADOQueryListaDizimista",
           QStringLiteral("SELECT TBL_DIZIMOS.ID, TBL_DIZIMOS.ID_MEMBRO, TBL_DIZIMOS.DATA, TBL_DIZIMOS.FORMA, "
                          "TBL_DIZIMOS.VALOR, TBL_DIZIMOS.OBS, TBL_MEMBROS.NOME, TBL_MEMBROS.MINISTERIO "
                          "FROM TBL_DIZIMOS LEFT JOIN TBL_MEMBROS ON TBL_DIZIMOS.ID_MEMBRO = TBL_MEMBROS.ID "
                          "WHERE TBL_DIZIMOS.ID_MEMBRO = :PID ORDER BY TBL_DIZIMOS.DATA")))
-    , ADOQueryExcluiDizimo(makeQuery("ADOQueryExcluiDizimo",
-                                     QStringLiteral("DELETE FROM TBL_DIZIMOS WHERE ID = :XID")))
+    , ADOQueryExcluiDizimo(
+          makeQuery("ADOQueryExcluiDizimo", QStringLiteral("DELETE FROM TBL_DIZIMOS WHERE ID = :XID")))
     , ADOQueryListaDizimistasGeral(makeQuery(
           "ADOQueryListaDizimistasGeral",
-          QStringLiteral("SELECT TBL_DIZIMOS.ID, TBL_DIZIMOS.ID_MEMBRO, TBL_MEMBROS.NOME, TBL_MEMBROS.MINISTERIO, "
-                         "TBL_DIZIMOS.DATA, TBL_DIZIMOS.FORMA, TBL_DIZIMOS.VALOR, TBL_DIZIMOS.OBS "
-                         "FROM TBL_DIZIMOS INNER JOIN TBL_MEMBROS ON TBL_DIZIMOS.ID_MEMBRO = TBL_MEMBROS.ID "
-                         "WHERE TBL_DIZIMOS.DATA BETWEEN :wdataini AND :wdatafim "
-                         "AND TBL_MEMBROS.MINISTERIO = :wigreja ORDER BY TBL_DIZIMOS.DATA")))
-    , Localiza2(makeQuery("Localiza2", QStringLiteral("SELECT ID, NOME FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR")))
-    , ADOQueryEnvioDeEmail(makeQuery("ADOQueryEnvioDeEmail",
-                                     QStringLiteral("SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.GRUPO, "
-                                                    "TBL_MEMBROS.EMAIL FROM TBL_MEMBROS "
-                                                    "WHERE TBL_MEMBROS.GRUPO = :wGrupo "
-                                                    "AND TBL_MEMBROS.EMAIL IS NOT NULL")))
-    , QueryEnvioDeSMS(makeQuery("QueryEnvioDeSMS",
-                                QStringLiteral("SELECT TBL_MEMBROS.NOME, TBL_MEMBROS.CELULAR FROM TBL_MEMBROS "
-                                               "WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.ATIVO = 1")))
-    , Query_Bens(makeQuery("Query_Bens", QStringLiteral("SELECT * FROM TBL_BENS_PATRIMONIAIS ORDER BY NUMERO")))
-    , Query_ListaTelefonica(makeQuery("Query_ListaTelefonica",
-                                      QStringLiteral("SELECT NOME, TELEFONE1, TELEFONE2, CELULAR FROM TBL_MEMBROS "
-                                                     "WHERE ATIVO = 1 ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
+          QStringLiteral(
+              "SELECT TBL_DIZIMOS.ID, TBL_DIZIMOS.ID_MEMBRO, TBL_MEMBROS.NOME, TBL_MEMBROS.MINISTERIO, "
+              "TBL_DIZIMOS.DATA, TBL_DIZIMOS.FORMA, TBL_DIZIMOS.VALOR, TBL_DIZIMOS.OBS "
+              "FROM TBL_DIZIMOS INNER JOIN TBL_MEMBROS ON TBL_DIZIMOS.ID_MEMBRO = TBL_MEMBROS.ID "
+              "WHERE TBL_DIZIMOS.DATA BETWEEN :wdataini AND :wdatafim "
+              "AND TBL_MEMBROS.MINISTERIO = :wigreja ORDER BY TBL_DIZIMOS.DATA")))
+    , Localiza2(makeQuery("Localiza2",
+                          QStringLiteral("SELECT ID, NOME FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR")))
+    , ADOQueryEnvioDeEmail(
+          makeQuery("ADOQueryEnvioDeEmail",
+                    QStringLiteral("SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.GRUPO, "
+                                   "TBL_MEMBROS.EMAIL FROM TBL_MEMBROS "
+                                   "WHERE TBL_MEMBROS.GRUPO = :wGrupo "
+                                   "AND TBL_MEMBROS.EMAIL IS NOT NULL")))
+    , QueryEnvioDeSMS(
+          makeQuery("QueryEnvioDeSMS",
+                    QStringLiteral("SELECT TBL_MEMBROS.NOME, TBL_MEMBROS.CELULAR FROM TBL_MEMBROS "
+                                   "WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.ATIVO = 1")))
+    , Query_Bens(
+          makeQuery("Query_Bens", QStringLiteral("SELECT * FROM TBL_BENS_PATRIMONIAIS ORDER BY NUMERO")))
+    , Query_ListaTelefonica(
+          makeQuery("Query_ListaTelefonica",
+                    QStringLiteral("SELECT NOME, TELEFONE1, TELEFONE2, CELULAR FROM TBL_MEMBROS "
+                                   "WHERE ATIVO = 1 ORDER BY TBL_MEMBROS.NOME COLLATE PTBR")))
 {
     // The member sheet's query holds no row until a member is chosen.
     Query_SelecionaMembro->setParam(QStringLiteral("wID"), QVariant());
@@ -280,7 +298,7 @@ void TDM::DataModuleDestroy()
 
 int TDM::CalcAnos(const QDate &Data1, const QDate &Data2)
 {
-    const bool birthdayStillToCome = Data1.month() > Data2.month()
-        || (Data1.month() == Data2.month() && Data1.day() > Data2.day());
+    const bool birthdayStillToCome =
+        Data1.month() > Data2.month() || (Data1.month() == Data2.month() && Data1.day() > Data2.day());
     return Data2.year() - Data1.year() - (birthdayStillToCome ? 1 : 0);
 }

@@ -34,10 +34,9 @@ bool hasAnyUser(Database &database)
     count.open();
     return count.asInteger(QStringLiteral("TOTAL")) > 0;
 }
-}
+} // namespace
 
-LoginResult checkLogin(Database &database, Dataset &acesso,
-                       const QString &user, const QString &password)
+LoginResult checkLogin(Database &database, Dataset &acesso, const QString &user, const QString &password)
 {
     if (!database.isOpen()) {
         return failure(LoginResult::Status::NoConnection,
@@ -50,8 +49,8 @@ LoginResult checkLogin(Database &database, Dataset &acesso,
         // as the unique index on FOLD(USUARIO) compares them; a database
         // upgraded from an older version may still hold two such names,
         // and the one whose password matches is the user.
-        acesso.setSql(QStringLiteral(
-            "SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER) ORDER BY CODIGO"));
+        acesso.setSql(
+            QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER) ORDER BY CODIGO"));
         acesso.setParam(QStringLiteral("WUSER"), user);
         acesso.open();
         for (int row = 0; row < acesso.recordCount(); ++row) {

@@ -14,7 +14,7 @@ struct LoginResult
 
     Status status = Status::Refused;
     UserRights rights; // the user's row, when accepted
-    QString message;   // what to tell the user, when not accepted
+    QString message; // what to tell the user, when not accepted
 };
 
 // Decides a login against TBL_ACESSO through `acesso` (the data module's
@@ -22,5 +22,4 @@ struct LoginResult
 // password is checked against the stored salted hash here, never inside SQL.
 // When accepted, `acesso` is left open on exactly the user's row. Never
 // throws: a missing connection or a database error becomes the message.
-LoginResult checkLogin(Database &database, Dataset &acesso,
-                       const QString &user, const QString &password);
+LoginResult checkLogin(Database &database, Dataset &acesso, const QString &user, const QString &password);

@@ -22,8 +22,7 @@
 
 PhotoStoreError::PhotoStoreError(const QString &message)
     : std::runtime_error(message.toStdString())
-{
-}
+{ }
 
 namespace {
 
@@ -110,7 +109,8 @@ QString safePhotoName(const QString &wanted)
 bool isPictureFileName(const QString &name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") || suffix == QLatin1String("png");
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+        || suffix == QLatin1String("png");
 }
 
 PhotoStore PhotoStore::fromSettings()
@@ -155,13 +155,15 @@ QString PhotoStore::store(const QString &sourceFile, const QString &wantedName) 
 
     QFile file(sourceFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw PhotoStoreError(QStringLiteral("Não foi possível ler a foto \"%1\": %2").arg(sourceFile, file.errorString()));
+        throw PhotoStoreError(
+            QStringLiteral("Não foi possível ler a foto \"%1\": %2").arg(sourceFile, file.errorString()));
     const QByteArray bytes = file.readAll();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     if (file.error() != QFileDevice::NoError || !QImageReader(&buffer).canRead())
-        throw PhotoStoreError(QStringLiteral("O arquivo \"%1\" não é uma imagem que o programa consiga ler.").arg(sourceFile));
+        throw PhotoStoreError(
+            QStringLiteral("O arquivo \"%1\" não é uma imagem que o programa consiga ler.").arg(sourceFile));
     return placeFreeName(bytes, safePhotoName(withExtensionOf(wantedName, sourceFile)));
 }
 
@@ -176,7 +178,8 @@ QString PhotoStore::storeImage(const QImage &image, const QString &wantedName, i
     writer.setProgressiveScanWrite(false);
     writer.setOptimizedWrite(false);
     if (image.isNull() || !writer.write(image))
-        throw PhotoStoreError(QStringLiteral("Não foi possível converter a imagem em JPEG: %1").arg(writer.errorString()));
+        throw PhotoStoreError(
+            QStringLiteral("Não foi possível converter a imagem em JPEG: %1").arg(writer.errorString()));
     QString name = safePhotoName(wantedName);
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".jpg");
@@ -200,8 +203,9 @@ QString PhotoStore::placeFreeName(const QByteArray &bytes, const QString &safeNa
                                       .arg(m_folder, copy.errorString()));
         const bool written = copy.write(bytes) == bytes.size() && copy.flush() && ::fsync(copy.handle()) == 0;
         if (!written || QFileInfo(copy.fileName()).size() != bytes.size())
-            throw PhotoStoreError(QStringLiteral("Não foi possível gravar a foto \"%1\" na pasta das fotos: %2")
-                                      .arg(name, copy.errorString()));
+            throw PhotoStoreError(
+                QStringLiteral("Não foi possível gravar a foto \"%1\" na pasta das fotos: %2")
+                    .arg(name, copy.errorString()));
         copy.close();
         const int error = renameNoReplace(copy.fileName(), target);
         if (error == 0) {
@@ -209,11 +213,13 @@ QString PhotoStore::placeFreeName(const QByteArray &bytes, const QString &safeNa
             return name;
         }
         if (error != EEXIST)
-            throw PhotoStoreError(QStringLiteral("Não foi possível gravar a foto \"%1\" na pasta das fotos: %2")
-                                      .arg(name, systemError(error)));
+            throw PhotoStoreError(
+                QStringLiteral("Não foi possível gravar a foto \"%1\" na pasta das fotos: %2")
+                    .arg(name, systemError(error)));
         // Taken meanwhile by another copy: try the next free name.
     }
-    throw PhotoStoreError(QStringLiteral("Não há nome livre para a foto \"%1\" na pasta das fotos.").arg(safeName));
+    throw PhotoStoreError(
+        QStringLiteral("Não há nome livre para a foto \"%1\" na pasta das fotos.").arg(safeName));
 }
 
 bool PhotoStore::removeIfUnused(const QString &name, Database &database) const
@@ -223,7 +229,8 @@ bool PhotoStore::removeIfUnused(const QString &name, Database &database) const
     for (const char *table : {"TBL_MEMBROS", "TBL_BENS_PATRIMONIAIS"}) {
         Dataset uses(&database);
         // The table names come from the fixed list above; the name is bound.
-        uses.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE FOTO = :FOTO").arg(QLatin1String(table)));
+        uses.setSql(
+            QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE FOTO = :FOTO").arg(QLatin1String(table)));
         uses.setParam(QStringLiteral("FOTO"), name);
         uses.open();
         if (uses.asInteger(QStringLiteral("N")) > 0)

@@ -9,7 +9,7 @@
 namespace {
 const QByteArray raiseRequest = "raise\n";
 constexpr int socketTimeoutMs = 2000;
-}
+} // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent)

@@ -12,8 +12,7 @@ const QString mensagens = QStringLiteral("Mensagens");
 LoginTexts readLoginTexts()
 {
     const IniFile ini(AppPaths::settingsFile());
-    return {ini.readString(mensagens, QStringLiteral("M1")),
-            ini.readString(mensagens, QStringLiteral("M2"))};
+    return {ini.readString(mensagens, QStringLiteral("M1")), ini.readString(mensagens, QStringLiteral("M2"))};
 }
 
 MainWindowTexts readMainWindowTexts()

@@ -29,7 +29,7 @@ public:
         return Acceptable;
     }
 };
-}
+} // namespace
 
 TForm_Usuario::TForm_Usuario(Check check, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)

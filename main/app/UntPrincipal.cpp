@@ -25,7 +25,7 @@ void showPlain(QWidget *owner, const QString &text)
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, owner);
     box.exec();
 }
-}
+} // namespace
 
 TFrmPrincipal::TFrmPrincipal(QWidget *owner, UserRights user, const Comandos &table)
     : QMainWindow(owner)
@@ -141,9 +141,9 @@ void TFrmPrincipal::closeEvent(QCloseEvent *event)
 
 void TFrmPrincipal::bt_saidaClick()
 {
-    const auto answer = QMessageBox::question(this, QStringLiteral("Saída"),
-                                              QStringLiteral("Deseja sair do Programa ?"),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(this, QStringLiteral("Saída"), QStringLiteral("Deseja sair do Programa ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         close();
 }

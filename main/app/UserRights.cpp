@@ -4,16 +4,22 @@ namespace {
 const QString *valueOf(Right right, const UserRights &user)
 {
     switch (right) {
-    case Right::None: return nullptr;
-    case Right::Membros: return &user.membros;
-    case Right::Tratamentos: return &user.tratamentos;
-    case Right::Grupos: return &user.grupos;
-    case Right::Cadusers: return &user.cadusers;
-    case Right::Entrada: return &user.entrada;
+    case Right::None:
+        return nullptr;
+    case Right::Membros:
+        return &user.membros;
+    case Right::Tratamentos:
+        return &user.tratamentos;
+    case Right::Grupos:
+        return &user.grupos;
+    case Right::Cadusers:
+        return &user.cadusers;
+    case Right::Entrada:
+        return &user.entrada;
     }
     return nullptr;
 }
-}
+} // namespace
 
 std::optional<QString> refusal(Right right, const UserRights &user)
 {

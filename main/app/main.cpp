@@ -44,7 +44,7 @@ void bringToFront(TForm_Usuario &login)
     window->raise();
     window->activateWindow();
 }
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -73,9 +73,10 @@ int main(int argc, char *argv[])
         // The program goes on without a database; the login says so again.
         // Below the usual text, why: a database of a newer program, or an
         // upgrade that could not be done, is no matter of the path.
-        QMessageBox box(QMessageBox::NoIcon, QString(),
-                        QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o caminho está correto."),
-                        QMessageBox::Ok);
+        QMessageBox box(
+            QMessageBox::NoIcon, QString(),
+            QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o caminho está correto."),
+            QMessageBox::Ok);
         box.setInformativeText(DM->connectionError());
         box.exec();
     } else if (const QString copy = DM->ADOConexao.upgradeBackup(); !copy.isEmpty()) {
@@ -90,8 +91,7 @@ int main(int argc, char *argv[])
     TForm_Usuario login([](const QString &user, const QString &password) {
         return checkLogin(DM->ADOConexao, *DM->ADOQuery_Acesso, user, password);
     });
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &login,
-                     [&login] { bringToFront(login); });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, &login, [&login] { bringToFront(login); });
     login.show();
     return app.exec();
 }

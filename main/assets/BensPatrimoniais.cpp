@@ -61,7 +61,8 @@ QString sqlBens()
 
 QString sqlBensPorIgreja()
 {
-    return kBensComNomes + QStringLiteral("WHERE TBL_BENS_PATRIMONIAIS.ID_MINISTERIO = :pIgreja ORDER BY NUMERO");
+    return kBensComNomes
+        + QStringLiteral("WHERE TBL_BENS_PATRIMONIAIS.ID_MINISTERIO = :pIgreja ORDER BY NUMERO");
 }
 
 QString sqlBensDepto()
@@ -118,7 +119,8 @@ std::optional<Recusa> recusaRelatorioPorDepto(const QString &igreja, const QStri
     if (igreja.trimmed().isEmpty())
         return Recusa{Escolha::Igreja, QStringLiteral("Escolha alguma Igreja para a Consulta !!!")};
     if (departamento.trimmed().isEmpty())
-        return Recusa{Escolha::Departamento, QStringLiteral("Escolha algum Departamento para a Consulta !!!")};
+        return Recusa{Escolha::Departamento,
+                      QStringLiteral("Escolha algum Departamento para a Consulta !!!")};
     return std::nullopt;
 }
 

@@ -42,7 +42,7 @@ Element regua(double top)
 // The two filtered lists: number, description and place of each asset.
 struct Colunas
 {
-    double numero;        // right edge of the number column, from its left
+    double numero; // right edge of the number column, from its left
     double numeroLargura;
     double descricao;
     double descricaoLargura;
@@ -82,8 +82,9 @@ QImage carregaLogo(const QString &arquivo)
         throw std::runtime_error(QStringLiteral("Não foi possível carregar o logotipo da igreja \"%1\": %2. "
                                                 "Escolha o logotipo nos Dados da Igreja.")
                                      .arg(QFileInfo(arquivo).fileName(),
-                                          QFileInfo::exists(arquivo) ? QStringLiteral("não é uma imagem")
-                                                                     : QStringLiteral("arquivo não encontrado"))
+                                          QFileInfo::exists(arquivo)
+                                              ? QStringLiteral("não é uma imagem")
+                                              : QStringLiteral("arquivo não encontrado"))
                                      .toStdString());
     return logo;
 }

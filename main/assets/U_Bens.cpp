@@ -260,8 +260,9 @@ void TForm_Bens::mostraFoto()
         return;
     QPixmap foto;
     if (!foto.load(m_fotos.pathOf(nome)))
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível carregar a foto \"%1\" da pasta de fotos.").arg(nome).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível carregar a foto \"%1\" da pasta de fotos.")
+                                     .arg(nome)
+                                     .toStdString());
     ui->Image1->setPixmap(foto);
 }
 
@@ -317,9 +318,11 @@ void TForm_Bens::btnRelatPorDeptoClick()
     if (const auto recusa = BensPatrimoniais::recusaRelatorioPorDepto(ui->DBLookupIgreja->currentText(),
                                                                       ui->DBLookupDepto->currentText())) {
         QMessageBox::critical(this, applicationTitle(), recusa->texto);
-        (recusa->falta == BensPatrimoniais::Escolha::Igreja ? ui->DBLookupIgreja : ui->DBLookupDepto)->showPopup();
+        (recusa->falta == BensPatrimoniais::Escolha::Igreja ? ui->DBLookupIgreja : ui->DBLookupDepto)
+            ->showPopup();
         return;
     }
     const QImage logo = RelBens::carregaLogo();
-    mostra(RelBens::porDepto(QueryBensDepto, ui->DBLookupIgreja->keyValue(), ui->DBLookupDepto->keyValue(), logo));
+    mostra(RelBens::porDepto(QueryBensDepto, ui->DBLookupIgreja->keyValue(), ui->DBLookupDepto->keyValue(),
+                             logo));
 }

@@ -25,7 +25,8 @@ inline const QStringList kFormas{QStringLiteral("DINHEIRO"),       QStringLitera
 constexpr qint64 kCategoriaDizimos = 29;
 constexpr qint64 kIgrejaSede = 1;
 
-struct Digitado {
+struct Digitado
+{
     QVariant idMembro; // invalid: no member chosen
     QString nomeMembro;
     QString data; // dd/MM/yyyy
@@ -34,7 +35,8 @@ struct Digitado {
     bool incluiEntradaSaida = true;
 };
 
-struct Dizimo {
+struct Dizimo
+{
     qint64 idMembro = 0;
     QString nomeMembro;
     QDate data;

@@ -9,12 +9,14 @@
 namespace LivroCaixa {
 namespace {
 
-const QString kColunasEJuncoes = QStringLiteral(
-    "SELECT TBL_ENTRADA_SAIDA.ID, TBL_ENTRADA_SAIDA.DATA, TBL_ENTRADA_SAIDA.DESCRICAO, TBL_ENTRADA_SAIDA.TIPO, "
-    "TBL_ENTRADA_SAIDA.IDCATEGORIA, TBL_CATEGORIAS.CATEGORIA, TBL_ENTRADA_SAIDA.IDIGREJA, "
-    "TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.DEBITO, TBL_ENTRADA_SAIDA.CREDITO "
-    "FROM TBL_MINISTERIOS INNER JOIN (TBL_CATEGORIAS INNER JOIN TBL_ENTRADA_SAIDA "
-    "ON TBL_CATEGORIAS.ID = TBL_ENTRADA_SAIDA.IDCATEGORIA) ON TBL_MINISTERIOS.ID = TBL_ENTRADA_SAIDA.IDIGREJA ");
+const QString kColunasEJuncoes =
+    QStringLiteral("SELECT TBL_ENTRADA_SAIDA.ID, TBL_ENTRADA_SAIDA.DATA, TBL_ENTRADA_SAIDA.DESCRICAO, "
+                   "TBL_ENTRADA_SAIDA.TIPO, "
+                   "TBL_ENTRADA_SAIDA.IDCATEGORIA, TBL_CATEGORIAS.CATEGORIA, TBL_ENTRADA_SAIDA.IDIGREJA, "
+                   "TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.DEBITO, TBL_ENTRADA_SAIDA.CREDITO "
+                   "FROM TBL_MINISTERIOS INNER JOIN (TBL_CATEGORIAS INNER JOIN TBL_ENTRADA_SAIDA "
+                   "ON TBL_CATEGORIAS.ID = TBL_ENTRADA_SAIDA.IDCATEGORIA) ON TBL_MINISTERIOS.ID = "
+                   "TBL_ENTRADA_SAIDA.IDIGREJA ");
 
 const QString kDoPeriodo =
     QStringLiteral("WHERE TBL_ENTRADA_SAIDA.DATA >= :wdataini AND TBL_ENTRADA_SAIDA.DATA <= :wdatafim "
@@ -111,11 +113,13 @@ std::optional<Lancamento> confere(Database &database, const Digitado &d, QString
 qint64 Gravador::grava(const Lancamento &lancamento)
 {
     Dataset insere(&m_database);
-    insere.setSql(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, "
-                                 "DEBITO, CREDITO, ID_DIZIMO) VALUES (:WDATA, :WDESCRICAO, :WTIPO, :WIDCATEGORIA, "
-                                 ":WIDIGREJA, :WDEBITO, :WCREDITO, :WIDDIZIMO)"));
+    insere.setSql(
+        QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, "
+                       "DEBITO, CREDITO, ID_DIZIMO) VALUES (:WDATA, :WDESCRICAO, :WTIPO, :WIDCATEGORIA, "
+                       ":WIDIGREJA, :WDEBITO, :WCREDITO, :WIDDIZIMO)"));
     defineValores(insere, QStringLiteral("W"), colunasDe(lancamento));
-    insere.setParam(QStringLiteral("WIDDIZIMO"), lancamento.idDizimo ? QVariant(lancamento.idDizimo) : QVariant());
+    insere.setParam(QStringLiteral("WIDDIZIMO"),
+                    lancamento.idDizimo ? QVariant(lancamento.idDizimo) : QVariant());
     Dataset codigo(&m_database);
     codigo.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID"));
     // The code is read on the same connection before anything else can

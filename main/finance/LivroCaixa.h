@@ -22,7 +22,8 @@ inline const QString kCredito = QStringLiteral("CREDITO");
 
 // An entry as the entry page holds it: texts as typed, keys as picked
 // (invalid when nothing was picked).
-struct Digitado {
+struct Digitado
+{
     QString data; // dd/MM/yyyy
     QString descricao;
     QString tipo;
@@ -33,7 +34,8 @@ struct Digitado {
 
 // An entry fit to be written. The amount goes to DEBITO for a debit and to
 // CREDITO for a credit; the other column holds 0.
-struct Lancamento {
+struct Lancamento
+{
     QDate data;
     QString descricao;
     QString tipo;
@@ -72,12 +74,12 @@ Lido lido(const Dataset &lista);
 enum class Desfecho { Feito, AlteradoPorOutro, ExcluidoPorOutro };
 
 // Writes the cash book's own entries. Every value is a bound parameter.
-class Gravador {
+class Gravador
+{
 public:
     explicit Gravador(Database &database)
         : m_database(database)
-    {
-    }
+    { }
 
     // Adds the entry; returns its code.
     qint64 grava(const Lancamento &lancamento);

@@ -41,7 +41,8 @@ int exporta(Dataset &query, const QVariant &igreja, const QString &arquivo, cons
 QString arquivoProposto(const QDateTime &agora)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .filePath(QStringLiteral("Dizimos %1.xlsx").arg(agora.toString(QStringLiteral("yyyy-MM-dd HH'h'mm"))));
+        .filePath(
+            QStringLiteral("Dizimos %1.xlsx").arg(agora.toString(QStringLiteral("yyyy-MM-dd HH'h'mm"))));
 }
 
 } // namespace PlanilhaDizimos

@@ -88,7 +88,8 @@ ReportDefinition ppReportDizimosIgrejaPeriodo()
     def.pageSummary.height = 8;
     def.pageSummary.elements = {
         rotulo(QStringLiteral("Total Geral do Período:"), QRectF(90, 2, 50, 5), fonte("Arial", 10, true)),
-        soma(QStringLiteral("VALOR"), QRectF(140, 2, 57.3, 5), fonte("Arial", 10, true), Qt::black, SumScope::Report),
+        soma(QStringLiteral("VALOR"), QRectF(140, 2, 57.3, 5), fonte("Arial", 10, true), Qt::black,
+             SumScope::Report),
     };
     def.pageFooter.height = 7;
     const FontSpec arial8 = fonte("Arial", 8);

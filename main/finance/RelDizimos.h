@@ -21,7 +21,8 @@ report::ReportDocument extrato(Dataset &ADOQueryListaDizimista, qint64 idMembro,
 
 // The tithes of the members of congregation `igreja` (none chosen: no row)
 // from `inicio` to `fim`, both days whole, with their total.
-report::ReportDocument porIgreja(Dataset &ADOQueryListaDizimistasGeral, const QVariant &igreja, const QDate &inicio,
-                                 const QDate &fim, const QDateTime &em = QDateTime::currentDateTime());
+report::ReportDocument porIgreja(Dataset &ADOQueryListaDizimistasGeral, const QVariant &igreja,
+                                 const QDate &inicio, const QDate &fim,
+                                 const QDateTime &em = QDateTime::currentDateTime());
 
 } // namespace RelDizimos

@@ -18,13 +18,15 @@ const QColor kLaranja(0xFF, 0x66, 0x00);
 const QStringList kValoresDoLancamento{QStringLiteral("DEBITO"), QStringLiteral("CREDITO")};
 
 // Columns of the entry lists: date, description, type, debit, credit.
-struct Colunas {
+struct Colunas
+{
     static constexpr double data = 0, descricao = 22, tipo = 120, debito = 139, credito = 169.3, valor = 28;
 };
 
 // The first and the one-category report: a header with the columns of an
 // entry, a line per entry, the sums of both amounts after the last.
-ReportDefinition listaDeLancamentos(const QString &titulo, double alturaCabecalho, const Element &aoLadoDoTitulo)
+ReportDefinition listaDeLancamentos(const QString &titulo, double alturaCabecalho,
+                                    const Element &aoLadoDoTitulo)
 {
     ReportDefinition def = relatorio(titulo);
     const FontSpec legenda = fonte("Arial", 9, true);
@@ -36,8 +38,10 @@ ReportDefinition listaDeLancamentos(const QString &titulo, double alturaCabecalh
         rotulo(QStringLiteral("DATA"), QRectF(Colunas::data, y, 20, 4.5), legenda),
         rotulo(QStringLiteral("DESCRIÇÃO"), QRectF(Colunas::descricao, y, 90, 4.5), legenda),
         rotulo(QStringLiteral("TIPO"), QRectF(Colunas::tipo, y, 18, 4.5), legenda),
-        rotulo(QStringLiteral("DÉBITO"), QRectF(Colunas::debito, y, Colunas::valor, 4.5), legenda, HAlign::Right),
-        rotulo(QStringLiteral("CRÉDITO"), QRectF(Colunas::credito, y, Colunas::valor, 4.5), legenda, HAlign::Right),
+        rotulo(QStringLiteral("DÉBITO"), QRectF(Colunas::debito, y, Colunas::valor, 4.5), legenda,
+               HAlign::Right),
+        rotulo(QStringLiteral("CRÉDITO"), QRectF(Colunas::credito, y, Colunas::valor, 4.5), legenda,
+               HAlign::Right),
         linha(0, alturaCabecalho - 1.5, 197.3),
     };
     const FontSpec arial9 = fonte("Arial", 9);
@@ -47,25 +51,26 @@ ReportDefinition listaDeLancamentos(const QString &titulo, double alturaCabecalh
         campo(QStringLiteral("DESCRICAO"), QRectF(Colunas::descricao, 0.8, 97, 4.2), arial9),
         campo(QStringLiteral("TIPO"), QRectF(Colunas::tipo, 0.8, 18, 4.2), arial9),
         valor(QStringLiteral("DEBITO"), QRectF(Colunas::debito, 0.8, Colunas::valor, 4.2), arial9, Qt::black),
-        valor(QStringLiteral("CREDITO"), QRectF(Colunas::credito, 0.8, Colunas::valor, 4.2), arial9, Qt::black),
+        valor(QStringLiteral("CREDITO"), QRectF(Colunas::credito, 0.8, Colunas::valor, 4.2), arial9,
+              Qt::black),
     };
     def.pageFooter.height = 2.381;
     const FontSpec total = fonte("Arial", 10, true);
     def.summary.height = 4.763;
     def.summary.elements = {
-        soma(QStringLiteral("DEBITO"), QRectF(Colunas::debito - 10, 0.3, Colunas::valor + 10, 4.4), total, kLaranja,
-             SumScope::Report),
-        soma(QStringLiteral("CREDITO"), QRectF(Colunas::credito - 10, 0.3, Colunas::valor + 10, 4.4), total, Qt::blue,
-             SumScope::Report),
+        soma(QStringLiteral("DEBITO"), QRectF(Colunas::debito - 10, 0.3, Colunas::valor + 10, 4.4), total,
+             kLaranja, SumScope::Report),
+        soma(QStringLiteral("CREDITO"), QRectF(Colunas::credito - 10, 0.3, Colunas::valor + 10, 4.4), total,
+             Qt::blue, SumScope::Report),
     };
     return def;
 }
 
 // The credit and the debit reports: one amount column, its sum once at the
 // foot of the last page.
-ReportDefinition lancamentosDoTipo(const QString &titulo, double alturaCabecalho, const QList<Element> &aDireita,
-                                   double alturaDetalhe, const QString &campoValor, const QString &legendaValor,
-                                   QColor cor)
+ReportDefinition lancamentosDoTipo(const QString &titulo, double alturaCabecalho,
+                                   const QList<Element> &aDireita, double alturaDetalhe,
+                                   const QString &campoValor, const QString &legendaValor, QColor cor)
 {
     ReportDefinition def = relatorio(titulo);
     const FontSpec arial12 = fonte("Arial", 12);
@@ -144,8 +149,9 @@ ReportDefinition ppReportEntradaSaida()
 
 ReportDefinition ppReport_CategoriaEspecifica()
 {
-    return listaDeLancamentos(QStringLiteral("Relatório por Categoria"), 17.992,
-                              campo(QStringLiteral("CATEGORIA"), QRectF(80, 1.8, 117.3, 6), fonte("Arial", 12, true)));
+    return listaDeLancamentos(
+        QStringLiteral("Relatório por Categoria"), 17.992,
+        campo(QStringLiteral("CATEGORIA"), QRectF(80, 1.8, 117.3, 6), fonte("Arial", 12, true)));
 }
 
 ReportDefinition ppReport_PorCategoria()
@@ -165,7 +171,8 @@ ReportDefinition ppReport_PorCategoria()
     Group categoria;
     categoria.field = QStringLiteral("CATEGORIA");
     categoria.header.height = 6.35;
-    categoria.header.elements = {campo(QStringLiteral("CATEGORIA"), QRectF(0, 1, 130, 5), fonte("Tahoma", 10, true))};
+    categoria.header.elements = {
+        campo(QStringLiteral("CATEGORIA"), QRectF(0, 1, 130, 5), fonte("Tahoma", 10, true))};
     const FontSpec somas = fonte("Times New Roman", 9, true);
     categoria.footer.height = 7.938;
     categoria.footer.elements = {
@@ -195,17 +202,18 @@ ReportDefinition ppReport_PorCategoria()
 ReportDefinition ppReport_ImprimeCreditos()
 {
     return lancamentosDoTipo(QStringLiteral("Relatório de créditos por período"), 18.521,
-                             {periodoALinha("ppLabelPeriodo", QRectF(127.3, 3, 70, 5), fonte("Arial", 10))}, 5.027,
-                             QStringLiteral("CREDITO"), QStringLiteral("Crédito:"), Qt::blue);
+                             {periodoALinha("ppLabelPeriodo", QRectF(127.3, 3, 70, 5), fonte("Arial", 10))},
+                             5.027, QStringLiteral("CREDITO"), QStringLiteral("Crédito:"), Qt::blue);
 }
 
 ReportDefinition ppReport_ImprimeDebitos()
 {
     const FontSpec arial8 = fonte("Arial", 8);
-    ReportDefinition def = lancamentosDoTipo(QStringLiteral("Relatório de Débitos por período"), 18.785,
-                                             {periodoALinha("ppIgreja", QRectF(127.3, 1, 70, 4), arial8),
-                                              periodoALinha("ppLabelPeriodoDebito", QRectF(127.3, 5, 70, 4), arial8)},
-                                             5.292, QStringLiteral("DEBITO"), QStringLiteral("Débito:"), Qt::red);
+    ReportDefinition def =
+        lancamentosDoTipo(QStringLiteral("Relatório de Débitos por período"), 18.785,
+                          {periodoALinha("ppIgreja", QRectF(127.3, 1, 70, 4), arial8),
+                           periodoALinha("ppLabelPeriodoDebito", QRectF(127.3, 5, 70, 4), arial8)},
+                          5.292, QStringLiteral("DEBITO"), QStringLiteral("Débito:"), Qt::red);
     def.pageFooter.height = 6.35;
     return def;
 }
@@ -214,7 +222,8 @@ ReportDefinition ppReportGraficoSaidas()
 {
     ReportDefinition def = relatorio(QStringLiteral("Gráfico de Débitos no Período"));
     def.pageHeader.height = 10.583;
-    def.pageHeader.elements = {rotulo(def.name, QRectF(0, 1.5, 197.3, 7.5), fonte("Arial", 16), HAlign::Center)};
+    def.pageHeader.elements = {
+        rotulo(def.name, QRectF(0, 1.5, 197.3, 7.5), fonte("Arial", 16), HAlign::Center)};
     // One bar per category, its debits summed over the period.
     Element grafico = campo(QStringLiteral("CATEGORIA"), QRectF(5, 5, 187.3, 130.494), fonte("Arial", 8));
     grafico.kind = ElementKind::Chart;
@@ -242,35 +251,40 @@ ReportDefinition ppReportEntradaSaidaGeral()
     igreja.field = QStringLiteral("MINISTERIO");
     igreja.keepTogether = true;
     igreja.header.height = 5.821;
-    igreja.header.elements = {campo(QStringLiteral("MINISTERIO"), QRectF(0, 0.5, 150, 5.3), fonte("Arial", 12, true))};
+    igreja.header.elements = {
+        campo(QStringLiteral("MINISTERIO"), QRectF(0, 0.5, 150, 5.3), fonte("Arial", 12, true))};
     igreja.footer.height = 6.879;
     igreja.footer.elements = {
         linha(142, 0.5, 45),
-        soma(QStringLiteral("SALDO"), QRectF(132, 1.5, 55, 4.5), fonte("Arial", 10), Qt::black, SumScope::Group,
-             kMoedaMenos),
+        soma(QStringLiteral("SALDO"), QRectF(132, 1.5, 55, 4.5), fonte("Arial", 10), Qt::black,
+             SumScope::Group, kMoedaMenos),
     };
     def.groups = {igreja};
 
     const FontSpec legenda = fonte("Arial", 8, true);
     const FontSpec arial10 = fonte("Arial", 10);
     def.detail.height = 24.342;
-    const struct {
+    const struct
+    {
         const char *rotulo;
         const char *campo;
         double y;
-    } linhas[] = {
-        {"Total Débito:", "TOTAL_DEBITO", 2}, {"Total Crédito:", "TOTAL_CREDITO", 9}, {"Saldo:", "SALDO", 16}};
+    } linhas[] = {{"Total Débito:", "TOTAL_DEBITO", 2},
+                  {"Total Crédito:", "TOTAL_CREDITO", 9},
+                  {"Saldo:", "SALDO", 16}};
     for (const auto &l : linhas) {
         def.detail.elements.append(
             rotulo(QString::fromUtf8(l.rotulo), QRectF(95, l.y + 0.8, 40, 4), legenda, HAlign::Right));
-        Element v = valor(QString::fromLatin1(l.campo), QRectF(137, l.y, 50, 4.8), arial10, Qt::black, kMoeda);
+        Element v =
+            valor(QString::fromLatin1(l.campo), QRectF(137, l.y, 50, 4.8), arial10, Qt::black, kMoeda);
         v.blankWhenZero = true;
         def.detail.elements.append(v);
     }
 
     // The grand totals print once, under the last congregation.
     const FontSpec total = fonte("Arial", 12, true);
-    const struct {
+    const struct
+    {
         const char *rotulo;
         const char *campo;
         QColor cor;
@@ -282,8 +296,8 @@ ReportDefinition ppReportEntradaSaidaGeral()
     for (const auto &t : totais) {
         def.pageSummary.elements.append(
             rotulo(QString::fromUtf8(t.rotulo), QRectF(85, t.y + 1.2, 50, 4), legenda, HAlign::Right));
-        def.pageSummary.elements.append(
-            soma(QString::fromLatin1(t.campo), QRectF(137, t.y, 60, 5.5), total, t.cor, SumScope::Report, kMoeda));
+        def.pageSummary.elements.append(soma(QString::fromLatin1(t.campo), QRectF(137, t.y, 60, 5.5), total,
+                                             t.cor, SumScope::Report, kMoeda));
     }
     return def;
 }
@@ -302,8 +316,8 @@ Impresso porCategoria(Dataset &Query_EntradaSaidaCategorias, const Periodo &peri
     return imprime(ppReport_PorCategoria(), Query_EntradaSaidaCategorias, kValoresDoLancamento, em);
 }
 
-Impresso categoriaEspecifica(Dataset &Query_EspecificarCategoria, const Periodo &periodo, const QVariant &igreja,
-                             const QVariant &categoria, const QDateTime &em)
+Impresso categoriaEspecifica(Dataset &Query_EspecificarCategoria, const Periodo &periodo,
+                             const QVariant &igreja, const QVariant &categoria, const QDateTime &em)
 {
     Query_EspecificarCategoria.setParam(QStringLiteral("wcategoria"), categoria);
     reabre(Query_EspecificarCategoria, periodo, igreja);
@@ -330,8 +344,8 @@ Impresso debitos(Dataset &Query_EntradaSaidaDebitos, const Periodo &periodo, con
 Impresso graficoDebitos(Dataset &Query_EntradaSaidaDebitos, const Periodo &periodo, const QVariant &igreja,
                         const QDateTime &em)
 {
-    return lancamentosDoTipo(Query_EntradaSaidaDebitos, LivroCaixa::kDebito, ppReportGraficoSaidas(), periodo, igreja,
-                             em);
+    return lancamentosDoTipo(Query_EntradaSaidaDebitos, LivroCaixa::kDebito, ppReportGraficoSaidas(), periodo,
+                             igreja, em);
 }
 
 Impresso geral(Dataset &Query_EntradaSaidaGeral, const Periodo &periodo, const QDateTime &em)
@@ -342,7 +356,8 @@ Impresso geral(Dataset &Query_EntradaSaidaGeral, const Periodo &periodo, const Q
     LivroCaixa::definePeriodo(Query_EntradaSaidaGeral, periodo.inicio, periodo.fim);
     Query_EntradaSaidaGeral.open();
     return imprime(def, Query_EntradaSaidaGeral,
-                   {QStringLiteral("TOTAL_CREDITO"), QStringLiteral("TOTAL_DEBITO"), QStringLiteral("SALDO")}, em);
+                   {QStringLiteral("TOTAL_CREDITO"), QStringLiteral("TOTAL_DEBITO"), QStringLiteral("SALDO")},
+                   em);
 }
 
 } // namespace RelEntradaSaida

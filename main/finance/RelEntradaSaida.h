@@ -14,7 +14,8 @@ class Dataset;
 
 namespace RelEntradaSaida {
 
-struct Periodo {
+struct Periodo
+{
     QDate inicio;
     QDate fim;
     // "Período de: 01/03/2026 à 31/03/2026"
@@ -40,8 +41,9 @@ Impresso entradaSaida(Dataset &Query_EntradaSaida, const QString &igreja,
                       const QDateTime &em = QDateTime::currentDateTime());
 Impresso porCategoria(Dataset &Query_EntradaSaidaCategorias, const Periodo &periodo, const QVariant &igreja,
                       const QDateTime &em = QDateTime::currentDateTime());
-Impresso categoriaEspecifica(Dataset &Query_EspecificarCategoria, const Periodo &periodo, const QVariant &igreja,
-                             const QVariant &categoria, const QDateTime &em = QDateTime::currentDateTime());
+Impresso categoriaEspecifica(Dataset &Query_EspecificarCategoria, const Periodo &periodo,
+                             const QVariant &igreja, const QVariant &categoria,
+                             const QDateTime &em = QDateTime::currentDateTime());
 Impresso creditos(Dataset &Query_EntradaSaidaCreditos, const Periodo &periodo, const QVariant &igreja,
                   const QDateTime &em = QDateTime::currentDateTime());
 Impresso debitos(Dataset &Query_EntradaSaidaDebitos, const Periodo &periodo, const QVariant &igreja,

@@ -45,7 +45,8 @@ void defineTexto(ReportDefinition &def, const char *nome, const QString &texto)
 
 } // namespace
 
-std::optional<Recibo> confere(const QString &favorecido, const QString &valor, const QString &referente, QString *erro)
+std::optional<Recibo> confere(const QString &favorecido, const QString &valor, const QString &referente,
+                              QString *erro)
 {
     const std::optional<Money> quantia = MoneyInput::parse(valor.trimmed(), erro);
     if (!quantia)
@@ -83,14 +84,16 @@ ReportDefinition ppReport_Recibo()
     corte.lineStyle = LineStyle::Dotted;
     def.detail.height = 81.8;
     def.detail.elements = {
-        textoRico(QStringLiteral("<span style=\"font-family:'Times New Roman'; font-size:12pt\">Recebi, da Igreja "
-                                 "supracitada, a&nbsp; importância líquida de</span>"),
-                  QRectF(2.6, 7.4, 95.0, 6)),
+        textoRico(
+            QStringLiteral("<span style=\"font-family:'Times New Roman'; font-size:12pt\">Recebi, da Igreja "
+                           "supracitada, a&nbsp; importância líquida de</span>"),
+            QRectF(2.6, 7.4, 95.0, 6)),
         nomeado("lblValor", rotulo({}, QRectF(98.7, 6.9, 96.8, 6.5), fonte("Arial", 14, true))),
         nomeado("lblExtenso", rotulo({}, QRectF(2.6, 14.8, 192.9, 12), fonte("Arial", 12))),
-        textoRico(QStringLiteral("<span style=\"font-family:'Times New Roman'; font-size:12pt\">pelo que assino o "
-                                 "presente recibo.</span><span style=\"font-size:18pt\"> </span>"
-                                 "<span style=\"font-family:'Times New Roman'; font-size:12pt\">Referente a:</span>"),
+        textoRico(QStringLiteral(
+                      "<span style=\"font-family:'Times New Roman'; font-size:12pt\">pelo que assino o "
+                      "presente recibo.</span><span style=\"font-size:18pt\"> </span>"
+                      "<span style=\"font-family:'Times New Roman'; font-size:12pt\">Referente a:</span>"),
                   QRectF(2.6, 28.6, 192.9, 8)),
         nomeado("lblReferente", rotulo({}, QRectF(2.6, 36.5, 192.9, 7), arial14)),
         rotulo(QStringLiteral("Favorecido:"), QRectF(2.6, 46.0, 60, 6.5), arial14),
@@ -104,7 +107,8 @@ ReportDefinition ppReport_Recibo()
     return def;
 }
 
-ReportDocument imprime(Dataset &ADOQueryDadosIgreja, const Recibo &recibo, const QString &logo, const QDateTime &em)
+ReportDocument imprime(Dataset &ADOQueryDadosIgreja, const Recibo &recibo, const QString &logo,
+                       const QDateTime &em)
 {
     ReportDefinition def = ppReport_Recibo();
     defineTexto(def, "lblFavorecido", recibo.favorecido);

@@ -15,7 +15,8 @@ class Dataset;
 
 namespace RelRecibo {
 
-struct Recibo {
+struct Recibo
+{
     QString favorecido;
     Money valor;
     QString extenso; // the amount in words, matching `valor` to the centavo
@@ -25,7 +26,8 @@ struct Recibo {
 // The receipt for what was typed, or nothing with the reason in Portuguese:
 // an amount that is not one (at most two decimals), or one without words
 // (negative, one trillion or more).
-std::optional<Recibo> confere(const QString &favorecido, const QString &valor, const QString &referente, QString *erro);
+std::optional<Recibo> confere(const QString &favorecido, const QString &valor, const QString &referente,
+                              QString *erro);
 
 report::ReportDefinition ppReport_Recibo();
 

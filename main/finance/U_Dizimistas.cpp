@@ -37,7 +37,7 @@ void TForm_Dizimistas::closeEvent(QCloseEvent *event)
 void TForm_Dizimistas::btnDizimistaPorIgrejaPeriodoClick()
 {
     report::previewReport(RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral,
-                                                ui->DBLookupComboBoxMinisterio->keyValue(), ui->dtDataInicial->date(),
-                                                ui->dtDataFinal->date()),
+                                                ui->DBLookupComboBoxMinisterio->keyValue(),
+                                                ui->dtDataInicial->date(), ui->dtDataFinal->date()),
                           this);
 }

@@ -10,7 +10,8 @@ class TForm_Dizimistas;
 
 // "Mais Relatórios" of the tithes: the tithes of one congregation over a
 // period, in the preview.
-class TForm_Dizimistas : public QDialog {
+class TForm_Dizimistas : public QDialog
+{
     Q_OBJECT
 public:
     explicit TForm_Dizimistas(QWidget *owner = nullptr);

@@ -58,12 +58,13 @@ void TForm_DizimosIndividuais::FormShow()
     DM->Localiza2->close();
     DM->Localiza2->open();
     ui->DBLookupComboBoxNome->setListSource(DM->DS_Localiza2, QStringLiteral("ID"), QStringLiteral("NOME"));
-    ui->DBGrid1->setDataset(DM->DS_ListaDizimista,
-                            {{QStringLiteral("ID_MEMBRO"), QStringLiteral("COD"), 50},
-                             {QStringLiteral("NOME"), QStringLiteral("NOME"), 220},
-                             {QStringLiteral("DATA"), QStringLiteral("DATA"), 85, GridColumn::Kind::Date},
-                             {QStringLiteral("FORMA"), QStringLiteral("FORMA"), 120},
-                             {QStringLiteral("VALOR"), QStringLiteral("VALOR"), 100, GridColumn::Kind::Money}});
+    ui->DBGrid1->setDataset(
+        DM->DS_ListaDizimista,
+        {{QStringLiteral("ID_MEMBRO"), QStringLiteral("COD"), 50},
+         {QStringLiteral("NOME"), QStringLiteral("NOME"), 220},
+         {QStringLiteral("DATA"), QStringLiteral("DATA"), 85, GridColumn::Kind::Date},
+         {QStringLiteral("FORMA"), QStringLiteral("FORMA"), 120},
+         {QStringLiteral("VALOR"), QStringLiteral("VALOR"), 100, GridColumn::Kind::Money}});
 }
 
 void TForm_DizimosIndividuais::Edit_IDChange()
@@ -93,23 +94,25 @@ void TForm_DizimosIndividuais::abreLista()
 
 void TForm_DizimosIndividuais::BitBtn1Click()
 {
-    if (QMessageBox::question(this, QStringLiteral("Saída"), QStringLiteral("Confirma a Inclusão do Dízimo ?"),
+    if (QMessageBox::question(this, QStringLiteral("Saída"),
+                              QStringLiteral("Confirma a Inclusão do Dízimo ?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    const QString falha =
-        QStringLiteral("Erro na gravação dos Dados - Verifique se o Membro indicado não consta campos vazios.");
+    const QString falha = QStringLiteral(
+        "Erro na gravação dos Dados - Verifique se o Membro indicado não consta campos vazios.");
     QString motivo;
-    const auto dizimo = Dizimos::confere({ui->DBLookupComboBoxNome->keyValue(), ui->DBLookupComboBoxNome->currentText(),
-                                          ui->mskData->text(), ui->ComboBox1->currentText(), ui->txtValor->text(),
-                                          ui->CheckBox_IncluiEntradaSaida->isChecked()},
-                                         &motivo);
+    const auto dizimo = Dizimos::confere(
+        {ui->DBLookupComboBoxNome->keyValue(), ui->DBLookupComboBoxNome->currentText(), ui->mskData->text(),
+         ui->ComboBox1->currentText(), ui->txtValor->text(), ui->CheckBox_IncluiEntradaSaida->isChecked()},
+        &motivo);
     try {
         if (!dizimo)
             throw std::runtime_error(motivo.toStdString());
         Dizimos::grava(DM->ADOConexao, *dizimo);
     } catch (const DatabaseError &e) {
-        QMessageBox::information(this, QGuiApplication::applicationDisplayName(), falha + '\n' + e.userMessage());
+        QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                                 falha + '\n' + e.userMessage());
         return;
     } catch (const std::exception &e) {
         QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
@@ -126,10 +129,12 @@ void TForm_DizimosIndividuais::DBGrid1DblClick(const QModelIndex &index)
     Dataset *lista = DM->ADOQueryListaDizimista;
     if (!index.isValid() || !lista->isActive() || index.row() >= lista->recordCount())
         return;
-    const QString data = DateText::toBr(DateText::dateFromIso(lista->valueAt(index.row(), "DATA").toString()));
+    const QString data =
+        DateText::toBr(DateText::dateFromIso(lista->valueAt(index.row(), "DATA").toString()));
     const qint64 id = lista->valueAt(index.row(), QStringLiteral("ID")).toLongLong();
     if (QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
-                              QStringLiteral("Confirma a Exclusão do Dízimo de ") + data + QStringLiteral(" ??? "),
+                              QStringLiteral("Confirma a Exclusão do Dízimo de ") + data
+                                  + QStringLiteral(" ??? "),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
         Dizimos::exclui(DM->ADOConexao, id);
@@ -138,7 +143,8 @@ void TForm_DizimosIndividuais::DBGrid1DblClick(const QModelIndex &index)
 
 void TForm_DizimosIndividuais::bt_extratoClick()
 {
-    report::previewReport(RelDizimos::extrato(*DM->ADOQueryListaDizimista, ui->Edit_ID->text().toLongLong()), this);
+    report::previewReport(RelDizimos::extrato(*DM->ADOQueryListaDizimista, ui->Edit_ID->text().toLongLong()),
+                          this);
 }
 
 void TForm_DizimosIndividuais::btExcelClick()

@@ -13,7 +13,8 @@ class QModelIndex;
 // member's tithes listed, deleted on a double click, printed as a
 // statement, and exported as a spreadsheet. The rules live in Dizimos,
 // RelDizimos and PlanilhaDizimos.
-class TForm_DizimosIndividuais : public QDialog {
+class TForm_DizimosIndividuais : public QDialog
+{
     Q_OBJECT
 public:
     explicit TForm_DizimosIndividuais(QWidget *owner = nullptr);

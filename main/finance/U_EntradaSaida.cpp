@@ -29,8 +29,9 @@ QDate dataDe(const QLineEdit *caixa)
 {
     const QDate data = DateText::fromBr(caixa->text());
     if (!data.isValid())
-        throw std::runtime_error(
-            QStringLiteral("\"%1\" não é uma data válida (dia/mês/ano).").arg(caixa->displayText()).toStdString());
+        throw std::runtime_error(QStringLiteral("\"%1\" não é uma data válida (dia/mês/ano).")
+                                     .arg(caixa->displayText())
+                                     .toStdString());
     return data;
 }
 
@@ -111,7 +112,8 @@ void TForm_CadEntradaSaida::FormShow()
     ui->mskData->setText(DateText::toBr(hoje));
     const QString inicio = DateText::toBr(QDate(hoje.year(), hoje.month(), 1));
     const QString fim = DateText::toBr(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
-    for (QLineEdit *caixa : {ui->mskDataInicialConsultas, ui->mskDataInicialCategorias, ui->mskDataInicialGeral})
+    for (QLineEdit *caixa :
+         {ui->mskDataInicialConsultas, ui->mskDataInicialCategorias, ui->mskDataInicialGeral})
         caixa->setText(inicio);
     for (QLineEdit *caixa : {ui->mskDataFinalConsultas, ui->mskDataFinalCategorias, ui->mskDataFinalGeral})
         caixa->setText(fim);
@@ -211,8 +213,8 @@ void TForm_CadEntradaSaida::btnEditarClick()
     if (!lancamento)
         return;
     if (QMessageBox::question(this, QStringLiteral("Edição de registro"),
-                              QStringLiteral("Confirma a edição do registro ?"), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::Yes)
+                              QStringLiteral("Confirma a edição do registro ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     switch (LivroCaixa::Gravador(DM->ADOConexao).altera(m_carregado, *lancamento)) {
@@ -235,7 +237,8 @@ void TForm_CadEntradaSaida::btnExcluirClick()
         erro(QStringLiteral("Localize e escolha um registro para exclusão !!!"));
         return;
     }
-    if (QMessageBox::question(this, QStringLiteral("Pergunta"), QStringLiteral("Deseja remover este lançamento?"),
+    if (QMessageBox::question(this, QStringLiteral("Pergunta"),
+                              QStringLiteral("Deseja remover este lançamento?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
@@ -251,7 +254,8 @@ void TForm_CadEntradaSaida::btnExcluirClick()
 
 void TForm_CadEntradaSaida::abreLista()
 {
-    const RelEntradaSaida::Periodo periodo = periodoDe(ui->mskDataInicialConsultas, ui->mskDataFinalConsultas);
+    const RelEntradaSaida::Periodo periodo =
+        periodoDe(ui->mskDataInicialConsultas, ui->mskDataFinalConsultas);
     Dataset *lista = DM->Query_EntradaSaida;
     lista->close();
     lista->setSql(LivroCaixa::sqlBusca());
@@ -335,14 +339,16 @@ void TForm_CadEntradaSaida::btnImprimirClick()
 void TForm_CadEntradaSaida::btnImpCategoriaClick()
 {
     Dataset *query = DM->Query_EntradaSaidaCategorias;
-    mostra(RelEntradaSaida::porCategoria(*query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue()));
+    mostra(RelEntradaSaida::porCategoria(*query, periodoCategorias(),
+                                         ui->DBLookupIgrejasCategorias->keyValue()));
 }
 
 void TForm_CadEntradaSaida::btnEspecificarCategoriaClick()
 {
     Dataset *query = DM->Query_EspecificarCategoria;
     const report::ReportDocument impresso = RelEntradaSaida::categoriaEspecifica(
-        *query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue(), ui->DBLookupCategorias->keyValue());
+        *query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue(),
+        ui->DBLookupCategorias->keyValue());
     mostra(impresso);
 }
 
@@ -378,8 +384,8 @@ void TForm_CadEntradaSaida::btnImprimirDebitosClick()
 void TForm_CadEntradaSaida::BitBtn1Click()
 {
     Dataset *query = DM->Query_EntradaSaidaDebitos;
-    const report::ReportDocument impresso =
-        RelEntradaSaida::graficoDebitos(*query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue());
+    const report::ReportDocument impresso = RelEntradaSaida::graficoDebitos(
+        *query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue());
     mostra(impresso);
 }
 

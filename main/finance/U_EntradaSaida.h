@@ -19,7 +19,8 @@ class QModelIndex;
 // (DEBITO) of each congregation, searched by period with the period's
 // balance, and the cash book's seven reports. The rules live in LivroCaixa
 // and RelEntradaSaida; this window binds them to its controls.
-class TForm_CadEntradaSaida : public QDialog {
+class TForm_CadEntradaSaida : public QDialog
+{
     Q_OBJECT
 public:
     explicit TForm_CadEntradaSaida(QWidget *owner = nullptr);

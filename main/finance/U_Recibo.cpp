@@ -24,7 +24,8 @@ TFormRecibo::TFormRecibo(QWidget *owner)
     for (QLineEdit *texto : {ui->Edit_Favorecido, ui->Edit_Referente})
         texto->setValidator(new CharCaseValidator(CharCase::Upper, texto));
     connect(ui->Edit_Valor, &QLineEdit::textChanged, this, guard(this, [this] { Edit_ValorChange(); }));
-    connect(ui->btn_ImprimeRecibo, &QPushButton::clicked, this, guard(this, [this] { btn_ImprimeReciboClick(); }));
+    connect(ui->btn_ImprimeRecibo, &QPushButton::clicked, this,
+            guard(this, [this] { btn_ImprimeReciboClick(); }));
 }
 
 TFormRecibo::~TFormRecibo() = default;
@@ -46,12 +47,13 @@ void TFormRecibo::Edit_ValorChange()
 void TFormRecibo::btn_ImprimeReciboClick()
 {
     QString erro;
-    const auto recibo =
-        RelRecibo::confere(ui->Edit_Favorecido->text(), ui->Edit_Valor->text(), ui->Edit_Referente->text(), &erro);
+    const auto recibo = RelRecibo::confere(ui->Edit_Favorecido->text(), ui->Edit_Valor->text(),
+                                           ui->Edit_Referente->text(), &erro);
     if (!recibo) {
         QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), erro);
         return;
     }
     report::previewReport(
-        RelRecibo::imprime(*DM->ADOQueryDadosIgreja, *recibo, AppPaths::dataFile(QStringLiteral("logo.bmp"))), this);
+        RelRecibo::imprime(*DM->ADOQueryDadosIgreja, *recibo, AppPaths::dataFile(QStringLiteral("logo.bmp"))),
+        this);
 }

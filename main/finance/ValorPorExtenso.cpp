@@ -84,7 +84,8 @@ std::optional<QString> ValorPorExtenso(Money valor, QString *erro)
     if (reais == 0)
         texto.clear();
 
-    const QString palavrasCentavos = CentenaPorExtenso(QStringLiteral("0%1").arg(fracao, 2, 10, QLatin1Char('0')));
+    const QString palavrasCentavos =
+        CentenaPorExtenso(QStringLiteral("0%1").arg(fracao, 2, 10, QLatin1Char('0')));
     if (!palavrasCentavos.isEmpty())
         junta(texto, QStringLiteral(" E "),
               palavrasCentavos

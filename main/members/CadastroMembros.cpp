@@ -52,16 +52,36 @@ QString semCuringas(const QString &texto)
 int larguraDe(const QString &coluna)
 {
     static const QHash<QString, int> larguras = {
-        {QStringLiteral("ID"), 8},          {QStringLiteral("NOME"), 70},        {QStringLiteral("ENDERECO"), 50},
-        {QStringLiteral("NUMERO"), 10},     {QStringLiteral("BAIRRO"), 50},      {QStringLiteral("CIDADE"), 50},
-        {QStringLiteral("ESTADO"), 2},      {QStringLiteral("CEP"), 12},         {QStringLiteral("COMPLEMENTO"), 50},
-        {QStringLiteral("TELEFONE1"), 30},  {QStringLiteral("TELEFONE2"), 30},   {QStringLiteral("CELULAR"), 30},
-        {QStringLiteral("EMAIL"), 50},      {QStringLiteral("FOTO"), 254},       {QStringLiteral("OBS"), 1000},
-        {QStringLiteral("SEXO"), 1},        {QStringLiteral("ESTADO_CIVIL"), 20}, {QStringLiteral("BATIZADO"), 3},
-        {QStringLiteral("RG"), 16},         {QStringLiteral("CPF"), 16},         {QStringLiteral("NOME_PAI"), 70},
-        {QStringLiteral("NOME_MAE"), 70},   {QStringLiteral("PAIS_ORIGEM"), 30}, {QStringLiteral("CAMPO1"), 50},
-        {QStringLiteral("CAMPO2"), 50},     {QStringLiteral("CAMPO4"), 50},      {QStringLiteral("CAMPO5"), 50},
-        {QStringLiteral("CAMPO6"), 9},      {QStringLiteral("CAMPO8"), 50},      {QStringLiteral("CAMPO9"), 50},
+        {QStringLiteral("ID"), 8},
+        {QStringLiteral("NOME"), 70},
+        {QStringLiteral("ENDERECO"), 50},
+        {QStringLiteral("NUMERO"), 10},
+        {QStringLiteral("BAIRRO"), 50},
+        {QStringLiteral("CIDADE"), 50},
+        {QStringLiteral("ESTADO"), 2},
+        {QStringLiteral("CEP"), 12},
+        {QStringLiteral("COMPLEMENTO"), 50},
+        {QStringLiteral("TELEFONE1"), 30},
+        {QStringLiteral("TELEFONE2"), 30},
+        {QStringLiteral("CELULAR"), 30},
+        {QStringLiteral("EMAIL"), 50},
+        {QStringLiteral("FOTO"), 254},
+        {QStringLiteral("OBS"), 1000},
+        {QStringLiteral("SEXO"), 1},
+        {QStringLiteral("ESTADO_CIVIL"), 20},
+        {QStringLiteral("BATIZADO"), 3},
+        {QStringLiteral("RG"), 16},
+        {QStringLiteral("CPF"), 16},
+        {QStringLiteral("NOME_PAI"), 70},
+        {QStringLiteral("NOME_MAE"), 70},
+        {QStringLiteral("PAIS_ORIGEM"), 30},
+        {QStringLiteral("CAMPO1"), 50},
+        {QStringLiteral("CAMPO2"), 50},
+        {QStringLiteral("CAMPO4"), 50},
+        {QStringLiteral("CAMPO5"), 50},
+        {QStringLiteral("CAMPO6"), 9},
+        {QStringLiteral("CAMPO8"), 50},
+        {QStringLiteral("CAMPO9"), 50},
         {QStringLiteral("CAMPO14"), 70},
     };
     return larguras.value(coluna.toUpper(), 0);
@@ -153,12 +173,14 @@ QString idade(const QDate &nascimento, const QDate &hoje)
 void recusaExclusaoComDizimos(Database &database, qint64 id)
 {
     const qint64 dizimos =
-        umValor(database, QStringLiteral("SELECT COUNT(*) FROM TBL_DIZIMOS WHERE ID_MEMBRO = ?"), {id}).toLongLong();
+        umValor(database, QStringLiteral("SELECT COUNT(*) FROM TBL_DIZIMOS WHERE ID_MEMBRO = ?"), {id})
+            .toLongLong();
     if (dizimos > 0)
-        throw std::runtime_error(QStringLiteral("O membro não pode ser excluído: tem %1 dízimo(s) lançado(s). "
-                                                "Desative-o (ATIVO NA IGREJA) para manter o histórico.")
-                                     .arg(dizimos)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("O membro não pode ser excluído: tem %1 dízimo(s) lançado(s). "
+                           "Desative-o (ATIVO NA IGREJA) para manter o histórico.")
+                .arg(dizimos)
+                .toStdString());
 }
 
 } // namespace CadastroMembros

@@ -39,9 +39,9 @@ std::variant<QString, QString> texto(const QByteArray &corpo, const QByteArray &
                                                   .arg(QString::fromLatin1(encoding)));
     QString decodificado = decodificador(corpo);
     if (decodificador.hasError())
-        return std::variant<QString, QString>(std::in_place_index<1>,
-                                              QStringLiteral("a resposta não está em %1.")
-                                                  .arg(QString::fromLatin1(encoding)));
+        return std::variant<QString, QString>(
+            std::in_place_index<1>,
+            QStringLiteral("a resposta não está em %1.").arg(QString::fromLatin1(encoding)));
     return std::variant<QString, QString>(std::in_place_index<0>, decodificado);
 }
 
@@ -65,7 +65,8 @@ HttpRequest pedido(const QString &servidor, const QString &cep)
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     QUrl url(base + QStringLiteral("/web_cep.php"));
-    url.setQuery(QStringLiteral("cep=") + QString::fromLatin1(QUrl::toPercentEncoding(cep)), QUrl::StrictMode);
+    url.setQuery(QStringLiteral("cep=") + QString::fromLatin1(QUrl::toPercentEncoding(cep)),
+                 QUrl::StrictMode);
     HttpRequest pedido;
     pedido.url = url;
     pedido.headers = {{"User-Agent", kUserAgent}, {"Accept", kAccept}};
@@ -85,7 +86,8 @@ std::variant<Endereco, QString> leResposta(const QByteArray &corpo, const QByteA
     QHash<QString, QString> campos;
     if (xml.readNextStartElement()) {
         while (xml.readNextStartElement())
-            campos.insert(xml.name().toString(), xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+            campos.insert(xml.name().toString(),
+                          xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
     }
     if (xml.hasError())
         return QStringLiteral("a resposta do serviço não é um XML válido (%1).").arg(xml.errorString());

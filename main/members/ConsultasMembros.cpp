@@ -6,18 +6,20 @@
 namespace ConsultasMembros {
 namespace {
 
-const QString kComGrupoEIgreja = QStringLiteral(
-    "FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
-    "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
+const QString kComGrupoEIgreja =
+    QStringLiteral("FROM (TBL_MEMBROS LEFT JOIN TBL_GRUPOS ON TBL_MEMBROS.GRUPO = TBL_GRUPOS.ID) "
+                   "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
 
 // The group list: the columns its grid and report show, with the group's and
 // the congregation's names (TBL_MEMBROS.MINISTERIO is the key,
 // TBL_MINISTERIOS.MINISTERIO the name). Only these: a congregation's whole
 // membership is a large list.
-const QString kListaDeGrupos = QStringLiteral(
-    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
-    "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS, "
-    "TBL_MEMBROS.MINISTERIO, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ") + kComGrupoEIgreja;
+const QString kListaDeGrupos =
+    QStringLiteral(
+        "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
+        "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS, "
+        "TBL_MEMBROS.MINISTERIO, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ")
+    + kComGrupoEIgreja;
 
 // A month of a date column as 1 to 12; the indexes of the month searches
 // are on this same expression.
@@ -78,20 +80,23 @@ Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
     // each group once.
     if (todosOsGrupos)
         return {kListaDeGrupos
-                    + QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1 "
-                                     "ORDER BY TBL_GRUPOS.NOME_GRUPO COLLATE PTBR, TBL_MEMBROS.NOME COLLATE PTBR"),
+                    + QStringLiteral(
+                        "WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1 "
+                        "ORDER BY TBL_GRUPOS.NOME_GRUPO COLLATE PTBR, TBL_MEMBROS.NOME COLLATE PTBR"),
                 {{QStringLiteral("wMinisterio"), igreja}}};
-    return {kListaDeGrupos
-                + QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
-                                 "AND TBL_MEMBROS.ATIVO = 1 ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
-            {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}}};
+    return {
+        kListaDeGrupos
+            + QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
+                             "AND TBL_MEMBROS.ATIVO = 1 ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+        {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}}};
 }
 
 Busca aniversariantes(int mes, const QVariant &igreja)
 {
-    return {QStringLiteral("SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.ENDERECO, TBL_MEMBROS.DATA_NASC, "
-                           "TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, TBL_MEMBROS.CELULAR, "
-                           "TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MEMBROS.MINISTERIO, TBL_MINISTERIOS.MINISTERIO ")
+    return {QStringLiteral(
+                "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.ENDERECO, TBL_MEMBROS.DATA_NASC, "
+                "TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, TBL_MEMBROS.CELULAR, "
+                "TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MEMBROS.MINISTERIO, TBL_MINISTERIOS.MINISTERIO ")
                 + kComGrupoEIgreja + QStringLiteral("WHERE ") + mesDe("DATA_NASC")
                 + QStringLiteral(" = :pMes AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
                                  "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER), "
@@ -101,17 +106,22 @@ Busca aniversariantes(int mes, const QVariant &igreja)
 
 Busca parametrizado(bool ativos, const QVariant &tratamento, const QVariant &igreja)
 {
-    return listaDeMembros(QStringLiteral("WHERE TBL_MEMBROS.ATIVO = :wativo AND TBL_MEMBROS.TRATAMENTO = :wtratamento "
-                                         "AND TBL_MEMBROS.MINISTERIO = :wministerio "
-                                         "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
-                          {{QStringLiteral("wativo"), ativos ? 1 : 0},
-                           {QStringLiteral("wtratamento"), tratamento},
-                           {QStringLiteral("wministerio"), igreja}});
+    return listaDeMembros(
+        QStringLiteral("WHERE TBL_MEMBROS.ATIVO = :wativo AND TBL_MEMBROS.TRATAMENTO = :wtratamento "
+                       "AND TBL_MEMBROS.MINISTERIO = :wministerio "
+                       "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+        {{QStringLiteral("wativo"), ativos ? 1 : 0},
+         {QStringLiteral("wtratamento"), tratamento},
+         {QStringLiteral("wministerio"), igreja}});
 }
 
 std::optional<Busca> porDatas(int relatorio, int mes)
 {
-    static const struct { const char *coluna; const char *ordem; } datas[] = {
+    static const struct
+    {
+        const char *coluna;
+        const char *ordem;
+    } datas[] = {
         {"DATA_BATISMO", "TBL_MEMBROS.NOME COLLATE PTBR"},
         {"DATA_ADMISSAO", "TBL_MEMBROS.DATA_ADMISSAO"},
         {"DATA_CASAMENTO", "TBL_MEMBROS.DATA_CASAMENTO"},

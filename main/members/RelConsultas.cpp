@@ -118,7 +118,11 @@ ReportDefinition relatorio(Pagina pagina)
 {
     switch (pagina) {
     case Pagina::Grupos: {
-        ReportDefinition def = monta({"Relatório por Grupos", Orientation::Portrait, true, 11, 10.8,
+        ReportDefinition def = monta({"Relatório por Grupos",
+                                      Orientation::Portrait,
+                                      true,
+                                      11,
+                                      10.8,
                                       {{"Nome:", 1.3, "NOME", 4.5, 80.4},
                                        {"Congregação:", 86.3, "TBL_MINISTERIOS.MINISTERIO", -1, 80.4}}});
         const double largura = def.page.printableWidth();
@@ -133,7 +137,11 @@ ReportDefinition relatorio(Pagina pagina)
         return def;
     }
     case Pagina::Aniversariantes: {
-        ReportDefinition def = monta({"Aniversariantes", Orientation::Portrait, false, 11, 15.3,
+        ReportDefinition def = monta({"Aniversariantes",
+                                      Orientation::Portrait,
+                                      false,
+                                      11,
+                                      15.3,
                                       {{"Dia/Mês", 1.3, "DATA_NASC", -1, 25.4, "dd/mm"},
                                        {"Nome", 28.0, "NOME", -1, 96.3},
                                        {"Celular", 125.7, "CELULAR", -1, 69.1}}});
@@ -141,7 +149,11 @@ ReportDefinition relatorio(Pagina pagina)
         return def;
     }
     case Pagina::Parametrizado:
-        return monta({"Relatório Parametrizado", Orientation::Landscape, false, 11, 10.8,
+        return monta({"Relatório Parametrizado",
+                      Orientation::Landscape,
+                      false,
+                      11,
+                      10.8,
                       {{"NOME", 1.3, "NOME"},
                        {"NOME_GRUPO", 58.2, "NOME_GRUPO"},
                        {"MINISTERIO", 99.5, "MINISTERIO"},
@@ -149,14 +161,22 @@ ReportDefinition relatorio(Pagina pagina)
                        {"DATA ADMISSÃO:", 197.9, "DATA_ADMISSAO", 197.1, 38, "dd/mm/yyyy"},
                        {"DATA DESLIGAMENTO:", 238.0, "DATA_DESATIVADO", 238.7, 40, "dd/mm/yyyy"}}});
     case Pagina::PorDatas:
-        return monta({"Relatório por Datas", Orientation::Portrait, false, 9, 10.8,
+        return monta({"Relatório por Datas",
+                      Orientation::Portrait,
+                      false,
+                      9,
+                      10.8,
                       {{"Nome", 1.3, "NOME"},
                        {"Tratamento", 74.3, "TRATAMENTO"},
                        {"Data Btismo", 127.0, "DATA_BATISMO", -1, 0, "dd/mm/yyyy"},
                        {"Data Admissão", 148.4, "DATA_ADMISSAO", -1, 0, "dd/mm/yyyy"},
                        {"Data Casamento", 171.4, "DATA_CASAMENTO", -1, 0, "dd/mm/yyyy"}}});
     case Pagina::Geral:
-        return monta({"Relatório Geral", Orientation::Landscape, true, 11, 10.8,
+        return monta({"Relatório Geral",
+                      Orientation::Landscape,
+                      true,
+                      11,
+                      10.8,
                       {{"NOME", 1.3, "NOME"},
                        {"CELULAR", 58.2, "CELULAR"},
                        {"NOME_GRUPO", 99.5, "NOME_GRUPO"},
@@ -164,7 +184,11 @@ ReportDefinition relatorio(Pagina pagina)
                        {"DATA ADMISSÃO:", 198.2, "DATA_ADMISSAO", 198.7, 38, "dd/mm/yyyy"},
                        {"DATA DESLIGAMENTO:", 238.3, "DATA_DESATIVADO", 238.9, 40, "dd/mm/yyyy"}}});
     case Pagina::PorBairro:
-        return monta({"Relatório por Bairro", Orientation::Portrait, false, 11, 10.8,
+        return monta({"Relatório por Bairro",
+                      Orientation::Portrait,
+                      false,
+                      11,
+                      10.8,
                       {{"NOME", 1.3, "NOME", -1, 60.6},
                        {"ENDERECO", 63.2, "ENDERECO", -1, 43.4},
                        {"BAIRRO", 108.0, "BAIRRO", -1, 43.4},

@@ -24,6 +24,7 @@ report::ReportDefinition relatorio(Pagina pagina);
 
 // Lays the page's list out over the rows `lista` holds (opened with the
 // page's search), in their order.
-report::ReportDocument imprime(Pagina pagina, Dataset &lista, const QDateTime &em = QDateTime::currentDateTime());
+report::ReportDocument imprime(Pagina pagina, Dataset &lista,
+                               const QDateTime &em = QDateTime::currentDateTime());
 
 } // namespace RelConsultas

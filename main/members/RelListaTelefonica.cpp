@@ -45,9 +45,15 @@ ReportDefinition ppReportListaTelefonica()
     ppShape_Zebrado.alternateFills = {QColor(Qt::white), QColor(0xC0, 0xC0, 0xC0)};
     def.detail.height = 5.027;
     def.detail.elements = {ppShape_Zebrado};
-    const struct { const char *field; double left; double width; } columns[] = {
-        {"NOME", 1.778, 38.059}, {"TELEFONE1", 43.691, 16.404}, {"TELEFONE2", 61.465, 16.404},
-        {"CELULAR", 79.151, 16.404}};
+    const struct
+    {
+        const char *field;
+        double left;
+        double width;
+    } columns[] = {{"NOME", 1.778, 38.059},
+                   {"TELEFONE1", 43.691, 16.404},
+                   {"TELEFONE2", 61.465, 16.404},
+                   {"CELULAR", 79.151, 16.404}};
     for (const auto &c : columns) {
         Element e = campo(QString::fromLatin1(c.field), QRectF(c.left, 0.529, c.width, 4.071), arial6);
         e.vAlign = VAlign::Center;

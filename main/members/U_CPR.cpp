@@ -142,10 +142,10 @@ void TForm_CPR::FormCreate()
     // "&Gravar" come first.
     PostChecks::add(membro, this, [](Dataset &dados) {
         const bool novo = dados.state() == Dataset::State::Insert;
-        if (const auto recusa = CadastroMembros::recusaGravacao(
-                DM->ADOConexao, dados.asString(QStringLiteral("NOME")),
-                novo ? dados.asString(QStringLiteral("ID")) : QString(),
-                novo ? QVariant() : dados.value(QStringLiteral("ID"))))
+        if (const auto recusa =
+                CadastroMembros::recusaGravacao(DM->ADOConexao, dados.asString(QStringLiteral("NOME")),
+                                                novo ? dados.asString(QStringLiteral("ID")) : QString(),
+                                                novo ? QVariant() : dados.value(QStringLiteral("ID"))))
             throw std::runtime_error(recusa->toStdString());
     });
     for (auto *c : ui->Outros->findChildren<DBEdit *>())
@@ -164,8 +164,8 @@ void TForm_CPR::FormCreate()
         {ui->DBLookupComboBoxEscolaridade, DM->DS_GrauEscolaridade},
         {ui->DBLookupComboBoxProfissao, DM->DS_Profissoes},
     };
-    for (Dataset *lista : {DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios, DM->Query_Profissoes,
-                           DM->ADOTableGrauescolaridade})
+    for (Dataset *lista : {DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios,
+                           DM->Query_Profissoes, DM->ADOTableGrauescolaridade})
         if (!lista->isActive())
             lista->open();
     for (const auto &[caixa, lista] : listas) {
@@ -239,8 +239,9 @@ void TForm_CPR::FormClose()
 {
     if (m_cep)
         m_cep->cancel();
-    for (Dataset *dados : {DM->ADOQuery_Membros, DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios,
-                           DM->Query_Profissoes, DM->ADOTableGrauescolaridade, DM->ADOQueryLocaliza})
+    for (Dataset *dados :
+         {DM->ADOQuery_Membros, DM->Query_Grupos, DM->Query_Tratamentos, DM->ADOTable_Ministerios,
+          DM->Query_Profissoes, DM->ADOTableGrauescolaridade, DM->ADOQueryLocaliza})
         dados->close();
 }
 
@@ -303,9 +304,10 @@ void TForm_CPR::trava(bool travado)
         }
     }
     ui->DBE_ID->setReadOnly(m_somenteConsulta || membros()->state() != Dataset::State::Insert);
-    for (QWidget *acao : {static_cast<QWidget *>(ui->SpeedButton2), static_cast<QWidget *>(ui->BitBtn3),
-                          static_cast<QWidget *>(ui->btnWebCam), static_cast<QWidget *>(ui->btnBuscaCEP),
-                          static_cast<QWidget *>(ui->bt_sugerir), static_cast<QWidget *>(ui->btIncluiProfissao)})
+    for (QWidget *acao :
+         {static_cast<QWidget *>(ui->SpeedButton2), static_cast<QWidget *>(ui->BitBtn3),
+          static_cast<QWidget *>(ui->btnWebCam), static_cast<QWidget *>(ui->btnBuscaCEP),
+          static_cast<QWidget *>(ui->bt_sugerir), static_cast<QWidget *>(ui->btIncluiProfissao)})
         acao->setEnabled(!m_somenteConsulta);
 }
 
@@ -329,15 +331,16 @@ void TForm_CPR::editaMembroAtual()
 bool TForm_CPR::podeMudarDeMembro()
 {
     if (m_emEdicao) {
-        QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("Grave ou cancele as alterações deste membro antes de mudar de membro."));
+        QMessageBox::information(
+            this, windowTitle(),
+            QStringLiteral("Grave ou cancele as alterações deste membro antes de mudar de membro."));
         return false;
     }
     Dataset *membro = membros();
     if (membro->state() == Dataset::State::Browse)
         return true;
-    if (const auto recusa = CadastroMembros::recusaGravacao(DM->ADOConexao, ui->DBE_NOME->text(), ui->DBE_ID->text(),
-                                                           membro->value(QStringLiteral("ID")))) {
+    if (const auto recusa = CadastroMembros::recusaGravacao(
+            DM->ADOConexao, ui->DBE_NOME->text(), ui->DBE_ID->text(), membro->value(QStringLiteral("ID")))) {
         QMessageBox::information(this, windowTitle(), *recusa);
         return false;
     }
@@ -449,8 +452,9 @@ void TForm_CPR::BtnExcluirClick()
     const qint64 codigo = membro->asInteger(QStringLiteral("ID"));
     CadastroMembros::recusaExclusaoComDizimos(DM->ADOConexao, codigo);
     desabilita();
-    const auto resposta = QMessageBox::question(this, windowTitle(), QStringLiteral("Confirma a Exclusão do Registro ?"),
-                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto resposta =
+        QMessageBox::question(this, windowTitle(), QStringLiteral("Confirma a Exclusão do Registro ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (resposta != QMessageBox::Yes) {
         habilita();
         return;
@@ -464,10 +468,9 @@ void TForm_CPR::BtnExcluirClick()
 void TForm_CPR::BtnGravarClick()
 {
     Dataset *membro = membros();
-    if (const auto recusa = CadastroMembros::recusaGravacao(DM->ADOConexao, ui->DBE_NOME->text(), ui->DBE_ID->text(),
-                                                           membro->state() == Dataset::State::Insert
-                                                               ? QVariant()
-                                                               : membro->value(QStringLiteral("ID")))) {
+    if (const auto recusa = CadastroMembros::recusaGravacao(
+            DM->ADOConexao, ui->DBE_NOME->text(), ui->DBE_ID->text(),
+            membro->state() == Dataset::State::Insert ? QVariant() : membro->value(QStringLiteral("ID")))) {
         QMessageBox::information(this, windowTitle(), *recusa);
         if (ui->DBE_NOME->text().trimmed().isEmpty())
             ui->DBE_NOME->setFocus();
@@ -488,7 +491,8 @@ void TForm_CPR::BtnGravarClick()
         m_lista.carrega(DM->ADOConexao);
         m_lista.localiza(codigo);
         mostraMembro(codigo);
-        QMessageBox::information(this, QStringLiteral("Salvar"), QStringLiteral("Registro Salvo com sucesso !!!"));
+        QMessageBox::information(this, QStringLiteral("Salvar"),
+                                 QStringLiteral("Registro Salvo com sucesso !!!"));
         ui->Outros->setCurrentWidget(ui->TS_DadosPessoais);
     }
     habilita();
@@ -551,9 +555,9 @@ void TForm_CPR::SpeedButton2Click()
         falha(PhotoStore::notConfiguredText());
     editaMembroAtual();
     desabilita();
-    const QString escolhido = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Foto do Membro"), m_fotos.folder(),
-        QStringLiteral("Imagens (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+    const QString escolhido =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Foto do Membro"), m_fotos.folder(),
+                                     QStringLiteral("Imagens (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
     if (escolhido.isEmpty())
         return;
     if (!isPictureFileName(escolhido) || QImageReader(escolhido).size().isEmpty())
@@ -754,7 +758,8 @@ bool TForm_CPR::eventFilter(QObject *watched, QEvent *event)
         if (watched == ui->DBE_DATANASC) {
             atualizaIdade(); // DBE_DATANASCExit
         } else if (watched == ui->DBE_BAIRRO && seguiu && !ui->DBE_CIDADE->text().isEmpty()) {
-            QMetaObject::invokeMethod(ui->DBEditNacionalidade, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(ui->DBEditNacionalidade, qOverload<>(&QWidget::setFocus),
+                                      Qt::QueuedConnection);
         } else if (watched == ui->DBE_MAE && seguiu) {
             ui->Outros->setCurrentWidget(ui->OutrosTab);
             QMetaObject::invokeMethod(ui->DBLookupComboBoxGrupo, qOverload<>(&QWidget::setFocus),

@@ -82,7 +82,8 @@ void TForm_Consulta::FormCreate()
             lista->open();
     ui->DBLookupGrupo->setListSource(DM->DS_Grupos);
     ui->DBLookupTratamento->setListSource(DM->DS_Tratamentos);
-    for (DBLookupComboBox *igrejas : {ui->DBLookupIgrejaGrupos, ui->DBLookupIgrejaAni, ui->DBLookupIgrejaPara})
+    for (DBLookupComboBox *igrejas :
+         {ui->DBLookupIgrejaGrupos, ui->DBLookupIgrejaAni, ui->DBLookupIgrejaPara})
         igrejas->setListSource(DM->DS_Ministerio);
 
     const auto campo = [](const char *nome, const char *titulo = "", int largura = 0,
@@ -91,24 +92,26 @@ void TForm_Consulta::FormCreate()
     };
     const auto data = GridColumn::Kind::Date;
     ui->gridGrupos->setDataset(DM->DS_ConsultaGrupo,
-                               {campo("NOME", "", 240), campo("TBL_MINISTERIOS.MINISTERIO", "CONGREGAÇÃO", 160),
-                                campo("TELEFONE1"), campo("TELEFONE2"), campo("TELEFONE_PAIS_ORIGEM", "", 170),
-                                campo("CELULAR"), campo("EMAIL", "", 180), campo("OBS", "", 200)});
-    ui->gridAni->setDataset(DM->ds_Aniversarios, {campo("NOME", "", 240), campo("ENDERECO", "", 220),
-                                                  campo("DATA_NASC", "", 90, data), campo("TELEFONE1"),
-                                                  campo("CELULAR")});
-    ui->gridPara->setDataset(DM->DS_Parametrizado, {campo("NOME", "", 240), campo("ENDERECO", "", 220),
-                                                    campo("NUMERO"), campo("TELEFONE1"), campo("TELEFONE2"),
-                                                    campo("CELULAR")});
-    ui->gridDatas->setDataset(DM->DS_Parametrizado, {campo("NOME", "", 240), campo("ENDERECO", "", 220),
-                                                     campo("TRATAMENTO"), campo("EMAIL", "", 180),
-                                                     campo("TELEFONE1"), campo("TELEFONE2"), campo("CELULAR")});
+                               {campo("NOME", "", 240),
+                                campo("TBL_MINISTERIOS.MINISTERIO", "CONGREGAÇÃO", 160), campo("TELEFONE1"),
+                                campo("TELEFONE2"), campo("TELEFONE_PAIS_ORIGEM", "", 170), campo("CELULAR"),
+                                campo("EMAIL", "", 180), campo("OBS", "", 200)});
+    ui->gridAni->setDataset(DM->ds_Aniversarios,
+                            {campo("NOME", "", 240), campo("ENDERECO", "", 220),
+                             campo("DATA_NASC", "", 90, data), campo("TELEFONE1"), campo("CELULAR")});
+    ui->gridPara->setDataset(DM->DS_Parametrizado,
+                             {campo("NOME", "", 240), campo("ENDERECO", "", 220), campo("NUMERO"),
+                              campo("TELEFONE1"), campo("TELEFONE2"), campo("CELULAR")});
+    ui->gridDatas->setDataset(DM->DS_Parametrizado,
+                              {campo("NOME", "", 240), campo("ENDERECO", "", 220), campo("TRATAMENTO"),
+                               campo("EMAIL", "", 180), campo("TELEFONE1"), campo("TELEFONE2"),
+                               campo("CELULAR")});
     ui->gridGeral->setDataset(DM->DS_Parametrizado);
     ui->gridBairro->setDataset(DM->DS_Parametrizado);
     ui->gridTratamentos->setDataset(DM->DS_Conta_Tratamento,
                                     {campo("TRATAMENTO", "", 200), campo("QUANTIDADE", "", 100)});
-    ui->gridEstadoCivil->setDataset(DM->DS_ContaEstadoCivil,
-                                    {campo("ESTADO_CIVIL", "ESTADO CIVIL", 200), campo("QUANTIDADE", "", 100)});
+    ui->gridEstadoCivil->setDataset(
+        DM->DS_ContaEstadoCivil, {campo("ESTADO_CIVIL", "ESTADO CIVIL", 200), campo("QUANTIDADE", "", 100)});
     for (DBGrid *grade : findChildren<DBGrid *>()) {
         grade->setReadOnly(true);
         grade->setZebra(grade != ui->gridBairro);

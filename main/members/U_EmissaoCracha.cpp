@@ -18,7 +18,8 @@ QString statementQ()
 {
     return QStringLiteral(
         "SELECT TBL_CRACHAS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, "
-        "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, TBL_MEMBROS.CPF, "
+        "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, "
+        "TBL_MEMBROS.CPF, "
         "TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, TBL_MEMBROS.DATA_BATISMO, TBL_MEMBROS.DATA_ADMISSAO, "
         "TBL_MEMBROS.CAMPO8, TBL_MEMBROS.CAMPO9, TBL_MEMBROS.CAMPO4, TBL_MEMBROS.PAIS_ORIGEM, "
         "TBL_MEMBROS.VALIDADE_CARTEIRA "
@@ -47,7 +48,9 @@ void abreFila(Dataset &ADOQueryCrachas)
 void localiza(Dataset &ADOQueryLocaliza, const QString &texto, bool contem)
 {
     QString literal = texto;
-    literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    literal.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
     ADOQueryLocaliza.close();
     ADOQueryLocaliza.setSql(statementS());
     ADOQueryLocaliza.setParam(QStringLiteral("wNome"),
@@ -86,7 +89,8 @@ void limpa(Database &database)
 
 QString programaDeCrachas(const QString &pasta)
 {
-    return (pasta.isEmpty() ? QCoreApplication::applicationDirPath() : pasta) + QStringLiteral("/Vozodezivedu");
+    return (pasta.isEmpty() ? QCoreApplication::applicationDirPath() : pasta)
+        + QStringLiteral("/Vozodezivedu");
 }
 
 bool iniciaImpressora(QString *erro, const QString &pasta)
@@ -94,7 +98,8 @@ bool iniciaImpressora(QString *erro, const QString &pasta)
     const QString programa = programaDeCrachas(pasta);
     const QFileInfo arquivo(programa);
     if (!arquivo.isFile() || !arquivo.isExecutable()) {
-        *erro = QStringLiteral("O programa de impressão de crachás não foi encontrado em \"%1\".").arg(programa);
+        *erro =
+            QStringLiteral("O programa de impressão de crachás não foi encontrado em \"%1\".").arg(programa);
         return false;
     }
     QProcess processo;
@@ -124,9 +129,11 @@ TForm_EmissaoCracha::TForm_EmissaoCracha(QWidget *owner)
     ui->DBGrid2->setReadOnly(true);
     ui->DBGrid2->setZebra(true);
     ui->DBGrid2->setStripeColor(ZebraDelegate::grey());
-    ui->DBGrid2->setDataset(DM->DS_Crachas, {{QStringLiteral("ID"), QStringLiteral("Código:"), 40},
-                                             {QStringLiteral("NOME"), QStringLiteral("Nome:"), 220},
-                                             {QStringLiteral("TBL_TRATAMENTOS.TRATAMENTO"), QStringLiteral("Tratamento:"), 150}});
+    ui->DBGrid2->setDataset(
+        DM->DS_Crachas,
+        {{QStringLiteral("ID"), QStringLiteral("Código:"), 40},
+         {QStringLiteral("NOME"), QStringLiteral("Nome:"), 220},
+         {QStringLiteral("TBL_TRATAMENTOS.TRATAMENTO"), QStringLiteral("Tratamento:"), 150}});
 
     connect(ui->Localiza, &QLineEdit::textChanged, this, guard(this, [this] { LocalizaChange(); }));
     connect(ui->BitBtn1, &QPushButton::clicked, this, guard(this, [this] { BitBtn1Click(); }));
@@ -149,7 +156,9 @@ bool TForm_EmissaoCracha::eventFilter(QObject *watched, QEvent *event)
         if (watched == grid->viewport()) {
             const QModelIndex cell = grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
             if (cell.isValid())
-                guarded(this, [&] { grid == ui->DBGrid1 ? DBGrid1DblClick(cell.row()) : DBGrid2DblClick(cell.row()); });
+                guarded(this, [&] {
+                    grid == ui->DBGrid1 ? DBGrid1DblClick(cell.row()) : DBGrid2DblClick(cell.row());
+                });
             return true;
         }
     return QDialog::eventFilter(watched, event);
@@ -204,8 +213,9 @@ void TForm_EmissaoCracha::DBGrid2DblClick(int row)
 
 void TForm_EmissaoCracha::BitBtn3Click()
 {
-    const auto resposta = QMessageBox::question(this, windowTitle(), QStringLiteral("Confirma a Exclusão dos Crachás ?"),
-                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto resposta =
+        QMessageBox::question(this, windowTitle(), QStringLiteral("Confirma a Exclusão dos Crachás ?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (resposta == QMessageBox::Yes) {
         FilaDeCrachas::limpa(DM->ADOConexao);
         FilaDeCrachas::abreFila(*DM->ADOQueryCrachas);

@@ -26,7 +26,8 @@ const QSize kTamanhoDesejado(640, 480);
 } // namespace
 
 TForm_WebCam::TForm_WebCam(TForm_CPR *registro)
-    : QDialog(registro, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(registro,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm_WebCam>())
     , m_registro(registro)
     , m_video(createVideoSource())
@@ -48,8 +49,8 @@ void TForm_WebCam::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!m_activated)
-        QMetaObject::invokeMethod(this, [this] { guarded(this, [this] { FormActivate(); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { guarded(this, [this] { FormActivate(); }); }, Qt::QueuedConnection);
 }
 
 void TForm_WebCam::FormActivate()
@@ -110,7 +111,8 @@ void TForm_WebCam::btnCaptureClick()
         falha(erro);
     const QImage foto = RetratoWebCam::recorte(m_video->latestFrame());
     if (foto.isNull())
-        falha(QStringLiteral("A WebCam ainda não enviou nenhuma imagem; aguarde um instante e capture de novo."));
+        falha(QStringLiteral(
+            "A WebCam ainda não enviou nenhuma imagem; aguarde um instante e capture de novo."));
     const QString gravado = m_registro->fotos().storeImage(foto, *arquivo, 90);
     m_registro->recebeFotoDaWebCam(gravado);
     // An earlier capture of this opening that no member names is replaced.
@@ -128,7 +130,8 @@ void TForm_WebCam::btnProClick()
     for (const QSize &tamanho : tamanhos)
         opcoes << QStringLiteral("%1 x %2").arg(tamanho.width()).arg(tamanho.height());
     bool escolheu = false;
-    const QString atual = QStringLiteral("%1 x %2").arg(m_video->frameSize().width()).arg(m_video->frameSize().height());
+    const QString atual =
+        QStringLiteral("%1 x %2").arg(m_video->frameSize().width()).arg(m_video->frameSize().height());
     const QString escolha = QInputDialog::getItem(this, QStringLiteral("Propriedades do Vídeo"),
                                                   QStringLiteral("Tamanho da imagem:"), opcoes,
                                                   std::max(0, int(opcoes.indexOf(atual))), false, &escolheu);

@@ -85,14 +85,15 @@ SmtpServer ConfiguracaoEnvio::servidor() const
     bool numero = false;
     const int numeroDaPorta = porta.trimmed().toInt(&numero);
     if (!numero || numeroDaPorta < 1 || numeroDaPorta > 65535)
-        recusa(QStringLiteral("A porta para envio de email \"%1\" não é um número de porta válido (1 a 65535).")
-                   .arg(porta));
+        recusa(
+            QStringLiteral("A porta para envio de email \"%1\" não é um número de porta válido (1 a 65535).")
+                .arg(porta));
 
     SmtpServer servidor;
     servidor.host = host;
     servidor.port = numeroDaPorta;
     const bool implicito = numeroDaPorta == kPortaTlsImplicito
-                           || (!hostTlsImplicito.isEmpty() && host == hostTlsImplicito.toLower());
+        || (!hostTlsImplicito.isEmpty() && host == hostTlsImplicito.toLower());
     servidor.security = implicito ? SmtpServer::Security::ImplicitTls : SmtpServer::Security::StartTls;
     servidor.user = usuario;
     servidor.password = senha;

@@ -20,17 +20,17 @@
 //                          for the system's
 struct ConfiguracaoEnvio
 {
-    QString servidorSmtp;   // wServerSMTP
-    QString porta;          // wPortaEnvio, as typed
-    bool ssl = false;       // wEnabelSSL: "-1" ticked, "0" not
-    QString usuario;        // wUsuario
-    QString senha;          // wSenha
-    QString remetente;      // wRemetente, the sender's name
+    QString servidorSmtp; // wServerSMTP
+    QString porta; // wPortaEnvio, as typed
+    bool ssl = false; // wEnabelSSL: "-1" ticked, "0" not
+    QString usuario; // wUsuario
+    QString senha; // wSenha
+    QString remetente; // wRemetente, the sender's name
     QString emailRemetente; // wEmailRemetente
-    QString usuarioSms;     // wUsuarioSMS
-    QString tokenSms;       // wTokenSMS
+    QString usuarioSms; // wUsuarioSMS
+    QString tokenSms; // wTokenSMS
 
-    QString gatewaySms;     // [SMS] wservidor
+    QString gatewaySms; // [SMS] wservidor
     QString hostTlsImplicito;
     QString arquivoCertificados;
 

@@ -2,8 +2,7 @@
 
 EnvioSms::EnvioSms(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 EnvioSms::~EnvioSms()
 {
@@ -20,8 +19,8 @@ bool EnvioSms::inicia(const QList<HttpRequest> &pedidos)
     m_cancelamento = std::make_shared<CancelFlag>();
     // One thread for the whole run: a request costs the request, not a
     // thread's start and end.
-    m_thread.reset(QThread::create(
-        [this, pedidos, cancelamento = m_cancelamento] { envia(pedidos, *cancelamento); }));
+    m_thread.reset(
+        QThread::create([this, pedidos, cancelamento = m_cancelamento] { envia(pedidos, *cancelamento); }));
     m_thread->start();
     return true;
 }
@@ -35,7 +34,8 @@ void EnvioSms::cancela()
 // Runs on the run's thread; every report is queued to the owner's thread.
 void EnvioSms::envia(const QList<HttpRequest> &pedidos, const CancelFlag &cancelamento)
 {
-    const NetError cancelado{NetError::Kind::Cancelled, QStringLiteral("Operação cancelada pelo usuário."), {}};
+    const NetError cancelado{
+        NetError::Kind::Cancelled, QStringLiteral("Operação cancelada pelo usuário."), {}};
     QList<NetError> erros;
     erros.reserve(pedidos.size());
     for (const HttpRequest &pedido : pedidos) {

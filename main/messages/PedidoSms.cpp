@@ -22,7 +22,7 @@ const QByteArray kCaminho = "/app/modulo/api/index.php?action=sendsms&lgn=";
 bool passaComoEsta(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-'
-           || c == u'.' || c == u'_';
+        || c == u'.' || c == u'_';
 }
 
 // The gateway's address without a final "/", as the bytes of a URL.
@@ -33,8 +33,8 @@ QByteArray baseDoGateway(const QString &gateway)
                               "(chave wservidor da seção [SMS] de Vesmar.ini)."));
     const QUrl url(gateway.trimmed(), QUrl::StrictMode);
     const QString esquema = url.scheme().toLower();
-    if (!url.isValid() || (esquema != u"http" && esquema != u"https") || url.host().isEmpty() || url.hasQuery()
-        || url.hasFragment())
+    if (!url.isValid() || (esquema != u"http" && esquema != u"https") || url.host().isEmpty()
+        || url.hasQuery() || url.hasFragment())
         recusa(QStringLiteral("O endereço do servidor de envio de SMS \"%1\" não é válido: use http:// ou "
                               "https:// seguido do servidor.")
                    .arg(gateway));
@@ -126,7 +126,8 @@ Lote monta(const QString &gateway, const QString &login, const QString &token, c
     // line ends; the gateway expects them.
     QString texto = mensagem;
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
-    const QByteArray prefixo = base + kCaminho + lgn + "&pwd=" + pwd + "&msg=" + CodificaURL(texto, true).toLatin1();
+    const QByteArray prefixo =
+        base + kCaminho + lgn + "&pwd=" + pwd + "&msg=" + CodificaURL(texto, true).toLatin1();
 
     Lote lote;
     for (const Membro &membro : membros) {

@@ -47,7 +47,7 @@ struct Lote
 {
     QList<HttpRequest> pedidos; // one per member with a mobile number
     QList<Membro> destinatarios; // the member of each request, same index
-    QStringList semCelular;      // names of the members skipped: no digits in CELULAR
+    QStringList semCelular; // names of the members skipped: no digits in CELULAR
 };
 
 // Builds every request before anything is sent. Raises std::runtime_error

@@ -20,7 +20,7 @@ struct ResumoEnvio
     int enviados = 0;
     int falharam = 0;
     int ignorados = 0;
-    QString texto;    // for the message box: the counts, the first failures and skipped members
+    QString texto; // for the message box: the counts, the first failures and skipped members
     QString detalhes; // every failure and skipped member, one a line, when `texto` had no room for all
 
     // Nothing failed and nobody was skipped.

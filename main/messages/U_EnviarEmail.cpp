@@ -39,7 +39,8 @@ TForm_EnviarEmail::TForm_EnviarEmail(QWidget *owner)
     EscapeKeepsOpen::install(this);
 
     connect(ui->btnConsultar, &QPushButton::clicked, this, guard(this, [this] { btnConsultarClick(); }));
-    connect(ui->btnEnviarEmails, &QPushButton::clicked, this, guard(this, [this] { btnEnviarEmailsClick(); }));
+    connect(ui->btnEnviarEmails, &QPushButton::clicked, this,
+            guard(this, [this] { btnEnviarEmailsClick(); }));
     connect(ui->bt_Gravar, &QPushButton::clicked, this, guard(this, [this] { bt_GravarClick(); }));
     connect(ui->btnConsultarGrupos2, &QPushButton::clicked, this,
             guard(this, [this] { btnConsultarGrupos2Click(); }));
@@ -47,8 +48,9 @@ TForm_EnviarEmail::TForm_EnviarEmail(QWidget *owner)
     connect(ui->btnCancelarEmails, &QPushButton::clicked, &m_envioEmails, &NetWorker::cancel);
     connect(ui->btnCancelarSMS, &QPushButton::clicked, &m_envioSms, &EnvioSms::cancela);
 
-    connect(&m_envioEmails, &NetWorker::recipientFinished, this,
-            [this](qsizetype indice, const RecipientResult &) { ui->ProgressBar1->setValue(int(indice) + 1); });
+    connect(
+        &m_envioEmails, &NetWorker::recipientFinished, this,
+        [this](qsizetype indice, const RecipientResult &) { ui->ProgressBar1->setValue(int(indice) + 1); });
     connect(&m_envioEmails, &NetWorker::mailFinished, this,
             guard(this, [this](const QList<RecipientResult> &resultados) { emailsEnviados(resultados); }));
     connect(&m_envioSms, &EnvioSms::pedidoConcluido, this,
@@ -65,8 +67,9 @@ TForm_EnviarEmail::~TForm_EnviarEmail() = default;
 void TForm_EnviarEmail::FormCreate()
 {
     ui->DBGrid1->setDataset(DM->DS_EnvioDeEmail, {{QStringLiteral("NOME"), QStringLiteral("NOME"), 320}});
-    ui->DBGrid2->setDataset(DM->DS_EnvioDeSMS, {{QStringLiteral("NOME"), QStringLiteral("NOME"), 320},
-                                                {QStringLiteral("CELULAR"), QStringLiteral("CELULAR"), 160}});
+    ui->DBGrid2->setDataset(DM->DS_EnvioDeSMS,
+                            {{QStringLiteral("NOME"), QStringLiteral("NOME"), 320},
+                             {QStringLiteral("CELULAR"), QStringLiteral("CELULAR"), 160}});
     DM->Query_Grupos->open();
     for (DBLookupComboBox *grupo : {ui->DBLookupComboBoxGrupo, ui->DBLookupComboBoxGrupo2})
         grupo->setListSource(DM->DS_Grupos, QStringLiteral("ID"), QStringLiteral("NOME_GRUPO"));
@@ -213,7 +216,8 @@ void TForm_EnviarEmail::smsEnviados(const QList<NetError> &erros)
         const PedidoSms::Membro &membro = m_destinatariosSms.at(i);
         porMembro.append({QStringLiteral("%1 (%2)").arg(membro.nome, membro.celular), erros.at(i)});
     }
-    mostraResumo(resumeEnvio(porMembro, m_semCelular, QStringLiteral("Sem celular cadastrado, não enviados")));
+    mostraResumo(
+        resumeEnvio(porMembro, m_semCelular, QStringLiteral("Sem celular cadastrado, não enviados")));
 }
 
 void TForm_EnviarEmail::mostraResumo(const ResumoEnvio &resumo)

@@ -13,24 +13,30 @@
 const RegistroReferenciado &referenciasDe(const QString &tabela)
 {
     static const QHash<QString, RegistroReferenciado> referencias = {
-        {QStringLiteral("TBL_GRUPOS"), {QStringLiteral("O grupo"), false, {{"TBL_MEMBROS", "GRUPO", "membro(s)"}}}},
+        {QStringLiteral("TBL_GRUPOS"),
+         {QStringLiteral("O grupo"), false, {{"TBL_MEMBROS", "GRUPO", "membro(s)"}}}},
         {QStringLiteral("TBL_TRATAMENTOS"),
          {QStringLiteral("O tratamento"), false, {{"TBL_MEMBROS", "TRATAMENTO", "membro(s)"}}}},
         {QStringLiteral("TBL_PROFISSOES"),
          {QStringLiteral("A profissão"), true, {{"TBL_MEMBROS", "PROFISSAO", "membro(s)"}}}},
         {QStringLiteral("TBL_MINISTERIOS"),
-         {QStringLiteral("A congregação"), true,
+         {QStringLiteral("A congregação"),
+          true,
           {{"TBL_MEMBROS", "MINISTERIO", "membro(s)"},
            {"TBL_ENTRADA_SAIDA", "IDIGREJA", "lançamento(s) de entrada e saída"},
            {"TBL_BENS_PATRIMONIAIS", "ID_MINISTERIO", "bem(ns) patrimonial(is)"}}}},
         {QStringLiteral("TBL_CATEGORIAS"),
-         {QStringLiteral("A categoria"), true,
+         {QStringLiteral("A categoria"),
+          true,
           {{"TBL_ENTRADA_SAIDA", "IDCATEGORIA", "lançamento(s) de entrada e saída"}}}},
         {QStringLiteral("TBL_DEPARTAMENTOS"),
-         {QStringLiteral("O departamento"), false,
+         {QStringLiteral("O departamento"),
+          false,
           {{"TBL_BENS_PATRIMONIAIS", "ID_DEPARTAMENTO", "bem(ns) patrimonial(is)"}}}},
         {QStringLiteral("TBL_TIPOS"),
-         {QStringLiteral("O tipo"), false, {{"TBL_BENS_PATRIMONIAIS", "ID_TIPO", "bem(ns) patrimonial(is)"}}}},
+         {QStringLiteral("O tipo"),
+          false,
+          {{"TBL_BENS_PATRIMONIAIS", "ID_TIPO", "bem(ns) patrimonial(is)"}}}},
     };
     static const RegistroReferenciado nenhum;
     const auto found = referencias.constFind(tabela);
@@ -58,8 +64,10 @@ void recusaExclusaoSeEmUso(Database &database, const QString &tabela, const QVar
     QString lista = usos.takeLast();
     if (!usos.isEmpty())
         lista = usos.join(QStringLiteral(", ")) + QStringLiteral(" e ") + lista;
-    const QString mensagem = QStringLiteral("%1 não pode ser %2: está em uso por %3.")
-                                 .arg(registro.nome, registro.feminino ? QStringLiteral("excluída") : QStringLiteral("excluído"), lista);
+    const QString mensagem =
+        QStringLiteral("%1 não pode ser %2: está em uso por %3.")
+            .arg(registro.nome, registro.feminino ? QStringLiteral("excluída") : QStringLiteral("excluído"),
+                 lista);
     throw std::runtime_error(mensagem.toStdString());
 }
 

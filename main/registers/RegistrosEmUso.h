@@ -13,15 +13,15 @@ class Database;
 // rows use it.
 struct Referencia
 {
-    const char *tabela;  // table that points to the lookup row
-    const char *coluna;  // its column holding the lookup row's ID
+    const char *tabela; // table that points to the lookup row
+    const char *coluna; // its column holding the lookup row's ID
     const char *objetos; // how the message counts those rows: "membro(s)"
 };
 
 struct RegistroReferenciado
 {
-    QString nome;              // "O grupo", "A congregação": opens the message
-    bool feminino = false;     // "excluída" rather than "excluído"
+    QString nome; // "O grupo", "A congregação": opens the message
+    bool feminino = false; // "excluída" rather than "excluído"
     QList<Referencia> usadoPor;
 };
 
@@ -48,4 +48,3 @@ void exigeNome(const Dataset &dados, const QString &campo, const QString &rotulo
 // whatever stores it.
 void protegeRegistro(DBNavigator *navegador, Dataset *dados, const QString &tabela, const QString &campo,
                      const QString &rotulo);
-

@@ -39,8 +39,7 @@ QPixmap logotipoDoFabricante()
 } // namespace
 
 TFrm_Informacao::TFrm_Informacao(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TFrm_Informacao>())
 {
     ui->setupUi(this);

@@ -35,8 +35,8 @@ void TForm_CadMinisterios::FormCreate()
     for (DBEdit *edit : findChildren<DBEdit *>())
         edit->bind(ministerios);
     ui->DBNavigator1->setDataset(ministerios);
-    protegeRegistro(ui->DBNavigator1, ministerios, QStringLiteral("TBL_MINISTERIOS"), QStringLiteral("MINISTERIO"),
-                    QStringLiteral("Congregação"));
+    protegeRegistro(ui->DBNavigator1, ministerios, QStringLiteral("TBL_MINISTERIOS"),
+                    QStringLiteral("MINISTERIO"), QStringLiteral("Congregação"));
     if (!ministerios->isActive())
         ministerios->open();
 }

@@ -9,7 +9,6 @@
 
 #include <QCloseEvent>
 
-
 TForm_CadTabelaSimples::TForm_CadTabelaSimples(QWidget *owner, const Definicao &definicao)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm_CadTabelaSimples>())
@@ -30,7 +29,8 @@ void TForm_CadTabelaSimples::FormCreate()
     Dataset *dados = m_definicao.dataset;
     ui->edtCampo->bind(dados, m_definicao.campo);
     ui->DBNavigator1->setDataset(dados);
-    ui->DBGrid1->setDataset(dados, {{m_definicao.campo, titulo(), 300, GridColumn::Kind::Text, CharCase::Upper}});
+    ui->DBGrid1->setDataset(dados,
+                            {{m_definicao.campo, titulo(), 300, GridColumn::Kind::Text, CharCase::Upper}});
     protegeRegistro(ui->DBNavigator1, dados, m_definicao.tabela, m_definicao.campo, titulo());
     if (!dados->isActive())
         dados->open();

@@ -23,12 +23,12 @@ class TForm_CadTabelaSimples : public QDialog
 public:
     struct Definicao
     {
-        QString titulo;       // window caption
-        QString rotulo;       // label of the edit
-        QString campo;        // the name column
-        QString tabela;       // its table, for the in-use check
-        Dataset *dataset;     // the data module's dataset over the table
-        bool fechaAoSair;     // close the dataset with the window
+        QString titulo; // window caption
+        QString rotulo; // label of the edit
+        QString campo; // the name column
+        QString tabela; // its table, for the in-use check
+        Dataset *dataset; // the data module's dataset over the table
+        bool fechaAoSair; // close the dataset with the window
     };
 
     TForm_CadTabelaSimples(QWidget *owner, const Definicao &definicao);

@@ -16,8 +16,8 @@
 namespace {
 
 const QStringList kDireitos = {
-    QStringLiteral("MEMBROS"), QStringLiteral("TRATAMENTOS"), QStringLiteral("GRUPOS"),
-    QStringLiteral("CADUSERS"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"),
+    QStringLiteral("MEMBROS"),     QStringLiteral("TRATAMENTOS"), QStringLiteral("GRUPOS"),
+    QStringLiteral("CADUSERS"),    QStringLiteral("ENTRADA"),     QStringLiteral("SAIDA"),
     QStringLiteral("SO_CONSULTA"),
 };
 
@@ -25,7 +25,9 @@ const QStringList kDireitos = {
 class Recusa : public std::runtime_error
 {
 public:
-    explicit Recusa(const QString &texto) : std::runtime_error(texto.toStdString()) {}
+    explicit Recusa(const QString &texto)
+        : std::runtime_error(texto.toStdString())
+    { }
     QString texto() const { return QString::fromUtf8(what()); }
 };
 
@@ -99,16 +101,17 @@ void TForm_Cad_Usuario::FormCreate()
     ui->USUARIO->bind(dados);
     for (DBComboBox *direito : ui->GroupBox1->findChildren<DBComboBox *>())
         direito->bind(dados);
-    ui->DBGrid1->setDataset(dados, {
-        {QStringLiteral("CODIGO"), QStringLiteral("Código"), 60},
-        {QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 160},
-        {QStringLiteral("MEMBROS"), QStringLiteral("Membros"), 75},
-        {QStringLiteral("TRATAMENTOS"), QStringLiteral("Tratamentos"), 95},
-        {QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), 70},
-        {QStringLiteral("CADUSERS"), QStringLiteral("Cad. Usuários"), 95},
-        {QStringLiteral("ENTRADA"), QStringLiteral("Entradas/Saídas"), 105},
-        {QStringLiteral("SO_CONSULTA"), QStringLiteral("Só Consulta"), 95},
-    });
+    ui->DBGrid1->setDataset(dados,
+                            {
+                                {QStringLiteral("CODIGO"), QStringLiteral("Código"), 60},
+                                {QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 160},
+                                {QStringLiteral("MEMBROS"), QStringLiteral("Membros"), 75},
+                                {QStringLiteral("TRATAMENTOS"), QStringLiteral("Tratamentos"), 95},
+                                {QStringLiteral("GRUPOS"), QStringLiteral("Grupos"), 70},
+                                {QStringLiteral("CADUSERS"), QStringLiteral("Cad. Usuários"), 95},
+                                {QStringLiteral("ENTRADA"), QStringLiteral("Entradas/Saídas"), 105},
+                                {QStringLiteral("SO_CONSULTA"), QStringLiteral("Só Consulta"), 95},
+                            });
     dados->open();
 }
 
@@ -195,7 +198,8 @@ void TForm_Cad_Usuario::confereAntesDeGravar()
     if (senha.isEmpty() && acesso().state() == Dataset::State::Insert)
         throw Recusa(QStringLiteral("Informe a senha do novo usuário."));
 
-    if (acesso().asString(QStringLiteral("CADUSERS")) != QLatin1String("SIM") && outrosComAcessoAoCadastro() == 0)
+    if (acesso().asString(QStringLiteral("CADUSERS")) != QLatin1String("SIM")
+        && outrosComAcessoAoCadastro() == 0)
         throw Recusa(QStringLiteral("Este é o único usuário com acesso a Cad. Usuários: "
                                     "esse acesso não pode ser retirado."));
     if (!senha.isEmpty())
@@ -239,7 +243,8 @@ void TForm_Cad_Usuario::SpexcluirClick()
     if (pergunta.exec() != QMessageBox::Yes)
         return;
     try {
-        if (acesso().asString(QStringLiteral("CADUSERS")) == QLatin1String("SIM") && outrosComAcessoAoCadastro() == 0)
+        if (acesso().asString(QStringLiteral("CADUSERS")) == QLatin1String("SIM")
+            && outrosComAcessoAoCadastro() == 0)
             throw Recusa(QStringLiteral("Este é o único usuário com acesso a Cad. Usuários: "
                                         "ele não pode ser excluído."));
         acesso().remove();

@@ -90,7 +90,8 @@ TForm_DadosDaIgreja::TForm_DadosDaIgreja(QWidget *owner)
                 if (ui->PageControl1->currentWidget() == ui->TabSheet3)
                     TabSheet3Show();
             }));
-    connect(ui->DBNavigator_Categorias, &DBNavigator::clicked, this, &TForm_DadosDaIgreja::DBNavigator_CategoriasClick);
+    connect(ui->DBNavigator_Categorias, &DBNavigator::clicked, this,
+            &TForm_DadosDaIgreja::DBNavigator_CategoriasClick);
     connect(this, &QDialog::finished, this, guard(this, [this] { FormClose(); }));
 
     guarded(this, [this] { FormCreate(); });
@@ -113,23 +114,26 @@ void TForm_DadosDaIgreja::FormCreate()
     });
     ui->CATEGORIA->bind(DM->DS_Categorias);
     ui->TIPO->bind(DM->DS_Categorias);
-    ui->DBGrid1->setDataset(DM->DS_Categorias, {{QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"), 260,
-                                                 GridColumn::Kind::Text, CharCase::Upper},
-                                                {QStringLiteral("TIPO"), QStringLiteral("Tipo"), 100}});
+    ui->DBGrid1->setDataset(DM->DS_Categorias,
+                            {{QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"), 260,
+                              GridColumn::Kind::Text, CharCase::Upper},
+                             {QStringLiteral("TIPO"), QStringLiteral("Tipo"), 100}});
     ui->DBNavigator_Categorias->setDataset(DM->DS_Categorias);
-    ui->DBGridDepartamentos->setDataset(DM->DS_Departamentos,
-                                        {{QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"), 260}});
+    ui->DBGridDepartamentos->setDataset(
+        DM->DS_Departamentos, {{QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"), 260}});
     ui->DBNavigatorDepartamentos->setDataset(DM->DS_Departamentos);
     ui->DBGridTipos->setDataset(DM->DS_Tipos, {{QStringLiteral("TIPO"), QStringLiteral("Tipo"), 260}});
     ui->DBNavigatorTipos->setDataset(DM->DS_Tipos);
     protegeRegistro(ui->DBNavigator_Categorias, DM->Query_Categorias, QStringLiteral("TBL_CATEGORIAS"),
                     QStringLiteral("CATEGORIA"), QStringLiteral("Categoria"));
-    protegeRegistro(ui->DBNavigatorDepartamentos, DM->Query_Departamentos, QStringLiteral("TBL_DEPARTAMENTOS"),
-                    QStringLiteral("DEPARTAMENTO"), QStringLiteral("Departamento"));
-    protegeRegistro(ui->DBNavigatorTipos, DM->Query_Tipos, QStringLiteral("TBL_TIPOS"), QStringLiteral("TIPO"),
-                    QStringLiteral("Tipo"));
+    protegeRegistro(ui->DBNavigatorDepartamentos, DM->Query_Departamentos,
+                    QStringLiteral("TBL_DEPARTAMENTOS"), QStringLiteral("DEPARTAMENTO"),
+                    QStringLiteral("Departamento"));
+    protegeRegistro(ui->DBNavigatorTipos, DM->Query_Tipos, QStringLiteral("TBL_TIPOS"),
+                    QStringLiteral("TIPO"), QStringLiteral("Tipo"));
 
-    for (Dataset *dados : {DM->ADOQueryDadosIgreja, DM->Query_Departamentos, DM->Query_Tipos, DM->Query_Categorias})
+    for (Dataset *dados :
+         {DM->ADOQueryDadosIgreja, DM->Query_Departamentos, DM->Query_Tipos, DM->Query_Categorias})
         if (!dados->isActive())
             dados->open();
 
@@ -152,7 +156,8 @@ void TForm_DadosDaIgreja::closeEvent(QCloseEvent *event)
 
 void TForm_DadosDaIgreja::FormClose()
 {
-    for (Dataset *dados : {DM->Query_Categorias, DM->ADOQueryDadosIgreja, DM->Query_Departamentos, DM->Query_Tipos})
+    for (Dataset *dados :
+         {DM->Query_Categorias, DM->ADOQueryDadosIgreja, DM->Query_Departamentos, DM->Query_Tipos})
         dados->close();
 }
 
@@ -181,7 +186,8 @@ void TForm_DadosDaIgreja::recusaBancoQueNaoAbre(const QString &caminho) const
     Database teste(QStringLiteral("TesteCaminhoBaseDados"));
     if (!teste.open(caminho, Database::Access::ReadOnly))
         falha(QStringLiteral("O banco de dados \"%1\" não pode ser aberto: %2\n"
-                             "O caminho não foi gravado.").arg(caminho, teste.lastError()));
+                             "O caminho não foi gravado.")
+                  .arg(caminho, teste.lastError()));
 }
 
 void TForm_DadosDaIgreja::gravaConfiguracoes()
@@ -213,8 +219,9 @@ void TForm_DadosDaIgreja::bt_gravarClick()
     // The program connects once, at start: another database counts from the next one.
     if (ui->EditCaminhoBaseDados->text() != m_caminhoLido) {
         m_caminhoLido = ui->EditCaminhoBaseDados->text();
-        QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("Para que as alterações entrem em vigor, feche o Programa !!!"));
+        QMessageBox::information(
+            this, windowTitle(),
+            QStringLiteral("Para que as alterações entrem em vigor, feche o Programa !!!"));
     }
 }
 
@@ -231,8 +238,8 @@ void TForm_DadosDaIgreja::BitBtn2Click()
 
 void TForm_DadosDaIgreja::BitBtn3Click()
 {
-    const QString escolhido = QFileDialog::getOpenFileName(this, QStringLiteral("Logotipo da Igreja"), QDir::homePath(),
-                                                           QStringLiteral("Bitmap (*.bmp *.BMP)"));
+    const QString escolhido = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Logotipo da Igreja"), QDir::homePath(), QStringLiteral("Bitmap (*.bmp *.BMP)"));
     if (!escolhido.isEmpty()) {
         ui->LOGO_IGREJA->setText(escolhido);
         CopyFile(escolhido, AppPaths::dataFile(QStringLiteral("logo.bmp")));

@@ -37,15 +37,16 @@ QByteArray resource(const QString &name)
 void addAdministrator(Database &db, const QString &password)
 {
     QSqlQuery insert(db.connection());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO TBL_ACESSO (USUARIO, SENHA, MEMBROS, TRATAMENTOS, GRUPOS, CADUSERS, ENTRADA, SAIDA, SO_CONSULTA) "
-        "SELECT 'ADMIN', ?, 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'NAO' "
-        "WHERE NOT EXISTS (SELECT 1 FROM TBL_ACESSO)"));
+    insert.prepare(QStringLiteral("INSERT INTO TBL_ACESSO (USUARIO, SENHA, MEMBROS, TRATAMENTOS, GRUPOS, "
+                                  "CADUSERS, ENTRADA, SAIDA, SO_CONSULTA) "
+                                  "SELECT 'ADMIN', ?, 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'SIM', 'NAO' "
+                                  "WHERE NOT EXISTS (SELECT 1 FROM TBL_ACESSO)"));
     insert.addBindValue(PasswordHash::hash(password));
     if (!insert.exec())
         throw DatabaseError(insert.lastError());
     if (insert.numRowsAffected() != 1)
-        throw DatabaseError(QStringLiteral("O banco de dados já tem usuários: o usuário ADMIN não foi criado."));
+        throw DatabaseError(
+            QStringLiteral("O banco de dados já tem usuários: o usuário ADMIN não foi criado."));
 }
 
 // The default settings the file lacks, with the database and photo paths,
@@ -55,17 +56,20 @@ void writeSettings(const QString &settingsPath, const QString &database, const Q
 {
     const QByteArray defaults = resource(QStringLiteral(":/Vesmar.ini.default"));
     if (defaults.isEmpty())
-        throw IniError(QStringLiteral("Os textos padrão do Vesmar.ini não estão disponíveis neste programa."));
+        throw IniError(
+            QStringLiteral("Os textos padrão do Vesmar.ini não estão disponíveis neste programa."));
     if (!QFileInfo::exists(settingsPath)) {
         QFile file(settingsPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(defaults) != defaults.size()
             || !file.flush())
-            throw IniError(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(settingsPath, file.errorString()));
+            throw IniError(
+                QStringLiteral("Não foi possível gravar \"%1\": %2").arg(settingsPath, file.errorString()));
     }
     // The defaults are read by the same rules as any settings file.
     QTemporaryFile copy;
     if (!copy.open() || copy.write(defaults) != defaults.size() || !copy.flush())
-        throw IniError(QStringLiteral("Não foi possível ler os textos padrão do Vesmar.ini: %1").arg(copy.errorString()));
+        throw IniError(QStringLiteral("Não foi possível ler os textos padrão do Vesmar.ini: %1")
+                           .arg(copy.errorString()));
     const IniFile standard(copy.fileName());
 
     IniFile ini(settingsPath);
@@ -106,9 +110,11 @@ QString checkAdminPassword(const QString &password)
     if (password.isEmpty())
         return QStringLiteral("A senha do usuário ADMIN não pode ficar em branco.");
     if (password.size() < MinPasswordLength)
-        return QStringLiteral("A senha do usuário ADMIN deve ter pelo menos %1 caracteres.").arg(MinPasswordLength);
+        return QStringLiteral("A senha do usuário ADMIN deve ter pelo menos %1 caracteres.")
+            .arg(MinPasswordLength);
     if (password.size() > MaxPasswordLength)
-        return QStringLiteral("A senha do usuário ADMIN deve ter no máximo %1 caracteres.").arg(MaxPasswordLength);
+        return QStringLiteral("A senha do usuário ADMIN deve ter no máximo %1 caracteres.")
+            .arg(MaxPasswordLength);
     return {};
 }
 
@@ -150,7 +156,8 @@ ChurchDatabaseSetup::Situation ChurchDatabaseSetup::situation() const
     if (!db.open(database, Database::Access::ReadOnly))
         return Situation::InUse;
     QSqlQuery users(db.connection());
-    if (users.exec(QStringLiteral("SELECT count(*) FROM TBL_ACESSO")) && users.next() && users.value(0).toInt() == 0)
+    if (users.exec(QStringLiteral("SELECT count(*) FROM TBL_ACESSO")) && users.next()
+        && users.value(0).toInt() == 0)
         return Situation::NoUserLeft;
     return Situation::InUse;
 }
@@ -188,7 +195,8 @@ QString ChurchDatabaseSetup::run() const
 
     QString error;
     const QString password = adminPassword;
-    if (!Database::createFile(database, schema, [&](Database &db) { addAdministrator(db, password); }, &error)) {
+    if (!Database::createFile(
+            database, schema, [&](Database &db) { addAdministrator(db, password); }, &error)) {
         if (!photosExisted)
             QDir().rmdir(photos);
         return error;

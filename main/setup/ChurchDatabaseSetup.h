@@ -21,17 +21,17 @@ struct ChurchDatabaseSetup
 {
     enum class Situation {
         NewDatabase, // nothing there yet: run()
-        NoUserLeft,  // a church database nobody can enter: recreateAdministrator()
-        InUse,       // a database with its users: nothing to do
+        NoUserLeft, // a church database nobody can enter: recreateAdministrator()
+        InUse, // a database with its users: nothing to do
     };
 
-    QString programFolder;   // where Vesmar.ini lives
+    QString programFolder; // where Vesmar.ini lives
     QString adminPassword;
     QString dataFolder; // where the letter list goes; empty: the programs' data folder
 
     QString databasePath() const; // <program folder>/DataBase/Vesmar.db
     QString settingsPath() const; // <program folder>/Vesmar.ini
-    QString photoFolder() const;  // <program folder>/DataBase/Fotos/
+    QString photoFolder() const; // <program folder>/DataBase/Fotos/
     QString letterFolder() const; // <program folder>/DataBase/Doctos/
     // The database the settings file names when it exists, else
     // databasePath().

@@ -70,13 +70,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vesmar-setup"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Cria o banco de dados da igreja e o Vesmar.ini que aponta para ele."));
+    parser.setApplicationDescription(
+        QStringLiteral("Cria o banco de dados da igreja e o Vesmar.ini que aponta para ele."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("pasta"),
                                  QStringLiteral("Pasta do programa, onde fica o Vesmar.ini (opcional)."));
-    const QCommandLineOption passwordFile(QStringLiteral("password-file"),
-                                          QStringLiteral("Lê a senha do usuário ADMIN da primeira linha do arquivo."),
-                                          QStringLiteral("arquivo"));
+    const QCommandLineOption passwordFile(
+        QStringLiteral("password-file"),
+        QStringLiteral("Lê a senha do usuário ADMIN da primeira linha do arquivo."),
+        QStringLiteral("arquivo"));
     parser.addOption(passwordFile);
     parser.process(app);
     if (parser.positionalArguments().size() > 1) {
@@ -93,7 +95,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (situation == ChurchDatabaseSetup::Situation::NoUserLeft) {
-        say(QStringLiteral("O banco de dados \"%1\" não tem nenhum usuário: ninguém consegue entrar no Vesmar.")
+        say(QStringLiteral(
+                "O banco de dados \"%1\" não tem nenhum usuário: ninguém consegue entrar no Vesmar.")
                 .arg(setup.existingDatabase()));
         if (!askYes(QStringLiteral("Criar de novo o usuário ADMIN, com todos os direitos? (s/N) "))) {
             say(QStringLiteral("Nada foi alterado."));

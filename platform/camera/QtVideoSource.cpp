@@ -45,8 +45,9 @@ bool QtVideoSource::start(const QString &device, QSize wanted, QString *error)
 {
     stop();
     const QList<QCameraDevice> found = cameras();
-    const auto chosen = std::find_if(found.begin(), found.end(),
-                                     [&](const QCameraDevice &camera) { return camera.description() == device; });
+    const auto chosen = std::find_if(found.begin(), found.end(), [&](const QCameraDevice &camera) {
+        return camera.description() == device;
+    });
     if (chosen == found.end()) {
         if (error)
             *error = QStringLiteral("A câmera \"%1\" não foi encontrada.").arg(device);
@@ -60,13 +61,15 @@ bool QtVideoSource::start(const QString &device, QSize wanted, QString *error)
     m_session->setVideoSink(m_sink.get());
     // The sink may report from the pipeline's thread: a direct connection
     // keeps the conversion there, and deliverFrame() hands over the image.
-    connect(m_sink.get(), &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame &frame) { deliverFrame(frame.toImage()); }, Qt::DirectConnection);
+    connect(
+        m_sink.get(), &QVideoSink::videoFrameChanged, this,
+        [this](const QVideoFrame &frame) { deliverFrame(frame.toImage()); }, Qt::DirectConnection);
     setFrameSize(closestSize(frameSizes(), wanted));
     m_camera->start();
     if (m_camera->error() != QCamera::NoError) {
         if (error)
-            *error = QStringLiteral("A câmera \"%1\" não pôde ser ativada: %2").arg(device, m_camera->errorString());
+            *error = QStringLiteral("A câmera \"%1\" não pôde ser ativada: %2")
+                         .arg(device, m_camera->errorString());
         stop();
         return false;
     }

@@ -10,8 +10,7 @@ QString TestVideoSource::deviceName()
 
 TestVideoSource::TestVideoSource(QObject *parent)
     : VideoSource(parent)
-{
-}
+{ }
 
 TestVideoSource::~TestVideoSource()
 {
@@ -56,11 +55,13 @@ QImage TestVideoSource::drawFrame(QSize size, int number)
     gradient.setColorAt(1, QColor(220, 180, 90));
     painter.fillRect(frame.rect(), gradient);
     const int bar = size.width() / 8;
-    painter.fillRect((number * 8) % (size.width() + bar) - bar, 0, bar, size.height(), QColor(255, 255, 255, 90));
+    painter.fillRect((number * 8) % (size.width() + bar) - bar, 0, bar, size.height(),
+                     QColor(255, 255, 255, 90));
     painter.setPen(Qt::white);
     // The clock makes every frame unique, as a real camera's are.
     painter.drawText(frame.rect(), Qt::AlignCenter,
-                     QStringLiteral("%1\n%2").arg(number).arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))));
+                     QStringLiteral("%1\n%2").arg(number).arg(
+                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"))));
     return frame;
 }
 

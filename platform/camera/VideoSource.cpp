@@ -43,7 +43,8 @@ QSize VideoSource::closestSize(const QList<QSize> &sizes, QSize wanted)
     QSize best;
     int bestDistance = std::numeric_limits<int>::max();
     for (const QSize &size : sizes) {
-        const int distance = std::abs(size.width() - wanted.width()) + std::abs(size.height() - wanted.height());
+        const int distance =
+            std::abs(size.width() - wanted.width()) + std::abs(size.height() - wanted.height());
         if (distance < bestDistance) {
             best = size;
             bestDistance = distance;

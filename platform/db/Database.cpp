@@ -246,12 +246,14 @@ bool Database::installTextRules(const QSqlDatabase &db)
     collator->setNumericMode(false);
     // When registering fails SQLite does not call destroyCollator: free it here.
     if (sqlite3_create_collation_v2(handle, "PTBR", SQLITE_UTF16, collator, comparePortuguese,
-                                    destroyCollator) != SQLITE_OK) {
+                                    destroyCollator)
+        != SQLITE_OK) {
         delete collator;
         return false;
     }
-    return sqlite3_create_function_v2(handle, "FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                      nullptr, foldFunction, nullptr, nullptr, nullptr)
+    return sqlite3_create_function_v2(handle, "FOLD", 1,
+                                      SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      foldFunction, nullptr, nullptr, nullptr)
         == SQLITE_OK;
 }
 
@@ -333,7 +335,8 @@ bool Database::createFile(const QString &path, const QString &script,
     }
     // QFile::rename never replaces an existing file.
     if (built && !QFile::rename(temporary, path)) {
-        message = QStringLiteral("Não foi possível criar \"%1\": o arquivo já existe ou a pasta não aceita escrita.")
+        message = QStringLiteral(
+                      "Não foi possível criar \"%1\": o arquivo já existe ou a pasta não aceita escrita.")
                       .arg(path);
         built = false;
     }

@@ -54,13 +54,11 @@ QString driverMessage(const QString &technical)
 
 DatabaseError::DatabaseError(const QString &message)
     : DatabaseError(message, translate(message))
-{
-}
+{ }
 
 DatabaseError::DatabaseError(const QSqlError &error)
     : DatabaseError(error.text(), driverMessage(error.text()))
-{
-}
+{ }
 
 DatabaseError::DatabaseError(const QString &message, const QString &userMessage)
     : std::runtime_error(message.toStdString())
@@ -85,8 +83,9 @@ QString DatabaseError::translate(const QString &technical)
          }},
         {QRegularExpression(QStringLiteral("readonly database")),
          [](const QRegularExpressionMatch &) {
-             return QStringLiteral("O banco de dados não aceita gravação: o arquivo ou a sua pasta é somente "
-                                   "para leitura. Peça ao responsável pelo computador para liberar a gravação.");
+             return QStringLiteral(
+                 "O banco de dados não aceita gravação: o arquivo ou a sua pasta é somente "
+                 "para leitura. Peça ao responsável pelo computador para liberar a gravação.");
          }},
         {QRegularExpression(QStringLiteral("database or disk is full")),
          [](const QRegularExpressionMatch &) {
@@ -106,8 +105,9 @@ QString DatabaseError::translate(const QString &technical)
          [](const QRegularExpressionMatch &m) { return checkMessage(m.captured(1)); }},
         {QRegularExpression(QStringLiteral("FOREIGN KEY constraint failed")),
          [](const QRegularExpressionMatch &) {
-             return QStringLiteral("O registro está ligado a outros: ele é usado em outro cadastro, ou aponta "
-                                   "para um registro que não existe mais.");
+             return QStringLiteral(
+                 "O registro está ligado a outros: ele é usado em outro cadastro, ou aponta "
+                 "para um registro que não existe mais.");
          }},
         {QRegularExpression(QStringLiteral("cannot store \\w+ value in \\w+ column (\\S+)")),
          [](const QRegularExpressionMatch &m) {

@@ -110,7 +110,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
 [[noreturn]] void throwRowChanged(const QString &table)
 {
     throw DatabaseError(
-        QStringLiteral("%1: nenhum registro com a chave e os valores lidos (0 registros alterados).").arg(table),
+        QStringLiteral("%1: nenhum registro com a chave e os valores lidos (0 registros alterados).")
+            .arg(table),
         QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize e tente novamente."));
 }
 
@@ -119,8 +120,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 Dataset::Dataset(Database *database, QObject *parent)
     : QObject(parent)
     , m_database(database)
-{
-}
+{ }
 
 Dataset::~Dataset() = default;
 
@@ -400,8 +400,8 @@ bool Dataset::locate(const QString &field, const QVariant &value, LocateOptions 
     const int column = requireField(field);
     const QVariant wanted = toSqlValue(value);
     const bool asText = wanted.metaType().id() == QMetaType::QString;
-    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive
-                                                                     : Qt::CaseSensitive;
+    const Qt::CaseSensitivity cs =
+        options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; row < m_rows.size(); ++row) {
         const QVariant &stored = m_rows[row][column];
         bool found = false;
@@ -543,7 +543,8 @@ void Dataset::setField(const QString &field, const QVariant &value)
 {
     const int column = requireField(field);
     if (!m_baseFields.contains(column))
-        throw DatabaseError(QStringLiteral("%1: o campo '%2' não pode ser alterado.").arg(objectName(), field));
+        throw DatabaseError(
+            QStringLiteral("%1: o campo '%2' não pode ser alterado.").arg(objectName(), field));
     if (m_state == State::Browse)
         edit();
     const QVariant stored = toSqlValue(value);
@@ -623,10 +624,10 @@ void Dataset::postInsert()
     QStringList selected;
     for (int field : std::as_const(m_baseFields))
         selected << columnOf(field);
-    QSqlQuery stored = run(db,
-                           QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                               .arg(selected.join(u", "), quoted(m_baseTable)),
-                           {rowid});
+    QSqlQuery stored = run(
+        db,
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selected.join(u", "), quoted(m_baseTable)),
+        {rowid});
     if (stored.next()) {
         for (int i = 0; i < m_baseFields.size(); ++i)
             row[m_baseFields[i]] = stored.isNull(i) ? QVariant() : toSqlValue(stored.value(i));
@@ -654,7 +655,8 @@ QString Dataset::whereCurrentRow(const QVector<int> &fields, QVariantList &value
         return matching;
     // Without a key, identical rows (a member queued twice) cannot be told
     // apart: touch only one of them, as only one leaves the rows held here.
-    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)").arg(quoted(m_baseTable), matching);
+    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
+        .arg(quoted(m_baseTable), matching);
 }
 
 void Dataset::postEdit()
@@ -671,10 +673,10 @@ void Dataset::postEdit()
         changed << field;
     }
     const QString where = whereCurrentRow(changed, values);
-    const QSqlQuery update = run(m_database->connection(),
-                                 QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                     .arg(quoted(m_baseTable), assignments.join(u", "), where),
-                                 values);
+    const QSqlQuery update = run(
+        m_database->connection(),
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(m_baseTable), assignments.join(u", "), where),
+        values);
     if (update.numRowsAffected() == 0)
         throwRowChanged(m_baseTable);
 }
@@ -711,9 +713,9 @@ void Dataset::remove()
 
     QVariantList values;
     const QString where = whereCurrentRow(m_baseFields, values);
-    const QSqlQuery erase = run(m_database->connection(),
-                                QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_baseTable), where),
-                                values);
+    const QSqlQuery erase =
+        run(m_database->connection(),
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_baseTable), where), values);
     if (erase.numRowsAffected() == 0)
         throwRowChanged(m_baseTable);
     m_rows.remove(m_current);

@@ -122,12 +122,12 @@ public:
     QVariant value(int column) const;
     QVariant valueAt(int row, const QString &field) const; // any row, current unchanged
     bool isNull(const QString &field) const { return !value(field).isValid(); }
-    QString asString(const QString &field) const;     // NULL gives ""
-    qint64 asInteger(const QString &field) const;     // NULL gives 0
-    Money asMoney(const QString &field) const;        // NULL gives 0
-    QDate asDate(const QString &field) const;         // NULL gives an invalid date
+    QString asString(const QString &field) const; // NULL gives ""
+    qint64 asInteger(const QString &field) const; // NULL gives 0
+    Money asMoney(const QString &field) const; // NULL gives 0
+    QDate asDate(const QString &field) const; // NULL gives an invalid date
     QDateTime asDateTime(const QString &field) const;
-    bool asBoolean(const QString &field) const;       // non-zero integer
+    bool asBoolean(const QString &field) const; // non-zero integer
 
     // --- editing ---------------------------------------------------------
     void edit();
@@ -212,7 +212,7 @@ private:
     // Filled on open when the base table is known.
     QString m_baseTable;
     QVector<int> m_baseFields; // fields that are columns of the base table
-    QVector<int> m_keyFields;  // empty: match on every base field
+    QVector<int> m_keyFields; // empty: match on every base field
 
     std::function<void(Dataset &)> m_beforePost;
 };

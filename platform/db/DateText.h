@@ -9,15 +9,15 @@
 // users type and read them as dd/MM/yyyy.
 namespace DateText {
 
-QString toIso(const QDate &date);          // "" for an invalid date (stored as NULL by callers)
-QString toIso(const QDateTime &dateTime);  // "yyyy-MM-dd HH:mm:ss"
+QString toIso(const QDate &date); // "" for an invalid date (stored as NULL by callers)
+QString toIso(const QDateTime &dateTime); // "yyyy-MM-dd HH:mm:ss"
 
 // Accepts "yyyy-MM-dd" and "yyyy-MM-dd HH:mm[:ss]" (a 'T' may separate the
 // parts); anything else gives an invalid date.
 QDate dateFromIso(const QString &text);
 QDateTime dateTimeFromIso(const QString &text);
 
-QString toBr(const QDate &date);           // "dd/MM/yyyy"; "" for an invalid date
+QString toBr(const QDate &date); // "dd/MM/yyyy"; "" for an invalid date
 // Strict dd/MM/yyyy with a real calendar day; anything else is invalid.
 QDate fromBr(const QString &text);
 

@@ -122,8 +122,8 @@ QString Money::toString(int decimals) const
 
     // Work on the magnitude as unsigned so the most negative amount prints too.
     const bool negative = m_raw < 0;
-    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(m_raw)
-                                       : static_cast<std::uint64_t>(m_raw);
+    std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(m_raw) : static_cast<std::uint64_t>(m_raw);
     const std::uint64_t udiv = static_cast<std::uint64_t>(divisor);
     std::uint64_t scaled = magnitude / udiv;
     if (magnitude % udiv >= (udiv + 1) / 2 && udiv > 1)

@@ -25,8 +25,8 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     QByteArray out(HashBytes, Qt::Uninitialized);
     if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
                           reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                          iterations, EVP_sha256(), HashBytes,
-                          reinterpret_cast<unsigned char *>(out.data())) != 1)
+                          iterations, EVP_sha256(), HashBytes, reinterpret_cast<unsigned char *>(out.data()))
+        != 1)
         throw std::runtime_error("PBKDF2 failed");
     return out;
 }
@@ -56,10 +56,10 @@ bool verify(const QString &password, const QString &encoded)
     const int iterations = parts[1].toInt(&ok);
     if (!ok || iterations < 1 || iterations > MaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    const auto expected = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
-                                                         QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt =
+        QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto expected =
+        QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !expected || salt.decoded.isEmpty() || expected.decoded.size() != HashBytes)
         return false;
     const QByteArray actual = derive(password, salt.decoded, iterations);

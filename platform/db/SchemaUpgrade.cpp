@@ -18,7 +18,8 @@ QString freeBackupName(const QString &path, int version)
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    const QString stem = info.dir().filePath(info.completeBaseName() + QStringLiteral("-versao%1").arg(version));
+    const QString stem =
+        info.dir().filePath(info.completeBaseName() + QStringLiteral("-versao%1").arg(version));
     QString candidate = stem + suffix;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
@@ -93,8 +94,8 @@ QString readable(const QString &technical)
 
 } // namespace
 
-bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
-                   const DatabaseFormat &format, QString *error, QString *backupPath)
+bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion, const DatabaseFormat &format,
+                   QString *error, QString *backupPath)
 {
     const auto failed = [&](QString why) {
         if (why.endsWith(u'.'))
@@ -119,13 +120,15 @@ bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
     copy.addBindValue(backup);
     if (!copy.exec()) {
         QFile::remove(backup);
-        return failed(QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada (%2); nada foi alterado")
-                          .arg(backup, copy.lastError().text()));
+        return failed(
+            QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada (%2); nada foi alterado")
+                .arg(backup, copy.lastError().text()));
     }
     copy.finish();
     if (!flushToDisk(backup))
-        return failed(QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada no disco; nada foi alterado")
-                          .arg(backup));
+        return failed(
+            QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada no disco; nada foi alterado")
+                .arg(backup));
     if (backupPath)
         *backupPath = backup;
 
@@ -141,8 +144,9 @@ bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
     if (!why.isEmpty() || !runSteps(db, handle, fromVersion, format, &why)) {
         QString ignored;
         exec(handle, "ROLLBACK", &ignored);
-        return failed(QStringLiteral("%1; nada foi alterado, e a cópia \"%2\" guarda o banco de dados como estava")
-                          .arg(why, backup));
+        return failed(
+            QStringLiteral("%1; nada foi alterado, e a cópia \"%2\" guarda o banco de dados como estava")
+                .arg(why, backup));
     }
     if (!exec(handle, "COMMIT", &why)) {
         QString ignored;

@@ -17,5 +17,5 @@
 // transaction, and nothing is run twice. On failure nothing in the file has
 // changed; returns false and says why in Portuguese in `error`.
 // `backupPath`, when given, receives the copy's path.
-bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
-                   const DatabaseFormat &format, QString *error, QString *backupPath = nullptr);
+bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion, const DatabaseFormat &format,
+                   QString *error, QString *backupPath = nullptr);

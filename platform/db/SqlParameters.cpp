@@ -102,8 +102,7 @@ QVariant toSqlValue(const QVariant &value)
     case QMetaType::QDate:
         return value.toDate().isValid() ? QVariant(DateText::toIso(value.toDate())) : QVariant();
     case QMetaType::QDateTime:
-        return value.toDateTime().isValid() ? QVariant(DateText::toIso(value.toDateTime()))
-                                            : QVariant();
+        return value.toDateTime().isValid() ? QVariant(DateText::toIso(value.toDateTime())) : QVariant();
     default:
         break;
     }

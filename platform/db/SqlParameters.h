@@ -13,7 +13,7 @@ class QSqlQuery;
 // name as NULL without a word, and a search would quietly find nothing.
 struct NamedStatement
 {
-    QString positionalSql;      // the text with each :NAME replaced by ?
+    QString positionalSql; // the text with each :NAME replaced by ?
     QStringList parameterNames; // in order of appearance, repeats included
 
     // Names inside quoted text, quoted identifiers and comments are not

@@ -16,7 +16,7 @@ void initialiseCurlOnce()
 bool isCommandWord(const QByteArray &word)
 {
     static const QByteArray known[] = {"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
-                                       "DATA", "RSET", "NOOP", "GET", "HEAD"};
+                                       "DATA", "RSET", "NOOP",     "GET",  "HEAD"};
     for (const QByteArray &candidate : known)
         if (word == candidate)
             return true;
@@ -25,7 +25,8 @@ bool isCommandWord(const QByteArray &word)
 
 } // namespace
 
-CurlTransfer::CurlTransfer(const CancelFlag *cancel) : m_cancel(cancel)
+CurlTransfer::CurlTransfer(const CancelFlag *cancel)
+    : m_cancel(cancel)
 {
     initialiseCurlOnce();
     m_curl = curl_easy_init();
@@ -107,7 +108,8 @@ int CurlTransfer::onDebug(CURL *, curl_infotype type, char *data, size_t size, v
     // SMTP reply lines and the HTTP status line; other HTTP headers
     // (cookies) are not kept. A multi-line reply arrives line by line; its
     // last line is the one kept.
-    const bool replyLine = text.startsWith("HTTP/") || (!text.isEmpty() && std::isdigit(static_cast<unsigned char>(text[0])));
+    const bool replyLine =
+        text.startsWith("HTTP/") || (!text.isEmpty() && std::isdigit(static_cast<unsigned char>(text[0])));
     if (type == CURLINFO_HEADER_IN && replyLine && !transfer->m_closing)
         transfer->m_lastReply = text.left(200);
     return 0;
@@ -149,7 +151,8 @@ NetError CurlTransfer::failure(CURLcode code, const QString &peer) const
         break;
     case CURLE_COULDNT_CONNECT:
         error.kind = Kind::ConnectRefused;
-        error.message = QStringLiteral("Não foi possível conectar ao servidor %1: conexão recusada.").arg(peer);
+        error.message =
+            QStringLiteral("Não foi possível conectar ao servidor %1: conexão recusada.").arg(peer);
         break;
     case CURLE_OPERATION_TIMEDOUT:
         error.kind = Kind::Timeout;
@@ -158,12 +161,14 @@ NetError CurlTransfer::failure(CURLcode code, const QString &peer) const
     case CURLE_PEER_FAILED_VERIFICATION:
         error.kind = Kind::Tls;
         error.message = QStringLiteral("O certificado do servidor %1 não pôde ser verificado; "
-                                       "a conexão foi recusada por segurança.").arg(peer);
+                                       "a conexão foi recusada por segurança.")
+                            .arg(peer);
         break;
     case CURLE_USE_SSL_FAILED:
         error.kind = Kind::Tls;
         error.message = QStringLiteral("O servidor %1 não oferece conexão segura (STARTTLS); "
-                                       "nada foi enviado.").arg(peer);
+                                       "nada foi enviado.")
+                            .arg(peer);
         break;
     case CURLE_SSL_CACERT_BADFILE:
         error.kind = Kind::Tls;
@@ -180,7 +185,8 @@ NetError CurlTransfer::failure(CURLcode code, const QString &peer) const
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
         error.kind = Kind::Tls;
-        error.message = QStringLiteral("Falha ao estabelecer conexão segura (TLS) com o servidor %1.").arg(peer);
+        error.message =
+            QStringLiteral("Falha ao estabelecer conexão segura (TLS) com o servidor %1.").arg(peer);
         break;
     case CURLE_LOGIN_DENIED:
         error.kind = Kind::AuthRefused;

@@ -27,7 +27,7 @@ public:
     CURL *handle() const { return m_curl; }
 
     // A failed option is remembered and makes perform() fail with it.
-    template <typename T> void set(CURLoption option, T value)
+    template<typename T> void set(CURLoption option, T value)
     {
         const CURLcode code = curl_easy_setopt(m_curl, option, value);
         if (code != CURLE_OK && m_setupError == CURLE_OK)

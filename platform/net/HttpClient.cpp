@@ -6,7 +6,8 @@
 
 namespace {
 
-struct BodySink {
+struct BodySink
+{
     QByteArray *body;
     qint64 limit;
     bool overflowed = false;
@@ -104,8 +105,8 @@ HttpReply httpGet(const HttpRequest &request, const CancelFlag *cancel)
     for (const auto &header : request.headers) {
         if (!isHeaderSafe(header)) {
             curl_slist_free_all(headers);
-            reply.error = invalidRequest(QStringLiteral("Cabeçalho HTTP inválido: %1")
-                                             .arg(QString::fromLatin1(header.first)));
+            reply.error = invalidRequest(
+                QStringLiteral("Cabeçalho HTTP inválido: %1").arg(QString::fromLatin1(header.first)));
             return reply;
         }
         headers = curl_slist_append(headers, header.first + ": " + header.second);
@@ -124,7 +125,8 @@ HttpReply httpGet(const HttpRequest &request, const CancelFlag *cancel)
     if (sink.overflowed) {
         reply.error = {NetError::Kind::TooLarge,
                        QStringLiteral("A resposta do servidor %1 passou de %2 bytes.")
-                           .arg(peer).arg(request.maxBodyBytes),
+                           .arg(peer)
+                           .arg(request.maxBodyBytes),
                        transfer.detail(code)};
         return reply;
     }
@@ -136,10 +138,10 @@ HttpReply httpGet(const HttpRequest &request, const CancelFlag *cancel)
     curl_easy_getinfo(transfer.handle(), CURLINFO_CONTENT_TYPE, &contentType);
     reply.charset = charsetOf(contentType);
     if (reply.status < 200 || reply.status > 299) {
-        reply.error = {NetError::Kind::HttpStatus,
-                       QStringLiteral("O servidor %1 respondeu com o status HTTP %2.")
-                           .arg(peer).arg(reply.status),
-                       QString::fromLatin1(transfer.lastReply())};
+        reply.error = {
+            NetError::Kind::HttpStatus,
+            QStringLiteral("O servidor %1 respondeu com o status HTTP %2.").arg(peer).arg(reply.status),
+            QString::fromLatin1(transfer.lastReply())};
     }
     return reply;
 }

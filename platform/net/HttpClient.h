@@ -15,7 +15,8 @@
 // One HTTP(S) GET, blocking: call it off the GUI thread (QtConcurrent::run)
 // and hand it a CancelFlag the window can raise. Thread-safe: every call has
 // its own connection. No proxy, no redirects followed, cookies not kept.
-struct HttpRequest {
+struct HttpRequest
+{
     QUrl url; // http or https only; sent as QUrl::toEncoded() gives it
     // Extra request headers, e.g. {"User-Agent", "..."}, {"Accept", "..."};
     // they replace libcurl's own of the same name.
@@ -25,10 +26,11 @@ struct HttpRequest {
     qint64 maxBodyBytes = 16 * 1024 * 1024;
 };
 
-struct HttpReply {
-    NetError error;     // HttpStatus for any status outside 200-299
-    int status = 0;     // 0 when no reply arrived
-    QByteArray body;    // as received, also for an error status
+struct HttpReply
+{
+    NetError error; // HttpStatus for any status outside 200-299
+    int status = 0; // 0 when no reply arrived
+    QByteArray body; // as received, also for an error status
     QByteArray charset; // from Content-Type, lower case; empty when none was declared
 
     bool ok() const { return error.ok(); }

@@ -127,7 +127,8 @@ QByteArray mailbox(const MailAddress &mailbox)
     QByteArray phrase;
     if (isPrintableAscii(name) && name.size() <= MaxPlainHeaderText && !name.contains(QLatin1String("=?"))) {
         const QByteArray ascii = name.toLatin1();
-        const bool plain = std::all_of(ascii.begin(), ascii.end(), [](char c) { return isAtext(c) || c == ' '; });
+        const bool plain =
+            std::all_of(ascii.begin(), ascii.end(), [](char c) { return isAtext(c) || c == ' '; });
         phrase = plain ? ascii : quotedString(ascii);
     } else {
         phrase = encodedWords(name);
@@ -141,8 +142,8 @@ QByteArray mailbox(const MailAddress &mailbox)
 QByteArray render(const MailMessage &message, const MailAddress &to, const QDateTime &date)
 {
     const QString domain = message.from.address.section(QLatin1Char('@'), 1);
-    const QByteArray messageId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()
-                                 + '@' + domain.toLatin1();
+    const QByteArray messageId =
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' + domain.toLatin1();
     QByteArray text;
     text += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
     text += "From: " + mailbox(message.from) + "\r\n";

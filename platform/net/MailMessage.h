@@ -8,8 +8,9 @@
 // subject as RFC 2047 encoded words when they are not plain ASCII, the body
 // as UTF-8 in base64 with CRLF line ends, a Date: and a Message-ID:.
 
-struct MailAddress {
-    QString name;    // may be empty
+struct MailAddress
+{
+    QString name; // may be empty
     QString address; // user@domain
 
     // A bare ASCII address that cannot break the SMTP command or the header
@@ -17,7 +18,8 @@ struct MailAddress {
     bool isValid() const;
 };
 
-struct MailMessage {
+struct MailMessage
+{
     MailAddress from;
     QString subject;
     QString body; // any line ends; sent with CRLF

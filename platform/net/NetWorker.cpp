@@ -38,7 +38,8 @@ bool NetWorker::startMail(const SmtpServer &server, const MailMessage &message,
         const QList<RecipientResult> results = sendMailToEach(
             server, message, recipients, &cancel, [this](qsizetype index, const RecipientResult &result) {
                 QMetaObject::invokeMethod(
-                    this, [this, index, result] { emit recipientFinished(index, result); }, Qt::QueuedConnection);
+                    this, [this, index, result] { emit recipientFinished(index, result); },
+                    Qt::QueuedConnection);
             });
         finish([this, results] { emit mailFinished(results); });
     });

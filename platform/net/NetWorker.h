@@ -29,7 +29,8 @@ public:
 
     // Each returns false, and starts nothing, while a job is running.
     bool startGet(const HttpRequest &request);
-    bool startMail(const SmtpServer &server, const MailMessage &message, const QList<MailAddress> &recipients);
+    bool startMail(const SmtpServer &server, const MailMessage &message,
+                   const QList<MailAddress> &recipients);
 
     // The job ends within about a second and reports as usual, with
     // NetError::Kind::Cancelled for what it did not do.

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Upload {
+struct Upload
+{
     QByteArray data;
     qsizetype sent = 0;
 };
@@ -36,7 +37,8 @@ class SmtpSession
 {
 public:
     SmtpSession(const SmtpServer &server, const CancelFlag *cancel)
-        : m_transfer(cancel), m_peer(peerOf(server))
+        : m_transfer(cancel)
+        , m_peer(peerOf(server))
     {
         QUrl url;
         url.setScheme(server.security == SmtpServer::Security::ImplicitTls ? QStringLiteral("smtps")
@@ -67,13 +69,16 @@ public:
     {
         if (!m_validServer)
             return {NetError::Kind::InvalidRequest,
-                    QStringLiteral("Servidor SMTP inválido: %1.").arg(m_peer), {}};
+                    QStringLiteral("Servidor SMTP inválido: %1.").arg(m_peer),
+                    {}};
         if (!message.from.isValid())
             return {NetError::Kind::SenderRefused,
-                    QStringLiteral("Endereço do remetente inválido: %1.").arg(message.from.address), {}};
+                    QStringLiteral("Endereço do remetente inválido: %1.").arg(message.from.address),
+                    {}};
         if (!to.isValid())
             return {NetError::Kind::InvalidRequest,
-                    QStringLiteral("Endereço de e-mail inválido: %1.").arg(to.address), {}};
+                    QStringLiteral("Endereço de e-mail inválido: %1.").arg(to.address),
+                    {}};
 
         const QByteArray from = '<' + message.from.address.toLatin1() + '>';
         m_transfer.set(CURLOPT_MAIL_FROM, from.constData());
@@ -118,9 +123,9 @@ private:
 
 } // namespace
 
-QList<RecipientResult> sendMailToEach(
-    const SmtpServer &server, const MailMessage &message, const QList<MailAddress> &recipients,
-    const CancelFlag *cancel, const std::function<void(qsizetype, const RecipientResult &)> &onResult)
+QList<RecipientResult> sendMailToEach(const SmtpServer &server, const MailMessage &message,
+                                      const QList<MailAddress> &recipients, const CancelFlag *cancel,
+                                      const std::function<void(qsizetype, const RecipientResult &)> &onResult)
 {
     SmtpSession session(server, cancel);
     QList<RecipientResult> results;

@@ -14,7 +14,8 @@
 // (smtps, port 465 and the hosts set up so) or STARTTLS, which is required
 // before anything else is said, so a password never crosses in plain text.
 // The server's certificate is always verified.
-struct SmtpServer {
+struct SmtpServer
+{
     enum class Security { ImplicitTls, StartTls };
 
     QString host;
@@ -29,7 +30,8 @@ struct SmtpServer {
     std::chrono::milliseconds messageTimeout{60000}; // each message, connection included
 };
 
-struct RecipientResult {
+struct RecipientResult
+{
     MailAddress recipient;
     NetError error;
     bool sent() const { return error.ok(); }
@@ -45,7 +47,7 @@ struct RecipientResult {
 // and every recipient not yet sent gets that failure as its result; a
 // raised CancelFlag gives the rest Kind::Cancelled. A message counts as sent
 // only once the server accepted it after DATA.
-QList<RecipientResult> sendMailToEach(
-    const SmtpServer &server, const MailMessage &message, const QList<MailAddress> &recipients,
-    const CancelFlag *cancel = nullptr,
-    const std::function<void(qsizetype index, const RecipientResult &)> &onResult = {});
+QList<RecipientResult>
+sendMailToEach(const SmtpServer &server, const MailMessage &message, const QList<MailAddress> &recipients,
+               const CancelFlag *cancel = nullptr,
+               const std::function<void(qsizetype index, const RecipientResult &)> &onResult = {});

@@ -44,9 +44,10 @@ void produceFileAtomically(const QString &path, const std::function<void(const Q
     // program writes (QTemporaryFile would leave it private to the owner).
     QString temporaryPath;
     for (int attempt = 0; temporaryPath.isEmpty(); ++attempt) {
-        const QString candidate = target.absoluteFilePath() + QStringLiteral(".%1")
-            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString candidate = target.absoluteFilePath()
+            + QStringLiteral(".%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const int fd =
+            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             temporaryPath = candidate;

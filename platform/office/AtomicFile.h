@@ -14,6 +14,7 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes);
 // given a fresh temporary path beside `path`; when it returns, the file there
 // is flushed and renamed over `path`. If `write` throws, the temporary file is
 // removed and `path` is untouched.
-void produceFileAtomically(const QString &path, const std::function<void(const QString &temporaryPath)> &write);
+void produceFileAtomically(const QString &path,
+                           const std::function<void(const QString &temporaryPath)> &write);
 
 } // namespace office

@@ -13,17 +13,20 @@ namespace {
 QString xdgOpenFailure(int exitCode)
 {
     switch (exitCode) {
-    case 2: return QStringLiteral("o arquivo não existe.");
-    case 3: return QStringLiteral("nenhum programa está associado a este tipo de arquivo.");
-    case 4: return QStringLiteral("o programa associado a este tipo de arquivo falhou.");
-    default: return QStringLiteral("o xdg-open terminou com o código %1.").arg(exitCode);
+    case 2:
+        return QStringLiteral("o arquivo não existe.");
+    case 3:
+        return QStringLiteral("nenhum programa está associado a este tipo de arquivo.");
+    case 4:
+        return QStringLiteral("o programa associado a este tipo de arquivo falhou.");
+    default:
+        return QStringLiteral("o xdg-open terminou com o código %1.").arg(exitCode);
     }
 }
 
 } // namespace
 
-template<>
-DocumentLauncher &Replaceable<DocumentLauncher>::standard()
+template<> DocumentLauncher &Replaceable<DocumentLauncher>::standard()
 {
     static DesktopLauncher desktop;
     return desktop;
@@ -44,17 +47,19 @@ void DesktopLauncher::open(const QString &path)
     process->start(QStringLiteral("xdg-open"), {file.absoluteFilePath()});
     if (!process->waitForStarted()) {
         delete process;
-        throw OfficeError(failure.arg(path, QStringLiteral("o programa xdg-open (pacote xdg-utils) não está instalado.")));
+        throw OfficeError(
+            failure.arg(path, QStringLiteral("o programa xdg-open (pacote xdg-utils) não está instalado.")));
     }
     if (!process->waitForFinished(m_settleMs)) {
         // Still running: outside a desktop session xdg-open waits for the
         // program it started, which means the document is open.
         // A failure found later can only be logged: the caller has moved on.
-        QObject::connect(process, &QProcess::finished, process, [process, path](int exitCode, QProcess::ExitStatus status) {
-            if (status != QProcess::NormalExit || exitCode != 0)
-                qWarning("xdg-open %s: exit code %d", qPrintable(path), exitCode);
-            process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, path](int exitCode, QProcess::ExitStatus status) {
+                             if (status != QProcess::NormalExit || exitCode != 0)
+                                 qWarning("xdg-open %s: exit code %d", qPrintable(path), exitCode);
+                             process->deleteLater();
+                         });
         return;
     }
     const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;

@@ -18,8 +18,7 @@ public:
 };
 
 // current() is a DesktopLauncher unless a test replaced it.
-template<>
-DocumentLauncher &Replaceable<DocumentLauncher>::standard();
+template<> DocumentLauncher &Replaceable<DocumentLauncher>::standard();
 
 // Opens documents with xdg-open (QDesktopServices silently does nothing
 // without a display). Outside a desktop session xdg-open runs the program in
@@ -28,7 +27,9 @@ DocumentLauncher &Replaceable<DocumentLauncher>::standard();
 class DesktopLauncher : public DocumentLauncher
 {
 public:
-    explicit DesktopLauncher(int settleMs = 10'000) : m_settleMs(settleMs) {}
+    explicit DesktopLauncher(int settleMs = 10'000)
+        : m_settleMs(settleMs)
+    { }
     void open(const QString &path) override;
 
 private:

@@ -30,15 +30,16 @@ QString convertToPdf(const QFileInfo &document, const QString &workFolder)
 {
     const QString profile = QUrl::fromLocalFile(workFolder + QStringLiteral("/profile")).toString();
     const QString outFolder = workFolder + QStringLiteral("/pdf");
-    const ProgramRun run = runProgram(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-         QStringLiteral("--invisible"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-         QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), outFolder,
-         document.absoluteFilePath()},
-        ConversionTimeoutMs);
+    const ProgramRun run =
+        runProgram(QStringLiteral("soffice"),
+                   {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--invisible"), QStringLiteral("--norestore"),
+                    QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                    QStringLiteral("--outdir"), outFolder, document.absoluteFilePath()},
+                   ConversionTimeoutMs);
     if (!run.started)
-        throw OfficeError(QStringLiteral("O LibreOffice (soffice) não está instalado; não é possível imprimir."));
+        throw OfficeError(
+            QStringLiteral("O LibreOffice (soffice) não está instalado; não é possível imprimir."));
 
     // soffice exits 0 also when it could not load the document: the PDF decides.
     const QFileInfo pdf(QDir(outFolder).filePath(document.completeBaseName() + QStringLiteral(".pdf")));
@@ -50,8 +51,7 @@ QString convertToPdf(const QFileInfo &document, const QString &workFolder)
 
 } // namespace
 
-template<>
-DocumentPrinter &Replaceable<DocumentPrinter>::standard()
+template<> DocumentPrinter &Replaceable<DocumentPrinter>::standard()
 {
     static LibreOfficePrinter libreOffice;
     return libreOffice;
@@ -61,7 +61,8 @@ QString LibreOfficePrinter::defaultPrinter()
 {
     const ProgramRun run = runProgram(QStringLiteral("lpstat"), {QStringLiteral("-d")}, PrintQueueTimeoutMs);
     if (!run.started)
-        throw OfficeError(QStringLiteral("O programa lpstat (pacote cups-client) não está instalado; não é possível imprimir."));
+        throw OfficeError(QStringLiteral(
+            "O programa lpstat (pacote cups-client) não está instalado; não é possível imprimir."));
     if (!run.finished || run.exitCode != 0)
         throw OfficeError(QStringLiteral("Não foi possível consultar as impressoras: %1").arg(detailOf(run)));
 
@@ -86,7 +87,8 @@ void LibreOfficePrinter::print(const QString &path)
 
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/impressao-XXXXXX"));
     if (!work.isValid())
-        throw OfficeError(QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
+        throw OfficeError(
+            QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
     const QString pdf = convertToPdf(document, work.path());
 
     const ProgramRun run = runProgram(
@@ -94,9 +96,11 @@ void LibreOfficePrinter::print(const QString &path)
         {QStringLiteral("-d"), printer, QStringLiteral("-t"), document.fileName(), QStringLiteral("--"), pdf},
         PrintQueueTimeoutMs);
     if (!run.started)
-        throw OfficeError(QStringLiteral("O programa lp (pacote cups-client) não está instalado; não é possível imprimir."));
+        throw OfficeError(QStringLiteral(
+            "O programa lp (pacote cups-client) não está instalado; não é possível imprimir."));
     if (!run.finished || run.exitCode != 0)
-        throw OfficeError(QStringLiteral("A impressora %1 não aceitou o documento: %2").arg(printer, detailOf(run)));
+        throw OfficeError(
+            QStringLiteral("A impressora %1 não aceitou o documento: %2").arg(printer, detailOf(run)));
 }
 
 } // namespace office

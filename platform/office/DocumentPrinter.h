@@ -17,8 +17,7 @@ public:
 };
 
 // current() is a LibreOfficePrinter unless a test replaced it.
-template<>
-DocumentPrinter &Replaceable<DocumentPrinter>::standard();
+template<> DocumentPrinter &Replaceable<DocumentPrinter>::standard();
 
 // Converts the document to PDF with a headless LibreOffice using a private,
 // throw-away profile (so a LibreOffice the user has open is not disturbed),

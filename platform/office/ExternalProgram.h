@@ -11,8 +11,8 @@ struct ProgramRun
     bool started = false;
     bool finished = false; // false: killed after the time-out, or crashed
     int exitCode = -1;
-    QByteArray output;     // standard output
-    QByteArray errors;     // standard error, for the message shown to the user
+    QByteArray output; // standard output
+    QByteArray errors; // standard error, for the message shown to the user
 };
 
 // Runs `program` to its end (at most timeoutMs, then it is killed) with the

@@ -9,7 +9,9 @@ namespace office {
 class OfficeError : public std::runtime_error
 {
 public:
-    explicit OfficeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit OfficeError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    { }
     QString message() const { return QString::fromStdString(what()); }
 };
 

@@ -18,21 +18,29 @@ const QString OdfTextNamespace = QStringLiteral("urn:oasis:names:tc:opendocument
 
 // What an element means for the running text of a paragraph.
 enum class Role {
-    Paragraph,  // starts a paragraph of its own
+    Paragraph, // starts a paragraph of its own
     TextHolder, // DOCX <w:t>: its characters are paragraph text
-    Span,       // ODT span or link: its characters are text when its parent's are
-    Mark,       // takes no room in the text (bookmarks, proofing marks)
-    Break,      // tab, line break, field, picture: a placeholder cannot run across it
-    Other,      // run properties and the like: no text of its own
+    Span, // ODT span or link: its characters are text when its parent's are
+    Mark, // takes no room in the text (bookmarks, proofing marks)
+    Break, // tab, line break, field, picture: a placeholder cannot run across it
+    Other, // run properties and the like: no text of its own
 };
 
 Role wordRole(QStringView name)
 {
-    static const std::set<QString> breaks{
-        QStringLiteral("tab"), QStringLiteral("ptab"), QStringLiteral("br"), QStringLiteral("cr"),
-        QStringLiteral("sym"), QStringLiteral("noBreakHyphen"), QStringLiteral("softHyphen"),
-        QStringLiteral("drawing"), QStringLiteral("pict"), QStringLiteral("object"),
-        QStringLiteral("fldChar"), QStringLiteral("footnoteReference"), QStringLiteral("endnoteReference")};
+    static const std::set<QString> breaks{QStringLiteral("tab"),
+                                          QStringLiteral("ptab"),
+                                          QStringLiteral("br"),
+                                          QStringLiteral("cr"),
+                                          QStringLiteral("sym"),
+                                          QStringLiteral("noBreakHyphen"),
+                                          QStringLiteral("softHyphen"),
+                                          QStringLiteral("drawing"),
+                                          QStringLiteral("pict"),
+                                          QStringLiteral("object"),
+                                          QStringLiteral("fldChar"),
+                                          QStringLiteral("footnoteReference"),
+                                          QStringLiteral("endnoteReference")};
     if (name == u"p")
         return Role::Paragraph;
     if (name == u"t")
@@ -42,11 +50,16 @@ Role wordRole(QStringView name)
 
 Role openDocumentRole(QStringView name)
 {
-    static const std::set<QString> marks{
-        QStringLiteral("bookmark"), QStringLiteral("bookmark-start"), QStringLiteral("bookmark-end"),
-        QStringLiteral("reference-mark"), QStringLiteral("reference-mark-start"),
-        QStringLiteral("reference-mark-end"), QStringLiteral("soft-page-break"), QStringLiteral("change"),
-        QStringLiteral("change-start"), QStringLiteral("change-end")};
+    static const std::set<QString> marks{QStringLiteral("bookmark"),
+                                         QStringLiteral("bookmark-start"),
+                                         QStringLiteral("bookmark-end"),
+                                         QStringLiteral("reference-mark"),
+                                         QStringLiteral("reference-mark-start"),
+                                         QStringLiteral("reference-mark-end"),
+                                         QStringLiteral("soft-page-break"),
+                                         QStringLiteral("change"),
+                                         QStringLiteral("change-start"),
+                                         QStringLiteral("change-end")};
     if (name == u"p" || name == u"h")
         return Role::Paragraph;
     if (name == u"span" || name == u"a" || name == u"meta")
@@ -71,8 +84,8 @@ QString prefixOf(QStringView qualifiedName)
 // DOCX <w:t> start tag that holds text pieces.
 struct TextHolder
 {
-    qsizetype tagClose;    // offset of the '>' ending its start tag
-    bool hasSpaceRule;     // carries xml:space (Word writes only "preserve")
+    qsizetype tagClose; // offset of the '>' ending its start tag
+    bool hasSpaceRule; // carries xml:space (Word writes only "preserve")
     QString qualifiedName; // "w:t" with the prefix the part uses
 };
 
@@ -83,13 +96,13 @@ struct Piece
     qsizetype end;
     QString text;
     int segment; // pieces of one segment run on without a break between them
-    int holder;  // DOCX: index of its <w:t>; ODT: -1
+    int holder; // DOCX: index of its <w:t>; ODT: -1
 };
 
 struct Paragraph
 {
-    QString prefix;          // ODT: prefix of the text namespace ("text:")
-    std::vector<bool> text;  // per open element: are its characters paragraph text?
+    QString prefix; // ODT: prefix of the text namespace ("text:")
+    std::vector<bool> text; // per open element: are its characters paragraph text?
     std::vector<Piece> pieces;
     int segment = 0;
     int holder = -1;
@@ -123,11 +136,20 @@ QString escapeText(QStringView text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '\r': out += QStringLiteral("&#13;"); break;
-        default: out += c;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '\r':
+            out += QStringLiteral("&#13;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -143,7 +165,8 @@ bool allowedInXml(char32_t c)
 QString plainValue(const QString &value)
 {
     QString normal = value;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QString out;
     out.reserve(normal.size());
     for (const char32_t c : normal.toUcs4())
@@ -155,7 +178,8 @@ QString plainValue(const QString &value)
 class PartFiller
 {
 public:
-    PartFiller(TextMarkup markup, const FieldValues &values) : m_markup(markup)
+    PartFiller(TextMarkup markup, const FieldValues &values)
+        : m_markup(markup)
     {
         for (const auto &[name, value] : values)
             if (!name.isEmpty())
@@ -195,16 +219,21 @@ private:
                     throw OfficeError(QStringLiteral("O documento usa a codificação %1; só UTF-8 é aceita.")
                                           .arg(reader.documentEncoding()));
                 break;
-            case QXmlStreamReader::StartElement: startElement(reader, source, tokenEnd); break;
-            case QXmlStreamReader::EndElement: endElement(); break;
+            case QXmlStreamReader::StartElement:
+                startElement(reader, source, tokenEnd);
+                break;
+            case QXmlStreamReader::EndElement:
+                endElement();
+                break;
             case QXmlStreamReader::Characters:
                 if (!m_open.empty() && m_open.back().text.back()) {
                     Paragraph &paragraph = m_open.back();
-                    paragraph.pieces.push_back(
-                        {tokenStart, tokenEnd, reader.text().toString(), paragraph.segment, paragraph.holder});
+                    paragraph.pieces.push_back({tokenStart, tokenEnd, reader.text().toString(),
+                                                paragraph.segment, paragraph.holder});
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             tokenStart = tokenEnd;
         }
@@ -234,17 +263,23 @@ private:
         case Role::TextHolder: {
             const bool selfClosing = source.at(tagEnd - 2) == u'/';
             // An xml:space already there is left as it is: a second one would break the part.
-            m_holders.push_back({selfClosing ? -1 : tagEnd - 1,
-                                 reader.attributes().hasAttribute(
-                                     QStringLiteral("http://www.w3.org/XML/1998/namespace"), QStringLiteral("space")),
-                                 reader.qualifiedName().toString()});
+            m_holders.push_back(
+                {selfClosing ? -1 : tagEnd - 1,
+                 reader.attributes().hasAttribute(QStringLiteral("http://www.w3.org/XML/1998/namespace"),
+                                                  QStringLiteral("space")),
+                 reader.qualifiedName().toString()});
             paragraph.holder = int(m_holders.size()) - 1;
             holdsText = true;
             break;
         }
-        case Role::Span: holdsText = paragraph.text.back(); break;
-        case Role::Break: ++paragraph.segment; break;
-        default: break;
+        case Role::Span:
+            holdsText = paragraph.text.back();
+            break;
+        case Role::Break:
+            ++paragraph.segment;
+            break;
+        default:
+            break;
         }
         paragraph.text.push_back(holdsText);
     }
@@ -265,7 +300,8 @@ private:
     {
         for (std::size_t first = 0; first < paragraph.pieces.size();) {
             std::size_t last = first;
-            while (last < paragraph.pieces.size() && paragraph.pieces[last].segment == paragraph.pieces[first].segment)
+            while (last < paragraph.pieces.size()
+                   && paragraph.pieces[last].segment == paragraph.pieces[first].segment)
                 ++last;
             fillSegment(paragraph, first, last);
             first = last;
@@ -353,7 +389,8 @@ private:
             TextHolder &holder = m_holders[std::size_t(piece.holder)];
             if (!holder.hasSpaceRule) {
                 holder.hasSpaceRule = true;
-                m_edits.push_back({holder.tagClose, holder.tagClose, QStringLiteral(" xml:space=\"preserve\"")});
+                m_edits.push_back(
+                    {holder.tagClose, holder.tagClose, QStringLiteral(" xml:space=\"preserve\"")});
             }
         }
     }
@@ -367,8 +404,9 @@ private:
         QString out;
         for (const QChar c : value) {
             if (c == u'\t' || c == u'\n')
-                out += QStringLiteral("</%1><%2%3/>").arg(holder.qualifiedName, prefix,
-                                                          c == u'\t' ? QStringLiteral("tab") : QStringLiteral("br"))
+                out += QStringLiteral("</%1><%2%3/>")
+                           .arg(holder.qualifiedName, prefix,
+                                c == u'\t' ? QStringLiteral("tab") : QStringLiteral("br"))
                     + reopen;
             else
                 out += escapeText(QStringView(&c, 1));
@@ -436,7 +474,8 @@ private:
 
 } // namespace
 
-QByteArray fillPlaceholders(const QByteArray &xml, TextMarkup markup, const FieldValues &values, int *replacements)
+QByteArray fillPlaceholders(const QByteArray &xml, TextMarkup markup, const FieldValues &values,
+                            int *replacements)
 {
     return PartFiller(markup, values).fill(xml, replacements);
 }

@@ -8,7 +8,7 @@ namespace office {
 // The two document vocabularies a letter template may be written in.
 enum class TextMarkup {
     WordprocessingML, // DOCX: text in <w:t> inside <w:p>
-    OpenDocument,     // ODT: text in <text:p>/<text:h> and their spans
+    OpenDocument, // ODT: text in <text:p>/<text:h> and their spans
 };
 
 // Replaces the placeholders in one XML part of a document (see fillTemplate()

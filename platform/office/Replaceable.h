@@ -10,8 +10,7 @@ namespace office {
 //     DocumentLauncher::Replacement use(recorder);           // in its test
 //
 // Each interface defines Replaceable<Interface>::standard() beside it.
-template<typename Interface>
-class Replaceable
+template<typename Interface> class Replaceable
 {
 public:
     static Interface &current() { return slot() ? *slot() : standard(); }
@@ -20,7 +19,11 @@ public:
     class Replacement
     {
     public:
-        explicit Replacement(Interface &replacement) : m_previous(slot()) { slot() = &replacement; }
+        explicit Replacement(Interface &replacement)
+            : m_previous(slot())
+        {
+            slot() = &replacement;
+        }
         ~Replacement() { slot() = m_previous; }
         Replacement(const Replacement &) = delete;
         Replacement &operator=(const Replacement &) = delete;

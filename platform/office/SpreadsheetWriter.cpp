@@ -24,21 +24,21 @@ struct Formats
 
 lxw_datetime toExcel(QDate date, QTime time = QTime(0, 0))
 {
-    return lxw_datetime{date.year(), date.month(), date.day(), time.hour(), time.minute(),
-                        time.second() + time.msec() / 1000.0};
+    return lxw_datetime{date.year(), date.month(),  date.day(),
+                        time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
 }
 
 OfficeError cellFailure(int row, int column, lxw_error error)
 {
-    return OfficeError(QStringLiteral("Não foi possível escrever a célula da linha %1, coluna %2 da planilha: %3")
-                           .arg(row)
-                           .arg(column)
-                           .arg(QString::fromUtf8(lxw_strerror(error))));
+    return OfficeError(
+        QStringLiteral("Não foi possível escrever a célula da linha %1, coluna %2 da planilha: %3")
+            .arg(row)
+            .arg(column)
+            .arg(QString::fromUtf8(lxw_strerror(error))));
 }
 
 // Spreadsheet dates count days from 1900; a date before that cannot be shown as one.
-template<typename Cell>
-void requireSheetDate(QDate date, const Cell &cell)
+template<typename Cell> void requireSheetDate(QDate date, const Cell &cell)
 {
     if (!date.isValid() || date.year() < 1900 || date.year() > 9999)
         throw OfficeError(QStringLiteral("Data inválida para a planilha na linha %1, coluna %2.")
@@ -48,7 +48,9 @@ void requireSheetDate(QDate date, const Cell &cell)
 
 } // namespace
 
-SpreadsheetWriter::SpreadsheetWriter(const QString &sheetName) : m_sheetName(sheetName) {}
+SpreadsheetWriter::SpreadsheetWriter(const QString &sheetName)
+    : m_sheetName(sheetName)
+{ }
 
 void SpreadsheetWriter::setText(int row, int column, const QString &text)
 {
@@ -79,7 +81,8 @@ void SpreadsheetWriter::put(int row, int column, Value value)
 {
     // The sheet's own limits: 1 048 576 rows, 16 384 columns.
     if (row < 1 || row > 1'048'576 || column < 1 || column > 16'384)
-        throw OfficeError(QStringLiteral("A célula da linha %1, coluna %2 está fora da planilha.").arg(row).arg(column));
+        throw OfficeError(
+            QStringLiteral("A célula da linha %1, coluna %2 está fora da planilha.").arg(row).arg(column));
     const auto same = [&](const Cell &cell) { return cell.row == row && cell.column == column; };
     const auto existing = std::find_if(m_cells.begin(), m_cells.end(), same);
     if (existing != m_cells.end())
@@ -107,7 +110,8 @@ void SpreadsheetWriter::save(const QString &path) const
             lxw_worksheet *sheet = workbook_add_worksheet(workbook, m_sheetName.toUtf8().constData());
             if (!sheet)
                 throw OfficeError(QStringLiteral("Nome de planilha inválido: %1").arg(m_sheetName));
-            Formats formats{workbook_add_format(workbook), workbook_add_format(workbook), workbook_add_format(workbook)};
+            Formats formats{workbook_add_format(workbook), workbook_add_format(workbook),
+                            workbook_add_format(workbook)};
             format_set_num_format(formats.amount, "#,##0.00");
             format_set_num_format(formats.date, "dd/mm/yyyy");
             format_set_num_format(formats.dateTime, "dd/mm/yyyy hh:mm:ss");
@@ -122,7 +126,8 @@ void SpreadsheetWriter::save(const QString &path) const
                     error = worksheet_write_number(sheet, row, column, double(*integer), nullptr);
                 } else if (const auto *amount = std::get_if<Amount>(&cell.value)) {
                     // Two exact integers divided: the double nearest the decimal amount.
-                    error = worksheet_write_number(sheet, row, column, double(amount->value.raw()) / double(Money::Scale),
+                    error = worksheet_write_number(sheet, row, column,
+                                                   double(amount->value.raw()) / double(Money::Scale),
                                                    formats.amount);
                 } else if (const auto *date = std::get_if<QDate>(&cell.value)) {
                     requireSheetDate(*date, cell);

@@ -32,7 +32,10 @@ public:
     void save(const QString &path) const;
 
 private:
-    struct Amount { Money value; };
+    struct Amount
+    {
+        Money value;
+    };
     using Value = std::variant<QString, qint64, Amount, QDate, QDateTime>;
     struct Cell
     {

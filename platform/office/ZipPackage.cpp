@@ -112,14 +112,16 @@ QByteArray ZipPackage::toBytes() const
         if (entry.name.endsWith(QLatin1Char('/'))) {
             index = zip_dir_add(archive.get(), name.constData(), ZIP_FL_ENC_GUESS);
         } else {
-            zip_source_t *data = zip_source_buffer(archive.get(), entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+            zip_source_t *data =
+                zip_source_buffer(archive.get(), entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
             if (!data)
                 fail(zip_get_error(archive.get()));
             index = zip_file_add(archive.get(), name.constData(), data, ZIP_FL_ENC_GUESS);
             if (index < 0)
                 zip_source_free(data);
             else if (zip_set_file_compression(archive.get(), zip_uint64_t(index),
-                                              entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0)
+                                              entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0)
+                     != 0)
                 fail(zip_get_error(archive.get()));
         }
         if (index < 0)

@@ -133,10 +133,11 @@ QString plainNumber(const Decimal &value)
     return text.replace(u'.', kDecimalSeparator);
 }
 
-const std::array<const char *, 12> kMonthNames = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                                                  "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const std::array<const char *, 12> kMonthNames = {"janeiro",  "fevereiro", "março",    "abril",
+                                                  "maio",     "junho",     "julho",    "agosto",
+                                                  "setembro", "outubro",   "novembro", "dezembro"};
 const std::array<const char *, 7> kDayNames = {"segunda-feira", "terça-feira", "quarta-feira", "quinta-feira",
-                                               "sexta-feira", "sábado", "domingo"};
+                                               "sexta-feira",   "sábado",      "domingo"};
 
 // One run of a date format letter: "d" 7, "dd" 07, "ddd" sáb, "dddd" sábado.
 QString datePart(int run, int value, const char *name = nullptr)
@@ -203,7 +204,8 @@ QString formatDateTime(const QDateTime &value, const QString &format)
                                : datePart(run, date.month(), kMonthNames[date.month() - 1]);
             break;
         case u'y':
-            out += run <= 2 ? datePart(2, date.year() % 100) : QString::number(date.year()).rightJustified(4, u'0');
+            out += run <= 2 ? datePart(2, date.year() % 100)
+                            : QString::number(date.year()).rightJustified(4, u'0');
             break;
         case u'h':
             out += datePart(std::min(run, 2), time.hour());

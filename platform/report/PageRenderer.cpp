@@ -24,14 +24,26 @@ Qt::Alignment alignmentOf(const DrawItem &item)
 {
     Qt::Alignment a;
     switch (item.hAlign) {
-    case HAlign::Left: a |= Qt::AlignLeft; break;
-    case HAlign::Center: a |= Qt::AlignHCenter; break;
-    case HAlign::Right: a |= Qt::AlignRight; break;
+    case HAlign::Left:
+        a |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        a |= Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        a |= Qt::AlignRight;
+        break;
     }
     switch (item.vAlign) {
-    case VAlign::Top: a |= Qt::AlignTop; break;
-    case VAlign::Center: a |= Qt::AlignVCenter; break;
-    case VAlign::Bottom: a |= Qt::AlignBottom; break;
+    case VAlign::Top:
+        a |= Qt::AlignTop;
+        break;
+    case VAlign::Center:
+        a |= Qt::AlignVCenter;
+        break;
+    case VAlign::Bottom:
+        a |= Qt::AlignBottom;
+        break;
     }
     return a;
 }
@@ -42,8 +54,12 @@ QPen penOf(const DrawItem &item, double pxPerMm)
         return Qt::NoPen;
     QPen pen(item.penColor, std::max(item.penWidth * pxPerMm, 1.0));
     switch (item.lineStyle) {
-    case LineStyle::Solid: pen.setStyle(Qt::SolidLine); break;
-    case LineStyle::Dotted: pen.setStyle(Qt::DotLine); break;
+    case LineStyle::Solid:
+        pen.setStyle(Qt::SolidLine);
+        break;
+    case LineStyle::Dotted:
+        pen.setStyle(Qt::DotLine);
+        break;
     }
     return pen;
 }
@@ -59,9 +75,9 @@ double fontScale(const QPainter &painter, double pxPerMm)
 QPageLayout pageLayoutOf(const PageSetup &page)
 {
     const QPageSize paper(QSizeF(page.paperWidth, page.paperHeight), QPageSize::Millimeter);
-    return QPageLayout(paper,
-                       page.orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
-                       QMarginsF());
+    return QPageLayout(
+        paper, page.orientation == Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+        QMarginsF());
 }
 
 void paintAll(const ReportDocument &document, QPaintDevice &device, double pxPerMm, int from, int to,
@@ -101,7 +117,9 @@ QFont fontFor(const FontSpec &spec, double scale)
     return font;
 }
 
-PageRenderer::PageRenderer(const ReportDocument &document) : m_document(document) {}
+PageRenderer::PageRenderer(const ReportDocument &document)
+    : m_document(document)
+{ }
 
 void PageRenderer::paint(QPainter &painter, int pageIndex, double pxPerMm, const QRectF &highlight)
 {
@@ -243,7 +261,8 @@ void PageRenderer::drawImage(QPainter &painter, const DrawItem &item, const QRec
 
 QImage PageRenderer::render(int pageIndex, double pxPerMm)
 {
-    const QSize size(qRound(m_document.page.pageWidth() * pxPerMm), qRound(m_document.page.pageHeight() * pxPerMm));
+    const QSize size(qRound(m_document.page.pageWidth() * pxPerMm),
+                     qRound(m_document.page.pageHeight() * pxPerMm));
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -255,16 +274,19 @@ void exportPdf(const ReportDocument &document, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Não foi possível criar o arquivo \"%1\": %2").arg(path, file.errorString()));
     {
         QPdfWriter pdf(&file);
         pdf.setCreator(QCoreApplication::applicationName()); // the program that made the file
         pdf.setTitle(document.name);
         pdf.setPageLayout(pageLayoutOf(document.page));
-        paintAll(document, pdf, pdf.resolution() / 25.4, 0, document.pageCount() - 1, [&pdf] { return pdf.newPage(); });
+        paintAll(document, pdf, pdf.resolution() / 25.4, 0, document.pageCount() - 1,
+                 [&pdf] { return pdf.newPage(); });
     }
     if (!file.commit())
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
 }
 
 void printDocument(const ReportDocument &document, QPrinter &printer)
@@ -277,7 +299,8 @@ void printDocument(const ReportDocument &document, QPrinter &printer)
         from = std::max(printer.fromPage() - 1, 0);
         to = std::min(printer.toPage() > 0 ? printer.toPage() - 1 : to, to);
     }
-    paintAll(document, printer, printer.resolution() / 25.4, from, to, [&printer] { return printer.newPage(); });
+    paintAll(document, printer, printer.resolution() / 25.4, from, to,
+             [&printer] { return printer.newPage(); });
 }
 
 } // namespace report

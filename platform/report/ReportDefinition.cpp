@@ -43,30 +43,38 @@ Element *ReportDefinition::element(const QString &elementName)
 // differs from a fresh Element, so files stay short and readable.
 namespace {
 
-template <typename E, std::size_t N>
-using Names = std::array<std::pair<E, const char *>, N>;
+template<typename E, std::size_t N> using Names = std::array<std::pair<E, const char *>, N>;
 
-constexpr Names<ElementKind, 9> kKinds{{{ElementKind::Label, "label"}, {ElementKind::Field, "field"},
-    {ElementKind::Sum, "sum"}, {ElementKind::SystemVariable, "system"}, {ElementKind::Image, "image"},
-    {ElementKind::Line, "line"}, {ElementKind::Shape, "shape"}, {ElementKind::RichText, "richtext"},
-    {ElementKind::Chart, "chart"}}};
-constexpr Names<HAlign, 3> kHAligns{{{HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}}};
-constexpr Names<VAlign, 3> kVAligns{{{VAlign::Top, "top"}, {VAlign::Center, "center"}, {VAlign::Bottom, "bottom"}}};
-constexpr Names<SumScope, 3> kScopes{{{SumScope::Report, "report"}, {SumScope::Group, "group"}, {SumScope::Page, "page"}}};
+constexpr Names<ElementKind, 9> kKinds{{{ElementKind::Label, "label"},
+                                        {ElementKind::Field, "field"},
+                                        {ElementKind::Sum, "sum"},
+                                        {ElementKind::SystemVariable, "system"},
+                                        {ElementKind::Image, "image"},
+                                        {ElementKind::Line, "line"},
+                                        {ElementKind::Shape, "shape"},
+                                        {ElementKind::RichText, "richtext"},
+                                        {ElementKind::Chart, "chart"}}};
+constexpr Names<HAlign, 3> kHAligns{
+    {{HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}}};
+constexpr Names<VAlign, 3> kVAligns{
+    {{VAlign::Top, "top"}, {VAlign::Center, "center"}, {VAlign::Bottom, "bottom"}}};
+constexpr Names<SumScope, 3> kScopes{
+    {{SumScope::Report, "report"}, {SumScope::Group, "group"}, {SumScope::Page, "page"}}};
 constexpr Names<SystemVariable, 4> kVariables{{{SystemVariable::PrintDateTime, "printDateTime"},
-    {SystemVariable::PrintDate, "printDate"}, {SystemVariable::PageNumber, "pageNumber"},
-    {SystemVariable::PageOfPages, "pageOfPages"}}};
-constexpr Names<ImageSource, 3> kImageSources{{{ImageSource::File, "file"}, {ImageSource::Field, "field"},
-    {ImageSource::Embedded, "embedded"}}};
-constexpr Names<ImageFit, 3> kFits{{{ImageFit::Stretch, "stretch"}, {ImageFit::OwnSize, "ownSize"},
-    {ImageFit::KeepAspect, "keepAspect"}}};
+                                               {SystemVariable::PrintDate, "printDate"},
+                                               {SystemVariable::PageNumber, "pageNumber"},
+                                               {SystemVariable::PageOfPages, "pageOfPages"}}};
+constexpr Names<ImageSource, 3> kImageSources{
+    {{ImageSource::File, "file"}, {ImageSource::Field, "field"}, {ImageSource::Embedded, "embedded"}}};
+constexpr Names<ImageFit, 3> kFits{
+    {{ImageFit::Stretch, "stretch"}, {ImageFit::OwnSize, "ownSize"}, {ImageFit::KeepAspect, "keepAspect"}}};
 constexpr Names<LineStyle, 2> kLineStyles{{{LineStyle::Solid, "solid"}, {LineStyle::Dotted, "dotted"}}};
-constexpr Names<ShapeKind, 2> kShapes{{{ShapeKind::Rectangle, "rectangle"},
-    {ShapeKind::RoundedRectangle, "roundedRectangle"}}};
-constexpr Names<Orientation, 2> kOrientations{{{Orientation::Portrait, "portrait"}, {Orientation::Landscape, "landscape"}}};
+constexpr Names<ShapeKind, 2> kShapes{
+    {{ShapeKind::Rectangle, "rectangle"}, {ShapeKind::RoundedRectangle, "roundedRectangle"}}};
+constexpr Names<Orientation, 2> kOrientations{
+    {{Orientation::Portrait, "portrait"}, {Orientation::Landscape, "landscape"}}};
 
-template <typename E, std::size_t N>
-QString nameOf(const Names<E, N> &names, E value)
+template<typename E, std::size_t N> QString nameOf(const Names<E, N> &names, E value)
 {
     for (const auto &[v, n] : names)
         if (v == value)
@@ -74,7 +82,7 @@ QString nameOf(const Names<E, N> &names, E value)
     return {};
 }
 
-template <typename E, std::size_t N>
+template<typename E, std::size_t N>
 E valueOf(const Names<E, N> &names, const QJsonValue &json, E fallback, const char *what)
 {
     if (json.isUndefined())
@@ -244,19 +252,33 @@ constexpr int kFormatVersion = 1;
 QJsonObject ReportDefinition::toJson() const
 {
     const QJsonObject pageJson{
-        {"paperWidth", page.paperWidth}, {"paperHeight", page.paperHeight},
+        {"paperWidth", page.paperWidth},
+        {"paperHeight", page.paperHeight},
         {"orientation", nameOf(kOrientations, page.orientation)},
         {"margins", QJsonArray{page.marginLeft, page.marginTop, page.marginRight, page.marginBottom}},
-        {"columns", page.columns}, {"columnWidth", page.columnWidth}, {"columnSpacing", page.columnSpacing}};
+        {"columns", page.columns},
+        {"columnWidth", page.columnWidth},
+        {"columnSpacing", page.columnSpacing}};
     QJsonArray groupsJson;
     for (const Group &g : groups)
-        groupsJson.append(QJsonObject{{"field", g.field}, {"keepTogether", g.keepTogether},
-                                      {"header", bandToJson(g.header)}, {"footer", bandToJson(g.footer)}});
-    return {{"format", "vesmar-report"}, {"version", kFormatVersion}, {"name", name}, {"page", pageJson},
-            {"allowFileExport", allowFileExport}, {"exportName", exportName}, {"title", bandToJson(title)},
-            {"pageHeader", bandToJson(pageHeader)}, {"columnHeader", bandToJson(columnHeader)},
-            {"groups", groupsJson}, {"detail", bandToJson(detail)}, {"summary", bandToJson(summary)},
-            {"pageSummary", bandToJson(pageSummary)}, {"pageFooter", bandToJson(pageFooter)}};
+        groupsJson.append(QJsonObject{{"field", g.field},
+                                      {"keepTogether", g.keepTogether},
+                                      {"header", bandToJson(g.header)},
+                                      {"footer", bandToJson(g.footer)}});
+    return {{"format", "vesmar-report"},
+            {"version", kFormatVersion},
+            {"name", name},
+            {"page", pageJson},
+            {"allowFileExport", allowFileExport},
+            {"exportName", exportName},
+            {"title", bandToJson(title)},
+            {"pageHeader", bandToJson(pageHeader)},
+            {"columnHeader", bandToJson(columnHeader)},
+            {"groups", groupsJson},
+            {"detail", bandToJson(detail)},
+            {"summary", bandToJson(summary)},
+            {"pageSummary", bandToJson(pageSummary)},
+            {"pageFooter", bandToJson(pageFooter)}};
 }
 
 ReportDefinition ReportDefinition::fromJson(const QJsonObject &json)
@@ -264,13 +286,15 @@ ReportDefinition ReportDefinition::fromJson(const QJsonObject &json)
     if (json.value("format").toString() != QLatin1String("vesmar-report"))
         throw ReportError(QStringLiteral("O arquivo não contém um layout de relatório."));
     if (json.value("version").toInt() > kFormatVersion)
-        throw ReportError(QStringLiteral("O layout do relatório foi gravado por uma versão mais nova do programa."));
+        throw ReportError(
+            QStringLiteral("O layout do relatório foi gravado por uma versão mais nova do programa."));
     ReportDefinition def;
     def.name = json.value("name").toString();
     const QJsonObject p = json.value("page").toObject();
     def.page.paperWidth = p.value("paperWidth").toDouble(def.page.paperWidth);
     def.page.paperHeight = p.value("paperHeight").toDouble(def.page.paperHeight);
-    def.page.orientation = valueOf(kOrientations, p.value("orientation"), def.page.orientation, "orientation");
+    def.page.orientation =
+        valueOf(kOrientations, p.value("orientation"), def.page.orientation, "orientation");
     const QJsonArray margins = p.value("margins").toArray();
     if (margins.size() == 4) {
         def.page.marginLeft = margins[0].toDouble();

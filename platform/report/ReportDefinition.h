@@ -22,8 +22,8 @@ struct PageSetup
     double marginTop = 6.35;
     double marginRight = 6.35;
     double marginBottom = 6.35;
-    int columns = 1;           // column-flow bands fill down, then across
-    double columnWidth = 0.0;  // 0: the printable width shared equally
+    int columns = 1; // column-flow bands fill down, then across
+    double columnWidth = 0.0; // 0: the printable width shared equally
     double columnSpacing = 0.0;
 
     double pageWidth() const { return orientation == Orientation::Portrait ? paperWidth : paperHeight; }
@@ -120,18 +120,18 @@ struct Group
 
 struct ReportDefinition
 {
-    QString name;          // shown as the preview's title
+    QString name; // shown as the preview's title
     PageSetup page;
     bool allowFileExport = false; // the preview offers "Exportar PDF" only when a report allows it
-    QString exportName;    // file name "Exportar PDF" proposes (no extension); empty: the report's name
-    Band title;            // first page, under the page header
-    Band pageHeader;       // every page
-    Band columnHeader;     // top of every column
-    QList<Group> groups;   // outermost first
-    Band detail;           // once per row
-    Band summary;          // right after the last row
-    Band pageSummary;      // once, at the foot of the last page
-    Band pageFooter;       // every page
+    QString exportName; // file name "Exportar PDF" proposes (no extension); empty: the report's name
+    Band title; // first page, under the page header
+    Band pageHeader; // every page
+    Band columnHeader; // top of every column
+    QList<Group> groups; // outermost first
+    Band detail; // once per row
+    Band summary; // right after the last row
+    Band pageSummary; // once, at the foot of the last page
+    Band pageFooter; // every page
 
     // The first element of that name on any band, for setting a label's text
     // or a picture before printing; nullptr when there is none.
@@ -140,7 +140,7 @@ struct ReportDefinition
     QJsonObject toJson() const;
     // Throws ReportError with a Portuguese message on a malformed object.
     static ReportDefinition fromJson(const QJsonObject &json);
-    void save(const QString &path) const;      // throws ReportError
+    void save(const QString &path) const; // throws ReportError
     static ReportDefinition load(const QString &path); // throws ReportError
 };
 

@@ -18,9 +18,9 @@ struct DrawItem : Appearance
 
     Kind kind = Kind::Text;
     QRectF rect;
-    QString text;      // text, HTML for rich text, file path for a picture read when drawn
+    QString text; // text, HTML for rich text, file path for a picture read when drawn
     PageVariable pageVariable = PageVariable::None;
-    QImage image;      // embedded picture (shared, not copied)
+    QImage image; // embedded picture (shared, not copied)
     ImageFit fit = ImageFit::Stretch;
 };
 
@@ -32,7 +32,7 @@ struct ReportPage
 struct OutlineEntry
 {
     QString text;
-    int page = 0;  // 0-based
+    int page = 0; // 0-based
     int level = 0; // 0 for the outermost group
 };
 

@@ -8,7 +8,9 @@ namespace report {
 class ReportError : public std::runtime_error
 {
 public:
-    explicit ReportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ReportError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    { }
     QString message() const { return QString::fromStdString(what()); }
 };
 

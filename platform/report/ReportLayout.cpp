@@ -76,7 +76,8 @@ class LayoutRun
 {
 public:
     LayoutRun(const ReportDefinition &def, const ReportData &data, const QDateTime &printedAt)
-        : m_def(def), m_data(data)
+        : m_def(def)
+        , m_data(data)
     {
         m_doc.name = def.name;
         m_doc.page = def.page;
@@ -212,7 +213,8 @@ private:
         for (int g = level; g < m_def.groups.size(); ++g) {
             const Group &group = m_def.groups.at(g);
             placeFlowing(group.header);
-            m_doc.outline.append({formatValue(m_rows.value(m_row, group.field), {}), m_doc.pageCount() - 1, g});
+            m_doc.outline.append(
+                {formatValue(m_rows.value(m_row, group.field), {}), m_doc.pageCount() - 1, g});
         }
     }
 
@@ -316,7 +318,8 @@ private:
     // when it does not fit. `beforePlacing` runs once the position is final.
     void placeFlowing(const Band &band, const std::function<void()> &beforePlacing = {})
     {
-        if (m_y + band.height > m_bottom + kEpsilon && m_y > m_columnTop + m_def.columnHeader.height + kEpsilon)
+        if (m_y + band.height > m_bottom + kEpsilon
+            && m_y > m_columnTop + m_def.columnHeader.height + kEpsilon)
             nextColumn();
         if (beforePlacing)
             beforePlacing();
@@ -358,7 +361,8 @@ private:
         m_y += band.height;
     }
 
-    static DrawItem itemOf(DrawItem::Kind kind, const Element &e, const QRectF &rect, const QString &text = {})
+    static DrawItem itemOf(DrawItem::Kind kind, const Element &e, const QRectF &rect,
+                           const QString &text = {})
     {
         DrawItem item;
         static_cast<Appearance &>(item) = e;
@@ -403,8 +407,9 @@ private:
             break;
         case ElementKind::Line:
             items.append(itemOf(DrawItem::Kind::Line, e,
-                                rect.width() >= rect.height() ? QRectF(rect.topLeft(), QSizeF(rect.width(), 0))
-                                                              : QRectF(rect.topLeft(), QSizeF(0, rect.height()))));
+                                rect.width() >= rect.height()
+                                    ? QRectF(rect.topLeft(), QSizeF(rect.width(), 0))
+                                    : QRectF(rect.topLeft(), QSizeF(0, rect.height()))));
             break;
         case ElementKind::Shape: {
             DrawItem item = itemOf(DrawItem::Kind::Rect, e, rect);
@@ -496,7 +501,8 @@ private:
             const Decimal total = totals.value(categories.at(i));
             const double h = largest > 0 ? plotHeight * std::max(0.0, total.toDouble()) / largest : 0;
             const double x = rect.left() + i * slot;
-            DrawItem bar = itemOf(DrawItem::Kind::Rect, e, QRectF(x + slot * 0.15, plotTop + plotHeight - h, slot * 0.7, h));
+            DrawItem bar = itemOf(DrawItem::Kind::Rect, e,
+                                  QRectF(x + slot * 0.15, plotTop + plotHeight - h, slot * 0.7, h));
             bar.fillColor = e.fillColor.alpha() ? e.fillColor : QColor(Qt::darkBlue);
             items.append(bar);
             DrawItem value = textItem(e, QRectF(x, plotTop + plotHeight - h - labelHeight, slot, labelHeight),
@@ -504,7 +510,8 @@ private:
             value.hAlign = HAlign::Center;
             value.vAlign = VAlign::Bottom;
             items.append(value);
-            DrawItem label = textItem(e, QRectF(x, plotTop + plotHeight, slot, labelHeight), categories.at(i));
+            DrawItem label =
+                textItem(e, QRectF(x, plotTop + plotHeight, slot, labelHeight), categories.at(i));
             label.hAlign = HAlign::Center;
             items.append(label);
         }
@@ -527,7 +534,8 @@ private:
 
 } // namespace
 
-ReportDocument layoutReport(const ReportDefinition &definition, const ReportData &data, const QDateTime &printedAt)
+ReportDocument layoutReport(const ReportDefinition &definition, const ReportData &data,
+                            const QDateTime &printedAt)
 {
     return LayoutRun(definition, data, printedAt).run();
 }

@@ -47,7 +47,10 @@ QString searchableText(const ReportDocument &document, const DrawItem &item, int
 class PageView : public QWidget
 {
 public:
-    PageView(PageRenderer &renderer, QWidget *parent) : QWidget(parent), m_renderer(renderer) {}
+    PageView(PageRenderer &renderer, QWidget *parent)
+        : QWidget(parent)
+        , m_renderer(renderer)
+    { }
 
     void show(int page, double pxPerMm, const QRectF &highlight)
     {
@@ -56,7 +59,8 @@ public:
         m_highlight = highlight;
         m_picture = QImage();
         const PageSetup &p = m_renderer.document().page;
-        setFixedSize(qRound(p.pageWidth() * pxPerMm) + 2 * kBorder, qRound(p.pageHeight() * pxPerMm) + 2 * kBorder);
+        setFixedSize(qRound(p.pageWidth() * pxPerMm) + 2 * kBorder,
+                     qRound(p.pageHeight() * pxPerMm) + 2 * kBorder);
         update();
     }
 
@@ -91,9 +95,10 @@ class ThumbnailModel : public QAbstractListModel
 {
 public:
     ThumbnailModel(const ReportDocument &document, QObject *parent)
-        : QAbstractListModel(parent), m_document(document), m_renderer(document)
-    {
-    }
+        : QAbstractListModel(parent)
+        , m_document(document)
+        , m_renderer(document)
+    { }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -126,7 +131,9 @@ private:
 };
 
 ReportPreview::ReportPreview(ReportDocument document, QWidget *parent)
-    : QDialog(parent), m_document(std::move(document)), m_renderer(m_document)
+    : QDialog(parent)
+    , m_document(std::move(document))
+    , m_renderer(m_document)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(m_document.name.isEmpty() ? QStringLiteral("Visualização do Relatório") : m_document.name);
@@ -146,11 +153,14 @@ void ReportPreview::buildUi()
         toolbar->addAction(QStringLiteral("Exportar PDF"), this, &ReportPreview::exportPdf)
             ->setObjectName("actExportarPdf");
     toolbar->addSeparator();
-    toolbar->addAction(QStringLiteral("|<"), this, [this] { setCurrentPage(0); })->setToolTip("Primeira página");
-    toolbar->addAction(QStringLiteral("<"), this, [this] { setCurrentPage(m_page - 1); })->setToolTip("Página anterior");
+    toolbar->addAction(QStringLiteral("|<"), this, [this] { setCurrentPage(0); })
+        ->setToolTip("Primeira página");
+    toolbar->addAction(QStringLiteral("<"), this, [this] { setCurrentPage(m_page - 1); })
+        ->setToolTip("Página anterior");
     m_pageLabel = new QLabel(toolbar);
     toolbar->addWidget(m_pageLabel);
-    toolbar->addAction(QStringLiteral(">"), this, [this] { setCurrentPage(m_page + 1); })->setToolTip("Próxima página");
+    toolbar->addAction(QStringLiteral(">"), this, [this] { setCurrentPage(m_page + 1); })
+        ->setToolTip("Próxima página");
     toolbar->addAction(QStringLiteral(">|"), this, [this] { setCurrentPage(m_document.pageCount() - 1); })
         ->setToolTip("Última página");
     toolbar->addSeparator();
@@ -168,7 +178,8 @@ void ReportPreview::buildUi()
     m_search->setObjectName("edtLocalizar");
     m_search->setMaximumWidth(220);
     toolbar->addWidget(m_search);
-    auto *find = toolbar->addAction(QStringLiteral("Localizar"), this, [this] { findNext(m_search->text()); });
+    auto *find =
+        toolbar->addAction(QStringLiteral("Localizar"), this, [this] { findNext(m_search->text()); });
     find->setObjectName("actLocalizar");
     connect(m_search, &QLineEdit::returnPressed, find, &QAction::trigger);
 
@@ -196,10 +207,12 @@ void ReportPreview::buildUi()
     m_thumbnails->setFlow(QListView::TopToBottom);
     m_thumbnails->setWrapping(false);
     m_thumbnails->setUniformItemSizes(true);
-    m_thumbnails->setIconSize(QSize(ThumbnailModel::kWidth, qRound(ThumbnailModel::kWidth * m_document.page.pageHeight()
-                                                                     / m_document.page.pageWidth())));
+    m_thumbnails->setIconSize(
+        QSize(ThumbnailModel::kWidth,
+              qRound(ThumbnailModel::kWidth * m_document.page.pageHeight() / m_document.page.pageWidth())));
     m_thumbnails->setModel(m_thumbnailModel);
-    connect(m_thumbnails, &QListView::clicked, this, [this](const QModelIndex &i) { setCurrentPage(i.row()); });
+    connect(m_thumbnails, &QListView::clicked, this,
+            [this](const QModelIndex &i) { setCurrentPage(i.row()); });
 
     auto *side = new QTabWidget(this);
     side->addTab(m_outline, QStringLiteral("Índice"));
@@ -332,8 +345,9 @@ bool ReportPreview::exportTo(const QString &path)
 
 void ReportPreview::exportPdf()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Exportar para PDF"), proposedExportPath(),
-                                                QStringLiteral("Documento PDF (*.pdf)"));
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Exportar para PDF"), proposedExportPath(),
+                                     QStringLiteral("Documento PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -16,7 +16,7 @@ public:
     virtual ~RowSource() = default;
     // Called before the rows are read; a source over a closed query opens it
     // here with the statement and parameters it holds.
-    virtual void open() {}
+    virtual void open() { }
     virtual bool first() = 0;
     virtual bool next() = 0;
     virtual QVariant value(const QString &field) const = 0;
@@ -28,10 +28,16 @@ class MemoryRowSource : public RowSource
 {
 public:
     MemoryRowSource() = default;
-    explicit MemoryRowSource(QList<QVariantMap> rows) : m_rows(std::move(rows)) {}
+    explicit MemoryRowSource(QList<QVariantMap> rows)
+        : m_rows(std::move(rows))
+    { }
 
     void append(const QVariantMap &row) { m_rows.append(row); }
-    bool first() override { m_current = 0; return m_current < m_rows.size(); }
+    bool first() override
+    {
+        m_current = 0;
+        return m_current < m_rows.size();
+    }
     bool next() override { return ++m_current < m_rows.size(); }
     QVariant value(const QString &field) const override
     {

@@ -32,7 +32,9 @@ std::unique_ptr<AspiLibrary> AspiLibrary::load()
 
 std::unique_ptr<AspiLibrary> AspiLibrary::load(const std::string &devicePath)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool characterDevice = ::stat(devicePath.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
     std::unique_ptr<ScsiDevice> device;
     if (characterDevice)
@@ -43,9 +45,9 @@ std::unique_ptr<AspiLibrary> AspiLibrary::load(const std::string &devicePath)
 }
 
 AspiLibrary::AspiLibrary(std::unique_ptr<ScsiDevice> device)
-    : device_(std::move(device)), worker_([this] { serve(); })
-{
-}
+    : device_(std::move(device))
+    , worker_([this] { serve(); })
+{ }
 
 AspiLibrary::~AspiLibrary()
 {
@@ -134,8 +136,7 @@ void AspiLibrary::run(ExecRequest *request)
         std::copy_n(outcome.sense.begin(), length, request->sense);
         // Callers read the outcome from sense byte 2; an error whose byte 2
         // is empty would read as success, so it is reported as a failure.
-        status = (length > 2 && outcome.sense[2] != 0) ? RequestStatus::Error
-                                                       : RequestStatus::DeviceFailure;
+        status = (length > 2 && outcome.sense[2] != 0) ? RequestStatus::Error : RequestStatus::DeviceFailure;
     } else if (outcome.kind == CommandOutcome::Kind::TransportFailure) {
         status = RequestStatus::DeviceFailure;
     }

@@ -47,7 +47,8 @@ inline constexpr std::size_t RequestSenseLength = 14;
 // Execute-SCSI-command request block. Zero it (value-initialise), fill it,
 // hand it to SendASPI32Command and keep it alive until its status leaves
 // Pending.
-struct ExecRequest {
+struct ExecRequest
+{
     std::uint8_t command = 0;
     std::atomic<std::uint8_t> status{RequestStatus::Pending};
     std::uint8_t hostAdapter = 0;
@@ -62,7 +63,8 @@ struct ExecRequest {
     std::uint8_t sense[RequestSenseLength]{};
 };
 
-class AspiLibrary {
+class AspiLibrary
+{
 public:
     // The library for the device named by VESMAR_TAPE; null when no tape
     // device is configured on this machine.

@@ -47,7 +47,8 @@ enum class SenseKey : std::uint8_t {
     VolumeOverflow = 0xD,
 };
 
-struct CommandOutcome {
+struct CommandOutcome
+{
     enum class Kind { Good, CheckCondition, TransportFailure };
     Kind kind = Kind::Good;
     SenseData sense{};
@@ -59,7 +60,8 @@ struct CommandOutcome {
                                          std::uint8_t flags = 0);
 };
 
-struct Command {
+struct Command
+{
     const std::uint8_t *cdb = nullptr;
     std::size_t cdbLength = 0;
     DataDirection direction = DataDirection::None;
@@ -67,7 +69,8 @@ struct Command {
     std::size_t dataLength = 0;
 };
 
-class ScsiDevice {
+class ScsiDevice
+{
 public:
     virtual ~ScsiDevice() = default;
     // Runs one command to its end. Called from the driver's worker thread,

@@ -12,7 +12,8 @@ namespace scsi {
 // fixed or descriptor format a drive answers in.
 SenseData fixedFormatSense(const std::uint8_t *raw, std::size_t length);
 
-class SgDevice : public ScsiDevice {
+class SgDevice : public ScsiDevice
+{
 public:
     // Null when the node cannot be opened or does not speak SG_IO.
     static std::unique_ptr<SgDevice> open(const std::string &path);
@@ -21,7 +22,9 @@ public:
     CommandOutcome execute(const Command &command) override;
 
 private:
-    explicit SgDevice(int fd) : fd_(fd) {}
+    explicit SgDevice(int fd)
+        : fd_(fd)
+    { }
     int fd_;
 };
 

@@ -32,8 +32,8 @@ void putLe32(std::uint8_t *at, std::uint32_t value)
 
 std::uint32_t getLe32(const std::uint8_t *at)
 {
-    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 |
-           std::uint32_t{at[3]} << 24;
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16
+        | std::uint32_t{at[3]} << 24;
 }
 
 std::uint32_t getBe24(const std::uint8_t *at)
@@ -48,7 +48,7 @@ std::uint32_t checksum(const std::uint8_t *data, std::size_t length)
 
 // Moves the whole length with pread or pwrite, resuming after interruptions
 // and short transfers.
-template <class Transfer, class Byte>
+template<class Transfer, class Byte>
 bool transferAt(Transfer transfer, int fd, Byte *bytes, std::size_t length, std::uint64_t offset)
 {
     while (length > 0) {
@@ -107,7 +107,9 @@ bool VirtualTape::format(const std::string &path, std::uint64_t capacityBytes)
 
 std::unique_ptr<VirtualTape> VirtualTape::open(const std::string &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0 && (errno != ENOENT || !format(path, 0)))
         return nullptr;
 
@@ -121,13 +123,12 @@ std::unique_ptr<VirtualTape> VirtualTape::open(const std::string &path)
         return nullptr;
 
     std::uint8_t header[HeaderSize];
-    if (!readAt(fd, header, sizeof header, 0) || std::memcmp(header, Magic, sizeof Magic) != 0 ||
-        getLe32(header + 8) != FormatVersion) {
+    if (!readAt(fd, header, sizeof header, 0) || std::memcmp(header, Magic, sizeof Magic) != 0
+        || getLe32(header + 8) != FormatVersion) {
         ::close(fd);
         return nullptr;
     }
-    const std::uint64_t capacity =
-        getLe32(header + 16) | std::uint64_t{getLe32(header + 20)} << 32;
+    const std::uint64_t capacity = getLe32(header + 16) | std::uint64_t{getLe32(header + 20)} << 32;
     std::unique_ptr<VirtualTape> tape(new VirtualTape(fd, writable, capacity));
     if (!tape->scan())
         return nullptr;
@@ -135,9 +136,10 @@ std::unique_ptr<VirtualTape> VirtualTape::open(const std::string &path)
 }
 
 VirtualTape::VirtualTape(int fd, bool writable, std::uint64_t capacity)
-    : fd_(fd), writable_(writable), capacity_(capacity)
-{
-}
+    : fd_(fd)
+    , writable_(writable)
+    , capacity_(capacity)
+{ }
 
 VirtualTape::~VirtualTape()
 {
@@ -148,7 +150,9 @@ VirtualTape::~VirtualTape()
 // write that never finished) is not part of the recorded data.
 bool VirtualTape::scan()
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd_, &info) != 0)
         return false;
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
@@ -260,8 +264,8 @@ CommandOutcome VirtualTape::read(const Command &command)
 {
     const bool fixed = (command.cdb[1] & FixedBlocks) != 0;
     const std::uint32_t count = getBe24(command.cdb + 2);
-    if (!fixed || blockLength_ == 0 || command.direction != DataDirection::In ||
-        command.dataLength < std::uint64_t{count} * blockLength_)
+    if (!fixed || blockLength_ == 0 || command.direction != DataDirection::In
+        || command.dataLength < std::uint64_t{count} * blockLength_)
         return illegalRequest(AscInvalidFieldInCdb);
 
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -271,13 +275,12 @@ CommandOutcome VirtualTape::read(const Command &command)
         if (record.fileMark)
             return CommandOutcome::checkCondition(SenseKey::NoSense, 0x00, 0x01, SenseFilemark);
         if (record.length != blockLength_)
-            return CommandOutcome::checkCondition(SenseKey::NoSense, 0x00, 0x00,
-                                                  SenseIncorrectLength);
+            return CommandOutcome::checkCondition(SenseKey::NoSense, 0x00, 0x00, SenseIncorrectLength);
         std::uint8_t *into = command.data + std::size_t{i} * blockLength_;
         std::uint8_t crc[4];
-        if (!readAt(fd_, crc, sizeof crc, record.offset + 5) ||
-            !readAt(fd_, into, record.length, record.offset + BlockRecordHeader) ||
-            checksum(into, record.length) != getLe32(crc))
+        if (!readAt(fd_, crc, sizeof crc, record.offset + 5)
+            || !readAt(fd_, into, record.length, record.offset + BlockRecordHeader)
+            || checksum(into, record.length) != getLe32(crc))
             return CommandOutcome::checkCondition(SenseKey::MediumError, 0x11, 0x00);
     }
     return CommandOutcome::good();
@@ -287,8 +290,8 @@ CommandOutcome VirtualTape::write(const Command &command)
 {
     const bool fixed = (command.cdb[1] & FixedBlocks) != 0;
     const std::uint32_t count = getBe24(command.cdb + 2);
-    if (!fixed || blockLength_ == 0 || command.direction != DataDirection::Out ||
-        command.dataLength != std::uint64_t{count} * blockLength_)
+    if (!fixed || blockLength_ == 0 || command.direction != DataDirection::Out
+        || command.dataLength != std::uint64_t{count} * blockLength_)
         return illegalRequest(AscInvalidFieldInCdb);
 
     std::vector<std::uint8_t> bytes;
@@ -335,8 +338,7 @@ CommandOutcome VirtualTape::appendRecords(const std::vector<std::uint8_t> &bytes
 
     const std::uint64_t start = position_ == 0 ? HeaderSize : endOf(position_ - 1);
     if (capacity_ != 0 && start - HeaderSize + bytes.size() > capacity_)
-        return CommandOutcome::checkCondition(SenseKey::VolumeOverflow, 0x00, 0x02,
-                                              SenseEndOfMedium);
+        return CommandOutcome::checkCondition(SenseKey::VolumeOverflow, 0x00, 0x02, SenseEndOfMedium);
     records_.resize(position_);
     // Cutting the file costs a journal transaction: only when something lies
     // beyond the write position (older recording, or a record cut short).

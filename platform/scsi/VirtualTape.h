@@ -21,7 +21,8 @@
 
 namespace scsi {
 
-class VirtualTape : public ScsiDevice {
+class VirtualTape : public ScsiDevice
+{
 public:
     // Opens the cartridge file, creating an empty unlimited one when the
     // path does not exist yet. Null when it cannot be opened or created, or
@@ -35,7 +36,8 @@ public:
     CommandOutcome execute(const Command &command) override;
 
 private:
-    struct Record {
+    struct Record
+    {
         std::uint64_t offset; // of the record's type byte
         bool fileMark;
         std::uint32_t length; // data bytes of a block
@@ -53,8 +55,7 @@ private:
     CommandOutcome space(const Command &command);
     CommandOutcome loadUnload(const Command &command);
 
-    CommandOutcome appendRecords(const std::vector<std::uint8_t> &bytes,
-                                 const std::vector<Record> &records);
+    CommandOutcome appendRecords(const std::vector<std::uint8_t> &bytes, const std::vector<Record> &records);
 
     int fd_;
     bool writable_;

@@ -54,7 +54,8 @@ void checkSectionName(const QString &section)
 {
     const QString t = section.trimmed();
     if (t.isEmpty() || hasLineBreak(t) || t.contains(u']'))
-        throw IniError(QStringLiteral("Nome de seção inválido no arquivo de configurações: \"%1\"").arg(section));
+        throw IniError(
+            QStringLiteral("Nome de seção inválido no arquivo de configurações: \"%1\"").arg(section));
 }
 
 void checkKeyName(const QString &key)
@@ -74,8 +75,7 @@ void checkValue(const QString &key, const QString &value)
 
 IniError::IniError(const QString &message)
     : std::runtime_error(message.toStdString())
-{
-}
+{ }
 
 QString IniError::message() const
 {

@@ -47,8 +47,7 @@ public:
 
     QString path() const { return m_path; }
 
-    QString readString(const QString &section, const QString &key,
-                       const QString &defaultValue = {}) const;
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = {}) const;
     // Decimal, optionally signed; anything else gives the default.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     // An integer where anything other than 0 is true.

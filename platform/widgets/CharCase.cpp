@@ -3,9 +3,12 @@
 QString CharCase::apply(Mode mode, const QString &text)
 {
     switch (mode) {
-    case Upper: return text.toUpper();
-    case Lower: return text.toLower();
-    case Normal: break;
+    case Upper:
+        return text.toUpper();
+    case Lower:
+        return text.toLower();
+    case Normal:
+        break;
     }
     return text;
 }
@@ -13,8 +16,7 @@ QString CharCase::apply(Mode mode, const QString &text)
 CharCaseValidator::CharCaseValidator(CharCase::Mode mode, QObject *parent)
     : QValidator(parent)
     , m_mode(mode)
-{
-}
+{ }
 
 QValidator::State CharCaseValidator::validate(QString &input, int &) const
 {

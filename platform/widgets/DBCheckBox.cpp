@@ -3,8 +3,7 @@
 DBCheckBox::DBCheckBox(QWidget *parent)
     : QCheckBox(parent)
     , m_link(new FieldLink(this, [this] { showValue(); }))
-{
-}
+{ }
 
 void DBCheckBox::nextCheckState()
 {
@@ -21,7 +20,7 @@ void DBCheckBox::nextCheckState()
 void DBCheckBox::showValue()
 {
     const QVariant value = m_link->value();
-    const bool checked = m_valueChecked.isEmpty() ? value.toLongLong() != 0
-                                                  : value.toString() == m_valueChecked;
+    const bool checked =
+        m_valueChecked.isEmpty() ? value.toLongLong() != 0 : value.toString() == m_valueChecked;
     setChecked(checked);
 }

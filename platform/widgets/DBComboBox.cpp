@@ -4,9 +4,8 @@ DBComboBox::DBComboBox(QWidget *parent)
     : QComboBox(parent)
     , m_link(new FieldLink(this, [this] { showValue(); }))
 {
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        m_link->write(index >= 0 ? QVariant(itemText(index)) : QVariant());
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { m_link->write(index >= 0 ? QVariant(itemText(index)) : QVariant()); });
 }
 
 void DBComboBox::showValue()

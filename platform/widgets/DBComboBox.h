@@ -18,7 +18,6 @@ public:
     void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-
 private:
     void showValue();
 

@@ -21,7 +21,6 @@ public:
     void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
 
-
     // The date shown; invalid when the edit is empty or incomplete.
     QDate date() const;
     // Sets the date as if the user had picked it (stored when bound).

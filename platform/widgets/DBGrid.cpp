@@ -69,7 +69,7 @@ void DBGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed);
+                            | QAbstractItemView::AnyKeyPressed);
     if (m_model)
         m_model->setEditable(!readOnly);
 }

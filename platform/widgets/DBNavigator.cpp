@@ -109,16 +109,36 @@ void DBNavigator::act(Button which)
 {
     Dataset &data = *m_dataset;
     switch (which) {
-    case First: data.first(); break;
-    case Prior: data.prior(); break;
-    case Next: data.next(); break;
-    case Last: data.last(); break;
-    case Insert: data.insert(); break;
-    case Delete: data.remove(); break;
-    case Edit: data.edit(); break;
-    case Post: data.post(); break;
-    case Cancel: data.cancel(); break;
-    case Refresh: reopenKeepingRow(data); break;
+    case First:
+        data.first();
+        break;
+    case Prior:
+        data.prior();
+        break;
+    case Next:
+        data.next();
+        break;
+    case Last:
+        data.last();
+        break;
+    case Insert:
+        data.insert();
+        break;
+    case Delete:
+        data.remove();
+        break;
+    case Edit:
+        data.edit();
+        break;
+    case Post:
+        data.post();
+        break;
+    case Cancel:
+        data.cancel();
+        break;
+    case Refresh:
+        reopenKeepingRow(data);
+        break;
     }
 }
 

@@ -24,8 +24,16 @@ class DBNavigator : public QWidget
     Q_OBJECT
 public:
     enum Button {
-        First = 0x1, Prior = 0x2, Next = 0x4, Last = 0x8, Insert = 0x10,
-        Delete = 0x20, Edit = 0x40, Post = 0x80, Cancel = 0x100, Refresh = 0x200,
+        First = 0x1,
+        Prior = 0x2,
+        Next = 0x4,
+        Last = 0x8,
+        Insert = 0x10,
+        Delete = 0x20,
+        Edit = 0x40,
+        Post = 0x80,
+        Cancel = 0x100,
+        Refresh = 0x200,
     };
     Q_DECLARE_FLAGS(Buttons, Button)
     Q_FLAG(Buttons)

@@ -56,7 +56,8 @@ void DatasetCellDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
         edit->setText(text);
 }
 
-void DatasetCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void DatasetCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const
 {
     if (auto *edit = qobject_cast<QLineEdit *>(editor))
         model->setData(index, edit->text(), Qt::EditRole);
@@ -65,7 +66,8 @@ void DatasetCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
 bool DatasetCellDelegate::eventFilter(QObject *watched, QEvent *event)
 {
     auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (edit && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    if (edit && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         const auto cell = edit->property(EditedCell).value<QPersistentModelIndex>();
         const QString openedWith = edit->property(OpenedWith).toString();
         if (cell.isValid() && edit->text() != openedWith) {

@@ -113,7 +113,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             case GridColumn::Kind::Date: {
                 const QDate date = DateText::fromBr(text);
                 if (!date.isValid())
-                    throw std::runtime_error(QStringLiteral("'%1' não é uma data válida.").arg(text).toStdString());
+                    throw std::runtime_error(
+                        QStringLiteral("'%1' não é uma data válida.").arg(text).toStdString());
                 stored = date;
                 break;
             }

@@ -16,7 +16,7 @@ struct GridColumn
 
     QString field;
     QString caption; // empty: the field name
-    int width = 0;   // pixels; 0 leaves the view's default
+    int width = 0; // pixels; 0 leaves the view's default
     Kind kind = Kind::Text;
     CharCase::Mode charCase = CharCase::Normal; // what the cell editor turns typed letters into
 };

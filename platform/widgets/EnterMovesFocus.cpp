@@ -29,8 +29,8 @@ bool EnterMovesFocus::movesFocusFrom(const QWidget *focused)
     // Enter on a focused button presses it, as users of dialogs expect.
     if (qobject_cast<const QPushButton *>(focused))
         return false;
-    const bool plainMemo = qobject_cast<const QPlainTextEdit *>(focused)
-                           || qobject_cast<const QTextEdit *>(focused);
+    const bool plainMemo =
+        qobject_cast<const QPlainTextEdit *>(focused) || qobject_cast<const QTextEdit *>(focused);
     return !plainMemo;
 }
 

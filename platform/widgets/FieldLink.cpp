@@ -9,8 +9,7 @@ FieldLink::FieldLink(QWidget *control, Refresh refresh)
     : QObject(control)
     , m_control(control)
     , m_refresh(std::move(refresh))
-{
-}
+{ }
 
 void FieldLink::bind(Dataset *dataset, const QString &field)
 {

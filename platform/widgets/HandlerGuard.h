@@ -25,8 +25,7 @@ void showHandlerError(QWidget *owner, const QString &text);
 void showDatabaseError(QWidget *owner, const DatabaseError &error);
 
 // Runs `handler`; returns false when it threw (after the error box was shown).
-template<class Handler>
-bool guarded(QWidget *owner, Handler &&handler) noexcept
+template<class Handler> bool guarded(QWidget *owner, Handler &&handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();
@@ -43,8 +42,7 @@ bool guarded(QWidget *owner, Handler &&handler) noexcept
 
 // Wraps `handler` for a signal connection; the signal's arguments are passed
 // on when the handler takes them (clicked(bool) may feed a handler of none).
-template<class Handler>
-auto guard(QWidget *owner, Handler handler)
+template<class Handler> auto guard(QWidget *owner, Handler handler)
 {
     return [owner, handler = std::move(handler)](auto &&...args) mutable {
         guarded(owner, [&] {

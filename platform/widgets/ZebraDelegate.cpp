@@ -3,8 +3,7 @@
 ZebraDelegate::ZebraDelegate(QObject *parent, QColor stripe)
     : QStyledItemDelegate(parent)
     , m_stripe(stripe)
-{
-}
+{ }
 
 void ZebraDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {

@@ -25,16 +25,19 @@ struct Membro
 {
     Membro(QString nome_, QVariant tratamento_ = {}, QVariant ministerio_ = {}, QString foto_ = {},
            QVariant validade_ = {}, QVariant campo15_ = {})
-        : nome(std::move(nome_)), tratamento(std::move(tratamento_)), ministerio(std::move(ministerio_)),
-          foto(std::move(foto_)), validade(std::move(validade_)), campo15(std::move(campo15_))
-    {
-    }
+        : nome(std::move(nome_))
+        , tratamento(std::move(tratamento_))
+        , ministerio(std::move(ministerio_))
+        , foto(std::move(foto_))
+        , validade(std::move(validade_))
+        , campo15(std::move(campo15_))
+    { }
     QString nome;
-    QVariant tratamento;  // TBL_TRATAMENTOS.ID, or NULL
-    QVariant ministerio;  // TBL_MINISTERIOS.ID, or NULL
+    QVariant tratamento; // TBL_TRATAMENTOS.ID, or NULL
+    QVariant ministerio; // TBL_MINISTERIOS.ID, or NULL
     QString foto;
-    QVariant validade;    // VALIDADE_CARTEIRA
-    QVariant campo15;     // the register's validity date
+    QVariant validade; // VALIDADE_CARTEIRA
+    QVariant campo15; // the register's validity date
 };
 
 class CardChurch : public ::testing::Test
@@ -50,7 +53,8 @@ protected:
         QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
         ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
         QString error;
-        ASSERT_TRUE(Database::createFile(dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
+        ASSERT_TRUE(Database::createFile(
+            dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
             << error.toStdString();
         IniFile ini(AppPaths::settingsFile());
         ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
@@ -87,10 +91,16 @@ protected:
     // Adds the member and queues them, the way Vesmar's badge window does.
     qint64 queue(const Membro &m)
     {
-        run(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO, FOTO, VALIDADE_CARTEIRA, CAMPO15, "
-                           "DATA_NASC, RG) VALUES (:NOME, :TRAT, :MIN, :FOTO, :VAL, :C15, '1980-03-09', '12.345.678-9')"),
-            {{"NOME", m.nome}, {"TRAT", m.tratamento}, {"MIN", m.ministerio},
-             {"FOTO", m.foto.isEmpty() ? QVariant() : QVariant(m.foto)}, {"VAL", m.validade}, {"C15", m.campo15}});
+        run(QStringLiteral(
+                "INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO, FOTO, VALIDADE_CARTEIRA, CAMPO15, "
+                "DATA_NASC, RG) VALUES (:NOME, :TRAT, :MIN, :FOTO, :VAL, :C15, '1980-03-09', "
+                "'12.345.678-9')"),
+            {{"NOME", m.nome},
+             {"TRAT", m.tratamento},
+             {"MIN", m.ministerio},
+             {"FOTO", m.foto.isEmpty() ? QVariant() : QVariant(m.foto)},
+             {"VAL", m.validade},
+             {"C15", m.campo15}});
         Dataset last(&writer);
         last.setSql(QStringLiteral("SELECT MAX(ID) AS ID FROM TBL_MEMBROS"));
         last.open();

@@ -59,7 +59,8 @@ TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
     }
     const QString foreign = home.filePath(QStringLiteral("outro.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make-foreign"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make-foreign"));
         db.setDatabaseName(foreign);
         ASSERT_TRUE(db.open());
         QSqlQuery(db).exec(QStringLiteral("CREATE TABLE T (X INTEGER)"));
@@ -71,7 +72,8 @@ TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
     for (const QString &path : {missing, textFile, foreign, QString()}) {
         SCOPED_TRACE(path.toStdString());
         const QByteArray before = digestOf(path);
-        IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+        IniFile(AppPaths::settingsFile())
+            .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
         TDM module;
         EXPECT_FALSE(module.isConnected());
         EXPECT_FALSE(module.connectionError().isEmpty());
@@ -147,7 +149,8 @@ TEST_F(CardPrinter, WindowListsTheQueueInOrderAndCountsIt)
     queue({QStringLiteral("NOVO"), 1, 2});
     EXPECT_EQ(count->text(), QStringLiteral("Total de Vozodezivedu a serem impressas: 3"));
     EXPECT_EQ(CartaoMembro::imprime(window.designer()->document().definition(), *DM->Query_Crachas, fotos)
-                  .pageCount(), 1);
+                  .pageCount(),
+              1);
     window.btnAtualizarDadosClick();
     EXPECT_EQ(count->text(), QStringLiteral("Total de Vozodezivedu a serem impressas: 4"));
     EXPECT_EQ(grid->model()->rowCount(), 4);
@@ -156,8 +159,9 @@ TEST_F(CardPrinter, WindowListsTheQueueInOrderAndCountsIt)
 
 TEST_F(CardPrinter, WithoutADatabaseTheWindowStaysUpWithDotsAndNoDesigner)
 {
-    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"),
-                                                  home.filePath(QStringLiteral("sumiu.db")));
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"),
+                     home.filePath(QStringLiteral("sumiu.db")));
     dm = std::make_unique<TDM>();
     DM = dm.get();
     ASSERT_FALSE(DM->isConnected());
@@ -204,7 +208,7 @@ TEST_F(CardPrinter, ValidityBoxRule)
         const char *expected;
     } cases[] = {
         {QStringLiteral("12/27"), QStringLiteral("2026-05-01"), "12/27"}, // the card's own field wins
-        {QVariant(), QStringLiteral("2026-05-01"), "05/2026"},             // else the register's date
+        {QVariant(), QStringLiteral("2026-05-01"), "05/2026"}, // else the register's date
         {QStringLiteral("   "), QStringLiteral("2031-11-30"), "11/2031"},
         {QVariant(), QVariant(), ""},
         {QString(), QStringLiteral("não é data"), ""},
@@ -251,9 +255,11 @@ TEST_F(CardPrinter, EachCardShowsOnlyItsOwnPhoto)
 TEST_F(CardPrinter, ACardHasTheNameAsQueuedAndEverythingElseAsItIsNow)
 {
     const qint64 id = queue({QStringLiteral("ANA SOUZA"), 1, 2});
-    run(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'ANA SOUZA LIMA', RG = '99.888.777-6' WHERE ID = :ID"), {{"ID", id}});
+    run(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'ANA SOUZA LIMA', RG = '99.888.777-6' WHERE ID = :ID"),
+        {{"ID", id}});
     connect();
-    const QStringList texts = textsOf(CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos), 0);
+    const QStringList texts =
+        textsOf(CartaoMembro::imprime(CartaoMembro::ppReport1(), *DM->Query_Crachas, fotos), 0);
     EXPECT_TRUE(texts.contains(QStringLiteral("ANA SOUZA")));
     EXPECT_FALSE(texts.contains(QStringLiteral("ANA SOUZA LIMA")));
     EXPECT_TRUE(texts.contains(QStringLiteral("99.888.777-6")));
@@ -324,7 +330,8 @@ TEST_F(CardPrinter, ADamagedSavedLayoutIsRefusedAndTheProgramsOwnIsShown)
     window.FormShow();
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_TRUE(answers.texts().first().contains(QStringLiteral("corrompido")));
-    EXPECT_EQ(window.designer()->document().elements().size(), CartaoMembro::ppReport1().detail.elements.size());
+    EXPECT_EQ(window.designer()->document().elements().size(),
+              CartaoMembro::ppReport1().detail.elements.size());
     EXPECT_TRUE(window.designer()->document().fileName().isEmpty());
 }
 

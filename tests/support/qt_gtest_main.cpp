@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,8 @@
 
 namespace {
 
-struct TestEnvironment {
+struct TestEnvironment
+{
     TestEnvironment()
     {
         setenv("VESMAR_SOURCE_DIR", VESMAR_TEST_SOURCE_DIR, 0);

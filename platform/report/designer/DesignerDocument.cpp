@@ -12,10 +12,13 @@ namespace {
 class SnapshotCommand : public QUndoCommand
 {
 public:
-    SnapshotCommand(DesignerDocument &document, ReportDefinition before, ReportDefinition after, const QString &text)
-        : QUndoCommand(text), m_document(document), m_before(std::move(before)), m_after(std::move(after))
-    {
-    }
+    SnapshotCommand(DesignerDocument &document, ReportDefinition before, ReportDefinition after,
+                    const QString &text)
+        : QUndoCommand(text)
+        , m_document(document)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    { }
     void undo() override { m_document.replace(m_before); }
     void redo() override { m_document.replace(m_after); }
 
@@ -31,11 +34,12 @@ bool sameElement(const Element &a, const Element &b)
 {
     return a.kind == b.kind && a.name == b.name && a.rect == b.rect && a.text == b.text && a.field == b.field
         && a.source == b.source && a.format == b.format && a.blankWhenZero == b.blankWhenZero
-        && a.scope == b.scope && a.group == b.group && a.variable == b.variable && a.imageSource == b.imageSource
-        && a.fit == b.fit && a.image.cacheKey() == b.image.cacheKey() && a.alternateFills == b.alternateFills
-        && a.valueField == b.valueField && a.font == b.font && a.color == b.color && a.hAlign == b.hAlign
-        && a.vAlign == b.vAlign && a.wordWrap == b.wordWrap && a.lineStyle == b.lineStyle
-        && a.penWidth == b.penWidth && a.penColor == b.penColor && a.fillColor == b.fillColor && a.shape == b.shape;
+        && a.scope == b.scope && a.group == b.group && a.variable == b.variable
+        && a.imageSource == b.imageSource && a.fit == b.fit && a.image.cacheKey() == b.image.cacheKey()
+        && a.alternateFills == b.alternateFills && a.valueField == b.valueField && a.font == b.font
+        && a.color == b.color && a.hAlign == b.hAlign && a.vAlign == b.vAlign && a.wordWrap == b.wordWrap
+        && a.lineStyle == b.lineStyle && a.penWidth == b.penWidth && a.penColor == b.penColor
+        && a.fillColor == b.fillColor && a.shape == b.shape;
 }
 
 bool sameDefinition(const ReportDefinition &a, const ReportDefinition &b)
@@ -47,7 +51,9 @@ bool sameDefinition(const ReportDefinition &a, const ReportDefinition &b)
 
 } // namespace
 
-DesignerDocument::DesignerDocument(QObject *parent) : QObject(parent) {}
+DesignerDocument::DesignerDocument(QObject *parent)
+    : QObject(parent)
+{ }
 
 void DesignerDocument::reset(const ReportDefinition &definition, const QString &fileName)
 {
@@ -99,12 +105,24 @@ void DesignerDocument::align(const QList<int> &indexes, Alignment how)
         for (int i : indexes.mid(1)) {
             QRectF &r = list[i].rect;
             switch (how) {
-            case Alignment::Left: r.moveLeft(anchor.left()); break;
-            case Alignment::Right: r.moveRight(anchor.right()); break;
-            case Alignment::Top: r.moveTop(anchor.top()); break;
-            case Alignment::Bottom: r.moveBottom(anchor.bottom()); break;
-            case Alignment::SameWidth: r.setWidth(anchor.width()); break;
-            case Alignment::SameHeight: r.setHeight(anchor.height()); break;
+            case Alignment::Left:
+                r.moveLeft(anchor.left());
+                break;
+            case Alignment::Right:
+                r.moveRight(anchor.right());
+                break;
+            case Alignment::Top:
+                r.moveTop(anchor.top());
+                break;
+            case Alignment::Bottom:
+                r.moveBottom(anchor.bottom());
+                break;
+            case Alignment::SameWidth:
+                r.setWidth(anchor.width());
+                break;
+            case Alignment::SameHeight:
+                r.setHeight(anchor.height());
+                break;
             }
         }
     });

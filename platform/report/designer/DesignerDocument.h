@@ -37,7 +37,7 @@ public:
     void moveBy(const QList<int> &indexes, const QPointF &deltaMm);
     void setRects(const QHash<int, QRectF> &rects, const QString &text);
     void align(const QList<int> &indexes, Alignment how); // to the first index
-    int add(const Element &element);                      // the new index
+    int add(const Element &element); // the new index
     void remove(const QList<int> &indexes);
     void setElement(int index, const Element &element, const QString &text);
 

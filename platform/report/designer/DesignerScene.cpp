@@ -8,7 +8,8 @@
 namespace report {
 
 DesignerScene::DesignerScene(DesignerDocument &document, QObject *parent)
-    : QGraphicsScene(parent), m_document(document)
+    : QGraphicsScene(parent)
+    , m_document(document)
 {
     connect(&m_document, &DesignerDocument::changed, this, &DesignerScene::rebuild);
     connect(this, &QGraphicsScene::selectionChanged, this, &DesignerScene::followSelection);
@@ -157,10 +158,18 @@ void DesignerScene::keyPressEvent(QKeyEvent *event)
     const double step = event->modifiers() & Qt::ShiftModifier ? kArrowStep * 10 : kArrowStep;
     QPointF delta;
     switch (event->key()) {
-    case Qt::Key_Left: delta = {-step, 0}; break;
-    case Qt::Key_Right: delta = {step, 0}; break;
-    case Qt::Key_Up: delta = {0, -step}; break;
-    case Qt::Key_Down: delta = {0, step}; break;
+    case Qt::Key_Left:
+        delta = {-step, 0};
+        break;
+    case Qt::Key_Right:
+        delta = {step, 0};
+        break;
+    case Qt::Key_Up:
+        delta = {0, -step};
+        break;
+    case Qt::Key_Down:
+        delta = {0, step};
+        break;
     default:
         QGraphicsScene::keyPressEvent(event);
         return;

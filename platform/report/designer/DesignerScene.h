@@ -15,7 +15,7 @@ class DesignerScene : public QGraphicsScene
 {
     Q_OBJECT
 public:
-    static constexpr double kGridStep = 5.0;  // mm
+    static constexpr double kGridStep = 5.0; // mm
     static constexpr double kArrowStep = 0.1; // mm; Shift: kArrowStep * 10
 
     explicit DesignerScene(DesignerDocument &document, QObject *parent = nullptr);

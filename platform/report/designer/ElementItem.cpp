@@ -16,26 +16,37 @@ constexpr double kTextUnit = 100; // texts are drawn in hundredths of a millimet
 QString placeholderOf(const Element &e)
 {
     switch (e.kind) {
-    case ElementKind::Field: return e.field;
-    case ElementKind::Sum: return QStringLiteral("Σ ") + e.field;
-    case ElementKind::SystemVariable: return QStringLiteral("[variável do sistema]");
-    case ElementKind::RichText: return QStringLiteral("[texto formatado]");
-    case ElementKind::Chart: return QStringLiteral("[gráfico]");
-    default: return {};
+    case ElementKind::Field:
+        return e.field;
+    case ElementKind::Sum:
+        return QStringLiteral("Σ ") + e.field;
+    case ElementKind::SystemVariable:
+        return QStringLiteral("[variável do sistema]");
+    case ElementKind::RichText:
+        return QStringLiteral("[texto formatado]");
+    case ElementKind::Chart:
+        return QStringLiteral("[gráfico]");
+    default:
+        return {};
     }
 }
 
 Qt::Alignment alignmentOf(const Element &e)
 {
-    Qt::Alignment a = e.hAlign == HAlign::Left ? Qt::AlignLeft : e.hAlign == HAlign::Center ? Qt::AlignHCenter : Qt::AlignRight;
-    a |= e.vAlign == VAlign::Top ? Qt::AlignTop : e.vAlign == VAlign::Center ? Qt::AlignVCenter : Qt::AlignBottom;
+    Qt::Alignment a = e.hAlign == HAlign::Left ? Qt::AlignLeft
+        : e.hAlign == HAlign::Center           ? Qt::AlignHCenter
+                                               : Qt::AlignRight;
+    a |= e.vAlign == VAlign::Top     ? Qt::AlignTop
+        : e.vAlign == VAlign::Center ? Qt::AlignVCenter
+                                     : Qt::AlignBottom;
     return a;
 }
 
 } // namespace
 
 ElementItem::ElementItem(int index, const Element &element, const QPointF &bandOrigin)
-    : m_index(index), m_bandOrigin(bandOrigin)
+    : m_index(index)
+    , m_bandOrigin(bandOrigin)
 {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemIsFocusable);
     setAcceptHoverEvents(true);
@@ -77,7 +88,8 @@ void ElementItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWi
         paintImage(painter);
         break;
     case ElementKind::Line:
-        painter->setPen(QPen(e.penColor, e.penWidth, e.lineStyle == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine));
+        painter->setPen(
+            QPen(e.penColor, e.penWidth, e.lineStyle == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine));
         painter->drawLine(r.topLeft(), r.width() >= r.height() ? r.topRight() : r.bottomLeft());
         break;
     case ElementKind::Shape:
@@ -129,9 +141,9 @@ void ElementItem::paintImage(QPainter *painter) const
 {
     const Element &e = m_element;
     const QRectF r(QPointF(), m_size);
-    QImage picture = e.imageSource == ImageSource::Embedded ? e.image
-                   : e.imageSource == ImageSource::File && !e.text.isEmpty() ? QImage(e.text)
-                                                                              : QImage();
+    QImage picture = e.imageSource == ImageSource::Embedded       ? e.image
+        : e.imageSource == ImageSource::File && !e.text.isEmpty() ? QImage(e.text)
+                                                                  : QImage();
     if (picture.isNull()) {
         // A picture that comes with each row: its frame, named by its field.
         painter->fillRect(r, QColor(235, 240, 248));
@@ -151,7 +163,8 @@ void ElementItem::paintImage(QPainter *painter) const
 
 QRectF ElementItem::handleRect(int corner) const
 {
-    const QPointF corners[] = {{0, 0}, {m_size.width(), 0}, {m_size.width(), m_size.height()}, {0, m_size.height()}};
+    const QPointF corners[] = {
+        {0, 0}, {m_size.width(), 0}, {m_size.width(), m_size.height()}, {0, m_size.height()}};
     return QRectF(corners[corner] - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle));
 }
 

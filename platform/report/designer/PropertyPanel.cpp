@@ -16,15 +16,24 @@ namespace {
 QString kindName(ElementKind kind)
 {
     switch (kind) {
-    case ElementKind::Label: return QStringLiteral("Texto");
-    case ElementKind::Field: return QStringLiteral("Campo de dados");
-    case ElementKind::Sum: return QStringLiteral("Soma");
-    case ElementKind::SystemVariable: return QStringLiteral("Variável do sistema");
-    case ElementKind::Image: return QStringLiteral("Imagem");
-    case ElementKind::Line: return QStringLiteral("Linha");
-    case ElementKind::Shape: return QStringLiteral("Retângulo");
-    case ElementKind::RichText: return QStringLiteral("Texto formatado");
-    case ElementKind::Chart: return QStringLiteral("Gráfico");
+    case ElementKind::Label:
+        return QStringLiteral("Texto");
+    case ElementKind::Field:
+        return QStringLiteral("Campo de dados");
+    case ElementKind::Sum:
+        return QStringLiteral("Soma");
+    case ElementKind::SystemVariable:
+        return QStringLiteral("Variável do sistema");
+    case ElementKind::Image:
+        return QStringLiteral("Imagem");
+    case ElementKind::Line:
+        return QStringLiteral("Linha");
+    case ElementKind::Shape:
+        return QStringLiteral("Retângulo");
+    case ElementKind::RichText:
+        return QStringLiteral("Texto formatado");
+    case ElementKind::Chart:
+        return QStringLiteral("Gráfico");
     }
     return {};
 }
@@ -50,7 +59,8 @@ bool hasText(ElementKind kind)
 } // namespace
 
 PropertyPanel::PropertyPanel(DesignerDocument &document, QWidget *parent)
-    : QWidget(parent), m_document(document)
+    : QWidget(parent)
+    , m_document(document)
 {
     setObjectName(QStringLiteral("PropertyPanel"));
     auto *form = new QFormLayout(this);
@@ -112,30 +122,23 @@ PropertyPanel::PropertyPanel(DesignerDocument &document, QWidget *parent)
     geometry(m_top, [](QRectF &r, double v) { r.moveTop(v); });
     geometry(m_width, [](QRectF &r, double v) { r.setWidth(std::max(v, 0.0)); });
     geometry(m_height, [](QRectF &r, double v) { r.setHeight(std::max(v, 0.0)); });
-    connect(m_field, &QComboBox::activated, this, [this] {
-        apply(tr("Campo"), [this](Element &e) { e.field = m_field->currentText(); });
-    });
-    connect(m_text, &QLineEdit::editingFinished, this, [this] {
-        apply(tr("Texto"), [this](Element &e) { e.text = m_text->text(); });
-    });
+    connect(m_field, &QComboBox::activated, this,
+            [this] { apply(tr("Campo"), [this](Element &e) { e.field = m_field->currentText(); }); });
+    connect(m_text, &QLineEdit::editingFinished, this,
+            [this] { apply(tr("Texto"), [this](Element &e) { e.text = m_text->text(); }); });
     connect(m_family, &QFontComboBox::activated, this, [this] {
         apply(tr("Fonte"), [this](Element &e) { e.font.family = m_family->currentFont().family(); });
     });
-    connect(m_size, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        apply(tr("Tamanho da fonte"), [v](Element &e) { e.font.pointSize = v; });
-    });
-    connect(m_bold, &QCheckBox::toggled, this, [this](bool on) {
-        apply(tr("Negrito"), [on](Element &e) { e.font.bold = on; });
-    });
-    connect(m_italic, &QCheckBox::toggled, this, [this](bool on) {
-        apply(tr("Itálico"), [on](Element &e) { e.font.italic = on; });
-    });
-    connect(m_underline, &QCheckBox::toggled, this, [this](bool on) {
-        apply(tr("Sublinhado"), [on](Element &e) { e.font.underline = on; });
-    });
-    connect(m_align, &QComboBox::activated, this, [this](int i) {
-        apply(tr("Alinhamento"), [i](Element &e) { e.hAlign = HAlign(i); });
-    });
+    connect(m_size, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { apply(tr("Tamanho da fonte"), [v](Element &e) { e.font.pointSize = v; }); });
+    connect(m_bold, &QCheckBox::toggled, this,
+            [this](bool on) { apply(tr("Negrito"), [on](Element &e) { e.font.bold = on; }); });
+    connect(m_italic, &QCheckBox::toggled, this,
+            [this](bool on) { apply(tr("Itálico"), [on](Element &e) { e.font.italic = on; }); });
+    connect(m_underline, &QCheckBox::toggled, this,
+            [this](bool on) { apply(tr("Sublinhado"), [on](Element &e) { e.font.underline = on; }); });
+    connect(m_align, &QComboBox::activated, this,
+            [this](int i) { apply(tr("Alinhamento"), [i](Element &e) { e.hAlign = HAlign(i); }); });
     connect(m_color, &QPushButton::clicked, this, &PropertyPanel::chooseColor);
     connect(m_fit, &QComboBox::activated, this, [this] {
         apply(tr("Ajuste da imagem"), [this](Element &e) { e.fit = ImageFit(m_fit->currentData().toInt()); });
@@ -175,7 +178,8 @@ void PropertyPanel::load()
     m_text->setEnabled(e.kind == ElementKind::Label);
     m_text->setText(e.kind == ElementKind::Label ? e.text : QString());
     const bool text = hasText(e.kind);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_family, m_size, m_bold, m_italic, m_underline, m_align})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_family, m_size, m_bold, m_italic, m_underline, m_align})
         w->setEnabled(text);
     m_family->setCurrentFont(QFont(e.font.family));
     m_size->setValue(e.font.pointSize);

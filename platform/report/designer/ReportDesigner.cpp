@@ -32,7 +32,8 @@ constexpr double kZoomStep = 1.25;
 
 } // namespace
 
-ReportDesigner::ReportDesigner(QWidget *parent) : QWidget(parent)
+ReportDesigner::ReportDesigner(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     m_scene = new DesignerScene(m_document, this);
@@ -86,10 +87,13 @@ void ReportDesigner::buildUi()
     file->addAction(action("actAbrir", QStringLiteral("&Abrir..."), QKeySequence::Open, [this] { open(); }));
     file->addAction(action("actSalvar", QStringLiteral("&Salvar"), QKeySequence::Save, [this] { save(); }));
     file->addAction(action("actSalvarComo", QStringLiteral("Salvar &como..."), {}, [this] { saveAs(); }));
-    file->addAction(action("actModeloPadrao", QStringLiteral("&Restaurar modelo padrão"), {}, [this] { restoreDefault(); }));
+    file->addAction(action("actModeloPadrao", QStringLiteral("&Restaurar modelo padrão"), {},
+                           [this] { restoreDefault(); }));
     file->addSeparator();
-    QAction *previewAction = action("actVisualizar", QStringLiteral("&Visualizar"), Qt::Key_F9, [this] { preview(); });
-    QAction *printAction = action("actImprimir", QStringLiteral("&Imprimir..."), QKeySequence::Print, [this] { print(); });
+    QAction *previewAction =
+        action("actVisualizar", QStringLiteral("&Visualizar"), Qt::Key_F9, [this] { preview(); });
+    QAction *printAction =
+        action("actImprimir", QStringLiteral("&Imprimir..."), QKeySequence::Print, [this] { print(); });
     file->addAction(previewAction);
     file->addAction(printAction);
 
@@ -107,7 +111,8 @@ void ReportDesigner::buildUi()
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
-    QAction *remove = action("actExcluir", QStringLiteral("E&xcluir"), QKeySequence::Delete, [this] { deleteSelected(); });
+    QAction *remove =
+        action("actExcluir", QStringLiteral("E&xcluir"), QKeySequence::Delete, [this] { deleteSelected(); });
     edit->addAction(remove);
     edit->addSeparator();
     const auto aligner = [this](const char *name, const QString &text, Alignment how) {
@@ -125,9 +130,11 @@ void ReportDesigner::buildUi()
     insert->addAction(action("actNovoCampo", QStringLiteral("&Campo de dados"), {}, [this] { addField(); }));
     insert->addAction(action("actNovaImagem", QStringLiteral("&Imagem..."), {}, [this] { addImage(); }));
     insert->addAction(action("actNovaLinha", QStringLiteral("&Linha"), {}, [this] { addLine(); }));
-    insert->addAction(action("actNovoRetangulo", QStringLiteral("&Retângulo"), {}, [this] { addRectangle(); }));
+    insert->addAction(
+        action("actNovoRetangulo", QStringLiteral("&Retângulo"), {}, [this] { addRectangle(); }));
     insert->addSeparator();
-    insert->addAction(action("actTrocarImagem", QStringLiteral("Trocar imagem de &fundo..."), {}, [this] { changePicture(); }));
+    insert->addAction(action("actTrocarImagem", QStringLiteral("Trocar imagem de &fundo..."), {},
+                             [this] { changePicture(); }));
 
     QMenu *show = m_menu->addMenu(QStringLiteral("E&xibir"));
     QAction *grid = action("actGrade", QStringLiteral("&Grade"), {}, {});
@@ -135,9 +142,12 @@ void ReportDesigner::buildUi()
     grid->setChecked(m_scene->showGrid());
     connect(grid, &QAction::toggled, m_scene, &DesignerScene::setShowGrid);
     show->addAction(grid);
-    QAction *zoomIn = action("actZoomMais", QStringLiteral("Aumentar zoom"), QKeySequence::ZoomIn, [this] { setZoom(m_zoom * kZoomStep); });
-    QAction *zoomOut = action("actZoomMenos", QStringLiteral("Diminuir zoom"), QKeySequence::ZoomOut, [this] { setZoom(m_zoom / kZoomStep); });
-    QAction *realSize = action("actTamanhoReal", QStringLiteral("Tamanho real"), {}, [this] { setZoom(1.0); });
+    QAction *zoomIn = action("actZoomMais", QStringLiteral("Aumentar zoom"), QKeySequence::ZoomIn,
+                             [this] { setZoom(m_zoom * kZoomStep); });
+    QAction *zoomOut = action("actZoomMenos", QStringLiteral("Diminuir zoom"), QKeySequence::ZoomOut,
+                              [this] { setZoom(m_zoom / kZoomStep); });
+    QAction *realSize =
+        action("actTamanhoReal", QStringLiteral("Tamanho real"), {}, [this] { setZoom(1.0); });
     show->addAction(zoomIn);
     show->addAction(zoomOut);
     show->addAction(realSize);
@@ -159,7 +169,8 @@ void ReportDesigner::buildUi()
     m_view = new QGraphicsView(m_scene, page);
     m_view->setObjectName(QStringLiteral("pageView"));
     m_view->setDragMode(QGraphicsView::RubberBandDrag);
-    m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                           | QPainter::SmoothPixmapTransform);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid2->addWidget(new Ruler(Qt::Horizontal, m_view, page), 0, 1);
     grid2->addWidget(new Ruler(Qt::Vertical, m_view, page), 1, 0);
@@ -275,7 +286,8 @@ bool ReportDesigner::saveFile(const QString &path)
 
 void ReportDesigner::open()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir layout"), fileDialogFolder(), kFilter);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Abrir layout"), fileDialogFolder(), kFilter);
     if (!path.isEmpty())
         openFile(path);
 }
@@ -291,21 +303,23 @@ void ReportDesigner::save()
 
 void ReportDesigner::saveAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar layout como"), fileDialogFolder(), kFilter);
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Salvar layout como"), fileDialogFolder(), kFilter);
     if (!path.isEmpty())
         saveFile(path);
 }
 
 void ReportDesigner::restoreDefault()
 {
-    m_document.change(QStringLiteral("Restaurar modelo padrão"), [this](ReportDefinition &def) { def = m_defaultLayout; });
+    m_document.change(QStringLiteral("Restaurar modelo padrão"),
+                      [this](ReportDefinition &def) { def = m_defaultLayout; });
 }
 
 void ReportDesigner::preview()
 {
     try {
-        const ReportDocument doc = m_preview ? m_preview(m_document.definition())
-                                             : layoutReport(m_document.definition(), {});
+        const ReportDocument doc =
+            m_preview ? m_preview(m_document.definition()) : layoutReport(m_document.definition(), {});
         previewReport(doc, this);
     } catch (const std::exception &error) {
         warn(QString::fromUtf8(error.what()));
@@ -315,8 +329,8 @@ void ReportDesigner::preview()
 void ReportDesigner::print()
 {
     try {
-        const ReportDocument doc = m_preview ? m_preview(m_document.definition())
-                                             : layoutReport(m_document.definition(), {});
+        const ReportDocument doc =
+            m_preview ? m_preview(m_document.definition()) : layoutReport(m_document.definition(), {});
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog dialog(&printer, this);
         dialog.setMinMax(1, doc.pageCount());
@@ -369,7 +383,8 @@ void ReportDesigner::addRectangle()
 
 void ReportDesigner::addImage()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Incluir imagem"), fileDialogFolder(), kPictures);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Incluir imagem"), fileDialogFolder(), kPictures);
     if (path.isEmpty())
         return;
     Element e;
@@ -394,11 +409,13 @@ void ReportDesigner::changePicture()
     if (selected.size() == 1 && elements.at(selected.first()).kind == ElementKind::Image)
         target = selected.first();
     for (int i = 0; target < 0 && i < elements.size(); ++i)
-        if (elements.at(i).kind == ElementKind::Image && elements.at(i).imageSource == ImageSource::Embedded) {
+        if (elements.at(i).kind == ElementKind::Image
+            && elements.at(i).imageSource == ImageSource::Embedded) {
             const auto area = [](const QRectF &r) { return r.width() * r.height(); };
             int largest = i;
             for (int j = i + 1; j < elements.size(); ++j)
-                if (elements.at(j).kind == ElementKind::Image && elements.at(j).imageSource == ImageSource::Embedded
+                if (elements.at(j).kind == ElementKind::Image
+                    && elements.at(j).imageSource == ImageSource::Embedded
                     && area(elements.at(j).rect) > area(elements.at(largest).rect))
                     largest = j;
             target = largest;
@@ -407,7 +424,8 @@ void ReportDesigner::changePicture()
         warn(QStringLiteral("Selecione a imagem a trocar."));
         return;
     }
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Trocar imagem"), fileDialogFolder(), kPictures);
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Trocar imagem"), fileDialogFolder(), kPictures);
     if (path.isEmpty())
         return;
     Element e = elements.at(target);

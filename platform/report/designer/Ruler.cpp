@@ -7,7 +7,9 @@
 namespace report {
 
 Ruler::Ruler(Qt::Orientation orientation, QGraphicsView *view, QWidget *parent)
-    : QWidget(parent), m_orientation(orientation), m_view(view)
+    : QWidget(parent)
+    , m_orientation(orientation)
+    , m_view(view)
 {
     if (orientation == Qt::Horizontal)
         setFixedHeight(kThickness);

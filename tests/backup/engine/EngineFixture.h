@@ -65,7 +65,8 @@ inline std::string NoiseBytes(std::size_t n, unsigned variant = 7)
 
 // Caps the size of every file this process writes while the object lives:
 // the disk "fills" once a file reaches the cap.
-class FileSizeLimit {
+class FileSizeLimit
+{
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
@@ -84,16 +85,18 @@ private:
 };
 
 // The result of run() with files capped at bytes.
-template <class Run> int UnderFileSizeLimit(rlim_t bytes, Run run)
+template<class Run> int UnderFileSizeLimit(rlim_t bytes, Run run)
 {
     const FileSizeLimit limit(bytes);
     return run();
 }
 
 // Another program holding a file locked, for as long as the object lives.
-class LockedFile {
+class LockedFile
+{
 public:
-    explicit LockedFile(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY))
+    explicit LockedFile(const fs::path &path)
+        : fd_(open(path.c_str(), O_RDONLY))
     {
         EXPECT_EQ(flock(fd_, LOCK_EX), 0) << path;
     }
@@ -133,7 +136,8 @@ inline std::string HandMadeArchive(const std::vector<std::pair<std::string, std:
     return bytes;
 }
 
-class TsnEngine : public ::testing::Test {
+class TsnEngine : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -174,10 +178,7 @@ protected:
         return engine.Restore();
     }
 
-    fs::path Restored(const fs::path &original) const
-    {
-        return root / "restored" / original.relative_path();
-    }
+    fs::path Restored(const fs::path &original) const { return root / "restored" / original.relative_path(); }
 
     fs::path root, source, archives;
     TTessarnPro engine;

@@ -14,13 +14,15 @@ TEST_F(TsnEngine, AnAbortAnswerEndsTheBackupWithCode12)
         {"folder", [&] { engine.OnScanNextDir = abort; }},
         {"file", [&] { engine.OnScanNextFile = abort; }},
         {"end of scan", [&] { engine.OnEndFileScan = abort; }},
-        {"missing include", [&] {
+        {"missing include",
+         [&] {
              engine.IncludeNames.push_back((root / "missing").string() + "/*.*");
-             engine.OnWarning = [](TWarningType, const std::string &, TReaction &reaction) { reaction = AW_ABORT; };
+             engine.OnWarning = [](TWarningType, const std::string &, TReaction &reaction) {
+                 reaction = AW_ABORT;
+             };
          }},
-        {"resetting archive state", [&] {
-             engine.OnResetAttributes = [](TBackupStatistic &, bool &cancel) { cancel = true; };
-         }},
+        {"resetting archive state",
+         [&] { engine.OnResetAttributes = [](TBackupStatistic &, bool &cancel) { cancel = true; }; }},
     };
     for (const auto &[what, answer] : answers) {
         SCOPED_TRACE(what);
@@ -32,7 +34,8 @@ TEST_F(TsnEngine, AnAbortAnswerEndsTheBackupWithCode12)
         fs::remove_all(archives);
         answer();
         EXPECT_EQ(engine.Backup(), 12);
-        EXPECT_NE(Log().find("Backup aborted due to Abortion by the calling application / user"), std::string::npos)
+        EXPECT_NE(Log().find("Backup aborted due to Abortion by the calling application / user"),
+                  std::string::npos)
             << Log();
         // Only a cancel after the archive was written leaves it behind.
         EXPECT_EQ(fs::exists(archives / "Backup.001"), std::string(what) == "resetting archive state");
@@ -67,7 +70,8 @@ TEST_F(TsnEngine, TheOpenErrorQuestionDecidesForTheFile)
     engine.IncludeNames = {source.string() + "/*.*"};
     engine.OnCantOpenFile = [](const std::string &, TReaction &reaction) { reaction = AW_ABORT; };
     EXPECT_EQ(engine.Backup(), 4);
-    EXPECT_NE(Log().find("ERROR #1: Backup aborted due to open error of " + locked.string()), std::string::npos);
+    EXPECT_NE(Log().find("ERROR #1: Backup aborted due to open error of " + locked.string()),
+              std::string::npos);
     EXPECT_NE(Log().find("Backup aborted due to Error due to a file which was held open by another process"),
               std::string::npos)
         << Log();
@@ -89,8 +93,9 @@ TEST_F(TsnEngine, ProgressFiguresFollowEachBlockAndFile)
     };
     ASSERT_EQ(engine.Backup(), 0) << Log();
 
-    EXPECT_EQ(blocks, (decltype(blocks){{big.string(), 4096, 5000}, {big.string(), 5000, 5000},
-                                        {small.string(), 3000, 3000}}));
+    EXPECT_EQ(blocks,
+              (decltype(blocks){
+                  {big.string(), 4096, 5000}, {big.string(), 5000, 5000}, {small.string(), 3000, 3000}}));
     ASSERT_EQ(afterFile.size(), 2u);
     EXPECT_EQ(afterFile[0].TotalBytes, 8000);
     EXPECT_EQ(afterFile[0].FilesDone, 1);

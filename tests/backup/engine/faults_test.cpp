@@ -15,13 +15,14 @@ bool TreeHoldsPartialFiles(const fs::path &folder)
     if (!fs::exists(folder))
         return false;
     for (const auto &entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().filename().string().find(".restore-") != std::string::npos ||
-            entry.path().filename().string().find(".partial-") != std::string::npos)
+        if (entry.path().filename().string().find(".restore-") != std::string::npos
+            || entry.path().filename().string().find(".partial-") != std::string::npos)
             return true;
     return false;
 }
 
-class TsnDamagedArchive : public TsnEngine {
+class TsnDamagedArchive : public TsnEngine
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +50,8 @@ protected:
 
 TEST_F(TsnDamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         std::function<void()> damage;
         int code;
@@ -59,12 +61,15 @@ TEST_F(TsnDamagedArchive, EachDamageEndsWithItsCodeAndKeepsTheGoodFile)
     };
     const Case cases[] = {
         {"magic", [&] { Damage(0, 0x00); }, 8, "contained no valid header", "a.txt", 8},
-        {"block header", [&] { Damage(DataStart + 3, 0x7F); }, 9, "Error during read of a backup archive", "a.txt", 9},
+        {"block header", [&] { Damage(DataStart + 3, 0x7F); }, 9, "Error during read of a backup archive",
+         "a.txt", 9},
         {"zlib data", [&] { Damage(DataStart + BlockHeaderSize + 20, '\x5A'); }, 3,
          "Internal error compressing the data", "a.txt", 3},
-        {"truncated", [&] { fs::resize_file(archive, 4096 + 100); }, 9, "Early end of file detected", "b.bin", 9},
+        {"truncated", [&] { fs::resize_file(archive, 4096 + 100); }, 9, "Early end of file detected", "b.bin",
+         9},
         {"stored CRC", [&] { Damage(TableStart + 133, '\x01'); }, 0,
-         "Error (CRC checksum is different from original file and data most likely damaged) occured during restore",
+         "Error (CRC checksum is different from original file and data most likely damaged) occured during "
+         "restore",
          "a.txt", 98},
     };
     // Verify meets the same damage: it fails, and leaves neither an
@@ -132,8 +137,8 @@ TEST_F(TsnEngine, RestoreStaysInStepAfterAFileFails)
     // The folder of the first target is taken by a plain file.
     WriteBytes(Restored(source / "first"), "in the way");
     EXPECT_EQ(RestoreAll(), 0);
-    EXPECT_NE(Log().find("during creation of temporary file) occured during restore of " +
-                         (source / "first" / "a.txt").string()),
+    EXPECT_NE(Log().find("during creation of temporary file) occured during restore of "
+                         + (source / "first" / "a.txt").string()),
               std::string::npos)
         << Log();
     EXPECT_EQ(ReadBytes(Restored(source / "second.txt")), TextBytes(10000, 2));
@@ -147,9 +152,11 @@ TEST_F(TsnEngine, RestoreStaysInStepWhenATargetFillsTheDisk)
     // The big file cannot be written whole.
     const int code = UnderFileSizeLimit(100000, [&] { return RestoreAll(); });
     EXPECT_EQ(code, 0);
-    EXPECT_NE(Log().find("Error (Error writing data file couldn\u00b4\u00b4t write all bytes) occured during restore of " +
-                         (source / "a-big.bin").string()),
-              std::string::npos)
+    EXPECT_NE(
+        Log().find(
+            "Error (Error writing data file couldn\u00b4\u00b4t write all bytes) occured during restore of "
+            + (source / "a-big.bin").string()),
+        std::string::npos)
         << Log();
     EXPECT_FALSE(fs::exists(Restored(source / "a-big.bin")));
     EXPECT_EQ(ReadBytes(Restored(source / "b-small.txt")), TextBytes(3000));
@@ -171,7 +178,8 @@ TEST_F(TsnEngine, ArchivedPathsNeverLeadOutsideTheDestination)
     EXPECT_EQ(ReadBytes(inside / "data" / "ok.txt"), "inside");
     const std::size_t refused = [&] {
         std::size_t n = 0;
-        for (std::size_t at = 0; (at = Log().find("leads outside the restore destination", at)) != std::string::npos; ++at)
+        for (std::size_t at = 0;
+             (at = Log().find("leads outside the restore destination", at)) != std::string::npos; ++at)
             ++n;
         return n;
     }();
@@ -238,7 +246,8 @@ TEST_F(TsnEngine, MissingNextVolumeEndsTheRunWhenTheUserGivesUp)
 TEST_F(TsnEngine, EraseTargetDirRemovesOnlyThisArchivesVolumes)
 {
     WriteBytes(source / "a.txt", "a");
-    for (const char *name : {"Backup.001", "Backup.002", "Backup.017", "other.txt", "Backupx.001", "Backup.txt"})
+    for (const char *name :
+         {"Backup.001", "Backup.002", "Backup.017", "other.txt", "Backupx.001", "Backup.txt"})
         WriteBytes(archives / name, "old");
     engine.EraseTargetDir = true;
     ASSERT_EQ(engine.Backup(), 0) << Log();
@@ -273,8 +282,9 @@ TEST_F(TsnEngine, IncrementalTakesAgainAFileThatFailedBefore)
         const LockedFile holder(source / "locked.txt");
         ASSERT_EQ(engine.Backup(), 0);
     }
-    EXPECT_NE(Log().find("ERROR #1: File " + (source / "locked.txt").string() + " not backed up due to open error"),
-              std::string::npos)
+    EXPECT_NE(
+        Log().find("ERROR #1: File " + (source / "locked.txt").string() + " not backed up due to open error"),
+        std::string::npos)
         << Log();
 
     engine.BackupMode = BM_Incremental;
@@ -336,7 +346,9 @@ TEST_F(TsnEngine, ArchivesAndRestoredFilesAreNoMoreReadableThanTheUserAllows)
     engine.SpanDisks = false;
     engine.ArchiveBaseName = "Backup.tsn";
     auto permissions = [](const fs::path &path) {
-        struct stat info {};
+        struct stat info
+        {
+        };
         EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
         return info.st_mode & 07777;
     };

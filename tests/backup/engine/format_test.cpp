@@ -38,14 +38,14 @@ TEST_F(TsnGoldenArchive, ThirteenByteFileEncryptedOnDiskIsExactlyTheLaidOutBytes
     expected += Hex("01000000"); // one file
     const std::string path = file.string();
     expected += char(path.size()) + path + std::string(128 - path.size(), '\0');
-    expected += Hex("0D000000");         // size 13
-    expected += Hex("A2463BFA");         // ~crc32("Hello, igreja") = 0xFA3B46A2
-    expected += Hex("20000000");         // archive bit: never backed up before
+    expected += Hex("0D000000"); // size 13
+    expected += Hex("A2463BFA"); // ~crc32("Hello, igreja") = 0xFA3B46A2
+    expected += Hex("20000000"); // archive bit: never backed up before
     expected += Hex("0CA0DEC7D225E640"); // 45358.586898148 = 2024-03-07 14:05:08
     expected += Hex("00");
     expected += Hex("0D000000") + Hex("0D000000") + Hex("00") + Hex("00");
     expected += Hex("BEDD78D8A59B5507697CB5F2A00549CA"); // Blowfish-ECB of the 13 bytes + 3 zeros
-    expected += std::string(10, '\0');                  // end marker
+    expected += std::string(10, '\0'); // end marker
     expected += std::string(4096 - expected.size(), '\xFF');
 
     const std::string archive = ReadBytes(archives / "Backup.001");
@@ -63,7 +63,8 @@ TEST(TsnChecksum, IsTheComplementOfTheUsualCrc32)
     EXPECT_EQ(FileCrc32("/nonexistent/file"), 0xFFFFFFFFu);
 }
 
-struct BlowfishVector {
+struct BlowfishVector
+{
     const char *key, *plain, *cipher;
 };
 
@@ -133,8 +134,8 @@ TEST(TsnBlowfish, BlockModesFillAsTheComponentPromises)
     EXPECT_EQ(std::string(reinterpret_cast<char *>(back), 16), plain + std::string(3, '\0'));
 
     // Cipher texts from OpenSSL's bf-cbc (over the zero-filled 16 bytes) and bf-cfb.
-    const std::pair<TCipherMode, const char *> chained[] = {
-        {CBCMode, "F9DF6B080D2D7D889A6773D2537CF6DD"}, {CFBMode, "FDEB6DB204A506C573191C74DD"}};
+    const std::pair<TCipherMode, const char *> chained[] = {{CBCMode, "F9DF6B080D2D7D889A6773D2537CF6DD"},
+                                                            {CFBMode, "FDEB6DB204A506C573191C74DD"}};
     cipher.SetKey("chave-de-teste16");
     for (const auto &[mode, expected] : chained) {
         SCOPED_TRACE(int(mode));

@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto descriptors = std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
     try {
         engine.Verify();
-    } catch (const ETsn_Error &) {
-    }
-    if (!fs::is_empty(tmp) ||
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()) != descriptors)
+    } catch (const ETsn_Error &) { }
+    if (!fs::is_empty(tmp)
+        || std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()) != descriptors)
         std::abort(); // an extracted copy or a descriptor left behind
     std::error_code ignored;
     fs::remove_all(scratch / "out", ignored);

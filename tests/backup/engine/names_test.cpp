@@ -7,13 +7,15 @@
 
 namespace {
 
-struct NameCase {
-    std::string name;   // local name, UTF-8
+struct NameCase
+{
+    std::string name; // local name, UTF-8
     std::string stored; // bytes the table must hold for it
-    bool warned;        // stored in UTF-8, so the log warns
+    bool warned; // stored in UTF-8, so the log warns
 };
 
-class TsnNames : public TsnEngine {
+class TsnNames : public TsnEngine
+{
 protected:
     void SetUp() override
     {
@@ -74,7 +76,8 @@ TEST_F(TsnNames, NamesAreStoredInWindows1252WhenTheyFitAndComeBackUnchanged)
         EXPECT_NE(std::find(listed.begin(), listed.end(), original.string()), listed.end());
         EXPECT_EQ(ReadBytes(Restored(original)), "file " + std::to_string(i));
     }
-    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(Restored(source)), {}), std::ptrdiff_t(cases.size()))
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(Restored(source)), {}),
+              std::ptrdiff_t(cases.size()))
         << "no file restored under another name";
 }
 

@@ -8,14 +8,16 @@
 
 namespace {
 
-struct RoundTripCase {
+struct RoundTripCase
+{
     const char *name;
     TCompressData compression;
     bool encrypted;
     bool smallVolumes;
 };
 
-class TsnRoundTrip : public TsnEngine, public ::testing::WithParamInterface<RoundTripCase> {
+class TsnRoundTrip : public TsnEngine, public ::testing::WithParamInterface<RoundTripCase>
+{
 protected:
     void MakeSourceTree()
     {
@@ -29,8 +31,8 @@ protected:
         };
         for (const auto &[path, bytes] : files)
             WriteBytes(path, bytes);
-        fs::permissions(source / "one-block.txt", fs::perms::owner_write | fs::perms::group_write |
-                                                      fs::perms::others_write,
+        fs::permissions(source / "one-block.txt",
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         const timeval old[2] = {{946684800, 0}, {946684801, 0}}; // 2000-01-01 00:00:01
         utimes((source / "letters" / "carta.txt").c_str(), old);
@@ -90,7 +92,9 @@ TEST_P(TsnRoundTrip, RestoresEveryFileExactly)
         EXPECT_GE(fs::last_write_time(Restored(path)), fs::last_write_time(path) - std::chrono::seconds(2));
         EXPECT_LE(fs::last_write_time(Restored(path)), fs::last_write_time(path));
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(Restored(source / "one-block.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & S_IWUSR, 0u) << "read-only state restored";
     ASSERT_EQ(stat(Restored(source / "letters" / "carta.txt").c_str(), &info), 0);

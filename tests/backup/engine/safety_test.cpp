@@ -19,7 +19,8 @@ int OpenDescriptors()
     return n;
 }
 
-class TsnRestoreSafety : public TsnEngine {
+class TsnRestoreSafety : public TsnEngine
+{
 protected:
     void SetUp() override
     {
@@ -55,10 +56,11 @@ protected:
 
 TEST_F(TsnRestoreSafety, EveryFailedRestoreKeepsTheOriginalsAndSaysSo)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         std::function<void()> prepare; // makes the archive and sets the engine for the restore
-        bool archiveBad = true;        // verify must fail too
+        bool archiveBad = true; // verify must fail too
     };
     const fs::path volume = archives / "Backup.001";
     auto backup = [&](TCompressData compression, const std::string &key) {
@@ -197,10 +199,11 @@ TEST_F(TsnEngine, ArchivesMadeOnWindowsRestoreBelowTheDestination)
     engine.SpanDisks = false;
     engine.ArchiveBaseName = "windows";
     // Names in the Windows code page: "Relatório.txt", "Ação.doc".
-    WriteBytes(archives / "windows", HandMadeArchive({{"C:\\Dados\\Relat\xF3rio.txt", "relatorio"},
-                                                      {"\\\\servidor\\pasta\\A\xE7\xE3o.doc", "acao"},
-                                                      {"D:\\..\\fora.txt", "fora"},
-                                                      {"/dados/utf8-\xC3\xA7.txt", "utf8"}}));
+    WriteBytes(archives / "windows",
+               HandMadeArchive({{"C:\\Dados\\Relat\xF3rio.txt", "relatorio"},
+                                {"\\\\servidor\\pasta\\A\xE7\xE3o.doc", "acao"},
+                                {"D:\\..\\fora.txt", "fora"},
+                                {"/dados/utf8-\xC3\xA7.txt", "utf8"}}));
     EXPECT_EQ(RestoreAll(), 0) << Log();
     const fs::path inside = root / "restored";
     EXPECT_EQ(ReadBytes(inside / "Dados" / "Relat\xC3\xB3rio.txt"), "relatorio");
@@ -218,11 +221,13 @@ TEST_F(TsnEngine, ANameCannotForgeLinesOfTheLog)
     EXPECT_EQ(RestoreAll(), 0);
     const std::string log = Log();
     EXPECT_EQ(log.find("\nRestore ended at forged"), std::string::npos) << log;
-    EXPECT_NE(log.find("a\\nRestore ended at forged\\x01.txt successfully restored"), std::string::npos) << log;
+    EXPECT_NE(log.find("a\\nRestore ended at forged\\x01.txt successfully restored"), std::string::npos)
+        << log;
 }
 
 // The previous archive of the same name stays whole until the new one is.
-class TsnReplacement : public TsnEngine {
+class TsnReplacement : public TsnEngine
+{
 protected:
     void SetUp() override
     {
@@ -304,7 +309,8 @@ TEST_F(TsnReplacement, AFullDiskWithThePreviousArchiveLetsTheUserChoose)
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.front(), archives.string() + "/");
         EXPECT_EQ(asked.size(), 1u) << "the next disks hold no previous archive";
-        EXPECT_EQ(Log().find("The previous archive was removed from") != std::string::npos, answer == AW_RETRY);
+        EXPECT_EQ(Log().find("The previous archive was removed from") != std::string::npos,
+                  answer == AW_RETRY);
         for (const auto &entry : fs::directory_iterator(shelf))
             fs::rename(entry.path(), archives / entry.path().filename());
         // Kept, the previous first volume stays on the first disk beside the

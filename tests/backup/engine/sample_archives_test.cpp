@@ -20,7 +20,8 @@ fs::path Samples()
     return fs::path(std::getenv("VESMAR_SOURCE_DIR")) / "tests" / "backup" / "engine" / "archives";
 }
 
-class TsnSampleArchive : public TsnEngine {
+class TsnSampleArchive : public TsnEngine
+{
 protected:
     void UseSample(const std::string &name, const std::string &key = {})
     {
@@ -40,12 +41,13 @@ protected:
 
 TEST_F(TsnSampleArchive, EachSampleReadsBackAsItWasWritten)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         const char *key;
         bool damaged;
     } samples[] = {
-        {"stored", "", false}, {"quick", "", false}, {"encrypted", "chave-da-amostra", false},
+        {"stored", "", false},  {"quick", "", false},  {"encrypted", "chave-da-amostra", false},
         {"spanned", "", false}, {"damaged", "", true},
     };
     for (const auto &sample : samples) {
@@ -95,8 +97,7 @@ TEST_F(TsnSampleArchive, FuzzFindingsAreReadWithoutHarm)
         try {
             EXPECT_NE(RestoreAll(), 0);
             EXPECT_NE(engine.Verify(), 0);
-        } catch (const ETsn_Error &) {
-        }
+        } catch (const ETsn_Error &) { }
         EXPECT_TRUE(fs::is_empty(tmp));
     }
     unsetenv("TMP");

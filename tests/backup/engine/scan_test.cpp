@@ -12,14 +12,15 @@ namespace {
 
 TEST(TsnWildcards, MatchWithoutBacktracking)
 {
-    struct Case {
+    struct Case
+    {
         const char *pattern, *name;
         bool matches;
     };
     const Case cases[] = {
-        {"*.txt", "a.txt", true},   {"*.txt", "a.txt.old", true}, {"*.txt", "a.b.txt", false},
-        {"abc", "abcdef", true},    {"a*", "a", false},          {"*", "anything", true},
-        {"*.*", "noext", false},    {"", "whatever", true},      {"*.TXT", "Carta.txt", true},
+        {"*.txt", "a.txt", true},       {"*.txt", "a.txt.old", true}, {"*.txt", "a.b.txt", false},
+        {"abc", "abcdef", true},        {"a*", "a", false},           {"*", "anything", true},
+        {"*.*", "noext", false},        {"", "whatever", true},       {"*.TXT", "Carta.txt", true},
         {"c?rta.*", "carta.doc", true},
     };
     for (const Case &c : cases)
@@ -28,7 +29,8 @@ TEST(TsnWildcards, MatchWithoutBacktracking)
 
 TEST(TsnWildcards, SubfolderMarkerIsNotAPathEndingInS)
 {
-    struct Case {
+    struct Case
+    {
         const char *line, *mask;
         bool recursive;
     };
@@ -58,25 +60,24 @@ TEST(TsnWildcards, ExcludeMasksFollowFolders)
 
 TEST(TsnWildcards, SelectionOfAFullPathNamesThatFileOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char *pattern, *path;
         bool recursive, selected;
     };
     const Case cases[] = {
-        {"/work/b.txt", "/work/b.txt", false, true},
-        {"/work/b.txt", "/work/b.txt.old", false, false},
-        {"/work/b.txt", "/work/B.TXT", false, false},
-        {"/work/b.txt", "/other/work/b.txt", true, false},
+        {"/work/b.txt", "/work/b.txt", false, true},     {"/work/b.txt", "/work/b.txt.old", false, false},
+        {"/work/b.txt", "/work/B.TXT", false, false},    {"/work/b.txt", "/other/work/b.txt", true, false},
         {"/work/*.txt", "/work/b.txt.old", false, true}, // masks keep their rules
-        {"/work/", "/work/B.TXT", false, true},
-        {"/work/*.*", "/work/sub/c.txt", true, true},
+        {"/work/", "/work/B.TXT", false, true},          {"/work/*.*", "/work/sub/c.txt", true, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MatchesSelection(c.pattern, c.path, c.recursive), c.selected)
             << c.pattern << " ~ " << c.path;
 }
 
-class TsnScan : public TsnEngine {
+class TsnScan : public TsnEngine
+{
 protected:
     std::vector<std::string> Taken() const
     {
@@ -98,8 +99,9 @@ TEST_F(TsnScan, IncludeAndExcludeMasksPickTheFiles)
     engine.ExcludeNames = {source.string() + "/*.tmp /S"};
     ASSERT_EQ(engine.Backup(), 0) << Log();
     // Dot folders are entered; only dot files count as hidden.
-    EXPECT_EQ(Taken(), (std::vector<std::string>{".config/f.txt", "a.txt", "notes", "s/g.txt", "sub/c.txt",
-                                                 "sub/deeper/e.txt"}));
+    EXPECT_EQ(Taken(),
+              (std::vector<std::string>{".config/f.txt", "a.txt", "notes", "s/g.txt", "sub/c.txt",
+                                        "sub/deeper/e.txt"}));
 
     engine.IncludeNames = {source.string() + "/*.*", source.string() + "/s"};
     engine.ExcludeNames = {};
@@ -167,7 +169,8 @@ TEST_F(TsnScan, FilesTheArchiveCannotHoldAreLeftOutWithAWarning)
     EXPECT_EQ(Taken(), std::vector<std::string>{"plain.txt"});
     EXPECT_EQ(warnings.size(), 2u);
     const std::string log = Log();
-    EXPECT_NE(log.find("WARNING :" + (source / "pipe").string() + " is no regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING :" + (source / "pipe").string() + " is no regular file"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("WARNING :" + deep.string() + " has a path too long"), std::string::npos) << log;
     EXPECT_NE(log.find("Warnings during backup: 2"), std::string::npos);
 }
@@ -178,13 +181,15 @@ TEST_F(TsnScan, NothingLeftMeansNoArchiveAndAMissingIncludeIsAWarning)
     ASSERT_EQ(engine.Backup(), 0);
     EXPECT_FALSE(fs::exists(archives));
     const std::string log = Log();
-    EXPECT_NE(log.find("WARNING :" + (root / "missing").string() + "/*.* was not found"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING :" + (root / "missing").string() + "/*.* was not found"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("Backed up 0 files"), std::string::npos);
 }
 
 TEST_F(TsnScan, ParameterChecksComeFirst)
 {
-    struct Case {
+    struct Case
+    {
         std::function<void()> set;
         int code;
         const char *text;
@@ -192,7 +197,11 @@ TEST_F(TsnScan, ParameterChecksComeFirst)
     const Case cases[] = {
         {[&] { engine.IncludeNames = {}; }, 1, "No files to backup"},
         {[&] { engine.ArchiveBaseName = "Backup.bak"; }, 1, "In multi disk spanning mode"},
-        {[&] { engine.VerifyDuringBackup = true; engine.BackupToTape = true; }, 1, "Can"},
+        {[&] {
+             engine.VerifyDuringBackup = true;
+             engine.BackupToTape = true;
+         },
+         1, "Can"},
     };
     for (const Case &c : cases) {
         engine.IncludeNames = {source.string() + "/*.*"};
@@ -201,7 +210,8 @@ TEST_F(TsnScan, ParameterChecksComeFirst)
         engine.BackupToTape = false;
         c.set();
         EXPECT_EQ(engine.Backup(), c.code) << c.text;
-        EXPECT_NE(Log().find("Backup aborted due to Error due to illegal values of parameters"), std::string::npos);
+        EXPECT_NE(Log().find("Backup aborted due to Error due to illegal values of parameters"),
+                  std::string::npos);
     }
 }
 

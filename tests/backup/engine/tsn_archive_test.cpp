@@ -7,7 +7,8 @@
 
 namespace {
 
-struct ToolRun {
+struct ToolRun
+{
     int status = -1;
     std::string errors; // what it wrote to stderr
 };
@@ -34,9 +35,9 @@ TEST_F(TsnEngine, CommandLineToolRefusesEmptyKeysAndReportsFailedFiles)
     const std::string state = (root / "tool-state").string();
 
     WriteBytes(root / "empty.key", "");
-    const ToolRun empty = RunTool({"backup", source.string(), archive, "--key-file", (root / "empty.key").string(),
-                                   "--state", state},
-                                  root);
+    const ToolRun empty = RunTool(
+        {"backup", source.string(), archive, "--key-file", (root / "empty.key").string(), "--state", state},
+        root);
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.errors.find("holds no key"), std::string::npos) << empty.errors;
     EXPECT_FALSE(fs::exists(archive + ".001"));
@@ -44,16 +45,17 @@ TEST_F(TsnEngine, CommandLineToolRefusesEmptyKeysAndReportsFailedFiles)
     // A key file saved with a Windows line end: the line end is not the key.
     WriteBytes(root / "windows.key", "chave-da-igreja\r\n");
     WriteBytes(root / "plain.key", "chave-da-igreja");
-    ASSERT_EQ(RunTool({"backup", source.string(), archive, "--key-file", (root / "windows.key").string(), "--state",
-                       state, "--comment", "Culto"},
+    ASSERT_EQ(RunTool({"backup", source.string(), archive, "--key-file", (root / "windows.key").string(),
+                       "--state", state, "--comment", "Culto"},
                       root)
                   .status,
               0);
-    const ToolRun restored =
-        RunTool({"restore", archive + ".001", (root / "out").string(), "--key-file", (root / "plain.key").string()},
-                root);
+    const ToolRun restored = RunTool(
+        {"restore", archive + ".001", (root / "out").string(), "--key-file", (root / "plain.key").string()},
+        root);
     EXPECT_EQ(restored.status, 0) << restored.errors;
-    EXPECT_NE(restored.errors.find("restore: 1 file(s) done, 0 failed"), std::string::npos) << restored.errors;
+    EXPECT_NE(restored.errors.find("restore: 1 file(s) done, 0 failed"), std::string::npos)
+        << restored.errors;
     EXPECT_EQ(ReadBytes(root / "out" / source.relative_path() / "a.txt"), "a");
     engine.ArchiveBaseName = "Backup";
     ASSERT_EQ(engine.ReadArchiveInfo(), 0);
@@ -61,7 +63,8 @@ TEST_F(TsnEngine, CommandLineToolRefusesEmptyKeysAndReportsFailedFiles)
 
     // A hostile single-file archive: the escaping entry is refused and said.
     WriteBytes(archives / "hostile.arc", HandMadeArchive({{"/../escape.txt", "x"}, {"/ok.txt", "ok"}}));
-    const ToolRun hostile = RunTool({"restore", (archives / "hostile.arc").string(), (root / "out2").string()}, root);
+    const ToolRun hostile =
+        RunTool({"restore", (archives / "hostile.arc").string(), (root / "out2").string()}, root);
     EXPECT_EQ(hostile.status, 97) << hostile.errors;
     EXPECT_NE(hostile.errors.find("1 failed"), std::string::npos) << hostile.errors;
     EXPECT_EQ(ReadBytes(root / "out2" / "ok.txt"), "ok");

@@ -18,9 +18,9 @@ TEST(TsnFormatByteCount, SwitchesUnitsAtTheDocumentedLimits)
 {
     std::setlocale(LC_NUMERIC, "C");
     const std::pair<std::int64_t, const char *> cases[] = {
-        {0, "     0"},         {1500, "  1500"},       {2047, "  2047"},     {2048, "   2.0k"},
-        {3072, "   3.0k"},     {2097151, "2048.0k"},   {2097152, "   2.0M"}, {5242880, "   5.0M"},
-        {-5, "    -5"},
+        {0, "     0"},        {1500, "  1500"},     {2047, "  2047"},
+        {2048, "   2.0k"},    {3072, "   3.0k"},    {2097151, "2048.0k"},
+        {2097152, "   2.0M"}, {5242880, "   5.0M"}, {-5, "    -5"},
     };
     for (const auto &[n, text] : cases)
         EXPECT_EQ(FormatByteCount(n), text) << n;
@@ -150,20 +150,21 @@ TEST_F(TsnEngine, RunLogsReadInTheirOrder)
         ASSERT_EQ(engine.Backup(), 0);
     }
     // The summary goes in front of what the log held; this run's file lines come last.
-    EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
-                                   "Start backup to " + archives.string() + "/Backup at <when>",
-                                   "Full backup performed",
-                                   "Backup ended at <when>",
-                                   "Errors during backup: 1",
-                                   "Backed up 1 files",
-                                   "     3 read",
-                                   "   4.0k written",
-                                   "No compression",
-                                   "Backed up at <speed> per Minute",
-                                   "earlier run",
-                                   "File " + kept + " backed up successfully",
-                                   "ERROR #1: File " + locked + " not backed up due to open error",
-                               }));
+    EXPECT_EQ(LogLines(Log()),
+              (std::vector<std::string>{
+                  "Start backup to " + archives.string() + "/Backup at <when>",
+                  "Full backup performed",
+                  "Backup ended at <when>",
+                  "Errors during backup: 1",
+                  "Backed up 1 files",
+                  "     3 read",
+                  "   4.0k written",
+                  "No compression",
+                  "Backed up at <speed> per Minute",
+                  "earlier run",
+                  "File " + kept + " backed up successfully",
+                  "ERROR #1: File " + locked + " not backed up due to open error",
+              }));
 
     engine.LogFileMode = LFM_CreateNew;
     ASSERT_EQ(RestoreAll(), 0);
@@ -177,18 +178,20 @@ TEST_F(TsnEngine, RunLogsReadInTheirOrder)
                   // Nothing was there: what the archive holds is kept under the name.
                   "Damaged data of " + Restored(locked).string() + " kept as " + Restored(locked).string(),
                   "Error (Restored file has not the size of the original file and data most likely damaged) "
-                  "occured during restore of " + locked,
+                  "occured during restore of "
+                      + locked,
                   "",
                   "Restore ended at <when>",
               }));
 
     engine.ArchiveBaseName = "Missing";
     EXPECT_EQ(engine.Verify(), 13);
-    EXPECT_EQ(LogLines(Log()), (std::vector<std::string>{
-                                   "Start verification from " + archives.string() + " at <when>",
-                                   "",
-                                   "Failed to detect first medium",
-                               }));
+    EXPECT_EQ(LogLines(Log()),
+              (std::vector<std::string>{
+                  "Start verification from " + archives.string() + " at <when>",
+                  "",
+                  "Failed to detect first medium",
+              }));
 }
 
 TEST_F(TsnEngine, DeleteFilesByMaskLeavesFoldersAlone)
@@ -222,7 +225,9 @@ TEST(TsnDiskPrompt, DefaultLineIsFilledSafely)
         return AW_IGNORE;
     };
     EXPECT_EQ(engine.AskNextDisk(2), AW_IGNORE);
-    EXPECT_EQ(shown, "Please insert the Disk No. 2 into drive /media/disco and press OK or ABORT to stop processing");
+    EXPECT_EQ(
+        shown,
+        "Please insert the Disk No. 2 into drive /media/disco and press OK or ABORT to stop processing");
     engine.Messages = {"Disco %d em %s, 100%% %n%x"};
     engine.AskNextDisk(3);
     EXPECT_EQ(shown, "Disco 3 em /media/disco, 100% %n%x");

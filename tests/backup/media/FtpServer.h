@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-class FtpServer {
+class FtpServer
+{
 public:
     static constexpr const char *User = "backup";
     static constexpr const char *Password = "s3cret-pw";
@@ -25,8 +26,9 @@ public:
     {
         std::filesystem::create_directories(root_);
         std::vector<std::string> args = {"/usr/bin/python3", std::string(MEDIA_TEST_DIR) + "/ftp_server.py",
-                                         "--root", root_.string(), "--user", User,
-                                         "--password", Password};
+                                         "--root",           root_.string(),
+                                         "--user",           User,
+                                         "--password",       Password};
         args.insert(args.end(), options.begin(), options.end());
 
         int out[2];

@@ -12,12 +12,13 @@
 #include <vector>
 
 // A fresh folder per test under the system's temp folder, removed afterwards.
-class TestFolder {
+class TestFolder
+{
 public:
     explicit TestFolder(const std::string &prefix)
-        : path_(std::filesystem::temp_directory_path() /
-                (prefix + "-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+        : path_(std::filesystem::temp_directory_path()
+                / (prefix + "-" + std::to_string(::getpid()) + "-"
+                   + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);

@@ -35,8 +35,9 @@ int loopbackListener(int &port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 4) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         ::close(listener);
         return -1;
     }
@@ -44,9 +45,9 @@ int loopbackListener(int &port)
     return listener;
 }
 
-class FtpClientTest : public ::testing::Test {
+class FtpClientTest : public ::testing::Test
+{
 protected:
-
     FtpServer &start(std::vector<std::string> options = {})
     {
         server_ = std::make_unique<FtpServer>(root_ / "server", std::move(options));
@@ -60,7 +61,7 @@ protected:
     }
 
     // The message of the exception the call raises, or "" when it raises none.
-    template <class Call> static std::string failure(Call &&call)
+    template<class Call> static std::string failure(Call &&call)
     {
         try {
             call();
@@ -113,7 +114,8 @@ TEST_F(FtpClientTest, StoresAndFetchesBackTheSameFileUnderTheSamePath)
 
 TEST_F(FtpClientTest, LogInOutcomes)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::vector<std::string> serverOptions;
         std::string password;
@@ -129,9 +131,8 @@ TEST_F(FtpClientTest, LogInOutcomes)
         SCOPED_TRACE(c.name);
         start(c.serverOptions);
         TOrm_FTP client;
-        const std::string message = failure([&] {
-            client.ConnectServer("127.0.0.1", FtpServer::User, c.password, server_->port());
-        });
+        const std::string message =
+            failure([&] { client.ConnectServer("127.0.0.1", FtpServer::User, c.password, server_->port()); });
         EXPECT_EQ(message, c.expected);
         EXPECT_EQ(message.find(c.password.empty() ? "\x01" : c.password), std::string::npos);
         if (c.expected.empty()) { // the session really is usable
@@ -150,10 +151,9 @@ TEST_F(FtpClientTest, ConnectionFailures)
     EXPECT_EQ(failure([&] { noHost.ConnectServer("", FtpServer::User, FtpServer::Password, livePort); }),
               "Couldn't resolve hostname ");
     TOrm_FTP refused;
-    EXPECT_EQ(failure([&] {
-                  refused.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, livePort);
-              }),
-              "Couldnt open output socket");
+    EXPECT_EQ(
+        failure([&] { refused.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, livePort); }),
+        "Couldnt open output socket");
 }
 
 TEST_F(FtpClientTest, ASilentServerEndsInATimeOutInsteadOfAHang)
@@ -188,16 +188,16 @@ TEST_F(FtpClientTest, AnEndlessReplyEndsTheConnection)
             const std::string first = chunk.rfind("220-", 0) == 0 ? chunk : std::string();
             ::send(peer, first.data(), first.size(), MSG_NOSIGNAL);
             const std::string more = chunk.rfind("220-", 0) == 0 ? std::string("still talking\r\n") : chunk;
-            while (::send(peer, more.data(), more.size(), MSG_NOSIGNAL) > 0) {
-            }
+            while (::send(peer, more.data(), more.size(), MSG_NOSIGNAL) > 0) { }
             ::close(peer);
         });
 
         TOrm_FTP client;
         client.SetTimeout(std::chrono::milliseconds(300));
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(failure([&] { client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, port); }),
-                  "USER resulted in 999");
+        EXPECT_EQ(
+            failure([&] { client.ConnectServer("127.0.0.1", FtpServer::User, FtpServer::Password, port); }),
+            "USER resulted in 999");
         client.Disconnect();
         talker.join();
         ::close(listener);
@@ -234,7 +234,8 @@ TEST_F(FtpClientTest, ADownloadCutByTheServerComesBackShort)
 {
     start();
     const std::vector<char> data = pattern(16 << 20, 5);
-    std::ofstream(root_ / "server" / "big.arc", std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(root_ / "server" / "big.arc", std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
 
     TOrm_FTP client;
     connect(client);
@@ -257,8 +258,7 @@ TEST_F(FtpClientTest, NamesCannotSmuggleFurtherCommands)
     std::ofstream(root_ / "server" / "keep.txt") << "keep";
     TOrm_FTP client;
     connect(client);
-    EXPECT_EQ(failure([&] { client.StoreFile("x\r\nDELE keep.txt"); }),
-              "Line break in FTP command argument");
+    EXPECT_EQ(failure([&] { client.StoreFile("x\r\nDELE keep.txt"); }), "Line break in FTP command argument");
     TOrm_FTP other;
     EXPECT_EQ(failure([&] {
                   other.ConnectServer("127.0.0.1", FtpServer::User, "pw\r\nDELE keep.txt", server_->port());

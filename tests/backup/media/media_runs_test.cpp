@@ -45,7 +45,8 @@ std::vector<char> text(std::size_t size)
     return bytes;
 }
 
-class MediaRunTest : public ::testing::Test {
+class MediaRunTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -138,10 +139,7 @@ protected:
         return names;
     }
 
-    void useCartridge(const fs::path &path)
-    {
-        ::setenv(scsi::TapeDeviceVariable, path.c_str(), 1);
-    }
+    void useCartridge(const fs::path &path) { ::setenv(scsi::TapeDeviceVariable, path.c_str(), 1); }
 
     TestFolder folder_{"media-runs"};
     const fs::path root_ = folder_.path();
@@ -338,7 +336,8 @@ TEST_F(MediaRunTest, TapeThatRunsFullIsAFailedBackup)
 TEST_F(MediaRunTest, TapeThatCannotBeReached)
 {
     makeFiles();
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *device; // nullptr: none configured
         int code;

@@ -18,12 +18,16 @@ namespace {
 
 constexpr int Block = 4096;
 
-class ScsiTapeTest : public ::testing::Test {
+class ScsiTapeTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ::setenv(scsi::TapeDeviceVariable, cartridge_.c_str(), 1); }
     void TearDown() override { ::unsetenv(scsi::TapeDeviceVariable); }
 
-    static std::vector<std::uint8_t> block(std::uint8_t fill) { return std::vector<std::uint8_t>(Block, fill); }
+    static std::vector<std::uint8_t> block(std::uint8_t fill)
+    {
+        return std::vector<std::uint8_t>(Block, fill);
+    }
 
     TestFolder folder_{"scsi-tape"};
     const std::string cartridge_ = (folder_.path() / "cartridge.tape").string();
@@ -88,7 +92,7 @@ TEST_F(ScsiTapeTest, ABlockLengthTheDriveRefusesIsNotTakenOn)
     TSCSITape tape;
     ASSERT_EQ(tape.OpenTape(), 0);
     ASSERT_EQ(tape.SetTapeBlockSize(Block), 0);
-    EXPECT_NE(tape.SetTapeBlockSize(2 << 20), 0);  // beyond what the drive takes
+    EXPECT_NE(tape.SetTapeBlockSize(2 << 20), 0); // beyond what the drive takes
     EXPECT_EQ(tape.SetTapeBlockSize(16 << 20), -1); // beyond the command's three bytes
     EXPECT_EQ(tape.BlockLength(), Block);
 
@@ -104,9 +108,12 @@ TEST_F(ScsiTapeTest, ABlockLengthTheDriveRefusesIsNotTakenOn)
 
 // A device whose command ends only once the caller's message hook has run a
 // few times: it shows that a long command (a rewind, say) keeps the window alive.
-class PatientDevice : public scsi::ScsiDevice {
+class PatientDevice : public scsi::ScsiDevice
+{
 public:
-    explicit PatientDevice(const std::atomic<int> &hookRuns) : hookRuns_(hookRuns) {}
+    explicit PatientDevice(const std::atomic<int> &hookRuns)
+        : hookRuns_(hookRuns)
+    { }
     scsi::CommandOutcome execute(const scsi::Command &) override
     {
         for (int i = 0; i < 500 && hookRuns_.load() < 3; ++i)

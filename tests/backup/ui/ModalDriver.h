@@ -53,7 +53,7 @@ private:
 };
 
 // A handler that acts on the modal window only if it is of type Form.
-template <class Form> TModalDriver::Handler OnForm(std::function<void(Form *)> action)
+template<class Form> TModalDriver::Handler OnForm(std::function<void(Form *)> action)
 {
     return [action](QWidget *modal) {
         auto *form = qobject_cast<Form *>(modal);

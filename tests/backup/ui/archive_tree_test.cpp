@@ -9,8 +9,8 @@ namespace {
 TEST(ArchiveTree, EachLevelIsInPortugueseOrder)
 {
     TArchiveTree tree;
-    tree.Build({"/dados/bens.txt", "/dados/Átrio.doc", "/dados/ata.txt", "/dados/Zelador.txt", "/dados/ação.doc",
-                "/dados/Ata.txt"});
+    tree.Build({"/dados/bens.txt", "/dados/Átrio.doc", "/dados/ata.txt", "/dados/Zelador.txt",
+                "/dados/ação.doc", "/dados/Ata.txt"});
     QTreeWidgetItem *folder = tree.topLevelItem(0);
     for (const char *name : {"dados"})
         folder = folder ? tree.FindChildNode(folder, QString::fromUtf8(name)) : nullptr;

@@ -46,14 +46,16 @@ QStringList snapshot(const TMainForm &form)
 {
     QStringList state;
     state << entries(form.BackupIncludeTree).join('|') << entries(form.BackupExcludeTree).join('|');
-    for (const QCheckBox *box : {form.BackupToTapeCheck, form.BackupOpenFilesCheck, form.BackupSkipLocksCheck,
-                                 form.BackupHiddenFilesCheck, form.BackupEraseTargetCheck,
-                                 form.BackupUseEncryptionCheck, form.BackupVerifyCheck, form.BackupCreateLogCheck})
+    for (const QCheckBox *box :
+         {form.BackupToTapeCheck, form.BackupOpenFilesCheck, form.BackupSkipLocksCheck,
+          form.BackupHiddenFilesCheck, form.BackupEraseTargetCheck, form.BackupUseEncryptionCheck,
+          form.BackupVerifyCheck, form.BackupCreateLogCheck})
         state << box->objectName() + '=' + QString::number(box->isChecked());
-    for (const QLineEdit *field : {form.BackupLocationEdit, form.BackupBaseNameEdit, form.BackupPasswordEdit,
-                                   form.BackupCommentEdit})
+    for (const QLineEdit *field :
+         {form.BackupLocationEdit, form.BackupBaseNameEdit, form.BackupPasswordEdit, form.BackupCommentEdit})
         state << field->objectName() + '=' + field->text();
-    state << QString::number(form.BackupModeGroup->ItemIndex()) << QString::number(form.BackupCompressionGroup->ItemIndex());
+    state << QString::number(form.BackupModeGroup->ItemIndex())
+          << QString::number(form.BackupCompressionGroup->ItemIndex());
     return state;
 }
 
@@ -71,9 +73,10 @@ TEST_F(FileSetTest, SavedSetComesBackInEveryControlFromTheCommandLine)
     TMainForm::AddListEntry(source.BackupIncludeTree, "/home/ana/Planilha de Dízimos.ods", ImgFile);
     TMainForm::AddListEntry(source.BackupExcludeTree, "*.tmp /S", ImgFolder);
     // Every box the other way round from its default.
-    for (QCheckBox *box : {source.BackupToTapeCheck, source.BackupOpenFilesCheck, source.BackupSkipLocksCheck,
-                           source.BackupHiddenFilesCheck, source.BackupEraseTargetCheck,
-                           source.BackupUseEncryptionCheck, source.BackupVerifyCheck, source.BackupCreateLogCheck})
+    for (QCheckBox *box :
+         {source.BackupToTapeCheck, source.BackupOpenFilesCheck, source.BackupSkipLocksCheck,
+          source.BackupHiddenFilesCheck, source.BackupEraseTargetCheck, source.BackupUseEncryptionCheck,
+          source.BackupVerifyCheck, source.BackupCreateLogCheck})
         box->setChecked(!box->isChecked());
     source.BackupToTapeCheck->setChecked(false); // tape disables the fields below
     source.BackupLocationEdit->setText("/media/pendrive/igreja");
@@ -87,10 +90,13 @@ TEST_F(FileSetTest, SavedSetComesBackInEveryControlFromTheCommandLine)
     TFileSetModule(&source).SaveFileSet(path, source.BackupFileSet());
 
     const QByteArray saved = readAll(path);
-    EXPECT_TRUE(saved.startsWith("[ID]\nTesDemo=1\n[Include]\nFiles0=/home/ana/Documentos/*.* /S\n")) << saved.constData();
+    EXPECT_TRUE(saved.startsWith("[ID]\nTesDemo=1\n[Include]\nFiles0=/home/ana/Documentos/*.* /S\n"))
+        << saved.constData();
     EXPECT_TRUE(saved.contains("SkipLocks=1"));
     EXPECT_TRUE(saved.contains("Password=segredo-da-igreja"));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u) << "a file holding a password is private";
 
@@ -103,7 +109,9 @@ TEST_F(FileSetTest, FileWithoutPasswordKeepsTheUsualRights)
     TMainForm form;
     const QString path = dir.filePath("publico.SET");
     TFileSetModule(&form).SaveFileSet(path, form.BackupFileSet());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_NE(info.st_mode & 0044, 0u);
 }
@@ -132,8 +140,9 @@ TEST_F(FileSetTest, SetWithOnlyItsMarkLoadsTheDefaults)
 TEST_F(FileSetTest, EntriesLoadUnderAnyKeyAndAddUpOnEachLoad)
 {
     const QString path = dir.filePath("chaves.SET");
-    writeFile(path, "[ID]\nTesDemo=1\n[Include]\nA=/dados/*.txt\nB=/dados/LEIA.TXT\n[How]\nMode=3\nCompression=0\n"
-                    "Encryption=1\nPassword=abcdefgh\nComment=Especial\n");
+    writeFile(path,
+              "[ID]\nTesDemo=1\n[Include]\nA=/dados/*.txt\nB=/dados/LEIA.TXT\n[How]\nMode=3\nCompression=0\n"
+              "Encryption=1\nPassword=abcdefgh\nComment=Especial\n");
     TMainForm form;
     form.ShowFileSet(TFileSetModule(&form).LoadFileSet(path).value());
     form.ShowFileSet(TFileSetModule(&form).LoadFileSet(path).value());
@@ -160,8 +169,10 @@ TEST_F(FileSetTest, MissingOrForeignFilesAreRefusedAndChangeNothing)
         QString file;
         QString expected;
     } cases[] = {
-        {dir.filePath("naoexiste.SET"), dir.filePath("naoexiste.SET") + "\nThis file cannot be found.\n"
-                                            "Make sure that the correct path and filename are given"},
+        {dir.filePath("naoexiste.SET"),
+         dir.filePath("naoexiste.SET")
+             + "\nThis file cannot be found.\n"
+               "Make sure that the correct path and filename are given"},
         {notMarked, notMarked + "\nThis is not a valid file set"},
         {noId, noId + "\nThis is not a valid file set"},
     };

@@ -231,7 +231,8 @@ TEST_F(MainWindowTest, UnreadableArchiveIsReportedAndThePageStays)
     ASSERT_EQ(driver.Messages.size(), 1);
     EXPECT_EQ(driver.Messages.first(),
               "Não foi possível recuperar informações de Backup for,\n" + garbage
-                  + "\n\nErro porque o arquivo de Backup não contém um header válido ou provavelmente está danificado.");
+                  + "\n\nErro porque o arquivo de Backup não contém um header válido ou provavelmente está "
+                    "danificado.");
     EXPECT_EQ(form.CurrentPageName(), "RestoreFrom");
     EXPECT_EQ(form.RestoreTree->topLevelItemCount(), 0);
     EXPECT_FALSE(form.Animate->isVisible());
@@ -284,7 +285,8 @@ TEST(ArchiveTreeTest, FoldersOfTheSameNameStayApartAndTicksSpreadDown)
     QStringList rootChildren;
     for (int i = 0; i < root->childCount(); ++i)
         rootChildren << root->child(i)->text(0);
-    EXPECT_EQ(rootChildren, QStringList({"apps", "LEIA.TXT", "work"})) << "Portuguese order, not character codes";
+    EXPECT_EQ(rootChildren, QStringList({"apps", "LEIA.TXT", "work"}))
+        << "Portuguese order, not character codes";
 
     QStringList selection;
     tree.setCurrentItem(tree.FindChildNode(work, "b.txt"));

@@ -32,21 +32,57 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
         const char *status;
         const char *details;
     } cases[] = {
-        {"clean backup", TOperation::Backup, 0, false, false, {}, Kind::Completed, "Operação de Backup  completada.", ""},
-        {"restore with failures", TOperation::Restore, 0, false, false, restoreFailures, Kind::CompletedWithErrors,
-         "Operação de Restauração completada com 4 erro(s). Veja o registro.",
+        {"clean backup",
+         TOperation::Backup,
+         0,
+         false,
+         false,
+         {},
+         Kind::Completed,
+         "Operação de Backup  completada.",
+         ""},
+        {"restore with failures", TOperation::Restore, 0, false, false, restoreFailures,
+         Kind::CompletedWithErrors, "Operação de Restauração completada com 4 erro(s). Veja o registro.",
          "/igreja/atas/2025.txt: o destino é somente leitura\n"
          "/igreja/fotos/culto.jpg: disco cheio\n"
          "/igreja/membros.csv: dados danificados no Backup ou senha errada\n"
          "/igreja/x/y.txt: uma pasta no caminho é um link"},
-        {"verify that differs", TOperation::Verify, 98, false, false, {{"/a", TFileFailure::Differs, 0}},
-         Kind::Failed, "Operação de Verificação foi cancelada.", "Erro durante a verificação de arquivos."},
-        {"encrypted archive that does not inflate", TOperation::Restore, 3, false, true, {}, Kind::Failed,
+        {"verify that differs",
+         TOperation::Verify,
+         98,
+         false,
+         false,
+         {{"/a", TFileFailure::Differs, 0}},
+         Kind::Failed,
+         "Operação de Verificação foi cancelada.",
+         "Erro durante a verificação de arquivos."},
+        {"encrypted archive that does not inflate",
+         TOperation::Restore,
+         3,
+         false,
+         true,
+         {},
+         Kind::Failed,
          "Operação de Restauração foi cancelada.",
          "Os dados não puderam ser descompactados: a senha provavelmente está errada."},
-        {"plain archive that does not inflate", TOperation::Restore, 3, false, false, {}, Kind::Failed,
-         "Operação de Restauração foi cancelada.", "Erro interno na compressão de dados."},
-        {"cancelled", TOperation::Backup, 0, true, false, {}, Kind::Failed, "Operação de Backup  foi cancelada.", ""},
+        {"plain archive that does not inflate",
+         TOperation::Restore,
+         3,
+         false,
+         false,
+         {},
+         Kind::Failed,
+         "Operação de Restauração foi cancelada.",
+         "Erro interno na compressão de dados."},
+        {"cancelled",
+         TOperation::Backup,
+         0,
+         true,
+         false,
+         {},
+         Kind::Failed,
+         "Operação de Backup  foi cancelada.",
+         ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,7 +99,8 @@ TEST(RunOutcome, ALongListNamesTheFirstFilesAndCountsTheRest)
     for (int i = 0; i < 12; ++i)
         failed.push_back({"/f" + std::to_string(i), TFileFailure::CannotOpen, EACCES});
     const TRunOutcome outcome = DescribeRun(TOperation::Backup, 0, false, false, failed);
-    EXPECT_EQ(outcome.status, QString::fromUtf8("Operação de Backup  completada com 12 erro(s). Veja o registro."));
+    EXPECT_EQ(outcome.status,
+              QString::fromUtf8("Operação de Backup  completada com 12 erro(s). Veja o registro."));
     const QStringList lines = outcome.details.split('\n');
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines.first(), QString::fromUtf8("/f0: sem permissão de leitura"));

@@ -106,11 +106,9 @@ TEST_F(SelectionTest, FindFilesRecursive)
         bool found;
     } cases[] = {
         {root + "/fundo/", "*.*", false, true}, // the folder's own "." entry
-        {root + "/fundo/", "*.XYZ", false, false},
-        {root + "/fundo/", "*.XYZ", true, true},
+        {root + "/fundo/", "*.XYZ", false, false},     {root + "/fundo/", "*.XYZ", true, true},
         {root + "/fundo/", "*.xyz", true, false}, // names are case-sensitive here
-        {root + "/backup/", "DADOS.00?", false, true},
-        {root + "/nada/", "*.*", true, false},
+        {root + "/backup/", "DADOS.00?", false, true}, {root + "/nada/", "*.*", true, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FindFilesRecursive(c.folder, c.mask, c.recurse), c.found)
@@ -141,7 +139,8 @@ TEST_F(SelectionTest, TargetModesOfferToCreateAMissingFolder)
     EXPECT_EQ(form.Result(), wanted);
     EXPECT_TRUE(QFileInfo(wanted).isDir());
     ASSERT_EQ(driver.Messages.size(), 2);
-    EXPECT_EQ(driver.Messages.at(1), "Diretório não existe !\n\n" + wanted + "\n\nVocê gostaria de criá-lo ?");
+    EXPECT_EQ(driver.Messages.at(1),
+              "Diretório não existe !\n\n" + wanted + "\n\nVocê gostaria de criá-lo ?");
 }
 
 TEST_F(SelectionTest, FolderTreeOpensFoldersOfTheVolume)
@@ -170,7 +169,8 @@ TEST_F(SelectionTest, FolderTreeOpensFoldersOfTheVolume)
 
 TEST_F(SelectionTest, CancelGivesNothing)
 {
-    driver.Then(OnForm<TSelectionForm>([](TSelectionForm *form) { TModalDriver::ClickLater(form->CancelButton); }));
+    driver.Then(
+        OnForm<TSelectionForm>([](TSelectionForm *form) { TModalDriver::ClickLater(form->CancelButton); }));
     EXPECT_EQ(SelectPath(TSelectionMode::BackupTarget, root), QString());
     EXPECT_TRUE(driver.AllHandled());
 }

@@ -20,8 +20,8 @@ TEST(StartupTest, VersionStringsOfTheProgram)
     const TVersionInfo &version = VersionInfo();
     EXPECT_EQ(version.FileVersion, "6.1.0.5");
     EXPECT_EQ(version.InternalName, "TesDemo");
-    for (const QString &text : {version.CompanyName, version.FileDescription, version.LegalCopyright,
-                                version.ProductName}) {
+    for (const QString &text :
+         {version.CompanyName, version.FileDescription, version.LegalCopyright, version.ProductName}) {
         EXPECT_FALSE(text.isEmpty());
         EXPECT_LE(text.size(), 50);
     }
@@ -41,7 +41,8 @@ TEST(StartupTest, MainWindowAppearsOnlyOnceTheSplashHasGone)
     TMainForm form;
     bool bothVisible = false;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { bothVisible |= splash.isVisible() && form.isVisible(); });
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { bothVisible |= splash.isVisible() && form.isVisible(); });
     watch.start(5);
     form.show();
     SplashForm = nullptr;

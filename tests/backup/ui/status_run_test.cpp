@@ -174,8 +174,8 @@ TEST_F(StatusRunTest, BackupThenRestoreATickedSubsetThenVerify)
 
     EXPECT_EQ(driver.StatusTexts.last(), "Operação de Restauração completada.");
     const QString under = restored + source; // redirected: the archived path below the target
-    EXPECT_EQ(filesUnder(restored), QStringList({source + "/atas/2025.txt", source + "/atas/2026.txt",
-                                                 source + "/membros.csv"}));
+    EXPECT_EQ(filesUnder(restored),
+              QStringList({source + "/atas/2025.txt", source + "/atas/2026.txt", source + "/membros.csv"}));
     EXPECT_EQ(readAll(under + "/atas/2026.txt"), readAll(source + "/atas/2026.txt"));
     EXPECT_EQ(readAll(under + "/membros.csv"), readAll(source + "/membros.csv"));
 
@@ -237,9 +237,11 @@ TEST_F(StatusRunTest, RestoreIntoAFullDiskNamesTheFilesThatFailed)
         form.NextButton->click();
         setrlimit(RLIMIT_FSIZE, &saved);
     }
-    EXPECT_EQ(driver.StatusTexts.last(), "Operação de Restauração completada com 1 erro(s). Veja o registro.");
-    EXPECT_EQ(driver.Messages.last(), "Operação de Restauração completada com 1 erro(s). Veja o registro.\n\n"
-                                          + source + "/fotos/culto.jpg: disco cheio");
+    EXPECT_EQ(driver.StatusTexts.last(),
+              "Operação de Restauração completada com 1 erro(s). Veja o registro.");
+    EXPECT_EQ(driver.Messages.last(),
+              "Operação de Restauração completada com 1 erro(s). Veja o registro.\n\n" + source
+                  + "/fotos/culto.jpg: disco cheio");
     EXPECT_EQ(readAll(photo), "foto atual");
     EXPECT_EQ(readAll(restored + source + "/membros.csv"), readAll(source + "/membros.csv"));
 }
@@ -289,8 +291,9 @@ TEST_F(StatusRunTest, EncryptedArchiveAsksForThePasswordAndAWrongOneRestoresNoth
     }
     ASSERT_EQ(driver.StatusTexts.size(), 3);
     EXPECT_EQ(driver.StatusTexts[1], "Operação de Restauração foi cancelada.");
-    EXPECT_TRUE(driver.Messages.contains("Operação de Restauração foi cancelada.\n\n"
-                                         "Os dados não puderam ser descompactados: a senha provavelmente está errada."));
+    EXPECT_TRUE(driver.Messages.contains(
+        "Operação de Restauração foi cancelada.\n\n"
+        "Os dados não puderam ser descompactados: a senha provavelmente está errada."));
     EXPECT_EQ(driver.StatusTexts[2], "Operação de Restauração completada.");
     EXPECT_EQ(readAll(original), readAll(source + "/membros.csv"));
     EXPECT_TRUE(driver.AllHandled());
@@ -305,7 +308,8 @@ TEST_F(StatusRunTest, CancelledDiskRequestEndsTheRunAsCancelled)
     driver.Answer(QMessageBox::Cancel, "Por favor, insira disco 1.");
     runBackup(form);
     EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
-    EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+    EXPECT_EQ(driver.Messages.last(),
+              "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
     EXPECT_FALSE(QFileInfo::exists(destination + "/Backup.001"));
 }
 
@@ -329,7 +333,8 @@ TEST_F(StatusRunTest, ErrorWithoutACodeStillLetsTheWindowClose)
     // First the failure as the engine worded it, then the run's end.
     ASSERT_EQ(driver.Messages.size(), 2);
     EXPECT_FALSE(driver.Messages.first().isEmpty());
-    EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nOutro erro sem razão específica.");
+    EXPECT_EQ(driver.Messages.last(),
+              "Operação de Backup  foi cancelada.\n\nOutro erro sem razão específica.");
 
     // A log nobody asked for does not stop the run.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
@@ -348,9 +353,10 @@ TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)
     writeFile(destination + "/Outro.001", "outro backup");
     writeFile(destination + "/Backup.007", "volume velho deste backup");
     const QString set = dir.filePath("limpa.SET");
-    writeFile(set, ("[ID]\nTesDemo=1\n[Include]\nFiles0=" + source + "/*.* /S\n[Where]\nLocation=" + destination
-                    + "\nBaseName=Backup\n[How]\nEraseTarget=1\n")
-                       .toUtf8());
+    writeFile(set,
+              ("[ID]\nTesDemo=1\n[Include]\nFiles0=" + source + "/*.* /S\n[Where]\nLocation=" + destination
+               + "\nBaseName=Backup\n[How]\nEraseTarget=1\n")
+                  .toUtf8());
     TMainForm form({set});
     ASSERT_TRUE(form.BackupEraseTargetCheck->isChecked());
     runBackup(form);
@@ -388,7 +394,8 @@ TEST_F(StatusRunTest, AbortAsksFirstAndOnlyYesStopsTheRun)
         EXPECT_TRUE(driver.AllHandled());
         EXPECT_EQ(driver.StatusTexts, QStringList{QString::fromUtf8(c.status)});
     }
-    EXPECT_EQ(driver.Messages.last(), "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+    EXPECT_EQ(driver.Messages.last(),
+              "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
 }
 
 TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
@@ -413,7 +420,8 @@ TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
         {true, QMessageBox::NoButton, skipped.constData(), skippedMessage.constData()},
         {false, QMessageBox::Ignore, skipped.constData(), skippedMessage.constData()},
         {false, QMessageBox::Abort, "Operação de Backup  foi cancelada.",
-         "Operação de Backup  foi cancelada.\n\nErro devido um arquivo estar aberto por outro processo/programa."},
+         "Operação de Backup  foi cancelada.\n\nErro devido um arquivo estar aberto por outro "
+         "processo/programa."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.lastMessage);
@@ -457,7 +465,11 @@ TEST(StatusStatistics, FiguresShownForARunsStatistic)
         // A restore counts the bytes written; archive bytes read over bytes restored.
         {1, {50, 6144, 1024, 3072, 0, 1, "/dados/b.txt", 3072}, "   3.0k", "   3.0k", nullptr, "1:0.3"},
         // Totals beyond 2 GiB.
-        {2, {83, 3 * GiB, 5 * GiB / 2, 5 * GiB / 2, 0, 9, "/dados/c.iso", GiB}, "2560.0M", " 512.0M", nullptr,
+        {2,
+         {83, 3 * GiB, 5 * GiB / 2, 5 * GiB / 2, 0, 9, "/dados/c.iso", GiB},
+         "2560.0M",
+         " 512.0M",
+         nullptr,
          "1:1.0"},
     };
     for (const auto &c : cases) {
@@ -477,7 +489,8 @@ TEST(StatusStatistics, FiguresShownForARunsStatistic)
         EXPECT_EQ(status.CompressionLabel->text(), QString::fromUtf8(c.compression));
         EXPECT_EQ(status.SpeedLabel->text(), "0/min");
         EXPECT_EQ(status.PercentLabel->text(), QString::number(c.statistic.Percent) + "%");
-        EXPECT_EQ(status.CurrentFileLabel->text(), QString::fromStdString(c.statistic.CurrentFile).section('/', -1));
+        EXPECT_EQ(status.CurrentFileLabel->text(),
+                  QString::fromStdString(c.statistic.CurrentFile).section('/', -1));
 
         status.AbortRequested = true;
         status.Tessarn.OnStatistic(statistic, cancel);

@@ -32,7 +32,7 @@ TEST(Codifica, RoundTripsEveryText)
         QStringLiteral("ç"),
         QStringLiteral("Congregação São Sebastião, Açaí - MG"),
         QString(127, u'a'),
-        QString(128, u'ã'),          // longer than the old 127-character limit
+        QString(128, u'ã'), // longer than the old 127-character limit
         QString(300, u'z') + u'ç',
         allLatin1,
         QStringLiteral("Igreja — “Central” €"), // characters above code 255
@@ -82,7 +82,8 @@ TEST(Codifica, DadosSectionKeepsNamesAndValuesScrambled)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("[dados]\n1CFDCD4788=222F82884D")) << bytes.toStdString();
     EXPECT_FALSE(bytes.contains("secreta"));
-    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
 
     const IniFile ini(path);
     EXPECT_EQ(readDados(ini, "WNOME"), "") << "scrambled names are case-sensitive";

@@ -50,7 +50,8 @@ TEST_F(DataModule, WithoutAUsableDatabaseItStaysUnconnectedAndCreatesNothing)
     bool first = true;
     for (const QString &path : paths) {
         if (!first)
-            IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+            IniFile(AppPaths::settingsFile())
+                .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
         first = false;
         const QStringList before = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         TDM dm;
@@ -158,7 +159,8 @@ TEST_F(DataModule, UserNamesAreFoldedTheSameWayByTheLoginAndTheUniqueIndex)
             users->post();
             ADD_FAILURE() << twin << " accepted beside JOSÉ";
         } catch (const DatabaseError &e) {
-            EXPECT_EQ(e.userMessage(), QStringLiteral("Já existe um registro com o mesmo valor no campo USUARIO."));
+            EXPECT_EQ(e.userMessage(),
+                      QStringLiteral("Já existe um registro com o mesmo valor no campo USUARIO."));
         }
         users->cancel();
     }
@@ -177,17 +179,17 @@ TEST_F(DataModule, DateAndMoneyStatementsWorkOnStoredIsoDates)
     TDM dm;
     ASSERT_TRUE(dm.isConnected());
     QSqlQuery fill(dm.ADOConexao.connection());
-    ASSERT_TRUE(fill.exec(QStringLiteral(
-        "INSERT INTO TBL_MEMBROS (ID, NOME, DATA_NASC, ATIVO, MINISTERIO) VALUES "
-        "(1, 'Maio Vinte', '1980-05-20', 1, 1), (2, 'Maio Dois', '1975-05-02', 1, 1), "
-        "(3, 'Maio Inativo', '1990-05-10', 0, 1), (4, 'Junho', '1990-06-01', 1, 1)")))
+    ASSERT_TRUE(fill.exec(
+        QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, DATA_NASC, ATIVO, MINISTERIO) VALUES "
+                       "(1, 'Maio Vinte', '1980-05-20', 1, 1), (2, 'Maio Dois', '1975-05-02', 1, 1), "
+                       "(3, 'Maio Inativo', '1990-05-10', 0, 1), (4, 'Junho', '1990-06-01', 1, 1)")))
         << qPrintable(fill.lastError().text());
-    ASSERT_TRUE(fill.exec(QStringLiteral(
-        "INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO) VALUES "
-        "('2024-02-29', 'Oferta', 'CREDITO', 29, 1, 0, 1234500), "
-        "('2024-03-01', 'Luz', 'DEBITO', 29, 1, 500000, 0), "
-        "('2024-03-31', 'Agua', 'DEBITO', 29, 1, 100001, 0), "
-        "('2024-04-01', 'Fora', 'DEBITO', 29, 1, 1, 0)")))
+    ASSERT_TRUE(fill.exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, "
+                                         "IDIGREJA, DEBITO, CREDITO) VALUES "
+                                         "('2024-02-29', 'Oferta', 'CREDITO', 29, 1, 0, 1234500), "
+                                         "('2024-03-01', 'Luz', 'DEBITO', 29, 1, 500000, 0), "
+                                         "('2024-03-31', 'Agua', 'DEBITO', 29, 1, 100001, 0), "
+                                         "('2024-04-01', 'Fora', 'DEBITO', 29, 1, 1, 0)")))
         << qPrintable(fill.lastError().text());
 
     Dataset *birthdays = dm.ADOQuery_Aniversarios;
@@ -225,11 +227,11 @@ TEST_F(DataModule, ARowDeletedFromTheBadgeQueueLeavesTheLookupTablesAlone)
     TDM dm;
     ASSERT_TRUE(dm.isConnected());
     QSqlQuery fill(dm.ADOConexao.connection());
-    ASSERT_TRUE(fill.exec(QStringLiteral(
-        "INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'Irmão'); ")))
+    ASSERT_TRUE(
+        fill.exec(QStringLiteral("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'Irmão'); ")))
         << qPrintable(fill.lastError().text());
-    ASSERT_TRUE(fill.exec(QStringLiteral(
-        "INSERT INTO TBL_MEMBROS (ID, NOME, TRATAMENTO, MINISTERIO) VALUES (7, 'Ana', 1, 1)")))
+    ASSERT_TRUE(fill.exec(
+        QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, TRATAMENTO, MINISTERIO) VALUES (7, 'Ana', 1, 1)")))
         << qPrintable(fill.lastError().text());
     ASSERT_TRUE(fill.exec(QStringLiteral(
         "INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) VALUES (7, 'Ana', 'Irmão'), (7, 'Ana', 'Irmão')")))
@@ -294,14 +296,16 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
         INSERT INTO TBL_ENTRADA_SAIDA (ID, DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO)
             VALUES (1, '2024-03-10', 'Dízimo de: BETO', 'CREDITO', 29, 1, NULL, 500000);
     )"));
-    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), path);
     const QString backup = home.filePath(QStringLiteral("Vesmar-versao1.db"));
 
     // The card printer only reads: it says what to do and changes nothing.
     {
         Database reader(QStringLiteral("leitor"), churchDatabaseFormat());
         EXPECT_FALSE(openChurchDatabaseReadOnly(reader));
-        EXPECT_TRUE(reader.lastError().contains(QStringLiteral("abra o Vesmar uma vez para atualizar o banco de dados")))
+        EXPECT_TRUE(reader.lastError().contains(
+            QStringLiteral("abra o Vesmar uma vez para atualizar o banco de dados")))
             << qPrintable(reader.lastError());
         EXPECT_FALSE(QFileInfo::exists(backup));
     }

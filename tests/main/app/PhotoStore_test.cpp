@@ -55,7 +55,10 @@ protected:
 
 TEST(PhotoNames, AreBareSafeNames)
 {
-    const struct { QString wanted, safe; } cases[] = {
+    const struct
+    {
+        QString wanted, safe;
+    } cases[] = {
         {QStringLiteral("JOSÉ DA SILVA.jpg"), QStringLiteral("JOSÉ DA SILVA.jpg")},
         {QStringLiteral("/home/ana/Imagens/ana.png"), QStringLiteral("ana.png")},
         {QStringLiteral("C:\\Fotos\\pedro.JPG"), QStringLiteral("pedro.JPG")},
@@ -65,7 +68,8 @@ TEST(PhotoNames, AreBareSafeNames)
         {QStringLiteral("   "), QStringLiteral("foto")},
         {QStringLiteral(".jpg"), QStringLiteral("foto.jpg")},
         {QStringLiteral("ma\nria\t.png"), QStringLiteral("maria.png")},
-        {QString(150, QLatin1Char('a')) + QStringLiteral(".jpeg"), QString(95, QLatin1Char('a')) + QStringLiteral(".jpeg")},
+        {QString(150, QLatin1Char('a')) + QStringLiteral(".jpeg"),
+         QString(95, QLatin1Char('a')) + QStringLiteral(".jpeg")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(safePhotoName(c.wanted), c.safe) << c.wanted.toStdString();
@@ -96,8 +100,9 @@ TEST_F(PhotoStoreTest, UnsetOrMissingFolderRefusesWithAMessage)
     } catch (const PhotoStoreError &e) {
         EXPECT_EQ(e.userMessage(), PhotoStore::notConfiguredText());
     }
-    EXPECT_THROW(PhotoStore(temp.filePath(QStringLiteral("nenhuma"))).store(source, QStringLiteral("ana.png")),
-                 PhotoStoreError);
+    EXPECT_THROW(
+        PhotoStore(temp.filePath(QStringLiteral("nenhuma"))).store(source, QStringLiteral("ana.png")),
+        PhotoStoreError);
     EXPECT_FALSE(QFileInfo::exists(temp.filePath(QStringLiteral("nenhuma"))));
 }
 
@@ -183,7 +188,8 @@ TEST_F(PhotoStoreTest, RemovesAFileOnlyWhenNoRowNamesIt)
 
     const QString source = picture(QStringLiteral("p.png"), Qt::red);
     const QString shared = store.store(source, QStringLiteral("compartilhada.png"));
-    const QString unused = store.store(picture(QStringLiteral("q.png"), Qt::blue), QStringLiteral("livre.png"));
+    const QString unused =
+        store.store(picture(QStringLiteral("q.png"), Qt::blue), QStringLiteral("livre.png"));
 
     Dataset exec(&database);
     exec.setSql(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, ATIVO, FOTO) VALUES ('ANA', 1, :F)"));

@@ -52,37 +52,34 @@ protected:
 
 TEST_F(LoginCheck, DecidesByNameInAnyCaseAndTheExactPassword)
 {
-    createChurchDatabase(path(), {
-        {"ADMIN", PasswordHash::hash("Segredo#1", testIterations), "SIM", "SIM"},
-        {"maria", PasswordHash::hash("Maria123", testIterations), "SIM", "NAO"},
-        {"O'BRIEN \"X\"", PasswordHash::hash("aspas", testIterations), "NAO", "SIM"},
-        // A password kept in the clear by an older install never lets anyone in.
-        {"LEGADO", "abc", "SIM", "SIM"},
-    });
+    createChurchDatabase(path(),
+                         {
+                             {"ADMIN", PasswordHash::hash("Segredo#1", testIterations), "SIM", "SIM"},
+                             {"maria", PasswordHash::hash("Maria123", testIterations), "SIM", "NAO"},
+                             {"O'BRIEN \"X\"", PasswordHash::hash("aspas", testIterations), "NAO", "SIM"},
+                             // A password kept in the clear by an older install never lets anyone in.
+                             {"LEGADO", "abc", "SIM", "SIM"},
+                         });
     Database db("login-test");
     ASSERT_TRUE(db.open(path())) << db.lastError().toStdString();
     Dataset acesso(&db);
 
-    const struct {
+    const struct
+    {
         const char *user, *password;
         bool accepted;
         const char *membros, *entrada;
     } cases[] = {
-        {"ADMIN", "Segredo#1", true, "SIM", "SIM"},
-        {"admin", "Segredo#1", true, "SIM", "SIM"},
-        {"ADMIN", "segredo#1", false, "", ""},
-        {"ADMIN", "", false, "", ""},
-        {"MARIA", "Maria123", true, "SIM", "NAO"},
-        {"O'BRIEN \"X\"", "aspas", true, "NAO", "SIM"},
-        {"' OR '1'='1", "' OR '1'='1", false, "", ""},
-        {"ADMIN' --", "x", false, "", ""},
-        {"NINGUEM", "Segredo#1", false, "", ""},
-        {"LEGADO", "abc", false, "", ""},
+        {"ADMIN", "Segredo#1", true, "SIM", "SIM"},    {"admin", "Segredo#1", true, "SIM", "SIM"},
+        {"ADMIN", "segredo#1", false, "", ""},         {"ADMIN", "", false, "", ""},
+        {"MARIA", "Maria123", true, "SIM", "NAO"},     {"O'BRIEN \"X\"", "aspas", true, "NAO", "SIM"},
+        {"' OR '1'='1", "' OR '1'='1", false, "", ""}, {"ADMIN' --", "x", false, "", ""},
+        {"NINGUEM", "Segredo#1", false, "", ""},       {"LEGADO", "abc", false, "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.user) + " / " + c.password);
-        const LoginResult result = checkLogin(db, acesso, QString::fromUtf8(c.user),
-                                              QString::fromUtf8(c.password));
+        const LoginResult result =
+            checkLogin(db, acesso, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
         if (!c.accepted) {
             EXPECT_EQ(result.status, LoginResult::Status::Refused);
             EXPECT_EQ(result.message, "Usuário ou Senha incorreta.");
@@ -119,7 +116,8 @@ TEST_F(LoginCheck, NoConnectionIsAMessageNotACrash)
     Dataset acesso(&db);
     const LoginResult result = checkLogin(db, acesso, "ADMIN", "x");
     EXPECT_EQ(result.status, LoginResult::Status::NoConnection);
-    EXPECT_TRUE(result.message.startsWith("Sem conexão com o Banco de Dados")) << result.message.toStdString();
+    EXPECT_TRUE(result.message.startsWith("Sem conexão com o Banco de Dados"))
+        << result.message.toStdString();
 }
 
 } // namespace

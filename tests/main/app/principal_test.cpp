@@ -82,7 +82,10 @@ protected:
 
 TEST_F(MainWindow, ToolbarHoldsTheTenButtonsWithTheirCaptionsAndHints)
 {
-    const struct { const char *name, *caption, *hint; } expected[] = {
+    const struct
+    {
+        const char *name, *caption, *hint;
+    } expected[] = {
         {"bt_tratamentos", "Tratamentos", "Cadastro de Traramento dos Membros"},
         {"bt_grupos", "Grupos", "Cadastro de Grupo da Igreja"},
         {"bt_usuarios", "Usuários", "Cadastra Usuários no Sistema"},
@@ -127,16 +130,17 @@ TEST_F(MainWindow, MenusComeInOrderWithTheirItems)
         }
         shown << line;
     }
-    EXPECT_EQ(shown, QStringList({
-        "Cadastros Gerais|Dados da Igreja|Cadastro de Congregações|Tratamentos do Membros|"
-        "Grupos de Membros|Profissões dos Membros|Usuários do Software|Cadastro de Membros|"
-        "Cadastro de Entrada e Saídas de Receitas|Dízimos Individuais |"
-        "Bens Patrimoniais das Igrejas|-|Saída do Sistema",
-        "Relatórios Gerais|Emissão de Crachás/Vozodezivedu|Recibo de Pagamento|"
-        "Lista Telefonica de membros",
-        "Utilitários|Envio de Emails e SMS para Membros|Calculadora|Backup dos Dados do Sistema",
-        "Sobre o Software",
-    }));
+    EXPECT_EQ(shown,
+              QStringList({
+                  "Cadastros Gerais|Dados da Igreja|Cadastro de Congregações|Tratamentos do Membros|"
+                  "Grupos de Membros|Profissões dos Membros|Usuários do Software|Cadastro de Membros|"
+                  "Cadastro de Entrada e Saídas de Receitas|Dízimos Individuais |"
+                  "Bens Patrimoniais das Igrejas|-|Saída do Sistema",
+                  "Relatórios Gerais|Emissão de Crachás/Vozodezivedu|Recibo de Pagamento|"
+                  "Lista Telefonica de membros",
+                  "Utilitários|Envio de Emails e SMS para Membros|Calculadora|Backup dos Dados do Sistema",
+                  "Sobre o Software",
+              }));
 }
 
 TEST_F(MainWindow, EveryCommandNamesActionsOfTheWindowAndIsEnabledOnlyWithAWindow)
@@ -159,13 +163,20 @@ TEST_F(MainWindow, OnlyExactlyNaoRefusesAndOnlyTheGuardedCommands)
     // Which right guards which toolbar button and menu item; every other
     // command is open to all users.
     const std::map<QString, QString UserRights::*> guards = {
-        {"bt_usuarios", &UserRights::cadusers}, {"UsuariosdoSoftware1", &UserRights::cadusers},
-        {"DadosdaIgreja1", &UserRights::cadusers}, {"CadastrodeCongregacoes1", &UserRights::cadusers},
-        {"bt_cpr", &UserRights::membros}, {"CadastrodeMembros1", &UserRights::membros},
-        {"bt_entradas", &UserRights::entrada}, {"CadastrodeEntradaeSaidas1", &UserRights::entrada},
-        {"ToolButton2", &UserRights::entrada}, {"DizimosIndividuais1", &UserRights::entrada},
-        {"bt_tratamentos", &UserRights::tratamentos}, {"TratamentosdoMembros1", &UserRights::tratamentos},
-        {"bt_grupos", &UserRights::grupos}, {"GruposdeMembros1", &UserRights::grupos},
+        {"bt_usuarios", &UserRights::cadusers},
+        {"UsuariosdoSoftware1", &UserRights::cadusers},
+        {"DadosdaIgreja1", &UserRights::cadusers},
+        {"CadastrodeCongregacoes1", &UserRights::cadusers},
+        {"bt_cpr", &UserRights::membros},
+        {"CadastrodeMembros1", &UserRights::membros},
+        {"bt_entradas", &UserRights::entrada},
+        {"CadastrodeEntradaeSaidas1", &UserRights::entrada},
+        {"ToolButton2", &UserRights::entrada},
+        {"DizimosIndividuais1", &UserRights::entrada},
+        {"bt_tratamentos", &UserRights::tratamentos},
+        {"TratamentosdoMembros1", &UserRights::tratamentos},
+        {"bt_grupos", &UserRights::grupos},
+        {"GruposdeMembros1", &UserRights::grupos},
     };
 
     for (const Comando &command : comandos()) {
@@ -290,8 +301,7 @@ TEST_F(MainWindow, CalculatorStartsTheDesktopsOwnOrSaysNoneIsInstalled)
 TEST_F(MainWindow, BackupNoticeOnlyTellsHowToRunTheBackup)
 {
     TFrmPrincipal window(nullptr, everyRight("SIM"));
-    const SeenBox box = answerMessageBox([&] { action(window, "Backup1")->trigger(); },
-                                         QMessageBox::Cancel);
+    const SeenBox box = answerMessageBox([&] { action(window, "Backup1")->trigger(); }, QMessageBox::Cancel);
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.text.count('\n'), 3);
     EXPECT_TRUE(box.text.startsWith("É necessário sair do Programa para realizar o Backup. \n"));
@@ -374,7 +384,10 @@ TEST(BackgroundPicturePlacement, SmallPicturesKeepTheirSizeLargeOnesShrinkKeepin
 // panel takes the width the user panel leaves.
 TEST_F(MainWindow, LongVerseIsElidedWithTheWholeTextAsTooltip)
 {
-    const QString verse = QString("Salmos 119:105 Lâmpada para os meus pés é tua palavra, e luz para o meu caminho. ").repeated(4).trimmed();
+    const QString verse =
+        QString("Salmos 119:105 Lâmpada para os meus pés é tua palavra, e luz para o meu caminho. ")
+            .repeated(4)
+            .trimmed();
     IniFile ini(AppPaths::settingsFile());
     ini.writeString("Mensagens", "Versiculo", verse);
 

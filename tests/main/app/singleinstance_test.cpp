@@ -77,8 +77,8 @@ TEST(SingleInstance, NothingToRaiseWhenNoCopyListens)
 TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
 {
     // Test executables sit in tests/ beside the programs' bin/.
-    const QString binDir = qEnvironmentVariable(
-        "VESMAR_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+    const QString binDir =
+        qEnvironmentVariable("VESMAR_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
     const QString program = QDir(binDir).filePath("Vesmar");
     if (!QFile::exists(program))
         GTEST_SKIP() << "Vesmar not built at " << program.toStdString();
@@ -110,8 +110,8 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError())
-                    .contains("Este programa já esta em execução !!!"));
+    EXPECT_TRUE(
+        QString::fromUtf8(second.readAllStandardError()).contains("Este programa já esta em execução !!!"));
 
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
@@ -131,7 +131,8 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsWithTheMessage)
     EXPECT_EQ(next.state(), QProcess::Running);
     next.kill();
     next.waitForFinished();
-    EXPECT_FALSE(QString::fromUtf8(next.readAllStandardError()).contains("Este programa já esta em execução !!!"));
+    EXPECT_FALSE(
+        QString::fromUtf8(next.readAllStandardError()).contains("Este programa já esta em execução !!!"));
 }
 
 // Without a session runtime folder (a login over ssh) the guard lives in the

@@ -48,10 +48,7 @@ protected:
         return window;
     }
 
-    static QLineEdit *edit(QWidget *window, const char *name)
-    {
-        return window->findChild<QLineEdit *>(name);
-    }
+    static QLineEdit *edit(QWidget *window, const char *name) { return window->findChild<QLineEdit *>(name); }
 
     QTemporaryDir home;
     CheckCalls calls;

@@ -16,9 +16,9 @@ struct Bem
 {
     QString numero;
     QString descricao;
-    QVariant igreja;       // TBL_MINISTERIOS.ID or NULL
+    QVariant igreja; // TBL_MINISTERIOS.ID or NULL
     QVariant departamento; // TBL_DEPARTAMENTOS.ID or NULL
-    QVariant tipo;         // TBL_TIPOS.ID or NULL
+    QVariant tipo; // TBL_TIPOS.ID or NULL
     QString local;
     QString foto;
 };
@@ -50,12 +50,13 @@ inline qint64 insereTipo(const QString &nome)
 
 inline qint64 insereBem(const Bem &b)
 {
-    return insereLinha(QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS "
-                                      "(NUMERO, DESCRICAO, ID_MINISTERIO, ID_DEPARTAMENTO, ID_TIPO, LOCAL, FOTO) "
-                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {b.numero, b.descricao, b.igreja, b.departamento, b.tipo,
-                        b.local.isEmpty() ? QVariant() : QVariant(b.local),
-                        b.foto.isEmpty() ? QVariant() : QVariant(b.foto)});
+    return insereLinha(
+        QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS "
+                       "(NUMERO, DESCRICAO, ID_MINISTERIO, ID_DEPARTAMENTO, ID_TIPO, LOCAL, FOTO) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {b.numero, b.descricao, b.igreja, b.departamento, b.tipo,
+         b.local.isEmpty() ? QVariant() : QVariant(b.local),
+         b.foto.isEmpty() ? QVariant() : QVariant(b.foto)});
 }
 
 // A small picture of one colour, saved in the given format.

@@ -27,7 +27,8 @@ protected:
         AppPaths::setHome(home.path());
         const QString dbPath = home.filePath(QStringLiteral("igreja.db"));
         ASSERT_NO_FATAL_FAILURE(createSchemaDatabase(dbPath));
-        IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
+        IniFile(AppPaths::settingsFile())
+            .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
         dm = std::make_unique<TDM>();
         ASSERT_TRUE(dm->isConnected()) << dm->connectionError().toStdString();
         DM = dm.get();
@@ -86,7 +87,11 @@ protected:
 
 TEST(ProximoNumero, LargestAllDigitNumberPlusOne)
 {
-    const struct { QStringList numeros; const char *sugestao; } casos[] = {
+    const struct
+    {
+        QStringList numeros;
+        const char *sugestao;
+    } casos[] = {
         {{"1", "2", "3", "4", "5", "6", "7", "8", "9"}, "10"},
         {{"9", "10"}, "11"},
         {{"007"}, "8"},
@@ -161,7 +166,8 @@ TEST(RecusaRelatorioPorDepto, AsksForTheCongregationFirstThenTheDepartment)
     ASSERT_TRUE(semIgreja);
     EXPECT_EQ(semIgreja->falta, Escolha::Igreja);
     EXPECT_EQ(semIgreja->texto, "Escolha alguma Igreja para a Consulta !!!");
-    const auto semDepto = BensPatrimoniais::recusaRelatorioPorDepto(QStringLiteral("SEDE"), QStringLiteral(" "));
+    const auto semDepto =
+        BensPatrimoniais::recusaRelatorioPorDepto(QStringLiteral("SEDE"), QStringLiteral(" "));
     ASSERT_TRUE(semDepto);
     EXPECT_EQ(semDepto->falta, Escolha::Departamento);
     EXPECT_EQ(semDepto->texto, "Escolha algum Departamento para a Consulta !!!");
@@ -185,11 +191,29 @@ protected:
         const qint64 infantil = insereDepartamento(QStringLiteral("INFANTIL"));
         const qint64 movel = insereTipo(QStringLiteral("MÓVEL"));
         for (int i = 1; i <= 120; ++i)
-            insereBem({QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("CADEIRA %1").arg(i), sede,
-                       musica, movel, QStringLiteral("TEMPLO"), {}});
-        insereBem({QStringLiteral("500"), QStringLiteral("PÚLPITO SEM DEPARTAMENTO"), sede, {}, {}, QStringLiteral("ALTAR"), {}});
-        insereBem({QStringLiteral("501"), QStringLiteral("BERÇO"), sede, infantil, movel, QStringLiteral("SALA 2"), {}});
-        insereBem({QStringLiteral("502"), QStringLiteral("BATERIA DA FILIAL"), filial, musica, movel, {}, {}});
+            insereBem({QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')),
+                       QStringLiteral("CADEIRA %1").arg(i),
+                       sede,
+                       musica,
+                       movel,
+                       QStringLiteral("TEMPLO"),
+                       {}});
+        insereBem({QStringLiteral("500"),
+                   QStringLiteral("PÚLPITO SEM DEPARTAMENTO"),
+                   sede,
+                   {},
+                   {},
+                   QStringLiteral("ALTAR"),
+                   {}});
+        insereBem({QStringLiteral("501"),
+                   QStringLiteral("BERÇO"),
+                   sede,
+                   infantil,
+                   movel,
+                   QStringLiteral("SALA 2"),
+                   {}});
+        insereBem(
+            {QStringLiteral("502"), QStringLiteral("BATERIA DA FILIAL"), filial, musica, movel, {}, {}});
         insereBem({QStringLiteral("503"), QStringLiteral("PIANO SEM IGREJA"), {}, {}, {}, {}, {}});
     }
     qint64 sede = 0;
@@ -204,8 +228,8 @@ TEST_F(BensEmTresPaginas, ByDepartmentListsTheChosenOnesWithTheHeaderOnEveryPage
     QStringList numeros;
     for (int page = 0; page < doc.pageCount(); ++page) {
         const QStringList texts = textsOf(doc, page);
-        for (const char *header : {"Relatório de Bens Patrimonias por Departamento", "MÚSICA", "Código:", "Descrição:",
-                                   "09/03/2026"})
+        for (const char *header : {"Relatório de Bens Patrimonias por Departamento", "MÚSICA",
+                                   "Código:", "Descrição:", "09/03/2026"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(header))) << header << " page " << page;
         EXPECT_EQ(imagesOn(doc, page), 1) << "logo on page " << page;
         for (const QString &t : texts)
@@ -266,7 +290,8 @@ TEST_F(Bens, MissingOrBrokenLogoStopsTheList)
         RelBens::carregaLogo();
         ADD_FAILURE() << "no logo";
     } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8("arquivo não encontrado"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8("arquivo não encontrado")))
+            << e.what();
     }
     ASSERT_TRUE(QDir().mkpath(QFileInfo(missing).path()));
     QFile broken(missing);

@@ -47,14 +47,21 @@ protected:
         musica = insereDepartamento(QStringLiteral("MÚSICA"));
         movel = insereTipo(QStringLiteral("MÓVEL"));
         ASSERT_TRUE(salvaFigura(photoFolder + QStringLiteral("/BOMBA.jpg"), Qt::red, "JPG"));
-        insereBem({QStringLiteral("1"), QStringLiteral("BOMBA D'ÁGUA"), sede, musica, movel, {}, QStringLiteral("BOMBA.jpg")});
+        insereBem({QStringLiteral("1"),
+                   QStringLiteral("BOMBA D'ÁGUA"),
+                   sede,
+                   musica,
+                   movel,
+                   {},
+                   QStringLiteral("BOMBA.jpg")});
         insereBem({QStringLiteral("2"), QStringLiteral("MESA"), sede, {}, {}, QStringLiteral("SALÃO"), {}});
     }
     // Which of the six buttons act, in the order of the bar.
     QString buttons()
     {
         QString states;
-        for (const char *name : {"BtnIncluir", "BtnAlterar", "BtnExcluir", "BtnGravar", "BtnCancelar", "BtnFechar"})
+        for (const char *name :
+             {"BtnIncluir", "BtnAlterar", "BtnExcluir", "BtnGravar", "BtnCancelar", "BtnFechar"})
             states += control<QPushButton>(name)->isEnabled() ? u'1' : u'0';
         return states;
     }
@@ -65,7 +72,8 @@ protected:
     bool photoShown() { return !control<QLabel>("Image1")->pixmap().isNull(); }
     QVariant storedFoto(const QString &numero)
     {
-        return stored(QStringLiteral("SELECT FOTO FROM TBL_BENS_PATRIMONIAIS WHERE NUMERO = '%1'").arg(numero));
+        return stored(
+            QStringLiteral("SELECT FOTO FROM TBL_BENS_PATRIMONIAIS WHERE NUMERO = '%1'").arg(numero));
     }
 
     // A short folder: member photo names are kept in 255 characters.
@@ -315,7 +323,12 @@ TEST_F(BensWindow, ListsRefuseWithoutChoicesAndPrintWithTheLogo)
     open();
     control<QTabWidget>("PageControl1")->setCurrentIndex(1);
     // Each empty choice is refused in turn, and its list is opened for it.
-    const struct { const char *lookup; const char *refusal; const char *choice; } choices[] = {
+    const struct
+    {
+        const char *lookup;
+        const char *refusal;
+        const char *choice;
+    } choices[] = {
         {"DBLookupIgreja", "Escolha alguma Igreja para a Consulta !!!", "SEDE CENTRAL"},
         {"DBLookupDepto", "Escolha algum Departamento para a Consulta !!!", "MÚSICA"},
     };
@@ -337,17 +350,27 @@ TEST_F(BensWindow, ListsRefuseWithoutChoicesAndPrintWithTheLogo)
         MessageBoxAnswerer ok;
         click("BitBtn1");
         ASSERT_EQ(ok.texts().size(), 1);
-        EXPECT_TRUE(ok.texts().first().contains(QLatin1String("logo.bmp"))) << ok.texts().first().toStdString();
+        EXPECT_TRUE(ok.texts().first().contains(QLatin1String("logo.bmp")))
+            << ok.texts().first().toStdString();
     }
     ASSERT_TRUE(QDir().mkpath(QFileInfo(AppPaths::dataFile(QStringLiteral("logo.bmp"))).path()));
     ASSERT_TRUE(salvaFigura(AppPaths::dataFile(QStringLiteral("logo.bmp")), QColor(0x20, 0x60, 0xC0), "BMP"));
 
-    const struct { const char *button; const char *title; const char *pdf; QStringList expected; } lists[] = {
-        {"BitBtn1", "Relatório Geral de Bens das Igrejas", "geral",
-         {"1", "BOMBA D'ÁGUA", "2", "MESA"}},
-        {"btnRelatPorIgreja", "Relatório de Bens por Igreja", "igreja",
+    const struct
+    {
+        const char *button;
+        const char *title;
+        const char *pdf;
+        QStringList expected;
+    } lists[] = {
+        {"BitBtn1", "Relatório Geral de Bens das Igrejas", "geral", {"1", "BOMBA D'ÁGUA", "2", "MESA"}},
+        {"btnRelatPorIgreja",
+         "Relatório de Bens por Igreja",
+         "igreja",
          {"SEDE CENTRAL", "BOMBA D'ÁGUA", "MESA", "SALÃO"}},
-        {"btnRelatPorDepto", "Relatório de Bens Patrimonias por Departamento", "depto",
+        {"btnRelatPorDepto",
+         "Relatório de Bens Patrimonias por Departamento",
+         "depto",
          {"MÚSICA", "BOMBA D'ÁGUA"}},
     };
     for (const auto &list : lists) {
@@ -369,7 +392,8 @@ TEST_F(BensWindow, ListsRefuseWithoutChoicesAndPrintWithTheLogo)
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
         EXPECT_TRUE(text.contains(QString::fromUtf8(list.title))) << text.toStdString();
         for (const QString &e : list.expected)
-            EXPECT_TRUE(text.contains(e)) << list.button << ": " << e.toStdString() << "\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(e)) << list.button << ": " << e.toStdString() << "\n"
+                                          << text.toStdString();
         if (QString::fromLatin1(list.pdf) == QLatin1String("depto")) {
             EXPECT_FALSE(text.contains(QLatin1String("MESA"))) << "MESA has no department";
         }

@@ -12,7 +12,8 @@
 #include <QDate>
 #include <QString>
 
-class CaixaFixture : public InstalledChurch {
+class CaixaFixture : public InstalledChurch
+{
 protected:
     void SetUp() override
     {
@@ -47,7 +48,8 @@ protected:
         insere.setParam(QStringLiteral("D"), data);
         insere.setParam(QStringLiteral("DESCR"), descricao);
         insere.setParam(QStringLiteral("T"),
-                        debito.isZero() && !credito.isZero() ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO"));
+                        debito.isZero() && !credito.isZero() ? QStringLiteral("CREDITO")
+                                                             : QStringLiteral("DEBITO"));
         insere.setParam(QStringLiteral("C"), categoria);
         insere.setParam(QStringLiteral("I"), igreja);
         insere.setParam(QStringLiteral("DEB"), debito);

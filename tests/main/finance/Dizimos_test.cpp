@@ -10,33 +10,41 @@
 
 namespace {
 
-class DizimosTest : public CaixaFixture {
+class DizimosTest : public CaixaFixture
+{
 protected:
     void SetUp() override
     {
         CaixaFixture::SetUp();
         if (HasFatalFailure())
             return;
-        exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, ATIVO) VALUES (12, 'JOSÉ \"ZÉ\" D''ÁVILA', 1)"));
+        exec(QStringLiteral(
+            "INSERT INTO TBL_MEMBROS (ID, NOME, ATIVO) VALUES (12, 'JOSÉ \"ZÉ\" D''ÁVILA', 1)"));
     }
 
     static Dizimos::Digitado digitado(const QString &forma, const QString &valor, bool inclui = true)
     {
-        return {12, QStringLiteral("JOSÉ \"ZÉ\" D'ÁVILA"), QStringLiteral("10/03/2026"), forma, valor, inclui};
+        return {12,    QStringLiteral("JOSÉ \"ZÉ\" D'ÁVILA"), QStringLiteral("10/03/2026"), forma, valor,
+                inclui};
     }
 
-    int contagem(const char *tabela) { return stored(QStringLiteral("SELECT count(*) FROM %1").arg(tabela)).toInt(); }
+    int contagem(const char *tabela)
+    {
+        return stored(QStringLiteral("SELECT count(*) FROM %1").arg(tabela)).toInt();
+    }
 };
 
 } // namespace
 
 TEST(DizimosConfere, RefusesWhatCannotBeATithe)
 {
-    const struct {
+    const struct
+    {
         Dizimos::Digitado d;
         const char *erro;
     } casos[] = {
-        {{QVariant(), "", "10/03/2026", "PIX", "10,00"}, "Escolha o Membro pelo Código do Envelope ou pelo Nome."},
+        {{QVariant(), "", "10/03/2026", "PIX", "10,00"},
+         "Escolha o Membro pelo Código do Envelope ou pelo Nome."},
         {{12, "X", "30/02/2026", "PIX", "10,00"}, "Informe uma data válida (dia/mês/ano)."},
         {{12, "X", "10/03/2026", "", "10,00"}, "Informe a forma de pagamento (até 20 caracteres)."},
         {{12, "X", "10/03/2026", "PIX", "0,00"}, "O valor do dízimo deve ser maior que zero."},
@@ -51,7 +59,8 @@ TEST(DizimosConfere, RefusesWhatCannotBeATithe)
 
 TEST_F(DizimosTest, TitheAndCreditAreWrittenTogetherOrNotAtAll)
 {
-    const struct {
+    const struct
+    {
         bool inclui;
         bool falhaNoCaixa;
         int dizimos;
@@ -64,8 +73,8 @@ TEST_F(DizimosTest, TitheAndCreditAreWrittenTogetherOrNotAtAll)
         // A cash book without the tithes' category refuses the credit.
         if (c.falhaNoCaixa)
             exec(QStringLiteral("DELETE FROM TBL_CATEGORIAS WHERE ID = 29"));
-        const auto dizimo =
-            Dizimos::confere(digitado(QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("150,50"), c.inclui), nullptr);
+        const auto dizimo = Dizimos::confere(
+            digitado(QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("150,50"), c.inclui), nullptr);
         ASSERT_TRUE(dizimo);
         if (c.dizimos)
             Dizimos::grava(DM->ADOConexao, *dizimo);
@@ -74,7 +83,8 @@ TEST_F(DizimosTest, TitheAndCreditAreWrittenTogetherOrNotAtAll)
         EXPECT_EQ(contagem("TBL_DIZIMOS"), c.dizimos);
         EXPECT_EQ(contagem("TBL_ENTRADA_SAIDA"), c.creditos);
         if (c.falhaNoCaixa)
-            exec(QStringLiteral("INSERT INTO TBL_CATEGORIAS (ID, CATEGORIA, TIPO) VALUES (29, 'DÍZIMOS', 'CREDITO')"));
+            exec(QStringLiteral(
+                "INSERT INTO TBL_CATEGORIAS (ID, CATEGORIA, TIPO) VALUES (29, 'DÍZIMOS', 'CREDITO')"));
     }
     // The database is usable afterwards: no transaction was left open.
     Transaction tx(DM->ADOConexao);
@@ -86,12 +96,14 @@ TEST_F(DizimosTest, CreditCarriesTheTitheAndGoesWithIt)
     const qint64 id = Dizimos::grava(
         DM->ADOConexao,
         *Dizimos::confere(digitado(QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("1.234,56")), nullptr));
-    EXPECT_EQ(stored(QStringLiteral("SELECT ID_MEMBRO || '|' || DATA || '|' || FORMA || '|' || VALOR FROM TBL_DIZIMOS"))
+    EXPECT_EQ(stored(QStringLiteral(
+                         "SELECT ID_MEMBRO || '|' || DATA || '|' || FORMA || '|' || VALOR FROM TBL_DIZIMOS"))
                   .toString(),
               QStringLiteral("12|2026-03-10|CARTÃO CRÉDITO|12345600"));
     EXPECT_EQ(
-        stored(QStringLiteral("SELECT DATA || '|' || DESCRICAO || '|' || TIPO || '|' || IDCATEGORIA || '|' || "
-                              "IDIGREJA || '|' || DEBITO || '|' || CREDITO || '|' || ID_DIZIMO FROM TBL_ENTRADA_SAIDA"))
+        stored(QStringLiteral(
+                   "SELECT DATA || '|' || DESCRICAO || '|' || TIPO || '|' || IDCATEGORIA || '|' || "
+                   "IDIGREJA || '|' || DEBITO || '|' || CREDITO || '|' || ID_DIZIMO FROM TBL_ENTRADA_SAIDA"))
             .toString(),
         QStringLiteral("2026-03-10|Dízimo de: JOSÉ \"ZÉ\" D'ÁVILA|CREDITO|29|1|0|12345600|%1").arg(id));
     EXPECT_TRUE(Dizimos::exclui(DM->ADOConexao, id));

@@ -43,6 +43,7 @@ inline QString textoDoPdf(const report::ReportDocument &doc, const QDir &folder,
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(pdftotext.waitForFinished(30000));
     QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    text.replace(QRegularExpression(lines ? QStringLiteral("[ \\t]+") : QStringLiteral("\\s+")), QStringLiteral(" "));
+    text.replace(QRegularExpression(lines ? QStringLiteral("[ \\t]+") : QStringLiteral("\\s+")),
+                 QStringLiteral(" "));
     return text;
 }

@@ -45,7 +45,8 @@ TEST(LivroCaixaConfere, TypeAndAmountGiveTheColumnsOrARefusal)
         MoneyInput::parse(u"", &e);
         return e;
     }();
-    const struct {
+    const struct
+    {
         const char *tipo;
         const char *valor;
         const char *debito; // nullptr: refused
@@ -80,7 +81,8 @@ TEST(LivroCaixaConfere, TypeAndAmountGiveTheColumnsOrARefusal)
 
 TEST(LivroCaixaConfere, DateCategoryAndCongregationAreRequired)
 {
-    const struct {
+    const struct
+    {
         Digitado d;
         const char *recusa;
     } casos[] = {
@@ -140,8 +142,9 @@ TEST_F(LivroCaixaTest, SavesQuotesAsTypedAndADateWithoutTime)
     d.descricao = QStringLiteral("OFERTA \"ESPECIAL\" D'ÁGUA");
     d.idCategoria = kOfertas;
     const qint64 id = gravador.grava(*confere(d, nullptr));
-    EXPECT_EQ(stored(QStringLiteral("SELECT DESCRICAO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id)).toString(),
-              d.descricao);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT DESCRICAO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id)).toString(),
+        d.descricao);
     EXPECT_EQ(stored(QStringLiteral("SELECT DATA || '|' || TIPO || '|' || DEBITO || '|' || CREDITO "
                                     "FROM TBL_ENTRADA_SAIDA WHERE ID = %1")
                          .arg(id))
@@ -165,7 +168,8 @@ TEST_F(LivroCaixaTest, ARefusedSaveLeavesNothing)
 TEST_F(LivroCaixaTest, ChangeMovesTheAmountAndReportsARowDeletedMeanwhile)
 {
     Gravador gravador(DM->ADOConexao);
-    const qint64 id = gravador.grava(*confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("80,00")), nullptr));
+    const qint64 id =
+        gravador.grava(*confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("80,00")), nullptr));
     Digitado credito = digitado(QStringLiteral("CREDITO"), QStringLiteral("80,00"));
     credito.idCategoria = kOfertas;
     Lido lido = carregado(id);
@@ -273,7 +277,8 @@ TEST_F(LivroCaixaTest, CategoryListHoldsTheTypesCategoriesByName)
 {
     Dataset categorias(&DM->ADOConexao);
     categorias.setSql(sqlCategorias());
-    const struct {
+    const struct
+    {
         const QString &tipo;
         QStringList nomes;
     } casos[] = {{kDebito, {"ALUGUEL", "ENERGIA"}}, {kCredito, {"DÍZIMOS", "OFERTAS"}}};

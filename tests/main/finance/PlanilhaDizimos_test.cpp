@@ -6,7 +6,8 @@
 
 namespace {
 
-class PlanilhaDizimosTest : public CaixaFixture {
+class PlanilhaDizimosTest : public CaixaFixture
+{
 protected:
     void SetUp() override
     {
@@ -27,11 +28,12 @@ protected:
         python.start(
             QStringLiteral("/usr/bin/python3"),
             {QStringLiteral("-c"),
-             QStringLiteral("import openpyxl,sys\n"
-                            "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                            "for row in ws.iter_rows():\n"
-                            "  for c in row:\n"
-                            "    if c.value is not None: print(f'{c.coordinate}={c.value}|{c.number_format}')\n"),
+             QStringLiteral(
+                 "import openpyxl,sys\n"
+                 "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                 "for row in ws.iter_rows():\n"
+                 "  for c in row:\n"
+                 "    if c.value is not None: print(f'{c.coordinate}={c.value}|{c.number_format}')\n"),
              arquivo});
         EXPECT_TRUE(python.waitForFinished(30000));
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
@@ -48,10 +50,11 @@ TEST_F(PlanilhaDizimosTest, TithesOfTheCongregationOfEveryDateUnderTheHeadings)
                                        QDateTime(QDate(2026, 3, 5), QTime(14, 30))),
               2);
     const QString cells = celulas(arquivo);
-    for (const char *c : {"G2=2026-03-05 14:30:00|dd/mm/yyyy hh:mm:ss", "B2=Código:|General",
-                          "C2=Nome do Membro:|General", "D2=Tratamento:|General", "E2=Forma:|General",
-                          "F2=Valor R$:|General", "B5=12|General", "C5=JOSÉ CONCEIÇÃO|General", "E5=PIX|General",
-                          "F5=100|#,##0.00", "E6=CARTÃO CRÉDITO|General", "F6=1234.56|#,##0.00"})
+    for (const char *c :
+         {"G2=2026-03-05 14:30:00|dd/mm/yyyy hh:mm:ss", "B2=Código:|General", "C2=Nome do Membro:|General",
+          "D2=Tratamento:|General", "E2=Forma:|General", "F2=Valor R$:|General", "B5=12|General",
+          "C5=JOSÉ CONCEIÇÃO|General", "E5=PIX|General", "F5=100|#,##0.00", "E6=CARTÃO CRÉDITO|General",
+          "F6=1234.56|#,##0.00"})
         EXPECT_TRUE(cells.contains(QString::fromUtf8(c))) << c << "\n" << cells.toStdString();
     EXPECT_FALSE(cells.contains(QStringLiteral("RUI NORTE")));
     EXPECT_FALSE(cells.contains(QStringLiteral("B7=")));

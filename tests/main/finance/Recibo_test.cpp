@@ -17,7 +17,8 @@
 
 namespace {
 
-class Recibo : public InstalledChurch {
+class Recibo : public InstalledChurch
+{
 protected:
     void SetUp() override
     {
@@ -60,12 +61,14 @@ TEST_F(Recibo, PrintsTheChurchFiguresAndMatchingWords)
     ASSERT_TRUE(logo.save(arquivo));
     const report::ReportDocument comLogo = RelRecibo::imprime(*DM->ADOQueryDadosIgreja, *recibo, arquivo);
     const QImage pagina = report::PageRenderer(comLogo).render(0, 4);
-    EXPECT_EQ(pagina.pixelColor(int((6.35 + 3.7 + 10) * 4), int((6.35 + 1.3 + 10) * 4)), QColor(Qt::darkGreen));
+    EXPECT_EQ(pagina.pixelColor(int((6.35 + 3.7 + 10) * 4), int((6.35 + 1.3 + 10) * 4)),
+              QColor(Qt::darkGreen));
 }
 
 TEST_F(Recibo, AmountsWithoutWordsAreRefusedBeforePrinting)
 {
-    const struct {
+    const struct
+    {
         const char *valor;
         const char *erro;
     } casos[] = {{"12,345", "Informe o valor com no máximo duas casas decimais."},
@@ -100,8 +103,8 @@ TEST_F(Recibo, WindowWritesTheWordsAsTheAmountIsTypedAndPrints)
     typeText(favorecido, QStringLiteral("jose"));
     EXPECT_EQ(favorecido->text(), QStringLiteral("JOSE"));
 
-    const report::ReportDocument shown =
-        documentoMostrado([&] { window.findChild<QPushButton *>(QStringLiteral("btn_ImprimeRecibo"))->click(); });
+    const report::ReportDocument shown = documentoMostrado(
+        [&] { window.findChild<QPushButton *>(QStringLiteral("btn_ImprimeRecibo"))->click(); });
     ASSERT_EQ(shown.pageCount(), 1);
     const QString text = pdfText(shown);
     EXPECT_TRUE(text.contains(QStringLiteral("R$ 121,50"))) << text.toStdString();

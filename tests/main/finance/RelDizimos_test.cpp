@@ -6,15 +6,17 @@
 
 namespace {
 
-class RelDizimosTest : public CaixaFixture {
+class RelDizimosTest : public CaixaFixture
+{
 protected:
     void SetUp() override
     {
         CaixaFixture::SetUp();
         if (HasFatalFailure())
             return;
-        exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES "
-                            "(12, 'JOSÉ \"ZÉ\" D''ÁVILA', 1, 1), (13, 'ANA LIMA', 1, 1), (14, 'RUI NORTE', 2, 1)"));
+        exec(QStringLiteral(
+            "INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES "
+            "(12, 'JOSÉ \"ZÉ\" D''ÁVILA', 1, 1), (13, 'ANA LIMA', 1, 1), (14, 'RUI NORTE', 2, 1)"));
         dizimo(12, "15/12/2025", "PIX", "100,00");
         dizimo(12, "10/01/2026", "CARTÃO CRÉDITO", "1.234,56");
         dizimo(13, "31/01/2026", "DINHEIRO", "50,25");
@@ -76,13 +78,14 @@ TEST_F(RelDizimosTest, CongregationReportHeaderCarriesTheSameSquarePictureInItsP
 
 TEST_F(RelDizimosTest, CongregationReportTakesThePeriodAcrossTheYear)
 {
-    const QString text = pdfText(RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral, kMatriz, QDate(2025, 12, 1),
-                                                       QDate(2026, 1, 31), QDateTime(QDate(2026, 2, 2), QTime(8, 0))));
+    const QString text =
+        pdfText(RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral, kMatriz, QDate(2025, 12, 1),
+                                      QDate(2026, 1, 31), QDateTime(QDate(2026, 2, 2), QTime(8, 0))));
     EXPECT_TRUE(text.contains(QStringLiteral("RELATÓRIO DE DIZIMISTAS POR PERÍODO"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Período de 01/12/2025 à 31/01/2026")));
-    for (const char *linha :
-         {"Data: 15/12/2025 Forma: PIX Valor R$: 100,00", "Data: 10/01/2026 Forma: CARTÃO CRÉDITO Valor R$: 1.234,56",
-          "Data: 31/01/2026 Forma: DINHEIRO Valor R$: 50,25"})
+    for (const char *linha : {"Data: 15/12/2025 Forma: PIX Valor R$: 100,00",
+                              "Data: 10/01/2026 Forma: CARTÃO CRÉDITO Valor R$: 1.234,56",
+                              "Data: 31/01/2026 Forma: DINHEIRO Valor R$: 50,25"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(linha))) << linha;
     EXPECT_TRUE(text.contains(QStringLiteral("Total Geral do Período: 1.384,81")));
     EXPECT_FALSE(text.contains(QStringLiteral("RUI NORTE")));
@@ -90,8 +93,8 @@ TEST_F(RelDizimosTest, CongregationReportTakesThePeriodAcrossTheYear)
     EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de 1")));
 
     // No congregation chosen: no row, the period still shown.
-    const QString vazio = pdfText(
-        RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral, QVariant(), QDate(2025, 12, 1), QDate(2026, 1, 31)));
+    const QString vazio = pdfText(RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral, QVariant(),
+                                                        QDate(2025, 12, 1), QDate(2026, 1, 31)));
     EXPECT_TRUE(vazio.contains(QStringLiteral("Período de 01/12/2025 à 31/01/2026")));
     EXPECT_FALSE(vazio.contains(QStringLiteral("Membro:")));
 }

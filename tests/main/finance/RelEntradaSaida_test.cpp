@@ -14,7 +14,8 @@ using RelEntradaSaida::Periodo;
 const Periodo kMarco{QDate(2026, 3, 1), QDate(2026, 3, 31)};
 const QDateTime kImpressoEm(QDate(2026, 4, 2), QTime(9, 30));
 
-class RelEntradaSaidaTest : public CaixaFixture {
+class RelEntradaSaidaTest : public CaixaFixture
+{
 protected:
     void SetUp() override
     {
@@ -70,8 +71,8 @@ TEST_F(RelEntradaSaidaTest, SearchListPrintsItsRowsAndBothSums)
 
 TEST_F(RelEntradaSaidaTest, ByCategoryGroupsWithTheSumsOfEachCategory)
 {
-    const QString text =
-        pdfText(RelEntradaSaida::porCategoria(*DM->Query_EntradaSaidaCategorias, kMarco, kMatriz, kImpressoEm));
+    const QString text = pdfText(
+        RelEntradaSaida::porCategoria(*DM->Query_EntradaSaidaCategorias, kMarco, kMatriz, kImpressoEm));
     EXPECT_EQ(linesWith(text, {"Relatório por Categoria"}), 1);
     EXPECT_EQ(linesWith(text, {"Data:", "Descrição:", "Débito:", "Crédito:"}), 1);
     // Categories in Portuguese order, each followed by its sums.
@@ -84,8 +85,8 @@ TEST_F(RelEntradaSaidaTest, ByCategoryGroupsWithTheSumsOfEachCategory)
             sequence.append(l);
     }
     EXPECT_EQ(sequence,
-              (QStringList{"ALUGUEL", "800,00 0,00", "DÍZIMOS", "0,00 0,01", "ENERGIA", "200,00 0,00", "OFERTAS",
-                           "0,00 1.000,00"}))
+              (QStringList{"ALUGUEL", "800,00 0,00", "DÍZIMOS", "0,00 0,01", "ENERGIA", "200,00 0,00",
+                           "OFERTAS", "0,00 1.000,00"}))
         << text.toStdString();
     EXPECT_EQ(linesWith(text, {"03/03/2026", "CONTA DE LUZ", "150,25", "0,00"}), 1);
     EXPECT_EQ(linesWith(text, {"02/04/2026 09:30", "Página 1 de 1"}), 1);
@@ -94,8 +95,8 @@ TEST_F(RelEntradaSaidaTest, ByCategoryGroupsWithTheSumsOfEachCategory)
 
 TEST_F(RelEntradaSaidaTest, OneCategoryListsOnlyItsEntries)
 {
-    const QString text = pdfText(
-        RelEntradaSaida::categoriaEspecifica(*DM->Query_EspecificarCategoria, kMarco, kMatriz, kEnergia, kImpressoEm));
+    const QString text = pdfText(RelEntradaSaida::categoriaEspecifica(*DM->Query_EspecificarCategoria, kMarco,
+                                                                      kMatriz, kEnergia, kImpressoEm));
     EXPECT_EQ(linesWith(text, {"Relatório por Categoria", "ENERGIA"}), 1) << text.toStdString();
     EXPECT_EQ(linesWith(text, {"CONTA DE LUZ", "150,25"}), 1);
     EXPECT_EQ(linesWith(text, {"CONTA DE LUZ 2", "49,75"}), 1);
@@ -108,7 +109,8 @@ TEST_F(RelEntradaSaidaTest, CreditsAndDebitsOfThePeriodWithTheirTotal)
 {
     const QString creditos =
         pdfText(RelEntradaSaida::creditos(*DM->Query_EntradaSaidaCreditos, kMarco, kMatriz, kImpressoEm));
-    EXPECT_EQ(linesWith(creditos, {"Relatório de créditos por período", "Período de: 01/03/2026 à 31/03/2026"}), 1)
+    EXPECT_EQ(
+        linesWith(creditos, {"Relatório de créditos por período", "Período de: 01/03/2026 à 31/03/2026"}), 1)
         << creditos.toStdString();
     EXPECT_EQ(linesWith(creditos, {"Data:", "Descrição:", "Categoria:", "Crédito:"}), 1);
     EXPECT_EQ(linesWith(creditos, {"02/03/2026", "OFERTA DO CULTO", "OFERTAS", "1.000,00"}), 1);
@@ -116,8 +118,8 @@ TEST_F(RelEntradaSaidaTest, CreditsAndDebitsOfThePeriodWithTheirTotal)
     EXPECT_EQ(creditos.trimmed().split(QLatin1Char('\n')).last().trimmed(), QStringLiteral("1.000,01"));
     EXPECT_FALSE(creditos.contains(QStringLiteral("CONTA DE LUZ")));
 
-    const QString debitos = pdfText(
-        RelEntradaSaida::debitos(*DM->Query_EntradaSaidaDebitos, kMarco, kNorte, "CONGREGAÇÃO NORTE", kImpressoEm));
+    const QString debitos = pdfText(RelEntradaSaida::debitos(*DM->Query_EntradaSaidaDebitos, kMarco, kNorte,
+                                                             "CONGREGAÇÃO NORTE", kImpressoEm));
     EXPECT_EQ(linesWith(debitos, {"Relatório de Débitos por período"}), 1) << debitos.toStdString();
     EXPECT_EQ(linesWith(debitos, {"CONGREGAÇÃO NORTE"}), 1);
     EXPECT_EQ(linesWith(debitos, {"Período de: 01/03/2026 à 31/03/2026"}), 1);
@@ -174,16 +176,19 @@ TEST_F(RelEntradaSaidaTest, GeneralReportTotalsEachCongregationAndAllOnce)
     EXPECT_EQ(linesWith(text, {"Total Crédito:"}), 3);
     EXPECT_EQ(linesWith(text, {"Total Crédito:", "R$"}), 2);
     EXPECT_LT(text.indexOf(QStringLiteral("MATRIZ")), text.indexOf(QStringLiteral("CONGREGAÇÃO NORTE")));
-    EXPECT_LT(text.indexOf(QStringLiteral("CONGREGAÇÃO NORTE")), text.indexOf(QStringLiteral("CONGREGAÇÃO SUL")));
+    EXPECT_LT(text.indexOf(QStringLiteral("CONGREGAÇÃO NORTE")),
+              text.indexOf(QStringLiteral("CONGREGAÇÃO SUL")));
 }
 
 TEST_F(RelEntradaSaidaTest, GeneralReportOverManyPagesPrintsTheGrandTotalsOnTheLastOnly)
 {
     for (int igreja = 10; igreja < 22; ++igreja) {
-        exec(QStringLiteral("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (%1, 'IGREJA %1')").arg(igreja));
+        exec(QStringLiteral("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (%1, 'IGREJA %1')")
+                 .arg(igreja));
         lanca("2026-03-09", "OFERTA", kOfertas, igreja, {}, reais("10,00"));
     }
-    const report::ReportDocument doc = RelEntradaSaida::geral(*DM->Query_EntradaSaidaGeral, kMarco, kImpressoEm);
+    const report::ReportDocument doc =
+        RelEntradaSaida::geral(*DM->Query_EntradaSaidaGeral, kMarco, kImpressoEm);
     ASSERT_GE(doc.pageCount(), 2);
     for (int p = 0; p < doc.pageCount(); ++p) {
         int totals = 0;

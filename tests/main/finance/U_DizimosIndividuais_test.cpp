@@ -21,7 +21,8 @@
 
 namespace {
 
-struct Abertos : office::DocumentLauncher {
+struct Abertos : office::DocumentLauncher
+{
     QStringList arquivos;
     void open(const QString &path) override { arquivos << path; }
 };
@@ -58,16 +59,19 @@ TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoub
     auto *codigo = control<QLineEdit>("Edit_ID");
     codigo->setFocus();
     typeText(codigo, QStringLiteral("12"));
-    EXPECT_EQ(control<DBLookupComboBox>("DBLookupComboBoxNome")->currentText(), QStringLiteral("JOSÉ \"ZÉ\" SILVA"));
-    EXPECT_EQ(control<QLineEdit>("mskData")->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(control<DBLookupComboBox>("DBLookupComboBoxNome")->currentText(),
+              QStringLiteral("JOSÉ \"ZÉ\" SILVA"));
+    EXPECT_EQ(control<QLineEdit>("mskData")->text(),
+              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     control<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("CARTÃO CRÉDITO"));
 
     EXPECT_EQ(confirma(QStringLiteral("10/03/2026"), QStringLiteral("150,50"), true),
               QStringList{"Confirma a Inclusão do Dízimo ?"});
     EXPECT_EQ(confirma(QStringLiteral("11/03/2026"), QStringLiteral("20,00"), false),
               QStringList{"Confirma a Inclusão do Dízimo ?"});
-    EXPECT_EQ(stored("SELECT group_concat(DATA || ' ' || FORMA || ' ' || VALOR, ';') FROM TBL_DIZIMOS").toString(),
-              QStringLiteral("2026-03-10 CARTÃO CRÉDITO 1505000;2026-03-11 CARTÃO CRÉDITO 200000"));
+    EXPECT_EQ(
+        stored("SELECT group_concat(DATA || ' ' || FORMA || ' ' || VALOR, ';') FROM TBL_DIZIMOS").toString(),
+        QStringLiteral("2026-03-10 CARTÃO CRÉDITO 1505000;2026-03-11 CARTÃO CRÉDITO 200000"));
     EXPECT_EQ(stored("SELECT DESCRICAO || '|' || CREDITO FROM TBL_ENTRADA_SAIDA").toString(),
               QStringLiteral("Dízimo de: JOSÉ \"ZÉ\" SILVA|1505000"));
     EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QString());
@@ -78,8 +82,8 @@ TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoub
     // A refused amount: the insert message and its reason; nothing written.
     const QStringList recusa = confirma(QStringLiteral("12/03/2026"), QStringLiteral("0,00"), true);
     ASSERT_EQ(recusa.size(), 2);
-    EXPECT_TRUE(recusa.at(1).startsWith(
-        QStringLiteral("Erro na gravação dos Dados - Verifique se o Membro indicado não consta campos vazios.")));
+    EXPECT_TRUE(recusa.at(1).startsWith(QStringLiteral(
+        "Erro na gravação dos Dados - Verifique se o Membro indicado não consta campos vazios.")));
     EXPECT_TRUE(recusa.at(1).contains(QStringLiteral("maior que zero")));
     EXPECT_EQ(stored("SELECT count(*) FROM TBL_DIZIMOS").toInt(), 2);
 
@@ -112,11 +116,13 @@ TEST_F(DizimosIndividuais, StatementAndSpreadsheetOfTheChosenCongregation)
     // The report window chooses the congregation the spreadsheet covers.
     {
         TForm_Dizimistas relatorios(window.get());
-        auto *igrejas = relatorios.findChild<DBLookupComboBox *>(QStringLiteral("DBLookupComboBoxMinisterio"));
+        auto *igrejas =
+            relatorios.findChild<DBLookupComboBox *>(QStringLiteral("DBLookupComboBoxMinisterio"));
         igrejas->setCurrentIndex(igrejas->findText(QStringLiteral("MATRIZ")));
         relatorios.findChild<QDateEdit *>(QStringLiteral("dtDataInicial"))->setDate(QDate(2026, 1, 1));
-        const report::ReportDocument doc = documentoMostrado(
-            [&] { relatorios.findChild<QPushButton *>(QStringLiteral("btnDizimistaPorIgrejaPeriodo"))->click(); });
+        const report::ReportDocument doc = documentoMostrado([&] {
+            relatorios.findChild<QPushButton *>(QStringLiteral("btnDizimistaPorIgrejaPeriodo"))->click();
+        });
         ASSERT_EQ(doc.pageCount(), 1);
         EXPECT_TRUE(textoDoPdf(doc, QDir(home.path())).contains(QStringLiteral("ANA LIMA")));
     }

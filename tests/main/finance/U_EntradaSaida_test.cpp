@@ -89,8 +89,8 @@ protected:
         return texts.join(QLatin1Char('|'));
     }
 
-    void fillEntry(const QString &data, const QString &descricao, const QString &tipo, const QString &categoria,
-                   const QString &igreja, const QString &valor)
+    void fillEntry(const QString &data, const QString &descricao, const QString &tipo,
+                   const QString &categoria, const QString &igreja, const QString &valor)
     {
         control<QLineEdit>("mskData")->setText(data);
         digita("txtDescricao", descricao);
@@ -137,10 +137,12 @@ TEST_F(CadEntradaSaida, SavesAnEntryAndClearsTheFormOrRefusesWithoutWriting)
 {
     fillEntry("05/03/2026", "OFERTA \"MISSOES\" D'AGUA", "CREDITO", "OFERTAS", "CONGREGAÇÃO NORTE", "150,5");
     EXPECT_EQ(clica("btnGravar"), QStringList{"Registro gravado com Sucesso !!!"});
-    EXPECT_EQ(stored("SELECT DATA || '|' || DESCRICAO || '|' || TIPO || '|' || IDCATEGORIA || '|' || IDIGREJA || '|' "
-                     "|| DEBITO || '|' || CREDITO FROM TBL_ENTRADA_SAIDA")
-                  .toString(),
-              QStringLiteral("2026-03-05|OFERTA \"MISSOES\" D'AGUA|CREDITO|30|2|0|1505000"));
+    EXPECT_EQ(
+        stored(
+            "SELECT DATA || '|' || DESCRICAO || '|' || TIPO || '|' || IDCATEGORIA || '|' || IDIGREJA || '|' "
+            "|| DEBITO || '|' || CREDITO FROM TBL_ENTRADA_SAIDA")
+            .toString(),
+        QStringLiteral("2026-03-05|OFERTA \"MISSOES\" D'AGUA|CREDITO|30|2|0|1505000"));
     EXPECT_EQ(control<QLineEdit>("txtDescricao")->text(), QString());
     EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("0,00"));
 
@@ -193,7 +195,8 @@ TEST_F(CadEntradaSaida, SearchShowsThePeriodWithItsBalanceAndAChangeMovesTheAmou
     ASSERT_EQ(grid->model()->rowCount(), 2);
 
     // Loading the debit and changing it into a credit of OFERTAS.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 2)).center());
     EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget(), control<QWidget>("TabSheet1"));
     EXPECT_EQ(control<QLineEdit>("txtID")->text(), QString::number(luz));
     EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("250,00"));
@@ -201,7 +204,8 @@ TEST_F(CadEntradaSaida, SearchShowsThePeriodWithItsBalanceAndAChangeMovesTheAmou
     control<QComboBox>("cboTipo")->setCurrentText(QStringLiteral("CREDITO"));
     escolhe("DBLookupComboBox_Categoria", QStringLiteral("OFERTAS"));
     EXPECT_TRUE(clica("btnEditar", {QMessageBox::No}).size() == 1); // the question only
-    EXPECT_EQ(stored(QStringLiteral("SELECT TIPO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(luz)).toString(), "DEBITO");
+    EXPECT_EQ(stored(QStringLiteral("SELECT TIPO FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(luz)).toString(),
+              "DEBITO");
     EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
               (QStringList{"Confirma a edição do registro ?", "Registro alterado com Sucesso !!!"}));
     EXPECT_EQ(stored(QStringLiteral("SELECT TIPO || '|' || DEBITO || '|' || CREDITO || '|' || IDCATEGORIA "
@@ -237,7 +241,8 @@ TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryDeletedMeanwhileSaysSo)
     busca("01/03/2026", "31/03/2026", "MATRIZ");
     clica("btnBuscar");
     auto *grid = control<DBGrid>("gridEntradaSaida");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
     ASSERT_EQ(control<QLineEdit>("txtID")->text(), QString::number(id));
 
     exec(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA WHERE ID = %1").arg(id));
@@ -252,7 +257,8 @@ TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryDeletedMeanwhileSaysSo)
     // A real delete clears the form and runs the search again.
     busca("01/03/2026", "31/03/2026", "MATRIZ");
     clica("btnBuscar");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
     EXPECT_EQ(clica("btnExcluir", {QMessageBox::Yes}), QStringList{"Deseja remover este lançamento?"});
     EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 0);
     EXPECT_EQ(control<QLineEdit>("txtID")->text(), QString());
@@ -372,7 +378,8 @@ TEST_F(CadEntradaSaida, SearchListPrintsWhatItHolds)
     const auto [doc, boxes] = imprime("btnImprimir");
     EXPECT_TRUE(boxes.isEmpty());
     const QString text = textOf(doc);
-    EXPECT_TRUE(text.contains(QStringLiteral("Relatório Débito/Crédito por Igreja|MATRIZ"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Relatório Débito/Crédito por Igreja|MATRIZ")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("|80,00|20,00"))) << text.toStdString();
 }
 

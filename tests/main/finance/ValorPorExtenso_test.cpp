@@ -14,7 +14,8 @@ Money reais(const char *texto)
 
 TEST(ValorPorExtenso, WordsOfEveryKindOfAmount)
 {
-    const struct {
+    const struct
+    {
         const char *valor;
         const char *extenso;
     } casos[] = {
@@ -43,7 +44,8 @@ TEST(ValorPorExtenso, WordsOfEveryKindOfAmount)
         {"1.000.000.000", "UM BILHAO DE REAIS"},
         {"3.002.010.000", "TRES BILHOES, DOIS MILHOES, DEZ MIL REAIS"},
         {"999.999.999.999,99",
-         "NOVECENTOS E NOVENTA E NOVE BILHOES, NOVECENTOS E NOVENTA E NOVE MILHOES, NOVECENTOS E NOVENTA E NOVE "
+         "NOVECENTOS E NOVENTA E NOVE BILHOES, NOVECENTOS E NOVENTA E NOVE MILHOES, NOVECENTOS E NOVENTA E "
+         "NOVE "
          "MIL, NOVECENTOS E NOVENTA E NOVE REAIS E NOVENTA E NOVE CENTAVOS"},
         {"10,10", "DEZ REAIS E DEZ CENTAVOS"},
         {"17", "DEZESSETE REAIS"},
@@ -63,7 +65,8 @@ TEST(ValorPorExtenso, WordsOfEveryKindOfAmount)
 
 TEST(ValorPorExtenso, NegativeAndOneTrillionUpAreRefused)
 {
-    const struct {
+    const struct
+    {
         Money valor;
         const char *erro;
     } casos[] = {
@@ -81,12 +84,14 @@ TEST(ValorPorExtenso, NegativeAndOneTrillionUpAreRefused)
 
 TEST(CentenaPorExtenso, GroupsOfThreeDigits)
 {
-    const struct {
+    const struct
+    {
         const char *grupo;
         const char *extenso;
-    } casos[] = {{"000", ""},      {"001", "UM"},  {"010", "DEZ"},         {"019", "DEZENOVE"},
-                 {"020", "VINTE"}, {"100", "CEM"}, {"110", "CENTO E DEZ"}, {"999", "NOVECENTOS E NOVENTA E NOVE"},
-                 {"12", ""},       {"1a2", ""}};
+    } casos[] = {
+        {"000", ""},      {"001", "UM"},  {"010", "DEZ"},         {"019", "DEZENOVE"},
+        {"020", "VINTE"}, {"100", "CEM"}, {"110", "CENTO E DEZ"}, {"999", "NOVECENTOS E NOVENTA E NOVE"},
+        {"12", ""},       {"1a2", ""}};
     for (const auto &c : casos)
         EXPECT_EQ(CentenaPorExtenso(QString::fromLatin1(c.grupo)), QString::fromUtf8(c.extenso)) << c.grupo;
 }

@@ -39,7 +39,6 @@
 
 namespace {
 
-
 // Runs `action` once the webcam window is up, then closes it.
 class WebCamDriver : public QObject
 {
@@ -76,7 +75,8 @@ protected:
         photos = home.filePath(QStringLiteral("fotos"));
         ASSERT_TRUE(QDir().mkpath(photos));
         IniFile ini(AppPaths::settingsFile());
-        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), photos + QLatin1Char('/'));
+        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"),
+                        photos + QLatin1Char('/'));
         exec(QStringLiteral("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO, CIDADE, ESTADO) VALUES "
                             "(11, 'SEDE', 'CAMPINAS', 'SP'), (12, 'FILIAL', 'NITERÓI', 'RJ')"));
         addMember(1, QStringLiteral("JOSÉ PEREIRA"), 12, QStringLiteral("1980-03-10"));
@@ -96,7 +96,8 @@ protected:
     void addMember(qint64 id, const QString &name, int church, const QString &born)
     {
         QSqlQuery query(DM->ADOConexao.connection());
-        query.prepare(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, DATA_NASC, ATIVO) VALUES (?, ?, ?, ?, 1)"));
+        query.prepare(QStringLiteral(
+            "INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, DATA_NASC, ATIVO) VALUES (?, ?, ?, ?, 1)"));
         query.addBindValue(id);
         query.addBindValue(name);
         query.addBindValue(church);
@@ -187,7 +188,9 @@ TEST_F(Register, OpensOnTheFirstMemberInNameOrderWithCaptionAgeAndModes)
 
     click("btnNext");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
-    const int age = QDate(2001, 1, 1).daysTo(QDate::currentDate()) >= 0 ? TDM::CalcAnos(QDate(2001, 1, 1), QDate::currentDate()) : 0;
+    const int age = QDate(2001, 1, 1).daysTo(QDate::currentDate()) >= 0
+        ? TDM::CalcAnos(QDate(2001, 1, 1), QDate::currentDate())
+        : 0;
     EXPECT_EQ(control<QLabel>("lblIdade")->text(), QStringLiteral("%1 anos").arg(age));
     click("btnLast");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - JOSÉ PEREIRA"));
@@ -216,7 +219,8 @@ TEST_F(Register, SaveChecksTheNameAndTheCode)
     click("BtnGravar");
     EXPECT_EQ(answers.texts().value(1), QStringLiteral("Registro Salvo com sucesso !!!"));
     EXPECT_EQ(answers.titles().value(1), QStringLiteral("Salvar"));
-    EXPECT_EQ(stored(QStringLiteral("SELECT ID FROM TBL_MEMBROS WHERE NOME = 'CARLA DIAS'")).toLongLong(), 13);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ID FROM TBL_MEMBROS WHERE NOME = 'CARLA DIAS'")).toLongLong(),
+              13);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("13 - CARLA DIAS"));
     EXPECT_FALSE(button("BtnGravar")->isEnabled());
     EXPECT_TRUE(control<QLineEdit>("DBE_ID")->isReadOnly()) << "the code is fixed after the insert";
@@ -226,19 +230,22 @@ TEST_F(Register, SaveChecksTheNameAndTheCode)
     retype("DBE_ID", QStringLiteral("12"));
     retype("DBE_NOME", QStringLiteral("DORA"));
     click("BtnGravar");
-    EXPECT_TRUE(answers.texts().value(2).startsWith(QStringLiteral("O Código 12 já pertence ao membro JOÃO SILVA")))
+    EXPECT_TRUE(
+        answers.texts().value(2).startsWith(QStringLiteral("O Código 12 já pertence ao membro JOÃO SILVA")))
         << answers.texts().value(2).toStdString();
     EXPECT_EQ(count(), 4);
     retype("DBE_ID", QStringLiteral("50"));
     click("BtnGravar");
-    EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 50")).toString(), QStringLiteral("DORA"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 50")).toString(),
+              QStringLiteral("DORA"));
 
     // "Sugerir Código" shows MAX + 1.
     click("BtnIncluir");
     click("bt_sugerir");
     EXPECT_EQ(text("DBE_ID"), QStringLiteral("51"));
     click("BtnCancelar");
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("50 - DORA")) << "cancelling an insert shows the member again";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("50 - DORA"))
+        << "cancelling an insert shows the member again";
     EXPECT_EQ(count(), 5);
 }
 
@@ -266,7 +273,8 @@ TEST_F(Register, MovingAwayFromAPendingRowStoresNothingUnchecked)
     control<QTabWidget>("Outros")->setCurrentIndex(0);
     retype("DBE_CEP", QStringLiteral("13000-000"));
     click("btnNext");
-    EXPECT_EQ(stored(QStringLiteral("SELECT CEP FROM TBL_MEMBROS WHERE ID = 2")).toString(), QStringLiteral("13000-000"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT CEP FROM TBL_MEMBROS WHERE ID = 2")).toString(),
+              QStringLiteral("13000-000"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
 }
 
@@ -276,8 +284,9 @@ TEST_F(Register, ReadOnlyUserChangesNothingInAnyMode)
     open(QStringLiteral("SIM"));
     const QString before = membersTable();
     MessageBoxAnswerer answers;
-    for (const char *name : {"BtnIncluir", "BtnAlterar", "BtnExcluir", "BtnGravar", "BtnCancelar", "SpeedButton2",
-                             "BitBtn3", "btnWebCam", "btnBuscaCEP", "bt_sugerir", "btIncluiProfissao"}) {
+    for (const char *name :
+         {"BtnIncluir", "BtnAlterar", "BtnExcluir", "BtnGravar", "BtnCancelar", "SpeedButton2", "BitBtn3",
+          "btnWebCam", "btnBuscaCEP", "bt_sugerir", "btIncluiProfissao"}) {
         auto *b = window->findChild<QAbstractButton *>(QLatin1String(name));
         ASSERT_TRUE(b) << name;
         EXPECT_FALSE(b->isEnabled()) << name;
@@ -285,7 +294,8 @@ TEST_F(Register, ReadOnlyUserChangesNothingInAnyMode)
         b->click();
     }
     EXPECT_TRUE(button("BtnFechar")->isEnabled());
-    for (const char *name : {"DBE_NOME", "DBE_CEP", "DBE_TELEFONE1", "DBE_CPF", "DBE_DATANASC", "DBE_IGREJA_BATISMO"}) {
+    for (const char *name :
+         {"DBE_NOME", "DBE_CEP", "DBE_TELEFONE1", "DBE_CPF", "DBE_DATANASC", "DBE_IGREJA_BATISMO"}) {
         EXPECT_TRUE(control<QLineEdit>(name)->isReadOnly()) << name;
         retype(name, QStringLiteral("X"));
     }
@@ -324,7 +334,8 @@ TEST_F(Register, SearchFindsByNameAndCodeAndShowsThePickedMember)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
     EXPECT_EQ(control<QTabWidget>("Outros")->currentWidget(), control<QWidget>("TS_DadosPessoais"));
     click("btnNext");
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - JOSÉ PEREIRA")) << "the navigator goes on from the picked member";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("1 - JOSÉ PEREIRA"))
+        << "the navigator goes on from the picked member";
     EXPECT_TRUE(answers.texts().isEmpty()) << "no error box per keystroke";
 }
 
@@ -355,7 +366,8 @@ TEST_F(Register, PhotosAreCopiedIntoTheFolderWithoutReplacingAnotherMembersFile)
         MessageBoxAnswerer ok;
         click("BtnGravar");
     }
-    EXPECT_EQ(stored(QStringLiteral("SELECT FOTO FROM TBL_MEMBROS WHERE ID = 2")).toString(), QStringLiteral("ANA.jpg"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT FOTO FROM TBL_MEMBROS WHERE ID = 2")).toString(),
+              QStringLiteral("ANA.jpg"));
 
     // Another member's picture of the same name goes beside it.
     click("btnNext");
@@ -416,13 +428,16 @@ TEST_F(Register, APhotoTheFolderCannotTakeLeavesTheMemberAsItWas)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     photos = blocker.fileName() + QStringLiteral("/fotos");
-    IniFile(AppPaths::settingsFile()).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), photos + QLatin1Char('/'));
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"),
+                     photos + QLatin1Char('/'));
     open();
     {
         MessageBoxAnswerer answers;
         FileDialogAnswerer pick(notAPicture.fileName());
         click("SpeedButton2");
-        EXPECT_TRUE(answers.texts().value(0).contains(QStringLiteral("não é uma foto"))) << answers.texts().value(0).toStdString();
+        EXPECT_TRUE(answers.texts().value(0).contains(QStringLiteral("não é uma foto")))
+            << answers.texts().value(0).toStdString();
     }
     {
         MessageBoxAnswerer answers;
@@ -443,7 +458,8 @@ TEST_F(Register, DeleteAsksIsRefusedForAMemberWithTithesAndTakesTheQueueRows)
     {
         MessageBoxAnswerer answers;
         click("BtnExcluir");
-        EXPECT_TRUE(answers.texts().value(0).contains(QStringLiteral("tem 1 dízimo(s)"))) << answers.texts().value(0).toStdString();
+        EXPECT_TRUE(answers.texts().value(0).contains(QStringLiteral("tem 1 dízimo(s)")))
+            << answers.texts().value(0).toStdString();
     }
     EXPECT_EQ(count(), 3);
     EXPECT_TRUE(button("BtnIncluir")->isEnabled()) << "still browsing";
@@ -504,7 +520,8 @@ TEST_F(Register, WebCamWithoutADeviceClosesOnlyItsOwnWindow)
     MessageBoxAnswerer answers;
     click("btnWebCam");
     ASSERT_EQ(answers.texts().size(), 1);
-    EXPECT_EQ(answers.texts().value(0), QStringLiteral("Não há serviço de webcam ativo.\nFechando a captura de foto."));
+    EXPECT_EQ(answers.texts().value(0),
+              QStringLiteral("Não há serviço de webcam ativo.\nFechando a captura de foto."));
     EXPECT_EQ(answers.titles().value(0), QStringLiteral("Tarvendo  [Não foi encontrado WebCam]"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(text("DBE_NOME"), QStringLiteral("PENDENTE")) << "the pending member stays";
@@ -525,7 +542,8 @@ TEST_F(Register, WebCamCapturesAPortraitNamedAfterTheMemberWithoutReplacingAnoth
             QTRY_VERIFY(webcam->findChild<QPushButton *>("btnStart")->isEnabled());
             webcam->findChild<QPushButton *>("btnStart")->click();
             QTRY_VERIFY(video->framesDrawn() > 3);
-            EXPECT_NE(video->captureThread(), QThread::currentThread()) << "frames come from a thread of their own";
+            EXPECT_NE(video->captureThread(), QThread::currentThread())
+                << "frames come from a thread of their own";
             EXPECT_EQ(video->frameSize(), QSize(640, 480));
             QTRY_VERIFY(!webcam->findChild<QLabel *>("imgWebCam")->pixmap().isNull());
             webcam->findChild<QPushButton *>("btnCapture")->click(); // while frames keep arriving
@@ -542,9 +560,11 @@ TEST_F(Register, WebCamCapturesAPortraitNamedAfterTheMemberWithoutReplacingAnoth
     }
     qunsetenv("VESMAR_CAMERA");
     EXPECT_EQ(boxes.texts().size(), 2) << boxes.texts().join('/').toStdString(); // the two saves
-    EXPECT_TRUE(captured.value(0).startsWith(QStringLiteral("JOSÉ PEREIRA"))) << captured.value(0).toStdString();
+    EXPECT_TRUE(captured.value(0).startsWith(QStringLiteral("JOSÉ PEREIRA")))
+        << captured.value(0).toStdString();
     EXPECT_NE(captured.value(0), captured.value(1)) << "namesakes keep their own photo files";
-    EXPECT_EQ(QDir(photos).entryList(QDir::Files).size(), 2) << QDir(photos).entryList().join(',').toStdString();
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files).size(), 2)
+        << QDir(photos).entryList().join(',').toStdString();
     const QImage photo(photos + QLatin1Char('/') + captured.value(0));
     ASSERT_FALSE(photo.isNull());
     EXPECT_NEAR(double(photo.width()) / photo.height(), 15.9 / 25.6, 0.01) << "the card's photo frame shape";
@@ -582,7 +602,8 @@ TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
     EXPECT_TRUE(window->isVisible()) << "Esc does not drop the member being typed";
     EXPECT_EQ(DM->ADOQuery_Membros->state(), Dataset::State::Insert);
     retype("DBE_TELEFONE1", QStringLiteral("(11) 5555-0000"));
-    EXPECT_THROW(DM->ADOQuery_Membros->post(), std::runtime_error) << "no path stores a member without a name";
+    EXPECT_THROW(DM->ADOQuery_Membros->post(), std::runtime_error)
+        << "no path stores a member without a name";
     {
         MessageBoxAnswerer answers;
         window->close();

@@ -95,16 +95,17 @@ TEST_F(RegrasMembros, SaveRefusesAMissingNameAForeignCodeAndACodeThatIsNotANumbe
     const Case cases[] = {
         {"", "", {}, "Entre com a NOME do Membro"},
         {"   ", "12", {}, "Entre com a NOME do Membro"},
-        {"JOÃO", "", {}, nullptr},                            // the database numbers it
-        {"JOÃO", "12", {}, nullptr},                          // a free code
+        {"JOÃO", "", {}, nullptr}, // the database numbers it
+        {"JOÃO", "12", {}, nullptr}, // a free code
         {"JOÃO", "7", {}, "O Código 7 já pertence ao membro MARIA"},
-        {"MARIA", "7", qlonglong(7), nullptr},                // her own code, when changing her
+        {"MARIA", "7", qlonglong(7), nullptr}, // her own code, when changing her
         {"JOÃO", "7", qlonglong(8), "O Código 7 já pertence"},
         {"JOÃO", "12a", {}, "O Código deve ser um número"},
         {"JOÃO", "0", {}, "O Código deve ser um número"},
     };
     for (const Case &c : cases) {
-        const auto refusal = recusaGravacao(DM->ADOConexao, QString::fromUtf8(c.nome), QString::fromUtf8(c.codigo), c.atual);
+        const auto refusal =
+            recusaGravacao(DM->ADOConexao, QString::fromUtf8(c.nome), QString::fromUtf8(c.codigo), c.atual);
         if (!c.refusalStart)
             EXPECT_FALSE(refusal) << c.nome << "/" << c.codigo << ": " << refusal->toStdString();
         else
@@ -165,8 +166,8 @@ TEST_F(RegrasMembros, AgeCountsWholeYearsAndIsEmptyWithoutACompleteBirthDate)
         {QDate(1980, 12, 15), "45 anos"}, // tomorrow
         {QDate(2000, 2, 29), "26 anos"},
         {QDate(2026, 12, 14), "0 anos"},
-        {QDate(), ""},                    // no birth date: not counted from 1899
-        {QDate(2027, 1, 1), ""},          // a date still to come
+        {QDate(), ""}, // no birth date: not counted from 1899
+        {QDate(2027, 1, 1), ""}, // a date still to come
     };
     for (const Case &c : cases)
         EXPECT_EQ(idade(c.born, today), QString::fromUtf8(c.shown)) << c.born.toString().toStdString();
@@ -182,7 +183,8 @@ TEST_F(RegrasMembros, AMemberWithTithesIsNotDeletedAndTheMessageCountsThem)
         recusaExclusaoComDizimos(DM->ADOConexao, 1);
         FAIL() << "deleting a member with tithes was allowed";
     } catch (const std::runtime_error &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("tem 2 dízimo(s)"))) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("tem 2 dízimo(s)")))
+            << error.what();
     }
     EXPECT_NO_THROW(recusaExclusaoComDizimos(DM->ADOConexao, 2));
 }

@@ -24,13 +24,15 @@ public:
     CepService()
     {
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments({qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/main/members/cep_server.py"),
-                                log()});
+        m_process.setArguments(
+            {qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/main/members/cep_server.py"),
+             log()});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         QElapsedTimer clock;
         clock.start();
-        while (!m_process.canReadLine() && clock.elapsed() < 10000 && m_process.state() != QProcess::NotRunning)
+        while (!m_process.canReadLine() && clock.elapsed() < 10000
+               && m_process.state() != QProcess::NotRunning)
             m_process.waitForReadyRead(100);
         const QByteArray line = m_process.readLine().trimmed();
         if (line.startsWith("PORT "))
@@ -87,7 +89,8 @@ CepService *CepLookup::service = nullptr;
 
 TEST_F(CepLookup, TheRequestKeepsThePathQueryAndHeadersTheServiceExpects)
 {
-    const HttpRequest request = ConsultaCep::pedido(service->url() + QStringLiteral("/"), QStringLiteral("01001-000"));
+    const HttpRequest request =
+        ConsultaCep::pedido(service->url() + QStringLiteral("/"), QStringLiteral("01001-000"));
     EXPECT_EQ(request.connectTimeout, std::chrono::seconds(5));
     EXPECT_EQ(request.totalTimeout, std::chrono::seconds(10));
     ASSERT_TRUE(httpGet(request).ok());
@@ -101,7 +104,8 @@ TEST_F(CepLookup, TheRequestKeepsThePathQueryAndHeadersTheServiceExpects)
 
     // Whatever is typed reaches the service as one query value.
     httpGet(ConsultaCep::pedido(service->url(), QStringLiteral("01 & x=ç#")));
-    EXPECT_EQ(service->lastRequest().value("path").toString(), QStringLiteral("/web_cep.php?cep=01%20%26%20x%3D%C3%A7%23"));
+    EXPECT_EQ(service->lastRequest().value("path").toString(),
+              QStringLiteral("/web_cep.php?cep=01%20%26%20x%3D%C3%A7%23"));
     httpGet(ConsultaCep::pedido(service->url(), QString()));
     EXPECT_EQ(service->lastRequest().value("path").toString(), QStringLiteral("/web_cep.php?cep="));
 }
@@ -144,7 +148,8 @@ TEST_F(CepLookup, EachFailureIsAPortugueseReason)
         EXPECT_TRUE(std::get<1>(read).contains(QString::fromUtf8(c.reasonContains)))
             << c.cep << ": " << std::get<1>(read).toStdString();
     }
-    EXPECT_EQ(ConsultaCep::mensagemDeFalha(QStringLiteral("x")), QStringLiteral("CEP não encontrado, erro: x"));
+    EXPECT_EQ(ConsultaCep::mensagemDeFalha(QStringLiteral("x")),
+              QStringLiteral("CEP não encontrado, erro: x"));
 
     HttpRequest slow = ConsultaCep::pedido(service->url(), QStringLiteral("80000000"));
     slow.totalTimeout = std::chrono::milliseconds(800); // the 10 s of the register, shortened
@@ -154,10 +159,12 @@ TEST_F(CepLookup, EachFailureIsAPortugueseReason)
 
 TEST(CepReply, AnUnknownOrWrongEncodingIsRefusedNotGuessed)
 {
-    const auto unknown = ConsultaCep::leResposta("<?xml version=\"1.0\" encoding=\"x-nada\"?><a><cidade>X</cidade></a>", {});
+    const auto unknown =
+        ConsultaCep::leResposta("<?xml version=\"1.0\" encoding=\"x-nada\"?><a><cidade>X</cidade></a>", {});
     ASSERT_EQ(unknown.index(), 1u);
     EXPECT_TRUE(std::get<1>(unknown).contains(QStringLiteral("x-nada")));
-    const auto broken = ConsultaCep::leResposta("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><cidade>S\xe3o</cidade><uf>SP</uf></a>", {});
+    const auto broken = ConsultaCep::leResposta(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a><cidade>S\xe3o</cidade><uf>SP</uf></a>", {});
     ASSERT_EQ(broken.index(), 1u) << "Latin-1 bytes declared as UTF-8";
 }
 
@@ -176,16 +183,19 @@ TEST(CepFill, TheAddressGoesIntoTheMemberRowUpperCaseAndCutToWidth)
     member.setField(QStringLiteral("ENDERECO"), QStringLiteral("RUA ANTIGA"));
     member.post();
 
-    ConsultaCep::preenche(member, {QStringLiteral("Avenida Presidente Juscelino Kubitschek de Oliveira e mais"),
-                                   QString(), QStringLiteral("Belo Horizonte"), QStringLiteral("mg")});
+    ConsultaCep::preenche(member,
+                          {QStringLiteral("Avenida Presidente Juscelino Kubitschek de Oliveira e mais"),
+                           QString(), QStringLiteral("Belo Horizonte"), QStringLiteral("mg")});
     EXPECT_EQ(member.state(), Dataset::State::Edit) << "saved or cancelled by the user";
-    EXPECT_EQ(member.asString(QStringLiteral("ENDERECO")), QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR"));
+    EXPECT_EQ(member.asString(QStringLiteral("ENDERECO")),
+              QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR"));
     EXPECT_EQ(member.asString(QStringLiteral("CIDADE")), QStringLiteral("BELO HORIZONTE"));
     EXPECT_EQ(member.asString(QStringLiteral("ESTADO")), QStringLiteral("MG"));
     EXPECT_NO_THROW(member.post()) << "every value fits its column";
 
     ConsultaCep::preenche(member, {QString(), QString(), QStringLiteral("Maricá"), QStringLiteral("RJ")});
-    EXPECT_EQ(member.asString(QStringLiteral("ENDERECO")), QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR"))
+    EXPECT_EQ(member.asString(QStringLiteral("ENDERECO")),
+              QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR"))
         << "a town-wide code leaves the street as typed";
     EXPECT_EQ(member.asString(QStringLiteral("CIDADE")), QStringLiteral("MARICÁ"));
 }

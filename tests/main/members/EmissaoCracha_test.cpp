@@ -23,7 +23,8 @@ using EmissaoCracha = InstalledChurch;
 qint64 addMember(const QString &nome, bool comTratamentoECongregacao = true)
 {
     Dataset insert(&DM->ADOConexao);
-    insert.setSql(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO) VALUES (:NOME, :T, :M)"));
+    insert.setSql(
+        QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO) VALUES (:NOME, :T, :M)"));
     insert.setParam(QStringLiteral("NOME"), nome);
     insert.setParam(QStringLiteral("T"), comTratamentoECongregacao ? QVariant(1) : QVariant());
     insert.setParam(QStringLiteral("M"), comTratamentoECongregacao ? QVariant(1) : QVariant());
@@ -55,7 +56,8 @@ protected:
     void queueByName(const QString &nome)
     {
         FilaDeCrachas::localiza(*DM->ADOQueryLocaliza, nome, false);
-        ASSERT_TRUE(FilaDeCrachas::enfileira(*DM->ADOQueryInsereCracha, *DM->ADOQueryLocaliza)) << nome.toStdString();
+        ASSERT_TRUE(FilaDeCrachas::enfileira(*DM->ADOQueryInsereCracha, *DM->ADOQueryLocaliza))
+            << nome.toStdString();
     }
 };
 
@@ -68,8 +70,8 @@ TEST_F(EmissaoCrachaQueue, QueuesAnyNameAndListsEveryQueuedMemberInOrder)
         queueByName(QString::fromUtf8(nome));
     FilaDeCrachas::abreFila(*DM->ADOQueryCrachas);
     EXPECT_EQ(column(*DM->ADOQueryCrachas, QStringLiteral("NOME")),
-              (QStringList{QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"), QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""),
-                           QStringLiteral("ANA")}));
+              (QStringList{QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"),
+                           QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""), QStringLiteral("ANA")}));
     EXPECT_EQ(column(*DM->ADOQueryCrachas, QStringLiteral("TBL_CRACHAS.TRATAMENTO")),
               (QStringList{QString(), QStringLiteral("PASTOR"), QStringLiteral("PASTOR")}));
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_CRACHAS")).toInt(), 3);
@@ -137,8 +139,9 @@ TEST_F(EmissaoCrachaQueue, CardPrinterIsStartedFromTheProgramsFolderOrTheFailure
 {
     QString erro;
     EXPECT_FALSE(FilaDeCrachas::iniciaImpressora(&erro, home.filePath(QStringLiteral("vazia"))));
-    EXPECT_EQ(erro, QStringLiteral("O programa de impressão de crachás não foi encontrado em \"%1\".")
-                        .arg(home.filePath(QStringLiteral("vazia/Vozodezivedu"))));
+    EXPECT_EQ(erro,
+              QStringLiteral("O programa de impressão de crachás não foi encontrado em \"%1\".")
+                  .arg(home.filePath(QStringLiteral("vazia/Vozodezivedu"))));
 
     // A stand-in program that leaves a mark where it was started.
     const QString pasta = home.filePath(QStringLiteral("programas"));
@@ -224,7 +227,8 @@ TEST_F(EmissaoCrachaWindow, TypingListsBeginningsAndTheButtonListsAnyPart)
     typeText(localiza, QStringLiteral("MAR"));
     EXPECT_EQ(rowsOf(busca), (QStringList{QStringLiteral("MARIA"), QStringLiteral("MARCOS")}));
     click("BitBtn1");
-    EXPECT_EQ(rowsOf(busca), (QStringList{QStringLiteral("MARIA"), QStringLiteral("ANAMARIA"), QStringLiteral("MARCOS")}));
+    EXPECT_EQ(rowsOf(busca),
+              (QStringList{QStringLiteral("MARIA"), QStringLiteral("ANAMARIA"), QStringLiteral("MARCOS")}));
 
     localiza->clear();
     MessageBoxAnswerer answers;
@@ -284,7 +288,8 @@ TEST_F(EmissaoCrachaWindow, AMissingCardPrinterIsReported)
     MessageBoxAnswerer answers;
     click("BitBtn2");
     ASSERT_EQ(answers.texts().size(), 1);
-    EXPECT_TRUE(answers.texts().first().startsWith(QStringLiteral("O programa de impressão de crachás não foi encontrado")));
+    EXPECT_TRUE(answers.texts().first().startsWith(
+        QStringLiteral("O programa de impressão de crachás não foi encontrado")));
     EXPECT_EQ(answers.icons().first(), QMessageBox::Warning);
 }
 

@@ -71,7 +71,8 @@ protected:
                 if (item.kind == report::DrawItem::Kind::Rect)
                     stripes.append(item.fillColor);
                 // The name column starts at 1.778 mm in either column.
-                if (item.kind == report::DrawItem::Kind::Text && std::fmod(item.rect.left() - 6.35, 98.65) > 1.7
+                if (item.kind == report::DrawItem::Kind::Text
+                    && std::fmod(item.rect.left() - 6.35, 98.65) > 1.7
                     && std::fmod(item.rect.left() - 6.35, 98.65) < 1.8)
                     names.append(item.text);
             }
@@ -87,8 +88,11 @@ const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 TEST_F(PhoneList, ActiveMembersInPortugueseOrderOnStripesStartingWhite)
 {
-    add({{"Élcio Prado", "1111-1111", true}, {"Bruno Inativo", "2222-2222", false}, {"Álvaro Souza", "", true},
-         {"alberto lima", "3333-3333", true}, {"Eduardo Reis", "4444-4444", true}});
+    add({{"Élcio Prado", "1111-1111", true},
+         {"Bruno Inativo", "2222-2222", false},
+         {"Álvaro Souza", "", true},
+         {"alberto lima", "3333-3333", true},
+         {"Eduardo Reis", "4444-4444", true}});
     QStringList names;
     QList<QColor> stripes;
     rowsOf(RelListaTelefonica::imprime(*dm->Query_ListaTelefonica), names, stripes);
@@ -101,7 +105,8 @@ TEST_F(PhoneList, ActiveMembersInPortugueseOrderOnStripesStartingWhite)
     names.clear();
     stripes.clear();
     rowsOf(RelListaTelefonica::imprime(*dm->Query_ListaTelefonica), names, stripes);
-    EXPECT_EQ(names, (QStringList{"alberto lima", "Álvaro Souza", "Ana Nova", "Eduardo Reis", "Élcio Prado"}));
+    EXPECT_EQ(names,
+              (QStringList{"alberto lima", "Álvaro Souza", "Ana Nova", "Eduardo Reis", "Élcio Prado"}));
     EXPECT_EQ(stripes.first(), kWhite);
 }
 
@@ -126,7 +131,13 @@ TEST_F(PhoneList, FillsTheFirstColumnThenTheSecondThenANewPage)
         return {-1, {}};
     };
     const double firstRowTop = 6.35 + 13.229 + 3.969 + 0.529;
-    const struct { const char *name; int page; double left; double top; } expected[] = {
+    const struct
+    {
+        const char *name;
+        int page;
+        double left;
+        double top;
+    } expected[] = {
         {"Membro 000", 0, 6.35 + 1.778, firstRowTop},
         {"Membro 051", 0, 6.35 + 1.778, firstRowTop + 51 * 5.027},
         {"Membro 052", 0, 6.35 + 98.65 + 1.778, firstRowTop},
@@ -150,8 +161,8 @@ TEST_F(PhoneList, PdfShowsHeaderCaptionsAndAccentedNames)
     pdftotext.start("pdftotext", {pdf, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    for (const char *expected : {"Lista Telefônica da Igreja", "Emissão:", "Tel. Res.:", "Celular:", "João Conceição",
-                                 "Inês Araújo", "99999-0000"})
+    for (const char *expected : {"Lista Telefônica da Igreja", "Emissão:", "Tel. Res.:", "Celular:",
+                                 "João Conceição", "Inês Araújo", "99999-0000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 

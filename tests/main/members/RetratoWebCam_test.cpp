@@ -11,10 +11,10 @@ TEST(RetratoWebCam, TheCentredPortraitKeepsTheCardFrameShape)
         QSize photo;
     };
     const Case cases[] = {
-        {{640, 480}, {298, 480}},   // landscape: the height kept
+        {{640, 480}, {298, 480}}, // landscape: the height kept
         {{1280, 720}, {447, 720}},
-        {{159, 256}, {159, 256}},   // already the right shape
-        {{300, 1000}, {300, 483}},  // very tall: the width kept
+        {{159, 256}, {159, 256}}, // already the right shape
+        {{300, 1000}, {300, 483}}, // very tall: the width kept
     };
     for (const Case &c : cases) {
         QImage frame(c.frame, QImage::Format_RGB32);
@@ -35,7 +35,8 @@ TEST(RetratoWebCam, TheCentredPortraitKeepsTheCardFrameShape)
 TEST(RetratoWebCam, TheFileIsNamedAfterTheMemberAndANamelessMemberIsRefused)
 {
     QString error;
-    EXPECT_EQ(RetratoWebCam::nomeDoArquivo(QStringLiteral("MARIA DA SILVA"), &error), QStringLiteral("MARIA DA SILVA.jpg"));
+    EXPECT_EQ(RetratoWebCam::nomeDoArquivo(QStringLiteral("MARIA DA SILVA"), &error),
+              QStringLiteral("MARIA DA SILVA.jpg"));
     EXPECT_FALSE(RetratoWebCam::nomeDoArquivo(QStringLiteral("  "), &error));
     EXPECT_EQ(error, QStringLiteral("Entre com a NOME do Membro antes de capturar a foto."));
 }

@@ -66,10 +66,12 @@ TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)
     QStringList titles;
     for (int i = 0; i < pages()->count(); ++i)
         titles.append(pages()->tabText(i));
-    EXPECT_EQ(titles, (QStringList{"Grupos", "Aniversariantes", "Parametrizado", "Por Datas",
-                                   "Números do Corpo da Igreja", "Relatório Geral de Membros", "Por Bairro"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Grupos", "Aniversariantes", "Parametrizado", "Por Datas",
+                           "Números do Corpo da Igreja", "Relatório Geral de Membros", "Por Bairro"}));
     EXPECT_EQ(pages()->currentIndex(), 0);
-    for (const char *label : {"lblTotalGrupos", "lblTotalAni", "lblTotalPara", "lblTotalDatas", "lblTotalBairro"})
+    for (const char *label :
+         {"lblTotalGrupos", "lblTotalAni", "lblTotalPara", "lblTotalDatas", "lblTotalBairro"})
         EXPECT_EQ(control<QLabel>(label)->text(), "...") << label;
 
     showPage("TS_Numeros");
@@ -90,9 +92,15 @@ TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)
 
 TEST_F(ConsultasWindow, EveryPrintWithoutASearchSaysWhy)
 {
-    const struct { const char *page; const char *button; const char *message; } cases[] = {
+    const struct
+    {
+        const char *page;
+        const char *button;
+        const char *message;
+    } cases[] = {
         {"TS_Grupos", "btImprimirGrupos", "Por Favor, escolhas parametros Grupos e Igreja corretamente."},
-        {"TS_Aniversariantes", "btImprimirAni", "Escolha a Igreja e o Mês dos Aniversariantes e clique em Consultar."},
+        {"TS_Aniversariantes", "btImprimirAni",
+         "Escolha a Igreja e o Mês dos Aniversariantes e clique em Consultar."},
         {"TS_Parametrizado", "bt_imprimirPara", "Escolha o Tratamento e a Igreja e clique em Consultar."},
         {"TS_PorDatas", "BitBtn1", "Escolha o Relatório e o Mês e clique em Consultar."},
         {"TS_Geral", "btImprimir", "Escolha o tipo de Classificação."},

@@ -48,13 +48,12 @@ protected:
         if (HasFatalFailure())
             return;
         exec(QStringLiteral("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (71, 'JOVENS'), (72, 'CORAL')"));
-        exec(QStringLiteral(
-            "INSERT INTO TBL_MEMBROS (ID, NOME, EMAIL, CELULAR, GRUPO, ATIVO) VALUES "
-            "(1, 'ANA', 'ana@igreja.org', '(11) 91111-1111', 71, 1),"
-            "(2, 'BETO', 'beto@igreja.org', NULL, 71, 1),"
-            "(3, 'CAIO', 'caio@igreja.org', '11 93333-3333', 71, 1),"
-            "(4, 'DORA INATIVA', 'dora@igreja.org', '11 94444-4444', 71, 0),"
-            "(5, 'EDU', 'edu@igreja.org', '11 95555-5555', 72, 1)"));
+        exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, EMAIL, CELULAR, GRUPO, ATIVO) VALUES "
+                            "(1, 'ANA', 'ana@igreja.org', '(11) 91111-1111', 71, 1),"
+                            "(2, 'BETO', 'beto@igreja.org', NULL, 71, 1),"
+                            "(3, 'CAIO', 'caio@igreja.org', '11 93333-3333', 71, 1),"
+                            "(4, 'DORA INATIVA', 'dora@igreja.org', '11 94444-4444', 71, 0),"
+                            "(5, 'EDU', 'edu@igreja.org', '11 95555-5555', 72, 1)"));
 
         ConfiguracaoEnvio configuracao;
         configuracao.servidorSmtp = QStringLiteral("127.0.0.1");
@@ -92,8 +91,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    template<class T>
-    T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    template<class T> T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
     QPushButton *button(const char *name) { return control<QPushButton>(name); }
 
     void consultEmails(int group)
@@ -133,11 +131,13 @@ TEST_F(EnviarEmail, OpensOnTheSmsPageWithTheSavedSettingsAndSavesThem)
     setDados(QStringLiteral("wEnabelSSL"), QStringLiteral("-1"));
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Enviar Email"));
-    EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("TabSheet3"));
+    EXPECT_EQ(control<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+              QStringLiteral("TabSheet3"));
     EXPECT_EQ(control<QLineEdit>("EditHost")->text(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(control<QLineEdit>("EditSenha")->text(), kSmtpPassword);
     EXPECT_EQ(control<QLineEdit>("EditSenha")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(control<QLineEdit>("EditTokenSMS")->echoMode(), QLineEdit::Password) << "a secret is never shown";
+    EXPECT_EQ(control<QLineEdit>("EditTokenSMS")->echoMode(), QLineEdit::Password)
+        << "a secret is never shown";
     EXPECT_TRUE(control<QCheckBox>("ckSSL")->isChecked());
     EXPECT_EQ(control<QLineEdit>("txtAssunto")->text(), QStringLiteral("Assunto:"));
     EXPECT_EQ(control<QPlainTextEdit>("txtMensagem")->toPlainText(), QStringLiteral("Reunião"));
@@ -270,13 +270,30 @@ TEST_F(EnviarEmail, NoPasswordEverCrossesWithoutTls)
         QString failure; // %1: host:port; empty: delivered
     };
     const QList<Case> cases{
-        {QStringLiteral("plain"), {}, {}, certificate->certificateFile(), kSmtpPassword,
+        {QStringLiteral("plain"),
+         {},
+         {},
+         certificate->certificateFile(),
+         kSmtpPassword,
          QStringLiteral("O servidor %1 não oferece conexão segura (STARTTLS); nada foi enviado.")},
-        {QStringLiteral("starttls"), {}, {}, QString(), kSmtpPassword,
-         QStringLiteral("O certificado do servidor %1 não pôde ser verificado; a conexão foi recusada por segurança.")},
-        {QStringLiteral("starttls"), {}, {}, certificate->certificateFile(), QStringLiteral("errada"),
+        {QStringLiteral("starttls"),
+         {},
+         {},
+         QString(),
+         kSmtpPassword,
+         QStringLiteral(
+             "O certificado do servidor %1 não pôde ser verificado; a conexão foi recusada por segurança.")},
+        {QStringLiteral("starttls"),
+         {},
+         {},
+         certificate->certificateFile(),
+         QStringLiteral("errada"),
          QStringLiteral("Usuário ou senha recusados pelo servidor %1.")},
-        {QStringLiteral("implicit"), {}, QStringLiteral("127.0.0.1"), certificate->certificateFile(), kSmtpPassword,
+        {QStringLiteral("implicit"),
+         {},
+         QStringLiteral("127.0.0.1"),
+         certificate->certificateFile(),
+         kSmtpPassword,
          QString()},
     };
     for (const Case &c : cases) {
@@ -297,8 +314,9 @@ TEST_F(EnviarEmail, NoPasswordEverCrossesWithoutTls)
             EXPECT_EQ(answers.icons().first(), QMessageBox::Information);
             EXPECT_EQ(server.received().size(), 1);
         } else {
-            EXPECT_EQ(answers.texts().first(), QStringLiteral("Enviados: 0; falharam: 1\n\nFalharam:\nEDU <edu@igreja.org>: ")
-                                                   + c.failure.arg(peer));
+            EXPECT_EQ(answers.texts().first(),
+                      QStringLiteral("Enviados: 0; falharam: 1\n\nFalharam:\nEDU <edu@igreja.org>: ")
+                          + c.failure.arg(peer));
             EXPECT_TRUE(server.received().isEmpty());
         }
         window.reset();
@@ -320,8 +338,9 @@ TEST_F(EnviarEmail, CancelStopsAMailRunAndClosingWaitsForItsSummary)
     window->reject(); // the close button while sending
     EXPECT_TRUE(window->isVisible()) << "the window waits for the summary";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.texts().isEmpty(); }, 5000)) << "cancel took too long";
-    EXPECT_TRUE(answers.texts().first().startsWith(QStringLiteral("Enviados: 0; falharam: 3\n\nFalharam:\n"
-                                                                  "ANA <ana@igreja.org>: Operação cancelada pelo usuário.")))
+    EXPECT_TRUE(answers.texts().first().startsWith(
+        QStringLiteral("Enviados: 0; falharam: 3\n\nFalharam:\n"
+                       "ANA <ana@igreja.org>: Operação cancelada pelo usuário.")))
         << answers.texts().first().toStdString();
     window->reject();
     EXPECT_FALSE(window->isVisible());
@@ -336,7 +355,8 @@ TEST_F(EnviarEmail, SmsToEveryListedMemberFromTheFirstRow)
     consultSms(kGrupoJovens);
     EXPECT_EQ(control<DBGrid>("DBGrid2")->model()->rowCount(), 3) << "active members only";
     DM->QueryEnvioDeSMS->last(); // the grid's row does not limit the send
-    control<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("Olá, irmãos! Culto às 19h + ceia ~*\nVenham"));
+    control<QPlainTextEdit>("Memo1")->setPlainText(
+        QStringLiteral("Olá, irmãos! Culto às 19h + ceia ~*\nVenham"));
 
     MessageBoxAnswerer answers;
     button("btnEnviarSMS")->click();
@@ -348,12 +368,14 @@ TEST_F(EnviarEmail, SmsToEveryListedMemberFromTheFirstRow)
     // server (an unreserved character, RFC 3986 2.3), as the URL layer sends it.
     const QString message = QStringLiteral("Ol%E1%2C+irm%E3os%21+Culto+%E0s+19h+%2B+ceia+~%2A%0D%0AVenham");
     const QString query = QStringLiteral("/gateway/app/modulo/api/index.php?action=sendsms&lgn=igreja+central"
-                                         "&pwd=tk%26%231&msg=") + message;
+                                         "&pwd=tk%26%231&msg=")
+        + message;
     EXPECT_EQ(gateway.queries(), (QStringList{query + "11911111111", query + "11933333333"}));
-    EXPECT_EQ(answers.texts().first(),
-              QStringLiteral("Enviados: 1; falharam: 1\n\nFalharam:\nCAIO (11 93333-3333): O servidor 127.0.0.1:%1 "
-                             "respondeu com o status HTTP 500.\n\nSem celular cadastrado, não enviados (1):\nBETO")
-                  .arg(gateway.port()));
+    EXPECT_EQ(
+        answers.texts().first(),
+        QStringLiteral("Enviados: 1; falharam: 1\n\nFalharam:\nCAIO (11 93333-3333): O servidor 127.0.0.1:%1 "
+                       "respondeu com o status HTTP 500.\n\nSem celular cadastrado, não enviados (1):\nBETO")
+            .arg(gateway.port()));
     EXPECT_EQ(answers.icons().first(), QMessageBox::Warning);
     EXPECT_TRUE(button("btnEnviarSMS")->isEnabled());
     EXPECT_EQ(control<QProgressBar>("ProgressBar2")->value(), 2);
@@ -369,8 +391,10 @@ TEST_F(EnviarEmail, SmsWithACharacterTheGatewayCannotTakeIsRefusedBeforeSending)
     control<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("Oferta: 10 € “hoje”"));
     MessageBoxAnswerer answers;
     button("btnEnviarSMS")->click();
-    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("A mensagem contém caracteres que o envio de SMS não aceita: "
-                                                          "€ “ ”\nTroque-os ou apague-os e envie de novo; nada foi enviado.")});
+    EXPECT_EQ(
+        answers.texts(),
+        QStringList{QStringLiteral("A mensagem contém caracteres que o envio de SMS não aceita: "
+                                   "€ “ ”\nTroque-os ou apague-os e envie de novo; nada foi enviado.")});
     QTest::qWait(200);
     EXPECT_TRUE(gateway.queries().isEmpty());
     EXPECT_TRUE(button("btnEnviarSMS")->isEnabled());
@@ -382,9 +406,10 @@ TEST_F(EnviarEmail, SendingWithoutAListSaysWhatToDo)
     MessageBoxAnswerer answers;
     button("btnEnviarEmails")->click();
     button("btnEnviarSMS")->click();
-    EXPECT_EQ(answers.texts(),
-              (QStringList{QStringLiteral("Nenhum email na lista: escolha o grupo e clique em Consultar."),
-                           QStringLiteral("Nenhum membro na lista: escolha o grupo e clique em Consultar.")}));
+    EXPECT_EQ(
+        answers.texts(),
+        (QStringList{QStringLiteral("Nenhum email na lista: escolha o grupo e clique em Consultar."),
+                     QStringLiteral("Nenhum membro na lista: escolha o grupo e clique em Consultar.")}));
 }
 
 TEST_F(EnviarEmail, TheMainWindowOpensIt)

@@ -22,11 +22,11 @@ public:
     // mode: starttls, implicit or plain; extra: more smtp_server.py options.
     MailPeer(const TestCertificate &certificate, const QString &mode, const QStringList &extra = {})
         : m_server(QStringLiteral("smtp_server.py"),
-                   QStringList{"--spool", m_spool.path(), "--mode", mode, "--cert", certificate.certificateFile(),
-                               "--key", certificate.keyFile(), "--user", kSmtpUser, "--password", kSmtpPassword}
+                   QStringList{"--spool", m_spool.path(), "--mode", mode, "--cert",
+                               certificate.certificateFile(), "--key", certificate.keyFile(), "--user",
+                               kSmtpUser, "--password", kSmtpPassword}
                        + extra)
-    {
-    }
+    { }
 
     int port() const { return m_server.port(); }
 
@@ -48,7 +48,10 @@ public:
         for (int n = 1; dir.exists(QStringLiteral("%1.json").arg(n)); ++n) {
             QFile file(dir.filePath(QStringLiteral("%1.json").arg(n)));
             if (file.open(QIODevice::ReadOnly))
-                raw.append(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("content")).toString());
+                raw.append(QJsonDocument::fromJson(file.readAll())
+                               .object()
+                               .value(QStringLiteral("content"))
+                               .toString());
         }
         return raw;
     }
@@ -64,9 +67,9 @@ class GatewayPeer
 {
 public:
     explicit GatewayPeer(const QStringList &failEndings = {})
-        : m_server(QStringLiteral("http_server.py"), arguments(m_record.filePath(QStringLiteral("q.txt")), failEndings))
-    {
-    }
+        : m_server(QStringLiteral("http_server.py"),
+                   arguments(m_record.filePath(QStringLiteral("q.txt")), failEndings))
+    { }
 
     int port() const { return m_server.port(); }
     QString baseUrl(const QString &path = QStringLiteral("gateway")) const

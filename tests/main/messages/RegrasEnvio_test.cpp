@@ -26,8 +26,7 @@ using Kind = NetError::Kind;
 namespace {
 
 // The message of the refusal `action` raises; empty when it raises none.
-template<class Action>
-QString refusal(Action &&action)
+template<class Action> QString refusal(Action &&action)
 {
     try {
         action();
@@ -77,20 +76,22 @@ TEST(SoNumero, KeepsTheDigitsOnly)
 TEST(CaracteresRecusados, NamesEachCharacterAboveLatin1Once)
 {
     EXPECT_EQ(PedidoSms::caracteresRecusados(QStringLiteral("Olá ÿ irmãos")), QStringList());
-    EXPECT_EQ(PedidoSms::caracteresRecusados(QStringLiteral("“Paz” € € 😀")),
-              (QStringList{QStringLiteral("“"), QStringLiteral("”"), QStringLiteral("€"), QStringLiteral("😀")}));
+    EXPECT_EQ(
+        PedidoSms::caracteresRecusados(QStringLiteral("“Paz” € € 😀")),
+        (QStringList{QStringLiteral("“"), QStringLiteral("”"), QStringLiteral("€"), QStringLiteral("😀")}));
 }
 
 TEST(PedidoSmsMonta, BuildsOneRequestPerMemberWithAMobileNumber)
 {
     const QList<PedidoSms::Membro> membros{{QStringLiteral("ANA"), QStringLiteral("(11) 91111-1111")},
-                                          {QStringLiteral("BETO"), QString()},
-                                          {QStringLiteral("CAIO"), QStringLiteral("sem número")},
-                                          {QStringLiteral("DORA"), QStringLiteral("21 2222-2222")}};
-    const PedidoSms::Lote lote = PedidoSms::monta(kBase + QStringLiteral("//"), QStringLiteral("igreja central"),
-                                                  QStringLiteral("t&k#n=1"), QStringLiteral("Culto às 19h + ceia\nVenha!"),
-                                                  membros);
-    const QString query = QStringLiteral("igreja+central&pwd=t%26k%23n%3D1&msg=Culto+%E0s+19h+%2B+ceia%0D%0AVenha%21");
+                                           {QStringLiteral("BETO"), QString()},
+                                           {QStringLiteral("CAIO"), QStringLiteral("sem número")},
+                                           {QStringLiteral("DORA"), QStringLiteral("21 2222-2222")}};
+    const PedidoSms::Lote lote =
+        PedidoSms::monta(kBase + QStringLiteral("//"), QStringLiteral("igreja central"),
+                         QStringLiteral("t&k#n=1"), QStringLiteral("Culto às 19h + ceia\nVenha!"), membros);
+    const QString query =
+        QStringLiteral("igreja+central&pwd=t%26k%23n%3D1&msg=Culto+%E0s+19h+%2B+ceia%0D%0AVenha%21");
     ASSERT_EQ(lote.pedidos.size(), 2);
     EXPECT_EQ(encodedUrl(lote.pedidos[0]), kPrefix + query + QStringLiteral("11911111111"));
     EXPECT_EQ(encodedUrl(lote.pedidos[1]), kPrefix + query + QStringLiteral("2122222222"));
@@ -118,11 +119,13 @@ TEST(PedidoSmsMonta, RefusesBeforeAnythingIsBuilt)
          QStringLiteral("O endereço do servidor de envio de SMS não está configurado "
                         "(chave wservidor da seção [SMS] de Vesmar.ini).")},
         {QStringLiteral("ftp://gw.example/"), login, token, QStringLiteral("Oi"),
-         QStringLiteral("O endereço do servidor de envio de SMS \"ftp://gw.example/\" não é válido: use http:// ou "
-                        "https:// seguido do servidor.")},
+         QStringLiteral(
+             "O endereço do servidor de envio de SMS \"ftp://gw.example/\" não é válido: use http:// ou "
+             "https:// seguido do servidor.")},
         {kBase + QStringLiteral("?x=1"), login, token, QStringLiteral("Oi"),
          QStringLiteral("O endereço do servidor de envio de SMS \"%1?x=1\" não é válido: use http:// ou "
-                        "https:// seguido do servidor.").arg(kBase)},
+                        "https:// seguido do servidor.")
+             .arg(kBase)},
         {kBase, QString(), token, QStringLiteral("Oi"),
          QStringLiteral("Informe o usuário SMS na página Configurações e clique em Salvar.")},
         {kBase, login, QString(), QStringLiteral("Oi"),
@@ -136,15 +139,17 @@ TEST(PedidoSmsMonta, RefusesBeforeAnythingIsBuilt)
 
 TEST(ResumoEnvio, CountsAndListsEveryFailure)
 {
-    const NetError refused{Kind::RecipientRefused, QStringLiteral("O servidor recusou o destinatário b@x.org."), {}};
+    const NetError refused{
+        Kind::RecipientRefused, QStringLiteral("O servidor recusou o destinatário b@x.org."), {}};
     const ResumoEnvio resumo = resumeEnvio({{QStringLiteral("Ana <a@x.org>"), {}},
                                             {QStringLiteral("Beto <b@x.org>"), refused},
                                             {QStringLiteral("Caio <c@x.org>"), {}}});
     EXPECT_EQ(resumo.enviados, 2);
     EXPECT_EQ(resumo.falharam, 1);
     EXPECT_FALSE(resumo.completo());
-    EXPECT_EQ(resumo.texto, QStringLiteral("Enviados: 2; falharam: 1\n\nFalharam:\n"
-                                           "Beto <b@x.org>: O servidor recusou o destinatário b@x.org."));
+    EXPECT_EQ(resumo.texto,
+              QStringLiteral("Enviados: 2; falharam: 1\n\nFalharam:\n"
+                             "Beto <b@x.org>: O servidor recusou o destinatário b@x.org."));
     EXPECT_TRUE(resumo.detalhes.isEmpty()) << "everything fits the text";
 
     const ResumoEnvio tudoCerto = resumeEnvio({{QStringLiteral("Ana (11)"), {}}});
@@ -206,12 +211,13 @@ TEST(ConfiguracaoServidor, RefusesWhatCannotBeUsed)
 {
     ConfiguracaoEnvio c;
     c.servidorSmtp = QStringLiteral("smtp.igreja.org");
-    for (const QString &porta : {QString(), QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("70000"),
-                                 QStringLiteral("58 7")}) {
+    for (const QString &porta : {QString(), QStringLiteral("abc"), QStringLiteral("0"),
+                                 QStringLiteral("70000"), QStringLiteral("58 7")}) {
         c.porta = porta;
-        EXPECT_EQ(refusal([&] { c.servidor(); }),
-                  QStringLiteral("A porta para envio de email \"%1\" não é um número de porta válido (1 a 65535).")
-                      .arg(porta));
+        EXPECT_EQ(
+            refusal([&] { c.servidor(); }),
+            QStringLiteral("A porta para envio de email \"%1\" não é um número de porta válido (1 a 65535).")
+                .arg(porta));
     }
     c.porta = QStringLiteral("587");
     c.servidorSmtp = QStringLiteral("  ");
@@ -236,7 +242,8 @@ TEST(SslDoTexto, ReadsTheBoxTheWayItWasStored)
     EXPECT_EQ(textoDoSsl(false), QStringLiteral("0"));
     for (const QString &ticked : {QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("True")})
         EXPECT_TRUE(sslDoTexto(ticked)) << ticked.toStdString();
-    for (const QString &clear : {QStringLiteral("0"), QString(), QStringLiteral("sim"), QStringLiteral("false")})
+    for (const QString &clear :
+         {QStringLiteral("0"), QString(), QStringLiteral("sim"), QStringLiteral("false")})
         EXPECT_FALSE(sslDoTexto(clear)) << clear.toStdString();
 }
 
@@ -248,10 +255,11 @@ TEST_F(Configuracao, SavedScrambledOwnerOnlyAndReadBack)
     {
         IniFile ini(AppPaths::settingsFile());
         ini.writeString(QStringLiteral("Mensagens"), QStringLiteral("M1"), QStringLiteral("Bem-vindo"));
-        ini.writeString(QStringLiteral("SMS"), QStringLiteral("wservidor"), QStringLiteral(" https://sms.example/ "));
+        ini.writeString(QStringLiteral("SMS"), QStringLiteral("wservidor"),
+                        QStringLiteral(" https://sms.example/ "));
     }
-    QFile::setPermissions(AppPaths::settingsFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                        | QFile::ReadOther);
+    QFile::setPermissions(AppPaths::settingsFile(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     EXPECT_FALSE(ConfiguracaoEnvio::ler().ssl) << "a file never saved reads as not ticked";
 
     ConfiguracaoEnvio salva;
@@ -281,7 +289,8 @@ TEST_F(Configuracao, SavedScrambledOwnerOnlyAndReadBack)
     QFile file(AppPaths::settingsFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    for (const QString &secret : {salva.senha, salva.tokenSms, QStringLiteral("wSenha"), QStringLiteral("Secreta")})
+    for (const QString &secret :
+         {salva.senha, salva.tokenSms, QStringLiteral("wSenha"), QStringLiteral("Secreta")})
         EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive)) << secret.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("M1=Bem-vindo"))) << "the rest of the file stays";
     namespace fs = std::filesystem;
@@ -289,14 +298,16 @@ TEST_F(Configuracao, SavedScrambledOwnerOnlyAndReadBack)
               fs::perms::owner_read | fs::perms::owner_write)
         << "the file holds the mail password";
     const IniFile ini(AppPaths::settingsFile());
-    EXPECT_EQ(ini.readString(QStringLiteral("dados"), Codifica(QStringLiteral("wEnabelSSL"))), Codifica(QStringLiteral("-1")));
+    EXPECT_EQ(ini.readString(QStringLiteral("dados"), Codifica(QStringLiteral("wEnabelSSL"))),
+              Codifica(QStringLiteral("-1")));
 
     // The order the keys are written in.
     QStringList order;
     for (const auto &[name, value] : ini.sectionValues(QStringLiteral("dados")))
         order.append(Decodifica(name));
-    EXPECT_EQ(order, (QStringList{"wServerSMTP", "wPortaEnvio", "wEnabelSSL", "wUsuario", "wSenha", "wRemetente",
-                                  "wEmailRemetente", "wUsuarioSMS", "wTokenSMS"}));
+    EXPECT_EQ(order,
+              (QStringList{"wServerSMTP", "wPortaEnvio", "wEnabelSSL", "wUsuario", "wSenha", "wRemetente",
+                           "wEmailRemetente", "wUsuarioSMS", "wTokenSMS"}));
 }
 
 // Who gets the e-mail, over a real church database.
@@ -309,17 +320,16 @@ protected:
         if (HasFatalFailure())
             return;
         exec(QStringLiteral("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (71, 'JOVENS'), (72, 'CORAL')"));
-        exec(QStringLiteral(
-            "INSERT INTO TBL_MEMBROS (ID, NOME, EMAIL, GRUPO, ATIVO) VALUES "
-            "(1, 'ANA', 'ana@igreja.org', 71, 1),"
-            "(2, 'BETO', '  beto@igreja.org ', 71, 1),"
-            "(3, 'CAIO INATIVO', 'caio@igreja.org', 71, 0),"
-            "(4, 'DORA', '   ', 71, 1),"
-            "(5, 'EDU', NULL, 71, 1),"
-            "(6, 'ANA DE NOVO', 'ANA@Igreja.org', 71, 1),"
-            "(7, 'FABI', 'fabi@igreja.org', 72, 1),"
-            "(8, 'GUTO', 'beto@igreja.org', 72, 1),"
-            "(9, 'HELO', 'helo@igreja.org', NULL, 1)"));
+        exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, EMAIL, GRUPO, ATIVO) VALUES "
+                            "(1, 'ANA', 'ana@igreja.org', 71, 1),"
+                            "(2, 'BETO', '  beto@igreja.org ', 71, 1),"
+                            "(3, 'CAIO INATIVO', 'caio@igreja.org', 71, 0),"
+                            "(4, 'DORA', '   ', 71, 1),"
+                            "(5, 'EDU', NULL, 71, 1),"
+                            "(6, 'ANA DE NOVO', 'ANA@Igreja.org', 71, 1),"
+                            "(7, 'FABI', 'fabi@igreja.org', 72, 1),"
+                            "(8, 'GUTO', 'beto@igreja.org', 72, 1),"
+                            "(9, 'HELO', 'helo@igreja.org', NULL, 1)"));
     }
 
     QList<MailAddress> consulta(int grupo)
@@ -345,8 +355,7 @@ protected:
 
 TEST_F(ListaDeEmailsTeste, ActiveMembersWithAnAddressEachAddressOnce)
 {
-    EXPECT_EQ(enderecos(consulta(71)),
-              (QStringList{"ANA<ana@igreja.org>", "BETO<beto@igreja.org>"}));
+    EXPECT_EQ(enderecos(consulta(71)), (QStringList{"ANA<ana@igreja.org>", "BETO<beto@igreja.org>"}));
     EXPECT_EQ(enderecos(consulta(72)), QStringList{"FABI<fabi@igreja.org>"}) << "GUTO shares BETO's address";
     EXPECT_TRUE(consulta(71).isEmpty()) << "consulting a group again adds nobody";
     EXPECT_EQ(enderecos(lista.destinatarios()),
@@ -379,18 +388,19 @@ TEST_F(EnvioSmsTeste, AFailedRequestDoesNotStopTheOthers)
 {
     GatewayPeer gateway({QStringLiteral("msg=Paz22222222")});
     ASSERT_GT(gateway.port(), 0);
-    const PedidoSms::Lote lote = PedidoSms::monta(
-        gateway.baseUrl(), QStringLiteral("lg"), QStringLiteral("tk"), QStringLiteral("Paz"),
-        {{"A", "11111111"}, {"B", "22222222"}, {"C", "33333333"}});
+    const PedidoSms::Lote lote =
+        PedidoSms::monta(gateway.baseUrl(), QStringLiteral("lg"), QStringLiteral("tk"), QStringLiteral("Paz"),
+                         {{"A", "11111111"}, {"B", "22222222"}, {"C", "33333333"}});
     EnvioSms envio;
     QSignalSpy each(&envio, &EnvioSms::pedidoConcluido);
     const QList<NetError> erros = run(envio, lote.pedidos);
     EXPECT_EQ(kinds(erros), (QList<Kind>{Kind::None, Kind::HttpStatus, Kind::None}));
     EXPECT_EQ(each.size(), 3);
-    EXPECT_EQ(gateway.queries(),
-              (QStringList{"/gateway/app/modulo/api/index.php?action=sendsms&lgn=lg&pwd=tk&msg=Paz11111111",
-                           "/gateway/app/modulo/api/index.php?action=sendsms&lgn=lg&pwd=tk&msg=Paz22222222",
-                           "/gateway/app/modulo/api/index.php?action=sendsms&lgn=lg&pwd=tk&msg=Paz33333333"}));
+    EXPECT_EQ(
+        gateway.queries(),
+        (QStringList{"/gateway/app/modulo/api/index.php?action=sendsms&lgn=lg&pwd=tk&msg=Paz11111111",
+                     "/gateway/app/modulo/api/index.php?action=sendsms&lgn=lg&pwd=tk&msg=Paz22222222",
+                     "/gateway/app/modulo/api/index.php?action=sendsms&lgn=lg&pwd=tk&msg=Paz33333333"}));
     EXPECT_FALSE(envio.emAndamento());
 }
 
@@ -398,9 +408,9 @@ TEST_F(EnvioSmsTeste, CancelEndsTheRequestInProgressAndSendsNoMore)
 {
     GatewayPeer gateway;
     ASSERT_GT(gateway.port(), 0);
-    const PedidoSms::Lote lote = PedidoSms::monta(gateway.baseUrl(QStringLiteral("slow/20")), QStringLiteral("lg"),
-                                                  QStringLiteral("tk"), QStringLiteral("Paz"),
-                                                  {{"A", "11111111"}, {"B", "22222222"}, {"C", "33333333"}});
+    const PedidoSms::Lote lote = PedidoSms::monta(
+        gateway.baseUrl(QStringLiteral("slow/20")), QStringLiteral("lg"), QStringLiteral("tk"),
+        QStringLiteral("Paz"), {{"A", "11111111"}, {"B", "22222222"}, {"C", "33333333"}});
     EnvioSms envio;
     QSignalSpy done(&envio, &EnvioSms::concluido);
     ASSERT_TRUE(envio.inicia(lote.pedidos));

@@ -66,7 +66,8 @@ TEST_F(CadUsuario, NewUserLogsInWithThePasswordTypedAndOnlyTheRightsGiven)
     button("Spinserir")->click();
     EXPECT_TRUE(button("Spsalvar")->isEnabled());
     EXPECT_FALSE(button("Spinserir")->isEnabled());
-    EXPECT_EQ(control<DBComboBox>("MEMBROS")->currentText(), QStringLiteral("NAO")) << "new users start without rights";
+    EXPECT_EQ(control<DBComboBox>("MEMBROS")->currentText(), QStringLiteral("NAO"))
+        << "new users start without rights";
     retype("USUARIO", QStringLiteral("joão"));
     retype("edtSenha", QStringLiteral("Pão#2024"));
     retype("edtConfirmaSenha", QStringLiteral("Pão#2024"));
@@ -87,10 +88,12 @@ TEST_F(CadUsuario, NewUserLogsInWithThePasswordTypedAndOnlyTheRightsGiven)
     const LoginResult accepted = login(QStringLiteral("JOÃO"), QStringLiteral("Pão#2024"));
     ASSERT_EQ(accepted.status, LoginResult::Status::Accepted) << accepted.message.toStdString();
     EXPECT_EQ(accepted.rights.membros, QStringLiteral("SIM"));
-    for (const QString &right : {accepted.rights.tratamentos, accepted.rights.grupos, accepted.rights.cadusers,
-                                 accepted.rights.entrada, accepted.rights.saida, accepted.rights.soConsulta})
+    for (const QString &right :
+         {accepted.rights.tratamentos, accepted.rights.grupos, accepted.rights.cadusers,
+          accepted.rights.entrada, accepted.rights.saida, accepted.rights.soConsulta})
         EXPECT_EQ(right, QStringLiteral("NAO"));
-    EXPECT_NE(login(QStringLiteral("JOÃO"), QStringLiteral("pão#2024")).status, LoginResult::Status::Accepted);
+    EXPECT_NE(login(QStringLiteral("JOÃO"), QStringLiteral("pão#2024")).status,
+              LoginResult::Status::Accepted);
 }
 
 TEST_F(CadUsuario, PasswordIsNeverShown)
@@ -104,7 +107,8 @@ TEST_F(CadUsuario, PasswordIsNeverShown)
 
 TEST_F(CadUsuario, RefusedSavesKeepTheRowPendingAndStoreNothing)
 {
-    const struct {
+    const struct
+    {
         const char *name, *password, *confirmation, *message;
     } cases[] = {
         {"MARIA", "abc123", "abc124", "As senhas digitadas não conferem."},
@@ -158,11 +162,13 @@ TEST_F(CadUsuario, TheLastUserOfThisRegisterKeepsItsRight)
         ASSERT_EQ(answers.texts().size(), 3);
         EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("único usuário com acesso a Cad. Usuários")));
         EXPECT_TRUE(answers.texts()[2].contains(QStringLiteral("não pode ser excluído")));
-        EXPECT_EQ(stored("SELECT CADUSERS FROM TBL_ACESSO WHERE USUARIO = 'ADMIN'").toString(), QStringLiteral("SIM"));
+        EXPECT_EQ(stored("SELECT CADUSERS FROM TBL_ACESSO WHERE USUARIO = 'ADMIN'").toString(),
+                  QStringLiteral("SIM"));
     }
 
     // With a second such user the first one may go.
-    EXPECT_EQ(insertUser(QStringLiteral("PASTOR"), QStringLiteral("x1"), QStringLiteral("x1"), true).size(), 1);
+    EXPECT_EQ(insertUser(QStringLiteral("PASTOR"), QStringLiteral("x1"), QStringLiteral("x1"), true).size(),
+              1);
     auto *grid = control<DBGrid>("DBGrid1");
     button("SpPrior")->click();
     EXPECT_EQ(grid->dataset()->asString(QStringLiteral("USUARIO")), QStringLiteral("ADMIN"));
@@ -185,7 +191,8 @@ TEST_F(CadUsuario, DeleteAnsweredNoDeletesNothing)
 
 TEST_F(CadUsuario, ChangingRightsKeepsThePasswordWhenLeftBlank)
 {
-    EXPECT_EQ(insertUser(QStringLiteral("LUCAS"), QStringLiteral("s3nha"), QStringLiteral("s3nha")).size(), 1);
+    EXPECT_EQ(insertUser(QStringLiteral("LUCAS"), QStringLiteral("s3nha"), QStringLiteral("s3nha")).size(),
+              1);
     MessageBoxAnswerer answers;
     button("Spalterar")->click();
     auto *grupos = control<DBComboBox>("GRUPOS");
@@ -207,10 +214,13 @@ TEST_F(CadUsuario, ChangedPasswordReplacesTheOldOne)
     retype("edtConfirmaSenha", QStringLiteral("Nova#Senha9"));
     button("Spsalvar")->click();
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
-    EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty()) << "the typed password does not stay on screen";
+    EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty())
+        << "the typed password does not stay on screen";
 
-    EXPECT_EQ(login(QStringLiteral("ADMIN"), QStringLiteral("Nova#Senha9")).status, LoginResult::Status::Accepted);
-    EXPECT_NE(login(QStringLiteral("ADMIN"), QStringLiteral("Segredo1")).status, LoginResult::Status::Accepted);
+    EXPECT_EQ(login(QStringLiteral("ADMIN"), QStringLiteral("Nova#Senha9")).status,
+              LoginResult::Status::Accepted);
+    EXPECT_NE(login(QStringLiteral("ADMIN"), QStringLiteral("Segredo1")).status,
+              LoginResult::Status::Accepted);
 }
 
 // The users' list is display only, yet shows which user is current: the
@@ -221,7 +231,8 @@ TEST_F(CadUsuario, ListShowsTheCurrentUserReadably)
     insertUser(QStringLiteral("MARIA"), QStringLiteral("senha-da-maria"), QStringLiteral("senha-da-maria"));
     auto *grid = control<DBGrid>("DBGrid1");
     EXPECT_FALSE(grid->isEnabled());
-    EXPECT_EQ(grid->model()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Só Consulta"));
+    EXPECT_EQ(grid->model()->headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Só Consulta"));
     EXPECT_EQ(grid->palette().color(QPalette::Disabled, QPalette::Highlight),
               grid->palette().color(QPalette::Active, QPalette::Highlight));
 

@@ -36,8 +36,8 @@ const Registro kRegistros[] = {
      "O grupo não pode ser excluído: está em uso por 2 membro(s)."},
     {"Cadastro de Tratamentos", [] { return new TForm_CadTratamento; }, "TBL_TRATAMENTOS", "TRATAMENTO",
      "TRATAMENTO", "O tratamento não pode ser excluído: está em uso por 2 membro(s)."},
-    {"Cadastro de Profissões", [] { return new TForm_CadProfissoes; }, "TBL_PROFISSOES", "PROFISSAO", "PROFISSAO",
-     "A profissão não pode ser excluída: está em uso por 2 membro(s)."},
+    {"Cadastro de Profissões", [] { return new TForm_CadProfissoes; }, "TBL_PROFISSOES", "PROFISSAO",
+     "PROFISSAO", "A profissão não pode ser excluída: está em uso por 2 membro(s)."},
 };
 
 } // namespace
@@ -66,10 +66,12 @@ TEST_F(Cadastros, OneNameRegistersAddAndRefuseToDeleteRowsInUse)
         }
         const QString tabela = QString::fromUtf8(r.tabela);
         const QString campo = QString::fromUtf8(r.campo);
-        EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(campo, tabela))
+        EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)")
+                             .arg(campo, tabela))
                       .toString(),
                   QStringLiteral("LIVRE,USADO"));
-        const int usado = stored(QStringLiteral("SELECT ID FROM %1 WHERE %2 = 'USADO'").arg(tabela, campo)).toInt();
+        const int usado =
+            stored(QStringLiteral("SELECT ID FROM %1 WHERE %2 = 'USADO'").arg(tabela, campo)).toInt();
         exec(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, %1) VALUES ('A', %2), ('B', %2)")
                  .arg(QString::fromUtf8(r.colunaDoMembro))
                  .arg(usado));
@@ -114,20 +116,24 @@ TEST_F(Cadastros, CongregationPostalCodeIsStoredWithItsHyphen)
 
     EXPECT_EQ(stored("SELECT CEP FROM TBL_MINISTERIOS WHERE ID = 1").toString(), QStringLiteral("12345-678"));
     EXPECT_EQ(stored("SELECT ESTADO FROM TBL_MINISTERIOS WHERE ID = 1").toString(), QStringLiteral("SP"));
-    EXPECT_EQ(stored("SELECT EMAIL FROM TBL_MINISTERIOS WHERE ID = 1").toString(), QStringLiteral("sede@igreja.org"));
+    EXPECT_EQ(stored("SELECT EMAIL FROM TBL_MINISTERIOS WHERE ID = 1").toString(),
+              QStringLiteral("sede@igreja.org"));
 }
 
 TEST_F(Cadastros, CongregationInUseByEntriesAndAssetsIsNotDeleted)
 {
-    exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
-                        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000)"));
-    exec(QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS (NUMERO, DESCRICAO, ID_MINISTERIO) VALUES ('1', 'PIANO', 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
+        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000)"));
+    exec(QStringLiteral(
+        "INSERT INTO TBL_BENS_PATRIMONIAIS (NUMERO, DESCRICAO, ID_MINISTERIO) VALUES ('1', 'PIANO', 1)"));
     TForm_CadMinisterios window;
     window.show();
     MessageBoxAnswerer answers({QMessageBox::Yes});
     window.findChild<DBNavigator *>(QStringLiteral("DBNavigator1"))->click(DBNavigator::Delete);
-    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral(
-                                   "A congregação não pode ser excluída: está em uso por 1 lançamento(s) de "
+    EXPECT_EQ(
+        answers.texts(),
+        QStringList{QStringLiteral("A congregação não pode ser excluída: está em uso por 1 lançamento(s) de "
                                    "entrada e saída e 1 bem(ns) patrimonial(is).")});
     EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_MINISTERIOS").toInt(), 1);
 }

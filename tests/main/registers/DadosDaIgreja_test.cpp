@@ -24,7 +24,6 @@
 
 namespace {
 
-
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -101,9 +100,11 @@ TEST_F(DadosDaIgreja, SaveWritesTheSettingsTheRowAndCopiesThePictures)
     EXPECT_EQ(readDados(ini, QStringLiteral("wnome")), QStringLiteral("IGREJA DA GRAÇA"));
     EXPECT_EQ(readDados(ini, QStringLiteral("wpastor")), QStringLiteral("JOÃO SILVA"));
     EXPECT_EQ(readDados(ini, QStringLiteral("wlogo")), logo);
-    EXPECT_FALSE(ini.valueExists(QStringLiteral("dados"), QStringLiteral("wnome"))) << "names are scrambled too";
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("dados"), QStringLiteral("wnome")))
+        << "names are scrambled too";
 
-    EXPECT_EQ(stored("SELECT NOME_IGREJA FROM TBL_DADOS_IGREJA").toString(), QStringLiteral("IGREJA DA GRAÇA"));
+    EXPECT_EQ(stored("SELECT NOME_IGREJA FROM TBL_DADOS_IGREJA").toString(),
+              QStringLiteral("IGREJA DA GRAÇA"));
     EXPECT_EQ(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").toString(), logo);
 }
 
@@ -116,7 +117,8 @@ TEST_F(DadosDaIgreja, ADatabasePathThatDoesNotOpenIsRefusedAndNothingIsWritten)
         file.write("nada\n");
     }
     const QByteArray iniBefore = contents(AppPaths::settingsFile());
-    for (const QString &path : {notADatabase, pictures.filePath(QStringLiteral("nao-existe.db")), QString()}) {
+    for (const QString &path :
+         {notADatabase, pictures.filePath(QStringLiteral("nao-existe.db")), QString()}) {
         SCOPED_TRACE(path.toStdString());
         click("BitBtn1");
         retype(control<DBEdit>("NOME_IGREJA"), QStringLiteral("OUTRA"));
@@ -175,7 +177,8 @@ TEST_F(DadosDaIgreja, LongLogoPathIsNeitherCutNorAllowedToBlockTheSave)
         FileDialogAnswerer pick(logo);
         click("BitBtn3");
         ASSERT_EQ(answers.texts().size(), 1);
-        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("mais de 50 caracteres"))) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("mais de 50 caracteres")))
+            << answers.texts()[0].toStdString();
     }
     EXPECT_EQ(control<DBEdit>("LOGO_IGREJA")->text(), logo);
     EXPECT_FALSE(control<QLabel>("Image1")->pixmap().isNull());
@@ -206,20 +209,23 @@ TEST_F(DadosDaIgreja, AnotherDatabaseCountsFromTheNextStart)
     retype(control<QLineEdit>("EditCaminhoBaseDados"), copy);
     MessageBoxAnswerer answers;
     click("bt_gravar");
-    EXPECT_EQ(answers.texts(), (QStringList{QStringLiteral("Dados gravado com sucesso !!!"),
-                                            QStringLiteral("Para que as alterações entrem em vigor, feche o Programa !!!")}));
+    EXPECT_EQ(answers.texts(),
+              (QStringList{QStringLiteral("Dados gravado com sucesso !!!"),
+                           QStringLiteral("Para que as alterações entrem em vigor, feche o Programa !!!")}));
     EXPECT_EQ(settings().readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")), copy);
 }
 
 TEST_F(DadosDaIgreja, CashBookWipeOnlyOnYes)
 {
-    exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
-                        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000), "
-                        "('2024-01-14', 'OFERTA', 'CREDITO', 29, 1, 50000)"));
+    exec(QStringLiteral(
+        "INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
+        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000), "
+        "('2024-01-14', 'OFERTA', 'CREDITO', 29, 1, 50000)"));
     {
         MessageBoxAnswerer no({QMessageBox::No});
         click("BitBtn4");
-        ASSERT_EQ(no.texts(), QStringList{QStringLiteral("Confirma a Exclusão de todos os Dados de Entrada e Saída ?")});
+        ASSERT_EQ(no.texts(),
+                  QStringList{QStringLiteral("Confirma a Exclusão de todos os Dados de Entrada e Saída ?")});
         EXPECT_EQ(no.defaults()[0], QMessageBox::Yes);
     }
     EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_ENTRADA_SAIDA").toInt(), 2);
@@ -248,12 +254,14 @@ TEST_F(DadosDaIgreja, MaintainedTablesRefuseToDeleteRowsInUse)
     exec(QStringLiteral("INSERT INTO TBL_DEPARTAMENTOS (ID, DEPARTAMENTO) VALUES (7, 'LOUVOR'), (8, 'SOM')"));
     exec(QStringLiteral("INSERT INTO TBL_TIPOS (ID, TIPO) VALUES (7, 'INSTRUMENTO'), (8, 'MOVEL')"));
     exec(QStringLiteral("INSERT INTO TBL_CATEGORIAS (ID, CATEGORIA, TIPO) VALUES (8, 'LUZ', 'DEBITO')"));
-    exec(QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
-                        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000)"));
+    exec(QStringLiteral(
+        "INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, CREDITO) "
+        "VALUES ('2024-01-07', 'OFERTA', 'CREDITO', 29, 1, 100000)"));
     exec(QStringLiteral("INSERT INTO TBL_BENS_PATRIMONIAIS (NUMERO, DESCRICAO, ID_DEPARTAMENTO, ID_TIPO) "
                         "VALUES ('1', 'PIANO', 7, 7), ('2', 'ORGAO', 7, 7)"));
 
-    const struct {
+    const struct
+    {
         const char *navigator, *table, *refusal;
         int used, unused;
     } cases[] = {
@@ -261,8 +269,8 @@ TEST_F(DadosDaIgreja, MaintainedTablesRefuseToDeleteRowsInUse)
          "A categoria não pode ser excluída: está em uso por 1 lançamento(s) de entrada e saída.", 29, 8},
         {"DBNavigatorDepartamentos", "TBL_DEPARTAMENTOS",
          "O departamento não pode ser excluído: está em uso por 2 bem(ns) patrimonial(is).", 7, 8},
-        {"DBNavigatorTipos", "TBL_TIPOS", "O tipo não pode ser excluído: está em uso por 2 bem(ns) patrimonial(is).",
-         7, 8},
+        {"DBNavigatorTipos", "TBL_TIPOS",
+         "O tipo não pode ser excluído: está em uso por 2 bem(ns) patrimonial(is).", 7, 8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.table);
@@ -270,7 +278,8 @@ TEST_F(DadosDaIgreja, MaintainedTablesRefuseToDeleteRowsInUse)
         ASSERT_TRUE(navigator);
         navigator->click(DBNavigator::Refresh);
         Dataset *rows = navigator->dataset();
-        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2").arg(QLatin1String(c.table));
+        const QString count =
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2").arg(QLatin1String(c.table));
 
         ASSERT_TRUE(rows->locate(QStringLiteral("ID"), c.used));
         {
@@ -306,8 +315,10 @@ TEST_F(DadosDaIgreja, CopyFileRefusesItselfAndReportsAMissingSource)
         }
         return QString();
     };
-    EXPECT_TRUE(failure(target, target).contains(QStringLiteral("já é a cópia"))) << "the copy must not empty itself";
+    EXPECT_TRUE(failure(target, target).contains(QStringLiteral("já é a cópia")))
+        << "the copy must not empty itself";
     EXPECT_EQ(contents(target), contents(source));
     const QString missing = pictures.filePath(QStringLiteral("sumiu.bmp"));
-    EXPECT_TRUE(failure(missing, pictures.filePath(QStringLiteral("nova.bmp"))).startsWith(QStringLiteral("Não foi possível ler")));
+    EXPECT_TRUE(failure(missing, pictures.filePath(QStringLiteral("nova.bmp")))
+                    .startsWith(QStringLiteral("Não foi possível ler")));
 }

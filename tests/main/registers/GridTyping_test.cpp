@@ -61,20 +61,36 @@ struct Ending
 };
 
 const Ending kEndings[] = {
-    {"Gravar Registro", Then::Post},       {"Enter", Then::Enter},
-    {"Tab", Then::Tab},                    {"Próximo Registro", Then::Next},
-    {"Incluir Registro", Then::Insert},    {"Gravar then Tab", Then::PostThenTab},
+    {"Gravar Registro", Then::Post},
+    {"Enter", Then::Enter},
+    {"Tab", Then::Tab},
+    {"Próximo Registro", Then::Next},
+    {"Incluir Registro", Then::Insert},
+    {"Gravar then Tab", Then::PostThenTab},
 };
 
 void finish(DBNavigator *navigator, Then then)
 {
-    auto click = [navigator](DBNavigator::Button b) { QTest::mouseClick(navigator->button(b), Qt::LeftButton); };
+    auto click = [navigator](DBNavigator::Button b) {
+        QTest::mouseClick(navigator->button(b), Qt::LeftButton);
+    };
     switch (then) {
-    case Then::Post: click(DBNavigator::Post); break;
-    case Then::Enter: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
-    case Then::Tab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); break;
-    case Then::Next: click(DBNavigator::Next); break;
-    case Then::Insert: click(DBNavigator::Insert); click(DBNavigator::Cancel); break;
+    case Then::Post:
+        click(DBNavigator::Post);
+        break;
+    case Then::Enter:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    case Then::Tab:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        break;
+    case Then::Next:
+        click(DBNavigator::Next);
+        break;
+    case Then::Insert:
+        click(DBNavigator::Insert);
+        click(DBNavigator::Cancel);
+        break;
     case Then::PostThenTab:
         click(DBNavigator::Post);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -94,7 +110,8 @@ TEST_F(GridTyping, NameTypedIntoANewGridRowIsStoredInThatRowWhateverComesNext)
     for (const Ending &ending : kEndings) {
         SCOPED_TRACE(ending.name);
         exec(QStringLiteral("DELETE FROM TBL_TRATAMENTOS"));
-        exec(QStringLiteral("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (10, 'GRADE'), (11, 'PASTOR')"));
+        exec(QStringLiteral(
+            "INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (10, 'GRADE'), (11, 'PASTOR')"));
         TForm_CadTratamento window;
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -195,7 +212,8 @@ TEST_F(GridTyping, EscNeitherClosesTheRegisterNorDropsThePendingChange)
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_TRUE(window.isVisible());
     press(navigator, DBNavigator::Post);
-    EXPECT_EQ(rows(QStringLiteral("TBL_PROFISSOES"), QStringLiteral("PROFISSAO")), QStringLiteral("1:CARPINTEIRO"));
+    EXPECT_EQ(rows(QStringLiteral("TBL_PROFISSOES"), QStringLiteral("PROFISSAO")),
+              QStringLiteral("1:CARPINTEIRO"));
 }
 
 TEST_F(GridTyping, EscDoesNotCloseTheChurchDataOrTheInformationBox)
@@ -208,7 +226,8 @@ TEST_F(GridTyping, EscDoesNotCloseTheChurchDataOrTheInformationBox)
         std::unique_ptr<QDialog> window(open());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(),
+                        Qt::Key_Escape);
         EXPECT_TRUE(window->isVisible()) << window->windowTitle().toStdString();
         window->close();
     }
@@ -225,7 +244,8 @@ TEST_F(GridTyping, GridEditorIsUpperCaseAndBlankNamesAreRefused)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto *navigator = window.findChild<DBNavigator *>(QStringLiteral("DBNavigator1"));
     auto *grid = window.findChild<DBGrid *>(QStringLiteral("DBGrid1"));
-    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Tratamento"));
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Tratamento"));
 
     press(navigator, DBNavigator::Insert);
     typeIntoGrid(grid, QStringLiteral("diácono"));

@@ -36,7 +36,8 @@ protected:
 
     // Runs vesmar-setup with no terminal; `password` goes in the variable
     // for scripted installs unless it is null.
-    SetupRun setup(const QStringList &arguments, const QString &password = QString(), const QByteArray &input = {})
+    SetupRun setup(const QStringList &arguments, const QString &password = QString(),
+                   const QByteArray &input = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -87,7 +88,8 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
     EXPECT_FALSE(run.output.contains(QStringLiteral("Pão de Ló 7")));
 
     const QString database = path("igreja/DataBase/Vesmar.db");
-    EXPECT_EQ(IniFile(path("igreja/Vesmar.ini")).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
+    EXPECT_EQ(IniFile(path("igreja/Vesmar.ini"))
+                  .readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
               database);
 
     Database db(QStringLiteral("instalado"));
@@ -101,7 +103,8 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
     EXPECT_GT(scalar(db, QStringLiteral("SELECT COUNT(*) FROM TBL_GRAU_ESCOLARIDADE")).toInt(), 0);
 
     QSqlQuery admin(db.connection());
-    ASSERT_TRUE(admin.exec(QStringLiteral("SELECT * FROM TBL_ACESSO WHERE USUARIO = 'ADMIN'")) && admin.next());
+    ASSERT_TRUE(admin.exec(QStringLiteral("SELECT * FROM TBL_ACESSO WHERE USUARIO = 'ADMIN'"))
+                && admin.next());
     for (const char *right : {"MEMBROS", "TRATAMENTOS", "GRUPOS", "CADUSERS", "ENTRADA", "SAIDA"})
         EXPECT_EQ(admin.value(QLatin1String(right)).toString(), QStringLiteral("SIM")) << right;
     // The first user may change members, not only consult them.
@@ -118,10 +121,12 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
     const QString photos = ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"));
     EXPECT_EQ(photos, path("igreja/DataBase/Fotos/"));
     EXPECT_TRUE(QFileInfo(photos).isDir());
-    const IniFile defaults(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/resources/Vesmar.ini.default"));
+    const IniFile defaults(qEnvironmentVariable("VESMAR_SOURCE_DIR")
+                           + QStringLiteral("/resources/Vesmar.ini.default"));
     ASSERT_FALSE(defaults.keys(QStringLiteral("Mensagens")).isEmpty());
     for (const IniFile::KeyValue &entry : defaults.sectionValues(QStringLiteral("Mensagens")))
-        EXPECT_EQ(ini.readString(QStringLiteral("Mensagens"), entry.first, QStringLiteral("<falta>")), entry.second)
+        EXPECT_EQ(ini.readString(QStringLiteral("Mensagens"), entry.first, QStringLiteral("<falta>")),
+                  entry.second)
             << qPrintable(entry.first);
 }
 
@@ -136,10 +141,13 @@ TEST_F(Setup, AnExistingSettingsFileKeepsItsKeysAndGetsTheMissingDefaults)
     const SetupRun run = setup({path("igreja")}, QStringLiteral("Segredo12"));
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.output);
     const IniFile ini(path("igreja/Vesmar.ini"));
-    EXPECT_EQ(ini.readString(QStringLiteral("Mensagens"), QStringLiteral("M1")), QStringLiteral("Igreja da Paz"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Mensagens"), QStringLiteral("M1")),
+              QStringLiteral("Igreja da Paz"));
     EXPECT_EQ(ini.readString(QStringLiteral("Janela"), QStringLiteral("Largura")), QStringLiteral("800"));
-    EXPECT_TRUE(ini.readString(QStringLiteral("Mensagens"), QStringLiteral("Versiculo")).contains(QStringLiteral("João 3:16")));
-    EXPECT_EQ(ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")), path("igreja/DataBase/Vesmar.db"));
+    EXPECT_TRUE(ini.readString(QStringLiteral("Mensagens"), QStringLiteral("Versiculo"))
+                    .contains(QStringLiteral("João 3:16")));
+    EXPECT_EQ(ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
+              path("igreja/DataBase/Vesmar.db"));
 }
 
 // A database whose last user was deleted is a dead end: the setup offers
@@ -152,7 +160,8 @@ TEST_F(Setup, ADatabaseWithNoUserLeftGetsItsAdministratorBackWhenAsked)
         Database db(QStringLiteral("apaga"));
         ASSERT_TRUE(db.open(database));
         ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("DELETE FROM TBL_ACESSO")));
-        ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO TBL_GRUPOS (NOME_GRUPO) VALUES ('JOVENS')")));
+        ASSERT_TRUE(QSqlQuery(db.connection())
+                        .exec(QStringLiteral("INSERT INTO TBL_GRUPOS (NOME_GRUPO) VALUES ('JOVENS')")));
     }
     const auto users = [&] {
         Database db(QStringLiteral("conta"));
@@ -163,7 +172,8 @@ TEST_F(Setup, ADatabaseWithNoUserLeftGetsItsAdministratorBackWhenAsked)
     for (const QByteArray &answer : {QByteArray("n\n"), QByteArray()}) {
         const SetupRun refused = setup({path("igreja")}, QStringLiteral("Nova12345"), answer);
         EXPECT_NE(refused.exitCode, 0);
-        EXPECT_TRUE(refused.output.contains(QStringLiteral("não tem nenhum usuário"))) << qPrintable(refused.output);
+        EXPECT_TRUE(refused.output.contains(QStringLiteral("não tem nenhum usuário")))
+            << qPrintable(refused.output);
         EXPECT_TRUE(users().isEmpty());
     }
     EXPECT_NE(setup({path("igreja")}, QStringLiteral("curta"), "s\n").exitCode, 0);
@@ -176,7 +186,8 @@ TEST_F(Setup, ADatabaseWithNoUserLeftGetsItsAdministratorBackWhenAsked)
     ASSERT_TRUE(db.open(database, Database::Access::ReadOnly));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("Nova12345"),
                                      scalar(db, QStringLiteral("SELECT SENHA FROM TBL_ACESSO")).toString()));
-    EXPECT_EQ(scalar(db, QStringLiteral("SELECT NOME_GRUPO FROM TBL_GRUPOS")).toString(), QStringLiteral("JOVENS"));
+    EXPECT_EQ(scalar(db, QStringLiteral("SELECT NOME_GRUPO FROM TBL_GRUPOS")).toString(),
+              QStringLiteral("JOVENS"));
 
     // With its user back the database is in use: nothing more is offered.
     const SetupRun inUse = setup({path("igreja")}, QString(), "s\n");
@@ -198,8 +209,9 @@ TEST(PasswordChoice, AMistakeAsksAgainUntilBothAgree)
     };
     EXPECT_EQ(choosePassword(answers({"curta", "Segredo12", "Segredo13", "Segredo12", "Segredo12"}), say),
               QStringLiteral("Segredo12"));
-    EXPECT_EQ(said, QStringList({checkAdminPassword(QStringLiteral("curta")),
-                                 QStringLiteral("As senhas digitadas não conferem. Digite-as novamente.")}));
+    EXPECT_EQ(said,
+              QStringList({checkAdminPassword(QStringLiteral("curta")),
+                           QStringLiteral("As senhas digitadas não conferem. Digite-as novamente.")}));
     // Input that ends gives up instead of looping.
     EXPECT_EQ(choosePassword(answers({"Segredo12", "Segredo13", "Segredo12"}), say), std::nullopt);
 }
@@ -226,10 +238,10 @@ TEST_F(Setup, WithoutAnAcceptablePasswordNothingIsCreated)
         QStringList arguments;
         QString password;
     } cases[] = {
-        {{path("igreja")}, QString()},                       // no terminal, no file, no variable
-        {{path("igreja")}, QStringLiteral("")},              // blank
+        {{path("igreja")}, QString()}, // no terminal, no file, no variable
+        {{path("igreja")}, QStringLiteral("")}, // blank
         {{path("igreja")}, QStringLiteral("x").repeated(21)}, // longer than the login box takes
-        {{path("igreja")}, QStringLiteral("Curta77")},        // shorter than 8
+        {{path("igreja")}, QStringLiteral("Curta77")}, // shorter than 8
         {{path("igreja"), QStringLiteral("--password-file"), path("nao-existe.txt")}, QString()},
     };
     for (const auto &c : cases) {
@@ -256,12 +268,14 @@ TEST_F(Setup, NeverReplacesOrAbandonsAnExistingDatabase)
     // A settings file that already names a database elsewhere is not
     // turned towards a new, empty one.
     QDir().mkpath(path("outra"));
-    IniFile(path("outra/Vesmar.ini")).writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), database);
+    IniFile(path("outra/Vesmar.ini"))
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), database);
     const SetupRun elsewhere = setup({path("outra")}, QStringLiteral("Terceira3"));
     EXPECT_NE(elsewhere.exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(path("outra/DataBase/Vesmar.db")));
-    EXPECT_EQ(IniFile(path("outra/Vesmar.ini")).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
-              database);
+    EXPECT_EQ(
+        IniFile(path("outra/Vesmar.ini")).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
+        database);
 }
 
 } // namespace

@@ -15,7 +15,8 @@
 // Writes a version 1 church database at `path`, plus the rows of `rows`.
 inline void writeVersion1ChurchDatabase(const QString &path, const QString &rows = {})
 {
-    QFile schema(qEnvironmentVariable("VESMAR_SOURCE_DIR") + QStringLiteral("/tests/main/support/church-schema-v1.sql"));
+    QFile schema(qEnvironmentVariable("VESMAR_SOURCE_DIR")
+                 + QStringLiteral("/tests/main/support/church-schema-v1.sql"));
     ASSERT_TRUE(schema.open(QIODevice::ReadOnly)) << qPrintable(schema.fileName());
     const QByteArray script = schema.readAll() + rows.toUtf8();
     const QString name = QStringLiteral("versao1-") + path;

@@ -57,7 +57,8 @@ inline const Original &original()
         setup.setProcessChannelMode(QProcess::MergedChannels);
         setup.start(programFolder().filePath(QStringLiteral("vesmar-setup")), {o.folder.path()});
         if (!setup.waitForFinished(60000) || setup.exitCode() != 0) {
-            o.error = QStringLiteral("vesmar-setup: %1 %2").arg(setup.errorString(), QString::fromUtf8(setup.readAll()));
+            o.error = QStringLiteral("vesmar-setup: %1 %2")
+                          .arg(setup.errorString(), QString::fromUtf8(setup.readAll()));
             return o;
         }
         const QString cheap = PasswordHash::hash(QStringLiteral("Segredo1"), TestPasswordIterations);
@@ -92,7 +93,8 @@ inline void installChurchDatabase(const QString &folder)
             << name << " already in " << qPrintable(folder);
     IniFile ini(to.filePath(QStringLiteral("Vesmar.ini")));
     ini.beginUpdate();
-    ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), to.filePath(QStringLiteral("DataBase/Vesmar.db")));
+    ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"),
+                    to.filePath(QStringLiteral("DataBase/Vesmar.db")));
     ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"),
                     to.filePath(QStringLiteral("DataBase/Fotos")) + u'/');
     ini.endUpdate();

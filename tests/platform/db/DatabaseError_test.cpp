@@ -67,8 +67,10 @@ TEST_F(DatabaseErrorTest, ARefusedValueNamesTheColumnInPortuguese)
         const char *shown;
     };
     const Case cases[] = {
-        {"INSERT INTO GRUPO (NOME) VALUES ('jovens')", "Já existe um registro com o mesmo valor no campo NOME."},
-        {"INSERT INTO GRUPO (ID, NOME) VALUES (1, 'ADULTOS')", "Já existe um registro com o mesmo valor no campo ID."},
+        {"INSERT INTO GRUPO (NOME) VALUES ('jovens')",
+         "Já existe um registro com o mesmo valor no campo NOME."},
+        {"INSERT INTO GRUPO (ID, NOME) VALUES (1, 'ADULTOS')",
+         "Já existe um registro com o mesmo valor no campo ID."},
         {"INSERT INTO GRUPO (NOME) VALUES (NULL)", "O campo NOME deve ser preenchido."},
         {"INSERT INTO GRUPO (NOME) VALUES ('ADOLESCENTES')", "O campo NOME aceita no máximo 10 caracteres."},
         {"UPDATE PESSOA SET NASC = '10/05/1990'", "O campo NASC deve conter uma data válida."},
@@ -98,15 +100,18 @@ TEST_F(DatabaseErrorTest, ReadOnlyFullDiskAndOtherFailuresSaySoInPortuguese)
 
     // A file that may not grow is SQLite's "disk is full".
     QSqlQuery(db.connection()).exec(QStringLiteral("PRAGMA max_page_count = 1"));
-    const DatabaseError full = failureOf(db, QStringLiteral("INSERT INTO PESSOA (NOME) SELECT 'X' FROM "
-                                                            "(WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT "
-                                                            "I + 1 FROM N WHERE I < 5000) SELECT I FROM N)"));
-    EXPECT_TRUE(full.userMessage().startsWith(QStringLiteral("O disco onde está o banco de dados está cheio")))
+    const DatabaseError full = failureOf(db,
+                                         QStringLiteral("INSERT INTO PESSOA (NOME) SELECT 'X' FROM "
+                                                        "(WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT "
+                                                        "I + 1 FROM N WHERE I < 5000) SELECT I FROM N)"));
+    EXPECT_TRUE(
+        full.userMessage().startsWith(QStringLiteral("O disco onde está o banco de dados está cheio")))
         << full.what();
 
     // Not one of the failures users meet: SQLite's text, introduced.
     const DatabaseError other = failureOf(db, QStringLiteral("SELECT * FROM NADA"));
-    EXPECT_TRUE(other.userMessage().startsWith(QStringLiteral("O banco de dados recusou a operação: no such table")))
+    EXPECT_TRUE(
+        other.userMessage().startsWith(QStringLiteral("O banco de dados recusou a operação: no such table")))
         << qPrintable(other.userMessage());
     // The data layer's own Portuguese texts are shown as they are.
     EXPECT_EQ(DatabaseError(QStringLiteral("Não há conexão com o banco de dados.")).userMessage(),
@@ -121,7 +126,8 @@ TEST_F(DatabaseErrorTest, AFileInUseByAnotherUserSaysSoAfterWaiting)
     QSqlQuery(other.connection()).exec(QStringLiteral("INSERT INTO GRUPO (NOME) VALUES ('ADULTOS')"));
 
     const DatabaseError busy = failureOf(db, QStringLiteral("INSERT INTO GRUPO (NOME) VALUES ('IDOSOS')"));
-    EXPECT_TRUE(busy.userMessage().startsWith(QStringLiteral("O banco de dados está em uso por outro usuário.")))
+    EXPECT_TRUE(
+        busy.userMessage().startsWith(QStringLiteral("O banco de dados está em uso por outro usuário.")))
         << busy.what();
 }
 

@@ -58,15 +58,9 @@ TEST_F(DatabaseTest, AnythingButOurOwnFileIsAFailedConnectionAndCreatesNothing)
     QDir(dir.path()).mkdir(QStringLiteral("pasta.mdb"));
 
     const QString cases[] = {
-        QString(),
-        file("naoexiste.mdb"),
-        file("subpasta/naoexiste.mdb"),
-        file("vazio.mdb"),
-        file("texto.mdb"),
-        file("lixo.mdb"),
-        file("outro.db"),
-        file("nosso-futuro.db"),
-        file("pasta.mdb"),
+        QString(),         file("naoexiste.mdb"),   file("subpasta/naoexiste.mdb"),
+        file("vazio.mdb"), file("texto.mdb"),       file("lixo.mdb"),
+        file("outro.db"),  file("nosso-futuro.db"), file("pasta.mdb"),
     };
     for (const Database::Access access : {Database::Access::ReadWrite, Database::Access::ReadOnly}) {
         for (const QString &path : cases) {
@@ -84,7 +78,8 @@ TEST_F(DatabaseTest, AnythingButOurOwnFileIsAFailedConnectionAndCreatesNothing)
 
 TEST_F(DatabaseTest, ReadOnlyConnectionReadsButNeverWrites)
 {
-    createTestDatabase(file("igreja.db"), QStringLiteral("CREATE TABLE T (X INTEGER) STRICT; INSERT INTO T VALUES (7);"));
+    createTestDatabase(file("igreja.db"),
+                       QStringLiteral("CREATE TABLE T (X INTEGER) STRICT; INSERT INTO T VALUES (7);"));
     Database writer(QStringLiteral("escrita"));
     ASSERT_TRUE(writer.open(file("igreja.db"))) << qPrintable(writer.lastError());
     Database reader(QStringLiteral("leitura"));
@@ -110,8 +105,8 @@ TEST_F(DatabaseTest, NamesSortThePortugueseWay)
     createTestDatabase(file("nomes.db"), QStringLiteral("CREATE TABLE P (NOME TEXT) STRICT;"));
     Database db(QStringLiteral("nomes"));
     ASSERT_TRUE(db.open(file("nomes.db")));
-    const QStringList shuffled = {"Élcio", "zeca", "Álvaro", "Otto", "Eduardo", "Zé", "Ângela",
-                                  "Beatriz", "Alberto", "Otávio", "Ana", "Cássio", "Caio", "Çaíque"};
+    const QStringList shuffled = {"Élcio",   "zeca",    "Álvaro", "Otto", "Eduardo", "Zé",   "Ângela",
+                                  "Beatriz", "Alberto", "Otávio", "Ana",  "Cássio",  "Caio", "Çaíque"};
     QSqlQuery q(db.connection());
     for (const QString &name : shuffled) {
         q.prepare(QStringLiteral("INSERT INTO P VALUES (?)"));
@@ -122,8 +117,8 @@ TEST_F(DatabaseTest, NamesSortThePortugueseWay)
     QStringList sorted;
     while (q.next())
         sorted << q.value(0).toString();
-    const QStringList expected = {"Alberto", "Álvaro", "Ana", "Ângela", "Beatriz", "Caio", "Çaíque", "Cássio",
-                                  "Eduardo", "Élcio", "Otávio", "Otto", "Zé", "zeca"};
+    const QStringList expected = {"Alberto", "Álvaro",  "Ana",   "Ângela", "Beatriz", "Caio", "Çaíque",
+                                  "Cássio",  "Eduardo", "Élcio", "Otávio", "Otto",    "Zé",   "zeca"};
     EXPECT_EQ(sorted, expected);
 
     // Equal when only the case differs; accents still count.
@@ -133,8 +128,8 @@ TEST_F(DatabaseTest, NamesSortThePortugueseWay)
         const char *b;
         bool equal;
     };
-    for (const Case &c : {Case{"ADMIN", "admin", true}, Case{"JOSÉ", "josé", true}, Case{"JOSE", "JOSÉ", false},
-                          Case{"ANA", "ANA ", false}}) {
+    for (const Case &c : {Case{"ADMIN", "admin", true}, Case{"JOSÉ", "josé", true},
+                          Case{"JOSE", "JOSÉ", false}, Case{"ANA", "ANA ", false}}) {
         ASSERT_TRUE(q.prepare(QStringLiteral("SELECT ? = ? COLLATE PTBR")));
         q.addBindValue(QString::fromUtf8(c.a));
         q.addBindValue(QString::fromUtf8(c.b));
@@ -145,9 +140,10 @@ TEST_F(DatabaseTest, NamesSortThePortugueseWay)
 
 TEST_F(DatabaseTest, FoldIgnoresCaseAndAccentsInSearches)
 {
-    createTestDatabase(file("busca.db"), QStringLiteral("CREATE TABLE P (NOME TEXT) STRICT;"
-                                                        "INSERT INTO P VALUES ('José Conceição'), ('JOSEFA'),"
-                                                        "('Joselito'), ('Maria'), (NULL);"));
+    createTestDatabase(file("busca.db"),
+                       QStringLiteral("CREATE TABLE P (NOME TEXT) STRICT;"
+                                      "INSERT INTO P VALUES ('José Conceição'), ('JOSEFA'),"
+                                      "('Joselito'), ('Maria'), (NULL);"));
     Database db(QStringLiteral("busca"));
     ASSERT_TRUE(db.open(file("busca.db")));
     QSqlQuery q(db.connection());
@@ -166,7 +162,8 @@ TEST_F(DatabaseTest, CreatingNeverReplacesAFileAndLeavesNothingWhenItFails)
     const QString target = file("igreja.db");
     writeFile(target, "dados que não podem se perder");
     QString error;
-    EXPECT_FALSE(Database::createFile(target, QStringLiteral("CREATE TABLE T (X INTEGER);"), [](Database &) {}, &error));
+    EXPECT_FALSE(Database::createFile(
+        target, QStringLiteral("CREATE TABLE T (X INTEGER);"), [](Database &) {}, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("já existe")));
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -176,23 +173,26 @@ TEST_F(DatabaseTest, CreatingNeverReplacesAFileAndLeavesNothingWhenItFails)
     const QString fresh = file("nova.db");
     const QString marked = NeutralDatabase::marks();
     // A broken script, an unmarked file and a failing fill all give up cleanly.
-    EXPECT_FALSE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER); SELEC 1;"),
-                                      [](Database &) {}, &error));
+    EXPECT_FALSE(Database::createFile(
+        fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER); SELEC 1;"), [](Database &) {}, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(Database::createFile(fresh, QStringLiteral("CREATE TABLE T (X INTEGER);"), [](Database &) {}, &error));
-    EXPECT_FALSE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER);"),
-                                      [](Database &) { throw DatabaseError(QStringLiteral("desisti")); }, &error));
+    EXPECT_FALSE(Database::createFile(
+        fresh, QStringLiteral("CREATE TABLE T (X INTEGER);"), [](Database &) {}, &error));
+    EXPECT_FALSE(Database::createFile(
+        fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER);"),
+        [](Database &) { throw DatabaseError(QStringLiteral("desisti")); }, &error));
     EXPECT_EQ(error, QStringLiteral("desisti"));
     EXPECT_EQ(entriesOf(dir.path()), before);
 
     // And a good one produces exactly the file asked for, filled.
-    ASSERT_TRUE(Database::createFile(fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER);"),
-                                     [](Database &db) {
-                                         QSqlQuery q(db.connection());
-                                         if (!q.exec(QStringLiteral("INSERT INTO T VALUES (42)")))
-                                             throw DatabaseError(q.lastError().text());
-                                     },
-                                     &error))
+    ASSERT_TRUE(Database::createFile(
+        fresh, marked + QStringLiteral("CREATE TABLE T (X INTEGER);"),
+        [](Database &db) {
+            QSqlQuery q(db.connection());
+            if (!q.exec(QStringLiteral("INSERT INTO T VALUES (42)")))
+                throw DatabaseError(q.lastError().text());
+        },
+        &error))
         << qPrintable(error);
     EXPECT_EQ(entriesOf(dir.path()), QStringList(before) << QStringLiteral("nova.db"));
     Database db(QStringLiteral("nova"));

@@ -111,8 +111,9 @@ TEST_F(DatasetTest, WalksRowsAndReadsTypedFields)
 
 TEST_F(DatasetTest, ParametersMustAllBeGivenWithTheirExactNames)
 {
-    people.setSql(QStringLiteral("SELECT NOME FROM PESSOA WHERE GRUPO = :WGRUPO AND (ID = :WID OR :WID IS NULL) "
-                                 "AND NOME <> ':NAO_E_PARAMETRO' ORDER BY ID"));
+    people.setSql(
+        QStringLiteral("SELECT NOME FROM PESSOA WHERE GRUPO = :WGRUPO AND (ID = :WID OR :WID IS NULL) "
+                       "AND NOME <> ':NAO_E_PARAMETRO' ORDER BY ID"));
     try {
         people.open();
         FAIL() << "opened with parameters missing";
@@ -172,7 +173,8 @@ TEST_F(DatasetTest, PendingRowIsPostedWhenMovingAndUnchangedRowsAreDropped)
     people.next();
     EXPECT_EQ(people.state(), Dataset::State::Browse);
     EXPECT_EQ(people.recNo(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Aninha"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
+              QStringLiteral("Aninha"));
     EXPECT_EQ(writes(), 1);
     EXPECT_EQ(states.count(), 2); // Edit, then Browse
 
@@ -255,7 +257,8 @@ TEST_F(DatasetTest, RefusedPostKeepsTheRowPendingWithWhatWasTyped)
 
     people.setField(QStringLiteral("NOME"), QStringLiteral("Ana Maria"));
     people.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Ana Maria"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
+              QStringLiteral("Ana Maria"));
 
     // A row deleted behind our back cannot be saved over: say so.
     people.moveTo(1);
@@ -295,8 +298,9 @@ TEST_F(DatasetTest, InsertReadsBackTheNewKeyAndDefaults)
 
 TEST_F(DatasetTest, JoinedColumnsAreNamedByTableAndOnlyTheBaseTableIsWritten)
 {
-    people.setSql(QStringLiteral("SELECT PESSOA.*, GRUPO.NOME FROM (PESSOA LEFT JOIN GRUPO ON PESSOA.GRUPO = GRUPO.ID) "
-                                 "ORDER BY PESSOA.ID"));
+    people.setSql(
+        QStringLiteral("SELECT PESSOA.*, GRUPO.NOME FROM (PESSOA LEFT JOIN GRUPO ON PESSOA.GRUPO = GRUPO.ID) "
+                       "ORDER BY PESSOA.ID"));
     people.open();
     EXPECT_EQ(people.fieldNames(),
               (QStringList{"ID", "PESSOA.NOME", "GRUPO", "VALOR", "NASC", "ATIVO", "GRUPO.NOME"}));
@@ -309,19 +313,22 @@ TEST_F(DatasetTest, JoinedColumnsAreNamedByTableAndOnlyTheBaseTableIsWritten)
     people.post();
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME || GRUPO FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Paula2"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 1")).toString(), QStringLiteral("JOVENS"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 1")).toString(),
+              QStringLiteral("JOVENS"));
 
     // Inside nested joins SQLite renames repeated columns; they keep their
     // names here, told apart by table where the result repeats them.
     Dataset nested(&db);
-    nested.setSql(QStringLiteral("SELECT PESSOA.NOME, GRUPO.NOME FROM GRUPO INNER JOIN ((FILA INNER JOIN PESSOA "
-                                 "ON FILA.ID = PESSOA.ID)) ON GRUPO.ID = PESSOA.GRUPO ORDER BY FILA.NOME"));
+    nested.setSql(
+        QStringLiteral("SELECT PESSOA.NOME, GRUPO.NOME FROM GRUPO INNER JOIN ((FILA INNER JOIN PESSOA "
+                       "ON FILA.ID = PESSOA.ID)) ON GRUPO.ID = PESSOA.GRUPO ORDER BY FILA.NOME"));
     nested.open();
     EXPECT_EQ(nested.fieldNames(), (QStringList{"PESSOA.NOME", "GRUPO.NOME"}));
     EXPECT_EQ(nested.asString(QStringLiteral("GRUPO.NOME")), QStringLiteral("SENHORAS")); // Ana, moved above
 
     // Results that are no table's rows cannot be edited.
-    for (const char *sql : {"SELECT GRUPO, COUNT(*) AS N FROM PESSOA GROUP BY GRUPO", "SELECT DISTINCT GRUPO FROM PESSOA"}) {
+    for (const char *sql :
+         {"SELECT GRUPO, COUNT(*) AS N FROM PESSOA GROUP BY GRUPO", "SELECT DISTINCT GRUPO FROM PESSOA"}) {
         Dataset totals(&db);
         totals.setSql(QString::fromUtf8(sql));
         totals.open();
@@ -338,14 +345,16 @@ TEST_F(DatasetTest, TableWithoutKeyIsMatchedOnEveryColumn)
     queue.moveTo(2);
     queue.setField(QStringLiteral("NOME"), QStringLiteral("Carla B"));
     queue.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY rowid)"))
-                  .toString(),
-              QStringLiteral("Ana/Carla/Carla B"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY rowid)"))
+            .toString(),
+        QStringLiteral("Ana/Carla/Carla B"));
     queue.moveTo(1);
     queue.remove();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY rowid)"))
-                  .toString(),
-              QStringLiteral("Ana/Carla B"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY rowid)"))
+            .toString(),
+        QStringLiteral("Ana/Carla B"));
 }
 
 // The same member queued twice gives two identical rows: changing or
@@ -353,9 +362,11 @@ TEST_F(DatasetTest, TableWithoutKeyIsMatchedOnEveryColumn)
 // keep matching the table.
 TEST_F(DatasetTest, IdenticalRowsWithoutKeyChangeOneAtATime)
 {
-    ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO FILA VALUES (5, 'Davi'), (5, 'Davi')")));
+    ASSERT_TRUE(
+        QSqlQuery(db.connection()).exec(QStringLiteral("INSERT INTO FILA VALUES (5, 'Davi'), (5, 'Davi')")));
     const auto stored = [&] {
-        return scalar(QStringLiteral("SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY NOME)"))
+        return scalar(QStringLiteral(
+                          "SELECT group_concat(NOME, '/') FROM (SELECT NOME FROM FILA ORDER BY NOME)"))
             .toString();
     };
     Dataset queue(&db);
@@ -385,7 +396,8 @@ TEST_F(DatasetTest, TableFlavourListsTheWholeTableInKeyOrderAndEditsIt)
     groups.last();
     groups.setField(QStringLiteral("NOME"), QStringLiteral("IRMÃS"));
     groups.first();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 2")).toString(), QStringLiteral("IRMÃS"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 2")).toString(),
+              QStringLiteral("IRMÃS"));
 }
 
 TEST_F(DatasetTest, EditingAnEmptyResultTypesItsFirstRow)
@@ -403,7 +415,8 @@ TEST_F(DatasetTest, EditingAnEmptyResultTypesItsFirstRow)
 // other saved since the row was read.
 TEST_F(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
 {
-    const QString stale = QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize e tente novamente.");
+    const QString stale =
+        QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize e tente novamente.");
     Database otherConnection{QStringLiteral("outro-usuario")};
     ASSERT_TRUE(otherConnection.open(dir.filePath("t.db")));
     Dataset other(&otherConnection);
@@ -424,7 +437,8 @@ TEST_F(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
     }
     EXPECT_EQ(people.state(), Dataset::State::Edit);
     EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Aninha"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Ana Maria"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
+              QStringLiteral("Ana Maria"));
     people.cancel();
 
     // A column the other user did not touch can still be saved.
@@ -456,18 +470,21 @@ TEST_F(DatasetTest, TheBaseTableComesFromWhereTheColumnsAreRead)
     wrapped.open();
     wrapped.setField(QStringLiteral("APELIDO"), QStringLiteral("Ana P"));
     wrapped.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(), QStringLiteral("Ana P"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
+              QStringLiteral("Ana P"));
 
     Dataset counted(&db);
-    counted.setSql(QStringLiteral("SELECT ID, NOME, (SELECT count(*) FROM FILA WHERE FILA.ID = PESSOA.ID) AS NA_FILA "
-                                  "FROM PESSOA ORDER BY ID"));
+    counted.setSql(
+        QStringLiteral("SELECT ID, NOME, (SELECT count(*) FROM FILA WHERE FILA.ID = PESSOA.ID) AS NA_FILA "
+                       "FROM PESSOA ORDER BY ID"));
     counted.open();
     EXPECT_EQ(counted.asInteger(QStringLiteral("NA_FILA")), 1);
     EXPECT_FALSE(counted.isFieldWritable(QStringLiteral("NA_FILA")));
     counted.last();
     counted.setField(QStringLiteral("NOME"), QStringLiteral("Carla C"));
     counted.post();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 3")).toString(), QStringLiteral("Carla C"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 3")).toString(),
+              QStringLiteral("Carla C"));
 }
 
 TEST_F(DatasetTest, AFailedOpenLeavesTheDatasetClosed)

@@ -41,9 +41,22 @@ TEST(Money, ParsesBrazilianAmounts)
 TEST(Money, RefusesWhatItCannotReadExactly)
 {
     const char *bad[] = {
-        "",          "-",        "R$",       ",",      "1,",     "abc",
-        "1.23,00",   "12.3456",  "1,23456",  "1,2,3",  "1 000",  "--1",
-        "1.2345,00", "1e3",      "0x10",     "+-1",
+        "",
+        "-",
+        "R$",
+        ",",
+        "1,",
+        "abc",
+        "1.23,00",
+        "12.3456",
+        "1,23456",
+        "1,2,3",
+        "1 000",
+        "--1",
+        "1.2345,00",
+        "1e3",
+        "0x10",
+        "+-1",
         "922.337.203.685.477,5808", // one past the largest amount
     };
     for (const char *text : bad)
@@ -63,10 +76,10 @@ TEST(Money, FormatsWithGroupsAndRounding)
         {12345600, 2, "1.234,56"},
         {-5000, 2, "-0,50"},
         {10000000100, 2, "1.000.000,01"},
-        {123450, 2, "12,35"},  // half rounds away from zero
+        {123450, 2, "12,35"}, // half rounds away from zero
         {-123450, 2, "-12,35"},
         {123449, 2, "12,34"},
-        {-49, 2, "0,00"},      // no "-0,00"
+        {-49, 2, "0,00"}, // no "-0,00"
         {123456, 4, "12,3456"},
         {999999, 0, "100"},
         {std::numeric_limits<std::int64_t>::min(), 4, "-922.337.203.685.477,5808"},
@@ -101,7 +114,8 @@ TEST(Money, OverflowThrowsInsteadOfWrapping)
 TEST(DateText, IsoAndBrazilianForms)
 {
     EXPECT_EQ(DateText::toIso(QDate(2024, 2, 29)), QStringLiteral("2024-02-29"));
-    EXPECT_EQ(DateText::toIso(QDateTime(QDate(2024, 3, 1), QTime(14, 5))), QStringLiteral("2024-03-01 14:05:00"));
+    EXPECT_EQ(DateText::toIso(QDateTime(QDate(2024, 3, 1), QTime(14, 5))),
+              QStringLiteral("2024-03-01 14:05:00"));
     EXPECT_EQ(DateText::toIso(QDate()), QString());
     EXPECT_EQ(DateText::toBr(QDate(2024, 3, 1)), QStringLiteral("01/03/2024"));
 

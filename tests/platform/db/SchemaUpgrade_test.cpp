@@ -58,10 +58,10 @@ protected:
     void writeVersion(int version)
     {
         QFile::remove(path());
-        writeRawDatabase(path(), QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                                         .arg(TestId)
-                                         .arg(version)
-                                     + QString::fromUtf8(Version1));
+        writeRawDatabase(
+            path(),
+            QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;").arg(TestId).arg(version)
+                + QString::fromUtf8(Version1));
     }
 
     QString path() const { return dir.filePath(QStringLiteral("igreja.db")); }
@@ -84,8 +84,10 @@ TEST_F(SchemaUpgradeTest, AnOlderFileIsCopiedThenUpgradedInOneGo)
         Database db(QStringLiteral("upgrade"), testFormat());
         ASSERT_TRUE(db.open(path())) << qPrintable(db.lastError());
         EXPECT_EQ(valueOf(db, QStringLiteral("PRAGMA user_version")).toInt(), 3);
-        EXPECT_EQ(valueOf(db, QStringLiteral("SELECT group_concat(ID || '=' || X || coalesce(Y, '-'), ' ') FROM T")),
-                  QStringLiteral("1=5- 2=0-"));
+        EXPECT_EQ(
+            valueOf(db,
+                    QStringLiteral("SELECT group_concat(ID || '=' || X || coalesce(Y, '-'), ' ') FROM T")),
+            QStringLiteral("1=5- 2=0-"));
         EXPECT_EQ(valueOf(db, QStringLiteral("PRAGMA foreign_keys")).toInt(), 1);
         EXPECT_EQ(db.upgradeBackup(), dir.filePath(QStringLiteral("igreja-versao1.db")));
     }
@@ -141,7 +143,8 @@ TEST_F(SchemaUpgradeTest, AFileInUseIsNotUpgradedHalfway)
 {
     const QByteArray before = digestOf(path());
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("versao-antiga"));
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("versao-antiga"));
         other.setDatabaseName(path());
         ASSERT_TRUE(other.open());
         QSqlQuery writing(other);
@@ -150,7 +153,8 @@ TEST_F(SchemaUpgradeTest, AFileInUseIsNotUpgradedHalfway)
 
         Database db(QStringLiteral("em-uso"), testFormat());
         EXPECT_FALSE(db.open(path()));
-        EXPECT_TRUE(db.lastError().contains(QStringLiteral("em uso por outro usuário"))) << qPrintable(db.lastError());
+        EXPECT_TRUE(db.lastError().contains(QStringLiteral("em uso por outro usuário")))
+            << qPrintable(db.lastError());
         writing.exec(QStringLiteral("ROLLBACK"));
         other.close();
     }

@@ -14,7 +14,9 @@ inline void createTestDatabase(const QString &path, const QString &sql)
 {
     const QString script = NeutralDatabase::marks() + u'\n' + sql;
     QString error;
-    ASSERT_TRUE(Database::createFile(path, script, [](Database &) {}, &error)) << qPrintable(error);
+    ASSERT_TRUE(Database::createFile(
+        path, script, [](Database &) {}, &error))
+        << qPrintable(error);
 }
 
 // Writes `script` into a new SQLite file at `path` as it is, with no check
@@ -27,7 +29,8 @@ inline void writeRawDatabase(const QString &path, const QString &script)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         char *message = nullptr;
-        const int rc = sqlite3_exec(sqliteHandle(db), script.toUtf8().constData(), nullptr, nullptr, &message);
+        const int rc =
+            sqlite3_exec(sqliteHandle(db), script.toUtf8().constData(), nullptr, nullptr, &message);
         const QString why = QString::fromUtf8(message ? message : "");
         sqlite3_free(message);
         db.close();

@@ -42,7 +42,8 @@ PeerProcess *HttpClientTest::server = nullptr;
 
 TEST_F(HttpClientTest, BodyIsDecodedFromTheCharsetTheServerDeclared)
 {
-    struct Case {
+    struct Case
+    {
         const char *path;
         QByteArray charset;
         QString text;
@@ -151,7 +152,8 @@ TEST_F(HttpClientTest, RefusedConnectionIsReportedAsSuch)
     const HttpReply reply = httpGet(get);
     EXPECT_EQ(reply.error.kind, NetError::Kind::ConnectRefused);
     EXPECT_EQ(reply.status, 0);
-    EXPECT_TRUE(reply.error.message.contains(QStringLiteral("conexão recusada"))) << reply.error.message.toStdString();
+    EXPECT_TRUE(reply.error.message.contains(QStringLiteral("conexão recusada")))
+        << reply.error.message.toStdString();
 }
 
 TEST_F(HttpClientTest, BodyPastTheLimitIsAnErrorNotATruncatedReply)

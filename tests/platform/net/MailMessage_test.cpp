@@ -63,16 +63,19 @@ TEST(MailFormat, LongTextIsSplitIntoShortWordsOnCharacterBoundaries)
 TEST(MailFormat, MailboxQuotesOrEncodesTheNameAsNeeded)
 {
     EXPECT_EQ(MailFormat::mailbox({{}, QStringLiteral("ana@x.org")}), "ana@x.org");
-    EXPECT_EQ(MailFormat::mailbox({QStringLiteral("Ana Silva"), QStringLiteral("ana@x.org")}), "Ana Silva <ana@x.org>");
+    EXPECT_EQ(MailFormat::mailbox({QStringLiteral("Ana Silva"), QStringLiteral("ana@x.org")}),
+              "Ana Silva <ana@x.org>");
     EXPECT_EQ(MailFormat::mailbox({QStringLiteral("Silva, Ana \"Tia\""), QStringLiteral("ana@x.org")}),
               "\"Silva, Ana \\\"Tia\\\"\" <ana@x.org>");
-    const QByteArray encoded = MailFormat::mailbox({QStringLiteral("Secretaria da Igreja São João"), QStringLiteral("s@x.org")});
+    const QByteArray encoded =
+        MailFormat::mailbox({QStringLiteral("Secretaria da Igreja São João"), QStringLiteral("s@x.org")});
     EXPECT_TRUE(encoded.endsWith(" <s@x.org>"));
     EXPECT_EQ(decodeWords(encoded), QStringLiteral("Secretaria da Igreja São João"));
 
     // A long name leaves the address a line of its own, so no line passes 78.
     const QString longName = QStringLiteral("Congregação Evangélica do Bairro São Sebastião");
-    const QString longAddress = QStringLiteral("secretaria.geral@congregacao-evangelica-sao-sebastiao.example");
+    const QString longAddress =
+        QStringLiteral("secretaria.geral@congregacao-evangelica-sao-sebastiao.example");
     const QByteArray folded = MailFormat::mailbox({longName, longAddress});
     for (const QByteArray &line : ("From: " + folded).split('\n'))
         EXPECT_LE(line.trimmed().size(), 78) << line.constData();
@@ -86,7 +89,8 @@ TEST(MailFormat, RenderedMessageHasCrlfLinesDateAndOneRecipient)
                               QStringLiteral("Aviso"),
                               QStringLiteral("Linha 1\nLinha 2\r\nLinha 3\rFim")};
     const QDateTime date(QDate(2026, 12, 14), QTime(12, 30, 0), Qt::UTC);
-    const QByteArray text = MailFormat::render(message, {QStringLiteral("Ana"), QStringLiteral("ana@x.org")}, date);
+    const QByteArray text =
+        MailFormat::render(message, {QStringLiteral("Ana"), QStringLiteral("ana@x.org")}, date);
 
     const qsizetype headerEnd = text.indexOf("\r\n\r\n");
     ASSERT_GT(headerEnd, 0);

@@ -18,8 +18,14 @@
 #include <ostream>
 
 // Readable failure output for the types the tests compare.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(NetError::Kind kind, std::ostream *out) { *out << "Kind(" << static_cast<int>(kind) << ')'; }
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(NetError::Kind kind, std::ostream *out)
+{
+    *out << "Kind(" << static_cast<int>(kind) << ')';
+}
 
 inline QString netTestFile(const QString &name)
 {
@@ -84,11 +90,10 @@ public:
         QProcess openssl;
         openssl.setStandardOutputFile(QProcess::nullDevice());
         openssl.setStandardErrorFile(QProcess::nullDevice());
-        openssl.start(
-            QStringLiteral("openssl"),
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", keyFile(), "-out", certificateFile(), "-days", "3650", "-subj", "/CN=localhost",
-             "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                       "-keyout", keyFile(), "-out", certificateFile(), "-days", "3650", "-subj",
+                       "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
         m_ok = openssl.waitForFinished(30000) && openssl.exitCode() == 0 && QFile::exists(certificateFile());
     }
 

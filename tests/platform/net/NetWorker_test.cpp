@@ -93,8 +93,10 @@ TEST(NetWorkerMail, EachRecipientIsReportedThenTheWholeRun)
     NetWorker worker;
     QSignalSpy each(&worker, &NetWorker::recipientFinished);
     QSignalSpy all(&worker, &NetWorker::mailFinished);
-    ASSERT_TRUE(worker.startMail(server, {{{}, QStringLiteral("igreja@example.org")}, QStringLiteral("Aviso"), QStringLiteral("Texto")},
-                                 {{{}, QStringLiteral("a@example.org")}, {{}, QStringLiteral("b@example.org")}}));
+    ASSERT_TRUE(worker.startMail(
+        server,
+        {{{}, QStringLiteral("igreja@example.org")}, QStringLiteral("Aviso"), QStringLiteral("Texto")},
+        {{{}, QStringLiteral("a@example.org")}, {{}, QStringLiteral("b@example.org")}}));
     ASSERT_TRUE(all.wait(30000));
 
     ASSERT_EQ(each.size(), 2);

@@ -95,20 +95,22 @@ protected:
 TEST_F(SmtpClientTest, StartTlsSendsOneMessagePerRecipientOverOneConnection)
 {
     startServer(QStringLiteral("starttls"));
-    const MailMessage notice{{QStringLiteral("Secretaria da Igreja São João"), QStringLiteral("sec@igreja.example")},
-                             QStringLiteral("Reunião de oração – sábado às 19h"),
-                             QStringLiteral("Queridos irmãos,\nA reunião será no salão.\n\nDeus abençoe!")};
+    const MailMessage notice{
+        {QStringLiteral("Secretaria da Igreja São João"), QStringLiteral("sec@igreja.example")},
+        QStringLiteral("Reunião de oração – sábado às 19h"),
+        QStringLiteral("Queridos irmãos,\nA reunião será no salão.\n\nDeus abençoe!")};
     const QList<MailAddress> to{{QStringLiteral("Ana Conceição"), QStringLiteral("ana@example.org")},
                                 {QStringLiteral("Bruno"), QStringLiteral("bruno@example.org")},
                                 {{}, QStringLiteral("carla@example.org")}};
     QList<qsizetype> reported;
-    const QList<RecipientResult> results = sendMailToEach(
-        settings(Security::StartTls), notice, to, nullptr,
-        [&](qsizetype index, const RecipientResult &) { reported.append(index); });
+    const QList<RecipientResult> results =
+        sendMailToEach(settings(Security::StartTls), notice, to, nullptr,
+                       [&](qsizetype index, const RecipientResult &) { reported.append(index); });
 
     ASSERT_EQ(results.size(), 3);
     for (const RecipientResult &result : results)
-        EXPECT_TRUE(result.sent()) << result.error.message.toStdString() << " / " << result.error.detail.toStdString();
+        EXPECT_TRUE(result.sent()) << result.error.message.toStdString() << " / "
+                                   << result.error.detail.toStdString();
     EXPECT_EQ(reported, (QList<qsizetype>{0, 1, 2}));
 
     const QList<QJsonObject> mails = received();
@@ -151,30 +153,37 @@ TEST_F(SmtpClientTest, RefusedAndInvalidRecipientsDoNotStopTheOthers)
 {
     startServer(QStringLiteral("starttls"),
                 {"--refuse", "bruno@example.org", "--reject-message", "fabio@example.org"});
-    const QList<RecipientResult> results = sendMailToEach(
-        settings(Security::StartTls), message,
-        addresses({"ana@example.org", "bruno@example.org", "carla@example.org",
-                   "dora@example.org>\r\nRCPT TO:<eve@example.org", "edu@example.org", "fabio@example.org",
-                   "gil@example.org"}));
+    const QList<RecipientResult> results =
+        sendMailToEach(settings(Security::StartTls), message,
+                       addresses({"ana@example.org", "bruno@example.org", "carla@example.org",
+                                  "dora@example.org>\r\nRCPT TO:<eve@example.org", "edu@example.org",
+                                  "fabio@example.org", "gil@example.org"}));
 
-    EXPECT_EQ(kinds(results), (QList<Kind>{Kind::None, Kind::RecipientRefused, Kind::None, Kind::InvalidRequest,
-                                           Kind::None, Kind::MessageRefused, Kind::None}));
-    EXPECT_EQ(results[1].error.message, QStringLiteral("O servidor recusou o destinatário bruno@example.org."));
-    EXPECT_TRUE(results[1].error.detail.contains(QStringLiteral("550"))) << results[1].error.detail.toStdString();
+    EXPECT_EQ(kinds(results),
+              (QList<Kind>{Kind::None, Kind::RecipientRefused, Kind::None, Kind::InvalidRequest, Kind::None,
+                           Kind::MessageRefused, Kind::None}));
+    EXPECT_EQ(results[1].error.message,
+              QStringLiteral("O servidor recusou o destinatário bruno@example.org."));
+    EXPECT_TRUE(results[1].error.detail.contains(QStringLiteral("550")))
+        << results[1].error.detail.toStdString();
     EXPECT_TRUE(results[3].error.message.startsWith(QStringLiteral("Endereço de e-mail inválido")));
-    EXPECT_EQ(results[5].error.message, QStringLiteral("O servidor recusou a mensagem para fabio@example.org."));
-    EXPECT_TRUE(results[5].error.detail.contains(QStringLiteral("554"))) << results[5].error.detail.toStdString();
+    EXPECT_EQ(results[5].error.message,
+              QStringLiteral("O servidor recusou a mensagem para fabio@example.org."));
+    EXPECT_TRUE(results[5].error.detail.contains(QStringLiteral("554")))
+        << results[5].error.detail.toStdString();
 
     QStringList delivered;
     for (const QJsonObject &mail : received())
         for (const auto &rcpt : mail["rcpt_tos"].toArray())
             delivered.append(rcpt.toString());
-    EXPECT_EQ(delivered, (QStringList{"ana@example.org", "carla@example.org", "edu@example.org", "gil@example.org"}));
+    EXPECT_EQ(delivered,
+              (QStringList{"ana@example.org", "carla@example.org", "edu@example.org", "gil@example.org"}));
 }
 
 TEST_F(SmtpClientTest, FailuresOfTheSessionAreGivenToEveryRecipientAndNothingIsSent)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString mode;
         QStringList options;
@@ -184,22 +193,55 @@ TEST_F(SmtpClientTest, FailuresOfTheSessionAreGivenToEveryRecipientAndNothingIsS
         QString text;
     };
     const QList<Case> cases{
-        {"wrong password", "starttls", {}, Security::StartTls,
+        {"wrong password",
+         "starttls",
+         {},
+         Security::StartTls,
          [](SmtpServer &s) { s.password = QStringLiteral("errada"); },
-         Kind::AuthRefused, QStringLiteral("Usuário ou senha recusados")},
-        {"certificate not trusted", "starttls", {}, Security::StartTls,
-         [](SmtpServer &s) { s.caFile.clear(); }, Kind::Tls, QStringLiteral("certificado")},
-        {"CA file missing", "starttls", {}, Security::StartTls,
-         [](SmtpServer &s) { s.caFile = s.caFile + QStringLiteral(".missing"); }, Kind::Tls,
+         Kind::AuthRefused,
+         QStringLiteral("Usuário ou senha recusados")},
+        {"certificate not trusted",
+         "starttls",
+         {},
+         Security::StartTls,
+         [](SmtpServer &s) { s.caFile.clear(); },
+         Kind::Tls,
+         QStringLiteral("certificado")},
+        {"CA file missing",
+         "starttls",
+         {},
+         Security::StartTls,
+         [](SmtpServer &s) { s.caFile = s.caFile + QStringLiteral(".missing"); },
+         Kind::Tls,
          QStringLiteral("certificados confiáveis (CA)")},
-        {"implicit TLS, certificate not trusted", "implicit", {}, Security::ImplicitTls,
-         [](SmtpServer &s) { s.caFile.clear(); }, Kind::Tls, QStringLiteral("certificado")},
-        {"server without STARTTLS", "plain", {}, Security::StartTls, [](SmtpServer &) {},
-         Kind::Tls, QStringLiteral("STARTTLS")},
-        {"TLS spoken to a plain server", "plain", {}, Security::ImplicitTls, [](SmtpServer &) {},
-         Kind::Tls, QStringLiteral("TLS")},
-        {"connection refused", "", {}, Security::StartTls, [](SmtpServer &) {},
-         Kind::ConnectRefused, QStringLiteral("conexão recusada")},
+        {"implicit TLS, certificate not trusted",
+         "implicit",
+         {},
+         Security::ImplicitTls,
+         [](SmtpServer &s) { s.caFile.clear(); },
+         Kind::Tls,
+         QStringLiteral("certificado")},
+        {"server without STARTTLS",
+         "plain",
+         {},
+         Security::StartTls,
+         [](SmtpServer &) {},
+         Kind::Tls,
+         QStringLiteral("STARTTLS")},
+        {"TLS spoken to a plain server",
+         "plain",
+         {},
+         Security::ImplicitTls,
+         [](SmtpServer &) {},
+         Kind::Tls,
+         QStringLiteral("TLS")},
+        {"connection refused",
+         "",
+         {},
+         Security::StartTls,
+         [](SmtpServer &) {},
+         Kind::ConnectRefused,
+         QStringLiteral("conexão recusada")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +252,10 @@ TEST_F(SmtpClientTest, FailuresOfTheSessionAreGivenToEveryRecipientAndNothingIsS
         c.change(smtp);
         const QList<RecipientResult> results =
             sendMailToEach(smtp, message, addresses({"ana@example.org", "bruno@example.org"}));
-        EXPECT_EQ(kinds(results), (QList<Kind>{c.kind, c.kind})) << results.value(0).error.detail.toStdString();
-        EXPECT_TRUE(results.value(1).error.message.contains(c.text)) << results.value(1).error.message.toStdString();
+        EXPECT_EQ(kinds(results), (QList<Kind>{c.kind, c.kind}))
+            << results.value(0).error.detail.toStdString();
+        EXPECT_TRUE(results.value(1).error.message.contains(c.text))
+            << results.value(1).error.message.toStdString();
         EXPECT_FALSE(results.value(1).error.detail.contains(Password));
         EXPECT_TRUE(received().isEmpty());
     }
@@ -225,8 +269,9 @@ TEST_F(SmtpClientTest, ServerThatNeverAnswersTimesOutOnceForTheWholeRun)
     QElapsedTimer clock;
     clock.start();
     const QList<RecipientResult> results =
-        sendMailToEach(smtp, message, addresses({"a@example.org", "b@example.org", "c@example.org",
-                                                 "d@example.org", "e@example.org", "f@example.org"}));
+        sendMailToEach(smtp, message,
+                       addresses({"a@example.org", "b@example.org", "c@example.org", "d@example.org",
+                                  "e@example.org", "f@example.org"}));
     EXPECT_EQ(kinds(results), QList<Kind>(6, Kind::Timeout));
     EXPECT_TRUE(results[5].error.message.contains(QStringLiteral("não respondeu a tempo")));
     // One wait, not one per recipient.
@@ -236,13 +281,13 @@ TEST_F(SmtpClientTest, ServerThatNeverAnswersTimesOutOnceForTheWholeRun)
 TEST_F(SmtpClientTest, ServerLostMidwayLeavesTheRestReportedUnsent)
 {
     startServer(QStringLiteral("starttls"));
-    const QList<RecipientResult> results = sendMailToEach(
-        settings(Security::StartTls), message,
-        addresses({"ana@example.org", "bruno@example.org", "carla@example.org"}), nullptr,
-        [&](qsizetype index, const RecipientResult &) {
-            if (index == 0)
-                server->stop();
-        });
+    const QList<RecipientResult> results =
+        sendMailToEach(settings(Security::StartTls), message,
+                       addresses({"ana@example.org", "bruno@example.org", "carla@example.org"}), nullptr,
+                       [&](qsizetype index, const RecipientResult &) {
+                           if (index == 0)
+                               server->stop();
+                       });
     ASSERT_EQ(results.size(), 3);
     EXPECT_TRUE(results[0].sent());
     EXPECT_FALSE(results[1].sent());
@@ -256,10 +301,10 @@ TEST_F(SmtpClientTest, CancelStopsTheRunAndMarksTheRestCancelled)
 {
     startServer(QStringLiteral("starttls"));
     CancelFlag cancel;
-    const QList<RecipientResult> results = sendMailToEach(
-        settings(Security::StartTls), message,
-        addresses({"ana@example.org", "bruno@example.org", "carla@example.org"}), &cancel,
-        [&](qsizetype, const RecipientResult &) { cancel.cancel(); });
+    const QList<RecipientResult> results =
+        sendMailToEach(settings(Security::StartTls), message,
+                       addresses({"ana@example.org", "bruno@example.org", "carla@example.org"}), &cancel,
+                       [&](qsizetype, const RecipientResult &) { cancel.cancel(); });
     EXPECT_EQ(kinds(results), (QList<Kind>{Kind::None, Kind::Cancelled, Kind::Cancelled}));
     EXPECT_EQ(received().size(), 1);
 }
@@ -274,7 +319,9 @@ TEST_F(SmtpClientTest, CancelFromAnotherThreadEndsAWaitForAServer)
     QList<RecipientResult> results;
     QElapsedTimer clock;
     clock.start();
-    std::thread worker([&] { results = sendMailToEach(smtp, message, addresses({"a@example.org", "b@example.org"}), &cancel); });
+    std::thread worker([&] {
+        results = sendMailToEach(smtp, message, addresses({"a@example.org", "b@example.org"}), &cancel);
+    });
     std::this_thread::sleep_for(300ms);
     cancel.cancel();
     worker.join();

@@ -29,10 +29,13 @@ inline void writeZip(const QString &path, const QList<PackedEntry> &entries)
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(archive, nullptr) << "zip_open " << error;
     for (const PackedEntry &entry : entries) {
-        zip_source_t *source = zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        zip_source_t *source =
+            zip_source_buffer(archive, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, entry.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(index, 0) << zip_strerror(archive);
-        zip_set_file_compression(archive, zip_uint64_t(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+        zip_set_file_compression(archive, zip_uint64_t(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 0);
     }
     ASSERT_EQ(zip_close(archive), 0) << zip_strerror(archive);
 }
@@ -140,15 +143,16 @@ inline QByteArray wordPart(const char *root, const QByteArray &inner)
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:") + root
         + " xmlns:w=\"" + WordNs
-        + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + inner + "</w:"
-        + root + ">";
+        + "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + inner
+        + "</w:" + root + ">";
 }
 
 inline QByteArray wordDocument(const QByteArray &body)
 {
-    return wordPart("document", "<w:body>" + body
-                                    + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
-                                      "</w:sectPr></w:body>");
+    return wordPart("document",
+                    "<w:body>" + body
+                        + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
+                          "</w:sectPr></w:body>");
 }
 
 // A relationships part with one relationship, Id "rId1".
@@ -168,7 +172,8 @@ inline QList<PackedEntry> wordPackage(const QByteArray &body, const QByteArray &
     const QByteArray contentTypes =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Default Extension=\"png\" ContentType=\"image/png\"/>"
         "<Override PartName=\"/word/document.xml\" "
@@ -190,18 +195,18 @@ inline QList<PackedEntry> wordPackage(const QByteArray &body, const QByteArray &
 
 // --- OpenDocument (ODT) -----------------------------------------------------
 
-inline const char *OdfNamespaces =
-    " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-    " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
-    " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-    " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
-    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
-    " office:version=\"1.3\"";
+inline const char *OdfNamespaces = " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                                   " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\""
+                                   " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+                                   " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+                                   " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+                                   " office:version=\"1.3\"";
 
 inline QByteArray odfContent(const QByteArray &paragraphs)
 {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content") + OdfNamespaces
-        + "><office:body><office:text>" + paragraphs + "</office:text></office:body></office:document-content>";
+        + "><office:body><office:text>" + paragraphs
+        + "</office:text></office:body></office:document-content>";
 }
 
 inline QList<PackedEntry> odfPackage(const QByteArray &paragraphs, const QByteArray &headerParagraph)

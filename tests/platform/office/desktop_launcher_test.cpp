@@ -22,7 +22,8 @@ protected:
     {
         // xdg-open's generic mode: no desktop session, but a display, and only
         // the applications of this test's own folders.
-        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        for (const char *name :
+             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
             setVariable(name, QByteArray());
         setVariable("DISPLAY", ":99");
         setVariable("BROWSER", "/nonexistent/browser");
@@ -34,15 +35,17 @@ protected:
         QDir().mkpath(folder.filePath(QStringLiteral("config")));
 
         const QString viewer = folder.filePath(QStringLiteral("viewer.sh"));
-        writeFile(viewer, "#!/bin/sh\n"
-                          "echo \"$1\" >> \"$VESMAR_TEST_VIEWED\"\n"
-                          "if [ -n \"$VESMAR_TEST_VIEWER_STAYS\" ]; then\n"
-                          "  echo $$ > \"$VESMAR_TEST_VIEWED.pid\"; exec sleep \"$VESMAR_TEST_VIEWER_STAYS\"\n"
-                          "fi\n"
-                          "exit \"${VESMAR_TEST_VIEWER_EXIT:-0}\"\n");
+        writeFile(viewer,
+                  "#!/bin/sh\n"
+                  "echo \"$1\" >> \"$VESMAR_TEST_VIEWED\"\n"
+                  "if [ -n \"$VESMAR_TEST_VIEWER_STAYS\" ]; then\n"
+                  "  echo $$ > \"$VESMAR_TEST_VIEWED.pid\"; exec sleep \"$VESMAR_TEST_VIEWER_STAYS\"\n"
+                  "fi\n"
+                  "exit \"${VESMAR_TEST_VIEWER_EXIT:-0}\"\n");
         QFile::setPermissions(viewer, QFile::ReadOwner | QFile::ExeOwner);
         writeFile(folder.filePath(QStringLiteral("data/applications/vesmar-test-viewer.desktop")),
-                  "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + QFile::encodeName(viewer) + " %f\n");
+                  "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + QFile::encodeName(viewer)
+                      + " %f\n");
         writeFile(folder.filePath(QStringLiteral("config/mimeapps.list")),
                   "[Default Applications]\ntext/plain=vesmar-test-viewer.desktop\n");
 
@@ -97,14 +100,17 @@ TEST_F(DesktopLauncher, OpensTheDocumentWithTheDesktopsProgram)
 TEST_F(DesktopLauncher, FailuresAreReported)
 {
     setVariable("VESMAR_TEST_VIEWER_EXIT", "1");
-    EXPECT_TRUE(openFailure(document).endsWith(QStringLiteral("o programa associado a este tipo de arquivo falhou.")))
+    EXPECT_TRUE(
+        openFailure(document).endsWith(QStringLiteral("o programa associado a este tipo de arquivo falhou.")))
         << openFailure(document).toStdString();
 
     QFile::remove(folder.filePath(QStringLiteral("config/mimeapps.list")));
-    EXPECT_TRUE(openFailure(document).endsWith(QStringLiteral("nenhum programa está associado a este tipo de arquivo.")))
+    EXPECT_TRUE(openFailure(document).endsWith(
+        QStringLiteral("nenhum programa está associado a este tipo de arquivo.")))
         << openFailure(document).toStdString();
 
-    EXPECT_TRUE(openFailure(folder.filePath(QStringLiteral("sumiu.txt"))).endsWith(QStringLiteral("o arquivo não existe.")));
+    EXPECT_TRUE(openFailure(folder.filePath(QStringLiteral("sumiu.txt")))
+                    .endsWith(QStringLiteral("o arquivo não existe.")));
 }
 
 // Outside a desktop session xdg-open waits for the program: the launcher

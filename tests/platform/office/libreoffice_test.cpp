@@ -44,15 +44,16 @@ protected:
     {
         const QString outFolder = folder.filePath(QStringLiteral("txt"));
         QByteArray output;
-        const int exitCode = run(
-            QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(folder.filePath(QStringLiteral("profile"))).toString(),
-             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-             QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), outFolder, document},
-            &output, 240'000);
+        const int exitCode =
+            run(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=")
+                     + QUrl::fromLocalFile(folder.filePath(QStringLiteral("profile"))).toString(),
+                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                 QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), outFolder, document},
+                &output, 240'000);
         EXPECT_EQ(exitCode, 0) << output.constData();
-        QString text = QString::fromUtf8(
-            readFile(QDir(outFolder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".txt"))));
+        QString text = QString::fromUtf8(readFile(
+            QDir(outFolder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".txt"))));
         return text.remove(QChar(0xFEFF)).remove(u'\r').trimmed();
     }
 
@@ -121,8 +122,10 @@ TEST_F(Printing, LetterReachesTheDefaultPrinterAsPdf)
     office::LibreOfficePrinter().print(folder.filePath(QStringLiteral("Carta_Ultimo_Salvo.odt")));
 
     const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
-    const QString args = QString::fromUtf8(readFile(folder.filePath(QStringLiteral("printed.args")))).trimmed();
-    EXPECT_TRUE(args.startsWith(QStringLiteral("-d Secretaria -t Carta_Ultimo_Salvo.odt -- "))) << args.toStdString();
+    const QString args =
+        QString::fromUtf8(readFile(folder.filePath(QStringLiteral("printed.args")))).trimmed();
+    EXPECT_TRUE(args.startsWith(QStringLiteral("-d Secretaria -t Carta_Ultimo_Salvo.odt -- ")))
+        << args.toStdString();
     EXPECT_TRUE(args.endsWith(QStringLiteral("/pdf/Carta_Ultimo_Salvo.pdf"))) << args.toStdString();
     // The PDF and the private LibreOffice profile are gone once the job is queued.
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(args.section(u' ', -1)).path() + QStringLiteral("/..")));
@@ -142,7 +145,8 @@ TEST_F(Printing, EveryFailingStepIsReported)
     writeFile(damaged, whole.left(whole.size() / 2));
 
     setLpstat("echo 'no system default destination'");
-    EXPECT_TRUE(printFailure(letter).startsWith(QStringLiteral("Nenhuma impressora padrão está configurada")));
+    EXPECT_TRUE(
+        printFailure(letter).startsWith(QStringLiteral("Nenhuma impressora padrão está configurada")));
 
     setLpstat("echo 'lpstat: Unable to connect to server' >&2; exit 1");
     EXPECT_TRUE(printFailure(letter).contains(QStringLiteral("Unable to connect to server")));
@@ -150,12 +154,15 @@ TEST_F(Printing, EveryFailingStepIsReported)
     setLpstat("echo 'system default destination: Secretaria'");
     setLp("echo 'lp: Error - The printer or class is not shared.' >&2; exit 1");
     EXPECT_EQ(printFailure(letter),
-              QStringLiteral("A impressora Secretaria não aceitou o documento: lp: Error - The printer or class is not shared."));
+              QStringLiteral("A impressora Secretaria não aceitou o documento: lp: Error - The printer or "
+                             "class is not shared."));
 
     // LibreOffice exits 0 for a file it cannot read: the missing PDF gives it away.
-    EXPECT_TRUE(printFailure(damaged).startsWith(QStringLiteral("O LibreOffice não conseguiu preparar Danificada.odt")))
+    EXPECT_TRUE(printFailure(damaged).startsWith(
+        QStringLiteral("O LibreOffice não conseguiu preparar Danificada.odt")))
         << printFailure(damaged).toStdString();
-    EXPECT_TRUE(printFailure(folder.filePath(QStringLiteral("Sumiu.odt"))).contains(QStringLiteral("não foi encontrado")));
+    EXPECT_TRUE(printFailure(folder.filePath(QStringLiteral("Sumiu.odt")))
+                    .contains(QStringLiteral("não foi encontrado")));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("printed.pdf"))));
 }
 

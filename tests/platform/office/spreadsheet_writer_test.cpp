@@ -36,8 +36,8 @@ print(json.dumps({"sheets": book.sheetnames, "cells": cells}))
 QJsonObject readBack(const QString &path)
 {
     QByteArray output;
-    const int exitCode = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(ReadBack), path},
-                             &output);
+    const int exitCode = run(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QString::fromUtf8(ReadBack), path}, &output);
     EXPECT_EQ(exitCode, 0) << output.constData();
     return QJsonDocument::fromJson(output).object();
 }

@@ -27,9 +27,8 @@ const QByteArray WordBody =
     "<w:p><w:r><w:t>Membro nº wID_MEMBRO, CPF wCPF.</w:t></w:r></w:p>";
 const QByteArray WordHeader = "<w:p><w:r><w:t>Igreja wCONGREG</w:t></w:r><w:r><w:t>ACAO</w:t></w:r></w:p>";
 
-const QByteArray OdfBody =
-    "<text:p>Prezado <text:span>wNOME</text:span>_MEMBRO,</text:p>"
-    "<text:p>Membro nº wID_MEMBRO, CPF wCPF.</text:p>";
+const QByteArray OdfBody = "<text:p>Prezado <text:span>wNOME</text:span>_MEMBRO,</text:p>"
+                           "<text:p>Membro nº wID_MEMBRO, CPF wCPF.</text:p>";
 const QByteArray OdfHeader = "<text:p>Igreja wCONGREGACAO</text:p>";
 
 class TemplateMerge : public ::testing::Test
@@ -63,7 +62,8 @@ TEST_F(TemplateMerge, WordLetterGetsTheMembersValues)
     const QList<PackedEntry> original = wordPackage(WordBody, WordHeader);
     writeZip(path(QStringLiteral("Carta.docx")), original);
 
-    office::fillTemplate(path(QStringLiteral("Carta.docx")), path(QStringLiteral("Carta_Ultimo_Salvo.docx")), Member);
+    office::fillTemplate(path(QStringLiteral("Carta.docx")), path(QStringLiteral("Carta_Ultimo_Salvo.docx")),
+                         Member);
 
     const QString output = path(QStringLiteral("Carta_Ultimo_Salvo.docx"));
     expectFilled(original, output, {QStringLiteral("word/document.xml"), QStringLiteral("word/header1.xml")});
@@ -81,7 +81,8 @@ TEST_F(TemplateMerge, OpenDocumentLetterKeepsItsMimetypeFirstAndStored)
     const QList<PackedEntry> original = odfPackage(OdfBody, OdfHeader);
     writeZip(path(QStringLiteral("Carta.odt")), original);
 
-    office::fillTemplate(path(QStringLiteral("Carta.odt")), path(QStringLiteral("Carta_Ultimo_Salvo.odt")), Member);
+    office::fillTemplate(path(QStringLiteral("Carta.odt")), path(QStringLiteral("Carta_Ultimo_Salvo.odt")),
+                         Member);
 
     const QString output = path(QStringLiteral("Carta_Ultimo_Salvo.odt"));
     expectFilled(original, output, {QStringLiteral("content.xml"), QStringLiteral("styles.xml")});
@@ -89,7 +90,8 @@ TEST_F(TemplateMerge, OpenDocumentLetterKeepsItsMimetypeFirstAndStored)
     const QByteArray content = entryData(merged, QStringLiteral("content.xml"));
     EXPECT_TRUE(content.contains("<text:span>João<text:s text:c=\"2\"/>D'Ávila &amp; Filhos</text:span>,"))
         << content.constData();
-    EXPECT_TRUE(characterData(entryData(merged, QStringLiteral("styles.xml"))).contains(u"Igreja Sede <Central>"));
+    EXPECT_TRUE(
+        characterData(entryData(merged, QStringLiteral("styles.xml"))).contains(u"Igreja Sede <Central>"));
 
     // ODF readers check the first local header: "mimetype", stored, no extra
     // field, its text at offset 38.
@@ -141,8 +143,8 @@ TEST_F(TemplateMerge, FailedMergeLeavesTheLastGoodFile)
              {{QStringLiteral("word/document.xml"), wordDocument("<w:p><w:r><w:t>wCPF</w:r></w:p>")}});
 
     const QStringList before = filesIn(folder.path());
-    for (const char *name : {"inexistente.docx", "cortado.docx", "alterado.docx", "texto.docx", "planilha.docx",
-                             "quebrado.docx"}) {
+    for (const char *name : {"inexistente.docx", "cortado.docx", "alterado.docx", "texto.docx",
+                             "planilha.docx", "quebrado.docx"}) {
         SCOPED_TRACE(name);
         try {
             office::fillTemplate(path(QString::fromUtf8(name)), output, Member);

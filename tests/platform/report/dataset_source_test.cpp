@@ -28,7 +28,9 @@ protected:
         const QString script = NeutralDatabase::marks()
             + QStringLiteral("CREATE TABLE LANCAMENTO (ID INTEGER PRIMARY KEY, VALOR, OBS TEXT);");
         QString error;
-        ASSERT_TRUE(Database::createFile(path, script, [](Database &) {}, &error)) << qPrintable(error);
+        ASSERT_TRUE(Database::createFile(
+            path, script, [](Database &) {}, &error))
+            << qPrintable(error);
         ASSERT_TRUE(db.open(path)) << qPrintable(db.lastError());
     }
 
@@ -59,15 +61,17 @@ TEST_F(DatasetSource, MoneyIsExactAndFractionsOfATenThousandthRoundHalfAwayFromZ
     const QList<QVariant> read = moneyRead(
         QStringLiteral("(123456789), (-5000), (NULL), ('250000'), (12345.5), (-12345.5), (12345.4), (0.4), "
                        "(1.15e4), (0.00015 * 10000), (-0.00015 * 10000)"));
-    const QList<Decimal> expected{{123456789, 4}, {-5000, 4},   {},      {250000, 4}, {12346, 4}, {-12346, 4},
-                                  {12345, 4},     {0, 4},       {11500, 4}, {2, 4},   {-2, 4}};
+    const QList<Decimal> expected{{123456789, 4}, {-5000, 4},  {},         {250000, 4},
+                                  {12346, 4},     {-12346, 4}, {12345, 4}, {0, 4},
+                                  {11500, 4},     {2, 4},      {-2, 4}};
     ASSERT_EQ(read.size(), expected.size());
     EXPECT_FALSE(read.at(2).isValid()) << "an empty amount stays empty, not zero";
     for (int i = 0; i < expected.size(); ++i) {
         if (i == 2)
             continue;
         ASSERT_EQ(read.at(i).metaType(), QMetaType::fromType<Decimal>()) << i;
-        EXPECT_EQ(read.at(i).value<Decimal>().toString().toStdString(), expected.at(i).toString().toStdString())
+        EXPECT_EQ(read.at(i).value<Decimal>().toString().toStdString(),
+                  expected.at(i).toString().toStdString())
             << i;
     }
 }

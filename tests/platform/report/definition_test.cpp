@@ -25,7 +25,8 @@ ReportDefinition everything()
     def.title = {12, {fixtures::label("Título")}};
     def.pageHeader.height = 8;
     def.columnHeader.height = 4;
-    Group group{"GRUPO", {6, {fixtures::field("GRUPO")}}, {5, {fixtures::sum("VALOR", SumScope::Group)}}, true};
+    Group group{
+        "GRUPO", {6, {fixtures::field("GRUPO")}}, {5, {fixtures::sum("VALOR", SumScope::Group)}}, true};
     def.groups = {group};
 
     Element picture;
@@ -93,14 +94,20 @@ TEST(ReportDefinitionFile, SavedLayoutLoadsBackUnchanged)
 TEST(ReportDefinitionFile, DamagedOrForeignFilesAreRefusedWithAReason)
 {
     QTemporaryDir dir;
-    const struct { const char *content; const char *reason; } cases[] = {
+    const struct
+    {
+        const char *content;
+        const char *reason;
+    } cases[] = {
         {"{ not json", "corrompido"},
         {"{\"format\": \"something else\"}", "não contém um layout"},
         {"{\"format\": \"vesmar-report\", \"version\": 99}", "versão mais nova"},
         {"{\"format\": \"vesmar-report\", \"version\": 1, \"detail\": {\"height\": 5, \"elements\": "
-         "[{\"kind\": \"hologram\", \"rect\": [0,0,1,1]}]}}", "Valor inválido"},
+         "[{\"kind\": \"hologram\", \"rect\": [0,0,1,1]}]}}",
+         "Valor inválido"},
         {"{\"format\": \"vesmar-report\", \"version\": 1, \"detail\": {\"height\": 5, \"elements\": "
-         "[{\"kind\": \"label\"}]}}", "sem posição"},
+         "[{\"kind\": \"label\"}]}}",
+         "sem posição"},
     };
     for (const auto &c : cases) {
         const QString path = dir.filePath("bad.json");

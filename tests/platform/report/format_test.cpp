@@ -31,10 +31,10 @@ TEST(DisplayFormat, NumbersDatesAndBlanks)
         {money(-12345678), "$#,0.00;-$#,0.00", false, "-$1.234,57"},
         {money(12345678), "$#,0.00;($#,0.00)", false, "$1.234,57"},
         {money(1234567890123456789), "#,0.00", false, "123.456.789.012.345,68"},
-        {money(50), "#,0.00;-#,0.00", false, "0,01"},     // half a centavo rounds away from zero
+        {money(50), "#,0.00;-#,0.00", false, "0,01"}, // half a centavo rounds away from zero
         {money(-50), "#,0.00;-#,0.00", false, "-0,01"},
-        {money(-49), "#,0.00", false, "0,00"},            // no "-0,00"
-        {money(-49), "#,0.00;-#,0.00", false, "0,00"},    // nor from the negative section
+        {money(-49), "#,0.00", false, "0,00"}, // no "-0,00"
+        {money(-49), "#,0.00;-#,0.00", false, "0,00"}, // nor from the negative section
         {money(-49), "$#,0.00;($#,0.00)", false, "$0,00"},
         {money(-49), "#,0.00;-#,0.00;\"zero\"", false, "zero"},
         {money(5000), "R$ ###,##0.00", false, "R$ 0,50"},
@@ -42,7 +42,7 @@ TEST(DisplayFormat, NumbersDatesAndBlanks)
         {money(0), "#,0.00;-#,0.00", false, "0,00"},
         {QVariant(0), "", true, ""},
         {QVariant(0.0), "#,0.00", true, ""},
-        {QVariant(2.675), "#,0.00", false, "2,68"},       // as typed, not as the binary double
+        {QVariant(2.675), "#,0.00", false, "2,68"}, // as typed, not as the binary double
         {QVariant(0.1 + 0.2), "#,0.00", false, "0,30"},
         {QVariant(qlonglong(1500)), "#,##0", false, "1.500"},
         {QVariant(7), "", false, "7"},
@@ -57,7 +57,8 @@ TEST(DisplayFormat, NumbersDatesAndBlanks)
         {QVariant(), "#,0.00", false, ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(formatValue(c.value, QString::fromUtf8(c.format), c.blankWhenZero), QString::fromUtf8(c.expected))
+        EXPECT_EQ(formatValue(c.value, QString::fromUtf8(c.format), c.blankWhenZero),
+                  QString::fromUtf8(c.expected))
             << c.value.toString().toStdString() << " with " << c.format;
 }
 

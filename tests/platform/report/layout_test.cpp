@@ -33,13 +33,19 @@ TEST(Layout, RowsFillDownThenAcrossThenOnNextPage)
     auto rows = numberedRows(120);
     const ReportDocument doc = layoutReport(twoColumns(), {&rows, {}});
     const double columnWidth = (210 - 2 * 6.35) / 2;
-    struct Expect { const char *text; int page; double left; double top; };
+    struct Expect
+    {
+        const char *text;
+        int page;
+        double left;
+        double top;
+    };
     const Expect expectations[] = {
         {"row 0", 0, 6.35 + 1.5, 20.35 + 0.5},
         {"row 53", 0, 6.35 + 1.5, 20.35 + 53 * 5 + 0.5},
-        {"row 54", 0, 6.35 + columnWidth + 1.5, 20.35 + 0.5},     // column break
+        {"row 54", 0, 6.35 + columnWidth + 1.5, 20.35 + 0.5}, // column break
         {"row 107", 0, 6.35 + columnWidth + 1.5, 20.35 + 53 * 5 + 0.5},
-        {"row 108", 1, 6.35 + 1.5, 20.35 + 0.5},                  // page break
+        {"row 108", 1, 6.35 + 1.5, 20.35 + 0.5}, // page break
         {"row 119", 1, 6.35 + 1.5, 20.35 + 11 * 5 + 0.5},
     };
     for (const Expect &e : expectations) {
@@ -98,8 +104,8 @@ TEST(Layout, GroupHeaderAtEveryChangeAndFooterSums)
     const ReportDocument doc = layoutReport(grouped(false), {&rows, {}});
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList texts = textsOnPage(doc, 0);
-    const QStringList expected{"A", "a1", "a2", "3,00", "B", "b1", "4,00", "A", "a3", "8,00",
-                               "none", "16,00", "31,00"};
+    const QStringList expected{"A", "a1", "a2",   "3,00", "B",     "b1",   "4,00",
+                               "A", "a3", "8,00", "none", "16,00", "31,00"};
     EXPECT_EQ(texts, expected);
     ASSERT_EQ(doc.outline.size(), 4);
     EXPECT_EQ(doc.outline.at(2).text, "A");
@@ -128,7 +134,8 @@ TEST(Layout, KeepTogetherMovesAWholeGroupToTheNextPage)
     MemoryRowSource rows;
     for (int g = 0; g < 7; ++g)
         for (int r = 0; r < (g < 6 ? 5 : 8); ++r)
-            rows.append({{"GRP", QString("G%1").arg(g)}, {"NAME", QString("g%1r%2").arg(g).arg(r)}, {"VALUE", 1}});
+            rows.append(
+                {{"GRP", QString("G%1").arg(g)}, {"NAME", QString("g%1r%2").arg(g).arg(r)}, {"VALUE", 1}});
     for (bool keep : {false, true}) {
         auto copy = rows;
         const ReportDocument doc = layoutReport(grouped(keep), {&copy, {}});
@@ -201,8 +208,9 @@ TEST(Layout, KeepTogetherTakesTheOuterHeaderJustPlacedAlong)
     appendRows(rows, "P1", "T1", 4);
     const ReportDocument doc = layoutReport(nestedKeepTogether(), {&rows, {}});
     ASSERT_EQ(doc.pageCount(), 2);
-    expectPlaced(doc, {{"T0r48", 0, 272.35}, {"P1", 1, 16.35}, {"T1", 1, 26.35}, {"T1r0", 1, 32.35},
-                       {"T1r3", 1, 47.35}});
+    expectPlaced(
+        doc,
+        {{"T0r48", 0, 272.35}, {"P1", 1, 16.35}, {"T1", 1, 26.35}, {"T1r0", 1, 32.35}, {"T1r3", 1, 47.35}});
     EXPECT_FALSE(textsOnPage(doc, 0).contains("P1"));
     EXPECT_EQ(doc.outline.at(2).text, "P1");
     EXPECT_EQ(doc.outline.at(2).page, 1);
@@ -227,9 +235,16 @@ TEST(Layout, KeepTogetherMeasuresTheRoomOfThePageItMovesTo)
             rows.append({{"GRP", name}, {"NAME", QString("%1r%2").arg(name).arg(r)}, {"VALUE", 1}});
     const ReportDocument doc = layoutReport(def, {&rows, {}});
     ASSERT_EQ(doc.pageCount(), 4);
-    expectPlaced(doc, {{"G0", 0, 56.35}, {"G0r1", 0, 71.35}, {"G1", 1, 16.35}, {"G1r49", 1, 271.35},
-                       {"G2", 1, 276.35}, {"G2r0", 2, 16.35}, {"G2r53", 2, 281.35}, {"G2r54", 3, 16.35},
-                       {"G2r59", 3, 41.35}});
+    expectPlaced(doc,
+                 {{"G0", 0, 56.35},
+                  {"G0r1", 0, 71.35},
+                  {"G1", 1, 16.35},
+                  {"G1r49", 1, 271.35},
+                  {"G2", 1, 276.35},
+                  {"G2r0", 2, 16.35},
+                  {"G2r53", 2, 281.35},
+                  {"G2r54", 3, 16.35},
+                  {"G2r59", 3, 41.35}});
 }
 
 TEST(Layout, PageOfPagesIsRightOnEveryPage)

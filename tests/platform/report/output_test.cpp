@@ -194,4 +194,3 @@ TEST(ReportOutput, ExportProposesTheDocumentsFolderWithTheReportsNameAndSaysWher
     EXPECT_EQ(exportFileName(unnamed), "Caixa.pdf");
     qputenv("HOME", oldHome);
 }
-

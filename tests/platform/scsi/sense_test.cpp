@@ -10,7 +10,8 @@ using namespace scsi;
 
 TEST(FixedFormatSense, KeepsFlagsAndKeyFromEitherFormat)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::vector<std::uint8_t> raw;
         std::uint8_t byte2;
@@ -21,11 +22,14 @@ TEST(FixedFormatSense, KeepsFlagsAndKeyFromEitherFormat)
         {"fixed, medium error", {0xF0, 0, 0x03, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0x11, 0x00}, 0x03, 0x11},
         {"descriptor, medium error", {0x72, 0x03, 0x11, 0x00, 0, 0, 0, 0}, 0x03, 0x11},
         {"descriptor, file mark in the stream descriptor",
-         {0x72, 0x00, 0x00, 0x01, 0, 0, 0, 4, 0x04, 0x02, 0x00, 0x80}, 0x80, 0x00},
+         {0x72, 0x00, 0x00, 0x01, 0, 0, 0, 4, 0x04, 0x02, 0x00, 0x80},
+         0x80,
+         0x00},
         {"descriptor, end of data at end of medium",
-         {0x72, 0x08, 0x00, 0x05, 0, 0, 0, 16, 0x00, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x02, 0x00,
-          0x40},
-         0x48, 0x00},
+         {0x72, 0x08, 0x00, 0x05, 0, 0, 0, 16, 0x00, 0x0A, 0,    0,
+          0,    0,    0,    0,    0, 0, 0, 0,  0x04, 0x02, 0x00, 0x40},
+         0x48,
+         0x00},
         // A descriptor that claims more than the drive sent is not read past the end.
         {"descriptor, cut short", {0x72, 0x05, 0x24, 0x00, 0, 0, 0, 40, 0x04, 0x02}, 0x05, 0x24},
     };

@@ -18,19 +18,21 @@ namespace {
 
 constexpr std::uint32_t BlockLength = 512;
 
-struct Reply {
+struct Reply
+{
     std::uint8_t status;
     std::uint8_t senseByte2;
     std::uint8_t asc;
 };
 
-class VirtualTapeTest : public ::testing::Test {
+class VirtualTapeTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("vtape-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path()
+            / ("vtape-" + std::to_string(::getpid()) + "-"
+               + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "cartridge.tape").string();
@@ -57,8 +59,7 @@ protected:
         request.cdbLength = static_cast<std::uint8_t>(cdb.size());
         std::copy(cdb.begin(), cdb.end(), request.cdb);
         if (library_->SendASPI32Command(&request) == RequestStatus::Pending)
-            while (!library_->waitForRequest(&request, std::chrono::milliseconds(100))) {
-            }
+            while (!library_->waitForRequest(&request, std::chrono::milliseconds(100))) { }
         return {request.status.load(), request.sense[2], request.sense[12]};
     }
 
@@ -84,8 +85,8 @@ protected:
     Reply rewind() { return send({0x01, 0, 0, 0, 0, 0}); }
     Reply space(std::uint32_t count)
     {
-        return send({0x11, 1, static_cast<std::uint8_t>(count >> 16),
-                     static_cast<std::uint8_t>(count >> 8), static_cast<std::uint8_t>(count), 0});
+        return send({0x11, 1, static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 8),
+                     static_cast<std::uint8_t>(count), 0});
     }
 
     // Three tape files: blocks 1 1 | 2 | 3 3 3, each followed by a file mark.
@@ -113,11 +114,9 @@ TEST_F(VirtualTapeTest, AnnouncesOneAdapterWithASequentialDeviceOnTargetZero)
     EXPECT_EQ(library_->GetASPI32SupportInfo(), (std::uint32_t{RequestStatus::Completed} << 8) | 1u);
 
     std::uint8_t answer[32]{};
-    EXPECT_EQ(send({0x12, 0, 0, 0, 32, 0}, RequestDataIn, answer, 32).status,
-              RequestStatus::Completed);
+    EXPECT_EQ(send({0x12, 0, 0, 0, 32, 0}, RequestDataIn, answer, 32).status, RequestStatus::Completed);
     EXPECT_EQ(answer[0] & 0x1F, 1);
-    EXPECT_EQ(send({0x12, 0, 0, 0, 32, 0}, RequestDataIn, answer, 32, 3).status,
-              RequestStatus::NoDevice);
+    EXPECT_EQ(send({0x12, 0, 0, 0, 32, 0}, RequestDataIn, answer, 32, 3).status, RequestStatus::NoDevice);
 }
 
 TEST_F(VirtualTapeTest, ReadsBackWhatWasWrittenAndReportsFileMarksAndEndOfData)
@@ -166,8 +165,7 @@ TEST_F(VirtualTapeTest, KeepsTheRecordingAcrossReopeningAndCutsItWhereANewWriteS
     std::vector<std::uint8_t> block;
     std::vector<std::uint8_t> seen;
     Reply reply{};
-    while ((reply = readBlock(block)).status == RequestStatus::Completed ||
-           reply.senseByte2 == SenseFilemark)
+    while ((reply = readBlock(block)).status == RequestStatus::Completed || reply.senseByte2 == SenseFilemark)
         seen.push_back(reply.status == RequestStatus::Completed ? block[0] : 0xFF);
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{1, 1, 0xFF, 9}));
 }
@@ -183,8 +181,7 @@ TEST_F(VirtualTapeTest, RefusesTransfersThatDoNotMatchTheBlockLength)
 
     // A data area shorter than one block.
     ASSERT_EQ(setBlockLength(BlockLength).status, RequestStatus::Completed);
-    EXPECT_EQ(writeBlock(7, BlockLength / 2).senseByte2,
-              static_cast<std::uint8_t>(SenseKey::IllegalRequest));
+    EXPECT_EQ(writeBlock(7, BlockLength / 2).senseByte2, static_cast<std::uint8_t>(SenseKey::IllegalRequest));
 
     // Blocks recorded with another length read as incorrect length.
     ASSERT_EQ(rewind().status, RequestStatus::Completed);

@@ -44,7 +44,12 @@ protected:
         }
     }
 
-    struct Saved { const char *name; QByteArray value; bool wasSet; };
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
     QList<Saved> saved;
     QTemporaryDir tmp;
 };

@@ -15,22 +15,22 @@ namespace {
 // A settings file as a Windows tool leaves it: CRLF, Windows-1252 accents,
 // commas and quotes in values, mixed-case names, comments, a blank line
 // between sections and a repeated key.
-const QByteArray kWindowsFile =
-    "; Configura\xe7\xf5" "es do Vesmar\r\n"
-    "orphan=before any section\r\n"
-    "[BaseDados]\r\n"
-    "wCaminho=C:\\Vesmar\\DataBase\\Igreja.mdb\r\n"
-    "wcaminho_fotos=C:\\Vesmar\\Fotos\\\r\n"
-    "\r\n"
-    "; textos da tela de entrada\r\n"
-    "[Mensagens]\r\n"
-    "M1=Bem-vindo \xe0 Igreja, irm\xe3o\r\n"
-    "  M2  =   \"Jo\xe3o 3,16\"  \r\n"
-    "Versiculo=Porque Deus amou o mundo de tal maneira, que deu o seu Filho\r\n"
-    "L1=primeiro\r\n"
-    "l1=segundo\r\n"
-    "L2=\r\n"
-    "sem igual\r\n";
+const QByteArray kWindowsFile = "; Configura\xe7\xf5"
+                                "es do Vesmar\r\n"
+                                "orphan=before any section\r\n"
+                                "[BaseDados]\r\n"
+                                "wCaminho=C:\\Vesmar\\DataBase\\Igreja.mdb\r\n"
+                                "wcaminho_fotos=C:\\Vesmar\\Fotos\\\r\n"
+                                "\r\n"
+                                "; textos da tela de entrada\r\n"
+                                "[Mensagens]\r\n"
+                                "M1=Bem-vindo \xe0 Igreja, irm\xe3o\r\n"
+                                "  M2  =   \"Jo\xe3o 3,16\"  \r\n"
+                                "Versiculo=Porque Deus amou o mundo de tal maneira, que deu o seu Filho\r\n"
+                                "L1=primeiro\r\n"
+                                "l1=segundo\r\n"
+                                "L2=\r\n"
+                                "sem igual\r\n";
 
 QByteArray readAll(const QString &path)
 {
@@ -63,7 +63,10 @@ TEST_F(IniFileTest, ReadsWindowsFileByProfileRules)
     writeAll(path, kWindowsFile);
     const IniFile ini(path);
 
-    struct Case { const char *section, *key, *expected; };
+    struct Case
+    {
+        const char *section, *key, *expected;
+    };
     const Case cases[] = {
         {"BaseDados", "wcaminho", "C:\\Vesmar\\DataBase\\Igreja.mdb"},
         {"basedados", "WCAMINHO_FOTOS", "C:\\Vesmar\\Fotos\\"},
@@ -107,15 +110,16 @@ TEST_F(IniFileTest, WriteChangesOneLineAndKeepsTheRestByteForByte)
 {
     writeAll(path, kWindowsFile);
     IniFile ini(path);
-    ini.writeString("BASEDADOS", "WCAMINHO", "D:\\Nova\\Igreja.mdb");       // existing key
-    ini.writeString("Mensagens", "m2", "Salmo 23, 1");                        // spacing kept
-    ini.writeString("BaseDados", "wNovo", "sim");                             // new key, before the blank line
-    ini.writeString("dados", "A1B2", "F00D");                                 // new section at the end
+    ini.writeString("BASEDADOS", "WCAMINHO", "D:\\Nova\\Igreja.mdb"); // existing key
+    ini.writeString("Mensagens", "m2", "Salmo 23, 1"); // spacing kept
+    ini.writeString("BaseDados", "wNovo", "sim"); // new key, before the blank line
+    ini.writeString("dados", "A1B2", "F00D"); // new section at the end
 
     QByteArray expected = kWindowsFile;
     expected.replace("wCaminho=C:\\Vesmar\\DataBase\\Igreja.mdb\r\n", "wCaminho=D:\\Nova\\Igreja.mdb\r\n");
     expected.replace("  M2  =   \"Jo\xe3o 3,16\"  \r\n", "  M2  =   Salmo 23, 1\r\n");
-    expected.replace("wcaminho_fotos=C:\\Vesmar\\Fotos\\\r\n", "wcaminho_fotos=C:\\Vesmar\\Fotos\\\r\nwNovo=sim\r\n");
+    expected.replace("wcaminho_fotos=C:\\Vesmar\\Fotos\\\r\n",
+                     "wcaminho_fotos=C:\\Vesmar\\Fotos\\\r\nwNovo=sim\r\n");
     expected += "[dados]\r\nA1B2=F00D\r\n";
     EXPECT_EQ(readAll(path), expected);
 
@@ -127,12 +131,20 @@ TEST_F(IniFileTest, WriteChangesOneLineAndKeepsTheRestByteForByte)
 
 TEST_F(IniFileTest, KeepsTheFileEncodingAndNeverLosesACharacter)
 {
-    struct Case { const char *name; QByteArray original; QString value; QByteArray expectedLine; bool becomesUtf8; };
+    struct Case
+    {
+        const char *name;
+        QByteArray original;
+        QString value;
+        QByteArray expectedLine;
+        bool becomesUtf8;
+    };
     const Case cases[] = {
         {"utf8 stays utf8", "[S]\nk=ã\n", "ç", "k=\xc3\xa7\n", false},
         {"bom kept", "\xEF\xBB\xBF[S]\nk=x\n", "ç", "k=\xc3\xa7\n", false},
         {"1252 euro stays one byte", "[S]\nk=\xe3\n", "€", "k=\x80\n", false},
-        {"1252 file given a character outside the code page", "[S]\nj=\xe3\nk=x\n", "Ω", "k=\xce\xa9\n", true},
+        {"1252 file given a character outside the code page", "[S]\nj=\xe3\nk=x\n", "Ω", "k=\xce\xa9\n",
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +163,9 @@ TEST_F(IniFileTest, KeepsTheFileEncodingAndNeverLosesACharacter)
 
 TEST_F(IniFileTest, EraseSectionAndDeleteKey)
 {
-    writeAll(path, "[Include]\nFiles0=/a\nFiles1=/b\n[Where]\nLocation=/x\n[include]\nFiles9=/old\n[How]\nMode=1\n");
+    writeAll(
+        path,
+        "[Include]\nFiles0=/a\nFiles1=/b\n[Where]\nLocation=/x\n[include]\nFiles9=/old\n[How]\nMode=1\n");
     IniFile ini(path);
     ini.eraseSection("INCLUDE");
     ini.deleteKey("how", "MODE");
@@ -170,10 +184,12 @@ TEST_F(IniFileTest, BatchOfChangesIsOneSave)
         ini.writeString("Include", QStringLiteral("Files%1").arg(i), QStringLiteral("/d%1 /S").arg(i));
     ini.writeBool("How", "Verify", true);
     ini.writeInteger("How", "Mode", 3);
-    EXPECT_EQ(readAll(path), "[Include]\nFiles0=/old\n[Other]\nkeep=1\n") << "nothing written before endUpdate";
+    EXPECT_EQ(readAll(path), "[Include]\nFiles0=/old\n[Other]\nkeep=1\n")
+        << "nothing written before endUpdate";
     ini.endUpdate();
-    EXPECT_EQ(readAll(path),
-              "[Other]\nkeep=1\n[Include]\nFiles0=/d0 /S\nFiles1=/d1 /S\nFiles2=/d2 /S\n[How]\nVerify=1\nMode=3\n");
+    EXPECT_EQ(
+        readAll(path),
+        "[Other]\nkeep=1\n[Include]\nFiles0=/d0 /S\nFiles1=/d1 /S\nFiles2=/d2 /S\n[How]\nVerify=1\nMode=3\n");
 }
 
 TEST_F(IniFileTest, EachWriteStartsFromTheFileOnDisk)
@@ -191,10 +207,15 @@ TEST_F(IniFileTest, IntegersAndBooleans)
 {
     writeAll(path, "[How]\nMode=3\nNeg=-5\nText=abc\nEmpty=\nYes=1\nNo=0\nTwo=2\n");
     const IniFile ini(path);
-    struct Case { const char *key; int asInteger; bool asBool; };
+    struct Case
+    {
+        const char *key;
+        int asInteger;
+        bool asBool;
+    };
     const Case cases[] = {
         {"Mode", 3, true}, {"Neg", -5, true}, {"Text", 7, true}, {"Empty", 7, true},
-        {"Yes", 1, true}, {"No", 0, false}, {"Two", 2, true}, {"Missing", 7, true},
+        {"Yes", 1, true},  {"No", 0, false},  {"Two", 2, true},  {"Missing", 7, true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ini.readInteger("How", c.key, 7), c.asInteger) << c.key;
@@ -207,17 +228,14 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldChangeTheFileStructure)
 {
     const QByteArray original = "[S]\nk=v\n";
     writeAll(path, original);
-    struct Case { const char *section, *key, *value; };
+    struct Case
+    {
+        const char *section, *key, *value;
+    };
     const Case cases[] = {
-        {"S", "k", "one\ntwo=injected"},
-        {"S", "k", "one\rtwo"},
-        {"S", "a=b", "v"},
-        {"S", ";comment", "v"},
-        {"S", "[T]", "v"},
-        {"S", "", "v"},
-        {"S", "two\nlines", "v"},
-        {"S]x", "k", "v"},
-        {"", "k", "v"},
+        {"S", "k", "one\ntwo=injected"}, {"S", "k", "one\rtwo"}, {"S", "a=b", "v"},
+        {"S", ";comment", "v"},          {"S", "[T]", "v"},      {"S", "", "v"},
+        {"S", "two\nlines", "v"},        {"S]x", "k", "v"},      {"", "k", "v"},
     };
     IniFile ini(path);
     for (const Case &c : cases)
@@ -270,7 +288,8 @@ TEST_F(IniFileTest, OwnerOnlyFilesStaySo)
     secret.setOwnerOnly(true);
     secret.writeString("dados", "A1", "B2");
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     EXPECT_EQ(QFile::permissions(path) & (ownerOnly | others), ownerOnly);
 
     IniFile(path).writeString("BaseDados", "wcaminho", "/a.db");

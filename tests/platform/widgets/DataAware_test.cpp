@@ -59,7 +59,8 @@ protected:
         grupos.open();
 
         auto *layout = new QVBoxLayout(&window);
-        for (QWidget *w : std::initializer_list<QWidget *>{nome, cep, nascimento, ativo, grupo, sexo, obs, navigator, grid})
+        for (QWidget *w : std::initializer_list<QWidget *>{nome, cep, nascimento, ativo, grupo, sexo, obs,
+                                                           navigator, grid})
             layout->addWidget(w);
         nome->setCharCase(CharCase::Upper);
         nome->bind(&pessoas, QStringLiteral("NOME"));
@@ -73,8 +74,9 @@ protected:
         sexo->bind(&pessoas, QStringLiteral("SEXO"));
         obs->bind(&pessoas, QStringLiteral("OBS"));
         navigator->setDataset(&pessoas);
-        grid->setDataset(&pessoas, {{QStringLiteral("ID"), QStringLiteral("Código"), 50},
-                                    {QStringLiteral("NOME"), QStringLiteral("Nome"), 120}});
+        grid->setDataset(&pessoas,
+                         {{QStringLiteral("ID"), QStringLiteral("Código"), 50},
+                          {QStringLiteral("NOME"), QStringLiteral("Nome"), 120}});
         EnterMovesFocus::install(&window);
         window.show();
         window.activateWindow();
@@ -167,7 +169,8 @@ TEST_F(DataAware, TypingStartsEditAndMovingStoresThePendingRow)
 
     EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("ANA MARIA"));
     EXPECT_EQ(stored("SELECT CEP FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("12345-678"));
-    EXPECT_TRUE(stored("SELECT DATA_NASC FROM TBL_PESSOAS WHERE ID = 1").isNull()) << "a cleared date is NULL";
+    EXPECT_TRUE(stored("SELECT DATA_NASC FROM TBL_PESSOAS WHERE ID = 1").isNull())
+        << "a cleared date is NULL";
     EXPECT_EQ(stored("SELECT ATIVO FROM TBL_PESSOAS WHERE ID = 1").toInt(), 0);
     EXPECT_EQ(stored("SELECT GRUPO FROM TBL_PESSOAS WHERE ID = 1").toInt(), 2);
     EXPECT_EQ(stored("SELECT SEXO FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("F"));
@@ -184,7 +187,8 @@ TEST_F(DataAware, IncompleteMaskedFieldRefusesTheSave)
         MessageBoxAnswerer answers;
         navigator->click(DBNavigator::Post);
         grid->setCurrentIndex(grid->model()->index(2, 1));
-        EXPECT_EQ(answers.texts(), QStringList(2, QStringLiteral("O campo CEP está incompleto: complete-o ou apague-o.")));
+        EXPECT_EQ(answers.texts(),
+                  QStringList(2, QStringLiteral("O campo CEP está incompleto: complete-o ou apague-o.")));
     }
     EXPECT_EQ(pessoas.state(), Dataset::State::Edit);
     EXPECT_EQ(pessoas.recNo(), 0);
@@ -205,7 +209,8 @@ TEST_F(DataAware, DatesAreTypedDayFirstAndStoredIso)
     nascimento->setCursorPosition(0);
     QTest::keyClicks(nascimento, QStringLiteral("29022000"));
     navigator->click(DBNavigator::Post);
-    EXPECT_EQ(stored("SELECT DATA_NASC FROM TBL_PESSOAS WHERE ID = 2").toString(), QStringLiteral("2000-02-29"));
+    EXPECT_EQ(stored("SELECT DATA_NASC FROM TBL_PESSOAS WHERE ID = 2").toString(),
+              QStringLiteral("2000-02-29"));
 
     // An impossible date is refused when the user leaves the edit; the
     // stored date comes back.
@@ -270,7 +275,8 @@ TEST_F(DataAware, RefusedPostStaysPendingWithTheDatabaseError)
 TEST_F(DataAware, TypingWhereNothingCanBeStoredShowsTheStoredValueAgain)
 {
     Dataset listagem{&database};
-    listagem.setSql(QStringLiteral("SELECT ID, NOME, NOME || ' (' || ID || ')' AS ROTULO FROM TBL_PESSOAS ORDER BY ID"));
+    listagem.setSql(
+        QStringLiteral("SELECT ID, NOME, NOME || ' (' || ID || ')' AS ROTULO FROM TBL_PESSOAS ORDER BY ID"));
     listagem.open();
     auto *rotulo = new DBEdit;
     window.layout()->addWidget(rotulo);
@@ -329,20 +335,31 @@ TEST_F(DataAware, NavigatorDeleteAsksFirst)
 
 TEST_F(DataAware, NavigatorButtonsFollowPositionAndState)
 {
-    struct Expect { DBNavigator::Button button; bool enabled; };
+    struct Expect
+    {
+        DBNavigator::Button button;
+        bool enabled;
+    };
     auto check = [this](std::initializer_list<Expect> expected) {
         for (const Expect &e : expected) {
             SCOPED_TRACE(int(e.button));
             EXPECT_EQ(navigator->button(e.button)->isEnabled(), e.enabled);
         }
     };
-    check({{DBNavigator::First, false}, {DBNavigator::Prior, false}, {DBNavigator::Next, true},
-           {DBNavigator::Last, true}, {DBNavigator::Edit, true}, {DBNavigator::Post, false},
-           {DBNavigator::Cancel, false}, {DBNavigator::Delete, true}});
+    check({{DBNavigator::First, false},
+           {DBNavigator::Prior, false},
+           {DBNavigator::Next, true},
+           {DBNavigator::Last, true},
+           {DBNavigator::Edit, true},
+           {DBNavigator::Post, false},
+           {DBNavigator::Cancel, false},
+           {DBNavigator::Delete, true}});
     navigator->click(DBNavigator::Last);
     check({{DBNavigator::First, true}, {DBNavigator::Next, false}, {DBNavigator::Last, false}});
     navigator->click(DBNavigator::Edit);
-    check({{DBNavigator::Post, true}, {DBNavigator::Cancel, true}, {DBNavigator::Edit, false},
+    check({{DBNavigator::Post, true},
+           {DBNavigator::Cancel, true},
+           {DBNavigator::Edit, false},
            {DBNavigator::Refresh, false}});
 
     const QStringList hints = [this] {
@@ -353,9 +370,10 @@ TEST_F(DataAware, NavigatorButtonsFollowPositionAndState)
             all << navigator->button(b)->toolTip();
         return all;
     }();
-    EXPECT_EQ(hints, (QStringList{"Primeiro Registro", "Registro Anterior", "Próximo Registro",
-                                  "Último Registro", "Incluir Registro", "Excluir Registro",
-                                  "Editar Registro", "Gravar Registro", "Cancela Editar", "Atualiza Dados"}));
+    EXPECT_EQ(hints,
+              (QStringList{"Primeiro Registro", "Registro Anterior", "Próximo Registro", "Último Registro",
+                           "Incluir Registro", "Excluir Registro", "Editar Registro", "Gravar Registro",
+                           "Cancela Editar", "Atualiza Dados"}));
 }
 
 TEST_F(DataAware, GridCellsEditTheirRow)
@@ -394,7 +412,8 @@ TEST_F(DataAware, GridCellTypingReachesItsRowBeforeAnyButton)
     EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETO"));
     QTest::mouseClick(navigator->button(DBNavigator::Post), Qt::LeftButton);
     EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 2").toString(), QStringLiteral("BETO"));
-    EXPECT_EQ(stored("SELECT group_concat(NOME) FROM TBL_PESSOAS").toString(), QStringLiteral("ANA,BETO,CARLA"));
+    EXPECT_EQ(stored("SELECT group_concat(NOME) FROM TBL_PESSOAS").toString(),
+              QStringLiteral("ANA,BETO,CARLA"));
 
     QTest::keyClicks(editor, "X");
     EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETOX"));
@@ -416,7 +435,8 @@ TEST_F(DataAware, ImageShowsTheFileTheFieldNamesInTheFolder)
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("ana.png"))));
-    QSqlQuery(database.connection()).exec(QStringLiteral("UPDATE TBL_PESSOAS SET OBS = 'ana.png' WHERE ID = 1"));
+    QSqlQuery(database.connection())
+        .exec(QStringLiteral("UPDATE TBL_PESSOAS SET OBS = 'ana.png' WHERE ID = 1"));
     navigator->click(DBNavigator::Refresh);
 
     DBImage photo;

@@ -65,6 +65,7 @@ TEST(HandlerGuard, DatabaseErrorShowsItsPortugueseText)
     guarded(nullptr, [] { throw DatabaseError(QStringLiteral("attempt to write a readonly database")); });
     ASSERT_EQ(answerer.texts().size(), 2);
     EXPECT_EQ(answerer.texts()[0], QStringLiteral("O banco de dados está em uso por outro usuário."));
-    EXPECT_EQ(answerer.texts()[1], DatabaseError::translate(QStringLiteral("attempt to write a readonly database")));
+    EXPECT_EQ(answerer.texts()[1],
+              DatabaseError::translate(QStringLiteral("attempt to write a readonly database")));
     EXPECT_FALSE(answerer.texts()[1].contains(QStringLiteral("readonly")));
 }

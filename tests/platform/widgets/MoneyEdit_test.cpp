@@ -67,11 +67,11 @@ TEST(MoneyInput, ReadsCentavosAndSaysWhyItRefuses)
 TEST(MoneyInput, TypingStatesLetOnlyAmountsGrow)
 {
     const std::pair<const char *, QValidator::State> cases[] = {
-        {"", QValidator::Acceptable},         {"12,34", QValidator::Acceptable},
-        {"-", QValidator::Intermediate},      {"1.", QValidator::Intermediate},
-        {"12,", QValidator::Intermediate},    {"R$ ", QValidator::Intermediate},
-        {"12,345", QValidator::Invalid},      {"12a", QValidator::Invalid},
-        {"1,2,", QValidator::Invalid},        {"1,2345", QValidator::Invalid},
+        {"", QValidator::Acceptable},      {"12,34", QValidator::Acceptable},
+        {"-", QValidator::Intermediate},   {"1.", QValidator::Intermediate},
+        {"12,", QValidator::Intermediate}, {"R$ ", QValidator::Intermediate},
+        {"12,345", QValidator::Invalid},   {"12a", QValidator::Invalid},
+        {"1,2,", QValidator::Invalid},     {"1,2345", QValidator::Invalid},
     };
     for (const auto &[text, state] : cases) {
         SCOPED_TRACE(text);
@@ -128,7 +128,8 @@ protected:
             layout->addWidget(w);
         valor->bind(&dizimos, QStringLiteral("VALOR"));
         navigator->setDataset(&dizimos);
-        grid->setDataset(&dizimos, {{QStringLiteral("VALOR"), QStringLiteral("Valor"), 100, GridColumn::Kind::Money}});
+        grid->setDataset(&dizimos,
+                         {{QStringLiteral("VALOR"), QStringLiteral("Valor"), 100, GridColumn::Kind::Money}});
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -137,7 +138,8 @@ protected:
     QVariant stored(int id)
     {
         QSqlQuery query(database.connection());
-        if (!query.exec(QStringLiteral("SELECT VALOR FROM TBL_DIZIMOS WHERE ID = %1").arg(id)) || !query.next())
+        if (!query.exec(QStringLiteral("SELECT VALOR FROM TBL_DIZIMOS WHERE ID = %1").arg(id))
+            || !query.next())
             return QStringLiteral("<no row>");
         return query.value(0);
     }
@@ -219,7 +221,8 @@ TEST_F(MoneyColumn, ReadOnlyGridNeverWritesThroughItsCells)
         window.layout()->addWidget(list);
         if (beforeDataset)
             list->setReadOnly(true);
-        list->setDataset(&dizimos, {{QStringLiteral("VALOR"), QStringLiteral("Valor"), 100, GridColumn::Kind::Money}});
+        list->setDataset(&dizimos,
+                         {{QStringLiteral("VALOR"), QStringLiteral("Valor"), 100, GridColumn::Kind::Money}});
         if (!beforeDataset)
             list->setReadOnly(true);
         list->show();

@@ -90,9 +90,9 @@ TEST(DesignerDocument, EveryEditIsOneStepThatUndoesAndRedoes)
 
     const QList<Element> &e = doc.elements();
     ASSERT_EQ(e.size(), 4); // the background is gone, CAMPO4 came
-    expectRect(e.at(0).rect, QRectF(81.285, 27.514, 67.391, 4.763));   // NOME: moved, width kept
-    expectRect(e.at(1).rect, QRectF(81.285, 45.302, 17.587, 4.763));   // RG: moved, then left-aligned to NOME
-    expectRect(e.at(2).rect, QRectF(118.798, 40.0, 67.391, 8));        // CPF: resized, then NOME's width
+    expectRect(e.at(0).rect, QRectF(81.285, 27.514, 67.391, 4.763)); // NOME: moved, width kept
+    expectRect(e.at(1).rect, QRectF(81.285, 45.302, 17.587, 4.763)); // RG: moved, then left-aligned to NOME
+    expectRect(e.at(2).rect, QRectF(118.798, 40.0, 67.391, 8)); // CPF: resized, then NOME's width
     EXPECT_EQ(e.at(0).font.pointSize, 14);
     EXPECT_TRUE(e.at(0).font.bold);
     EXPECT_EQ(e.at(3).field, QStringLiteral("CAMPO4"));
@@ -182,7 +182,8 @@ TEST_F(DesignerFiles, DamagedOrNewerFilesAreRefusedWholeAndTold)
         MessageBoxAnswerer answers;
         EXPECT_FALSE(designer.openFile(path(c.name)));
         ASSERT_EQ(answers.texts().size(), 1);
-        EXPECT_TRUE(answers.texts().first().contains(QString::fromUtf8(c.says))) << answers.texts().first().toStdString();
+        EXPECT_TRUE(answers.texts().first().contains(QString::fromUtf8(c.says)))
+            << answers.texts().first().toStdString();
         // Nothing of it was taken: the layout, its file and its history stay.
         EXPECT_EQ(jsonOf(designer.document().definition()), before);
         EXPECT_EQ(designer.document().fileName(), path("bom.rtm"));
@@ -243,7 +244,8 @@ TEST_F(DesignerView, ShowsThePageAtTrueScale)
     const QPoint b = view->mapFromScene(QPointF(100, 0));
     EXPECT_NEAR(b.x() - a.x(), 100 * pxPerMm, 1.0);
     designer.setZoom(2.0);
-    EXPECT_NEAR(view->mapFromScene(QPointF(100, 0)).x() - view->mapFromScene(QPointF(0, 0)).x(), 200 * pxPerMm, 1.0);
+    EXPECT_NEAR(view->mapFromScene(QPointF(100, 0)).x() - view->mapFromScene(QPointF(0, 0)).x(),
+                200 * pxPerMm, 1.0);
 }
 
 TEST_F(DesignerView, DraggingMovesTheElementInOneStep)

@@ -109,7 +109,10 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
 const std::uint8_t *TArchiveReader::Decode(const TBlockHeader &block)
 {
     try {
-        return codec_->Decode(block, header_.Encrypted);
+        const std::uint8_t *bytes = codec_->Decode(block, header_.Encrypted);
+        if (block.Compressed)
+            passwordChecked_ = true;
+        return bytes;
     } catch (const ETsn_ZipError &) {
         if (header_.Encrypted)
             throw ETsn_ZipError(

@@ -45,6 +45,13 @@ public:
     // not inflate raises ETsn_ZipError (in an encrypted archive, most likely
     // a wrong password).
     Extracted ExtractFile(int fd);
+    // The password is right as far as anything can tell: the archive is not
+    // encrypted, or a compressed block of it inflated to its length (a wrong
+    // key gives no valid zlib stream). In an archive without file CRCs this
+    // is the only proof there is.
+    bool PasswordChecked() const { return !header_.Encrypted || passwordChecked_; }
+    // Another proof (a file CRC that matched) counts for the rest of the run.
+    void NotePasswordChecked() { passwordChecked_ = true; }
     // On tape: moves over the files that were passed over.
     void SpaceFilemarks(std::int32_t count);
     void UnloadTape();
@@ -59,6 +66,7 @@ private:
     std::unique_ptr<TArchiveStream> stream_;
     std::unique_ptr<TBlockCodec> codec_;
     TArchiveHeader header_;
+    bool passwordChecked_ = false;
     // Extracted bytes go to the target in pieces of this size.
     std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(16 * BlockDataSize);
 };

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,6 +183,14 @@ public:
     }
 
 private:
+    // A restored file kept beside the existing one (KeepUnchecked).
+    struct TUnchecked
+    {
+        const TArchiveEntry *entry;
+        TRestoreTarget target;
+        std::string keptAs; // name in the target's folder
+    };
+
     void Body()
     {
         const std::string now = FormatDateTime(NowAsDateTime());
@@ -231,6 +241,8 @@ private:
                 passOver = 1;
                 try {
                     RestoreOne(entry, target);
+                    if (!unchecked_.empty() && reader_->PasswordChecked())
+                        ReplaceWithChecked();
                 } catch (const ERestoreFailure &error) {
                     LogFailure(error, entry);
                     e_.NoteFailure(entry.Path, error.Reason(), error.Error(), {});
@@ -348,12 +360,85 @@ private:
             throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
         if (extracted.Differs(entry))
             KeepDamaged(file, name, target, std::uint32_t(extracted.size) != entry.Size);
+        if (entry.Crc != 0)
+            reader_->NotePasswordChecked();
+        else if (exists && entry.Size > 0 && !reader_->PasswordChecked()) {
+            KeepUnchecked(file, name, target, entry);
+            return;
+        }
         if (!file.Keep(name))
             throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
+        Restored(entry, target, {});
+    }
+
+    void Restored(const TArchiveEntry &entry, const TRestoreTarget &target, const std::string &note)
+    {
         // Taking the archived attributes includes a cleared archive bit.
         if (e_.RestoreAttributes && (entry.Attributes & faArchive) == 0)
             ArchiveState().ClearArchiveBit(target.Path());
-        e_.LogLine(entry.Path + " successfully restored to " + target.Path());
+        e_.LogLine(entry.Path + " successfully restored to " + target.Path() + note);
+    }
+
+    // A restored file of an encrypted archive that nothing has checked yet:
+    // no CRC of its own, and no compressed block so far has proved the
+    // password. Decrypted with a wrong password its bytes are noise of the
+    // right size, so it does not replace the file that is there: it is kept
+    // beside it, under a name of its own, until a compressed block proves
+    // the password (ReplaceWithChecked) or the run ends.
+    void KeepUnchecked(TTemporaryFile &file, const std::string &name, const TRestoreTarget &target,
+                       const TArchiveEntry &entry)
+    {
+        std::string keptAs = name + ".restaurado";
+        for (int n = 2; !file.Keep(keptAs, false); ++n) {
+            if (errno != EEXIST || n > 99)
+                throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
+            keptAs = name + ".restaurado-" + std::to_string(n);
+        }
+        const std::string folder = target.Path().substr(0, target.Path().size() - name.size());
+        unchecked_.push_back({&entry, target, keptAs});
+        e_.LogLine("The password is not checked yet and " + target.Path() + " exists: " + entry.Path
+                   + " was restored beside it as " + folder + keptAs);
+    }
+
+    // A compressed block proved the password: the files kept beside take
+    // their places.
+    void ReplaceWithChecked()
+    {
+        for (const TUnchecked &kept : std::exchange(unchecked_, {})) {
+            const std::string name = NamePart(kept.target.relative);
+            try {
+                const TFileHandle folder = OpenTargetFolder(kept.target);
+                if (::renameat(folder.get(), kept.keptAs.c_str(), folder.get(), name.c_str()) != 0)
+                    throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
+            } catch (const ERestoreFailure &error) {
+                LogFailure(error, *kept.entry);
+                e_.NoteFailure(kept.entry->Path, error.Reason(), error.Error(), {}, KeptPath(kept));
+                continue;
+            }
+            Restored(*kept.entry, kept.target,
+                     " (kept beside it until a compressed block proved the password)");
+        }
+    }
+
+    static std::string KeptPath(const TUnchecked &kept)
+    {
+        const std::string path = kept.target.Path();
+        return path.substr(0, path.size() - NamePart(kept.target.relative).size()) + kept.keptAs;
+    }
+
+    // The files still kept beside when the run ends are counted, and the log
+    // says why in plain words.
+    void ReportUnchecked()
+    {
+        if (unchecked_.empty())
+            return;
+        for (const TUnchecked &kept : unchecked_)
+            e_.NoteFailure(kept.entry->Path, TFileFailure::PasswordUnchecked, 0, {}, KeptPath(kept));
+        e_.LogLine(
+            "The archive holds no file checksums and the password could not be checked: "
+            + std::to_string(unchecked_.size())
+            + " file(s) that exist were not replaced; the restored copies are beside them (.restaurado)");
+        unchecked_.clear();
     }
 
     // What a damaged file held is kept for the user to look at: under the
@@ -385,6 +470,7 @@ private:
     void Closing(int code)
     {
         reader_.reset();
+        ReportUnchecked();
         if (code != 0) {
             e_.LogLine(TsnErrorText(code));
         } else {
@@ -396,6 +482,7 @@ private:
     TTessarnPro &e_;
     std::unique_ptr<TArchiveReader> reader_;
     std::unique_ptr<TArchiveState> state_;
+    std::vector<TUnchecked> unchecked_;
 };
 
 class TVerifyRun

@@ -104,9 +104,9 @@ void TTessarnPro::LogLine(const std::string &text)
 }
 
 void TTessarnPro::NoteFailure(const std::string &path, TFileFailure reason, int error,
-                              const std::string &text)
+                              const std::string &text, const std::string &keptAs)
 {
-    failedFiles_.push_back({path, reason, error});
+    failedFiles_.push_back({path, reason, error, keptAs});
     statistic_.FilesFailed = std::int32_t(failedFiles_.size());
     if (!text.empty())
         LogLine("ERROR #" + std::to_string(failedFiles_.size()) + ": " + text);

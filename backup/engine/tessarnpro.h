@@ -66,6 +66,10 @@ enum class TFileFailure : std::uint8_t {
     Damaged, // the extracted bytes differ from the entry's size or CRC
     Missing, // verify: the file on disk is missing or locked
     Differs, // verify: the file on disk differs from the archive
+    // restore: nothing in the archive (no file CRC, no compressed block so
+    // far) proved the password, so an existing file was not replaced; the
+    // restored bytes were written beside it (KeptAs)
+    PasswordUnchecked,
 };
 
 struct TFailedFile
@@ -73,6 +77,7 @@ struct TFailedFile
     std::string Path;
     TFileFailure Reason;
     int Error = 0; // errno where the system gave one
+    std::string KeptAs; // where the restored bytes went instead, if anywhere
 };
 
 struct TFTPConnection
@@ -134,7 +139,8 @@ public:
     bool ArchiveEncrypted() const { return archiveEncrypted_; }
     // Counts a file of this run as failed and logs text as an "ERROR #n" line
     // (nothing when text is empty: the caller logged it its own way).
-    void NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text);
+    void NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text,
+                     const std::string &keptAs = {});
     const TBackupStatistic &Statistic() const { return statistic_; }
     TBackupStatistic &Statistic() { return statistic_; }
     std::int32_t ExtendedErrorCode() const { return 0; }

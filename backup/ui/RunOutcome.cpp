@@ -2,12 +2,19 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
 // Files named in the message box; the log holds them all.
 constexpr std::size_t ListedFailures = 10;
+
+QString NamePartOf(const std::string &path)
+{
+    const QString text = QString::fromStdString(path);
+    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 } // namespace
 
@@ -99,6 +106,9 @@ QString FailureReasonText(const TFailedFile &failure)
         return QStringLiteral("ausente ou bloqueado no disco");
     case TFileFailure::Differs:
         return QStringLiteral("difere do arquivo no Backup");
+    case TFileFailure::PasswordUnchecked:
+        return QStringLiteral("não foi substituído (senha não conferida); restaurado ao lado como ")
+            + NamePartOf(failure.KeptAs);
     }
     return QStringLiteral("erro");
 }
@@ -130,6 +140,14 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
     outcome.status = name + QStringLiteral("completada com ") + QString::number(failed.size())
         + QStringLiteral(" erro(s). Veja o registro.");
     QStringList lines;
+    // Said first and plainly: a file that is there was not replaced, and why.
+    if (std::any_of(failed.begin(), failed.end(), [](const TFailedFile &failure) {
+            return failure.Reason == TFileFailure::PasswordUnchecked;
+        }))
+        lines << QStringLiteral(
+            "O Backup não tem checksums e a senha não pôde ser conferida: os arquivos que "
+            "já existiam não foram substituídos; o conteúdo restaurado está ao lado de cada "
+            "um, com a terminação .restaurado.");
     for (std::size_t i = 0; i < failed.size() && i < ListedFailures; ++i)
         lines << QString::fromStdString(failed[i].Path) + QStringLiteral(": ") + FailureReasonText(failed[i]);
     if (failed.size() > ListedFailures)

@@ -20,6 +20,7 @@
 // refused) exits with FilesFailedStatus.
 #include "tessarnpro.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +201,13 @@ int main(int argc, char **argv)
                   << "\n";
     else if (code != 0)
         std::cerr << "tsn-archive: " << TTessarnPro::ErrorText(code) << "\n";
+    const auto unchecked = std::count_if(
+        engine.FailedFiles().begin(), engine.FailedFiles().end(),
+        [](const TFailedFile &failure) { return failure.Reason == TFileFailure::PasswordUnchecked; });
+    if (unchecked > 0)
+        std::cerr
+            << "tsn-archive: the archive holds no file checksums and the password could not be checked: "
+            << unchecked << " existing file(s) not replaced, restored beside them as <name>.restaurado\n";
     if (code == 0 && failed > 0)
         return FilesFailedStatus;
     return code;

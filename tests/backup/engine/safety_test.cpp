@@ -194,6 +194,99 @@ TEST_F(TsnRestoreSafety, ADamagedFileIsKeptBesideTheGoodOneAndUnderItsNameWhenNo
     EXPECT_FALSE(fs::exists(Restored(source / "ata.txt").string() + ".danificado"));
 }
 
+// The earlier windows wrote archives without file CRCs: in such an archive
+// only a compressed block that inflates proves the password. Until one has,
+// a file that exists is never replaced by what was decrypted: the restored
+// bytes go beside it, and take its place once a later block proves the
+// password. A file that was not there is restored as always.
+TEST_F(TsnEngine, WithoutChecksumsAnUncheckedPasswordNeverReplacesAFile)
+{
+    struct Case
+    {
+        const char *what;
+        TCompressData compression;
+        const char *key; // empty: restored without a password
+        int code;
+        bool replaced; // the existing files hold the archived bytes afterwards
+        std::vector<const char *> beside; // files kept as "<name>.restaurado"
+    };
+    const Case cases[] = {
+        {"stored, wrong password",
+         CDM_NoCompression,
+         "a-senha-errada",
+         0,
+         false,
+         {"1-foto.bin", "2-ata.txt"}},
+        {"stored, no password", CDM_NoCompression, "", 0, false, {"1-foto.bin", "2-ata.txt"}},
+        {"stored, right password", CDM_NoCompression, "a-senha-certa", 0, false, {"1-foto.bin", "2-ata.txt"}},
+        // The photo's blocks do not compress: they are stored, and decrypted
+        // before the text's first block fails to inflate.
+        {"quick, wrong password", CDM_QuickCompression, "a-senha-errada", 3, false, {"1-foto.bin"}},
+        {"quick, right password", CDM_QuickCompression, "a-senha-certa", 0, true, {}},
+    };
+    const std::string foto = NoiseBytes(9000, 4), ata = TextBytes(9000, 5), nova = NoiseBytes(300, 6);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(source);
+        WriteBytes(source / "1-foto.bin", foto);
+        WriteBytes(source / "2-ata.txt", ata);
+        WriteBytes(source / "3-nova.bin", nova);
+        engine.IncludeNames = {source.string() + "/*.*"};
+        engine.CompressData = c.compression;
+        engine.NoFileCRCs = true;
+        engine.EncryptData = true;
+        engine.EncryptKey = "a-senha-certa";
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+
+        WriteBytes(source / "1-foto.bin", "original foto");
+        WriteBytes(source / "2-ata.txt", "original ata");
+        fs::remove(source / "3-nova.bin");
+        engine.EncryptData = *c.key != 0;
+        engine.EncryptKey = c.key;
+        engine.IncludeNames = {"*"};
+        engine.RecurseSubDir = true;
+        engine.RedirectRestore = false;
+        EXPECT_EQ(engine.Restore(), c.code) << Log();
+
+        EXPECT_TRUE(ReadBytes(source / "1-foto.bin") == (c.replaced ? foto : "original foto"));
+        EXPECT_TRUE(ReadBytes(source / "2-ata.txt") == (c.replaced ? ata : "original ata"));
+        EXPECT_EQ(fs::exists(source / "3-nova.bin"), c.code == 0) << "a new file is restored as always";
+        std::size_t unchecked = 0;
+        for (const auto &failure : engine.FailedFiles())
+            if (failure.Reason == TFileFailure::PasswordUnchecked) {
+                ++unchecked;
+                EXPECT_EQ(failure.KeptAs, failure.Path + ".restaurado");
+            }
+        EXPECT_EQ(unchecked, c.beside.size());
+        for (const char *name : {"1-foto.bin", "2-ata.txt"}) {
+            const bool kept = std::find_if(c.beside.begin(), c.beside.end(),
+                                           [&](const char *b) { return std::string(b) == name; })
+                != c.beside.end();
+            EXPECT_EQ(fs::exists(source / (std::string(name) + ".restaurado")), kept) << name;
+        }
+        if (!c.beside.empty()) {
+            EXPECT_EQ(engine.Statistic().FilesFailed, int(engine.FailedFiles().size()));
+            EXPECT_NE(Log().find("holds no file checksums and the password could not be checked"),
+                      std::string::npos)
+                << Log();
+            EXPECT_NE(Log().find((source / "1-foto.bin").string() + " was restored beside it as "
+                                 + (source / "1-foto.bin.restaurado").string()),
+                      std::string::npos)
+                << Log();
+        }
+        if (c.replaced) {
+            EXPECT_EQ(engine.Statistic().FilesFailed, 0) << Log();
+        }
+        // A second restore beside the first copy never replaces it either.
+        if (c.code == 0 && !c.beside.empty()) {
+            const std::string first = ReadBytes(source / "1-foto.bin.restaurado");
+            EXPECT_EQ(engine.Restore(), 0);
+            EXPECT_TRUE(ReadBytes(source / "1-foto.bin.restaurado") == first);
+            EXPECT_TRUE(fs::exists(source / "1-foto.bin.restaurado-2"));
+        }
+    }
+}
+
 TEST_F(TsnEngine, ArchivesMadeOnWindowsRestoreBelowTheDestination)
 {
     engine.SpanDisks = false;

@@ -15,10 +15,10 @@ using Kind = TRunOutcome::Kind;
 TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
 {
     const std::vector<TFailedFile> restoreFailures = {
-        {"/igreja/atas/2025.txt", TFileFailure::CannotWrite, EROFS},
-        {"/igreja/fotos/culto.jpg", TFileFailure::CannotWrite, ENOSPC},
-        {"/igreja/membros.csv", TFileFailure::Damaged, 0},
-        {"/igreja/x/y.txt", TFileFailure::LinkInDestination, ELOOP},
+        {"/igreja/atas/2025.txt", TFileFailure::CannotWrite, EROFS, {}},
+        {"/igreja/fotos/culto.jpg", TFileFailure::CannotWrite, ENOSPC, {}},
+        {"/igreja/membros.csv", TFileFailure::Damaged, 0, {}},
+        {"/igreja/x/y.txt", TFileFailure::LinkInDestination, ELOOP, {}},
     };
     const struct
     {
@@ -47,12 +47,24 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          "/igreja/fotos/culto.jpg: disco cheio\n"
          "/igreja/membros.csv: dados danificados no Backup ou senha errada\n"
          "/igreja/x/y.txt: uma pasta no caminho é um link"},
+        {"restore that kept files beside the originals",
+         TOperation::Restore,
+         0,
+         false,
+         true,
+         {{"/igreja/ata.txt", TFileFailure::PasswordUnchecked, 0, "/igreja/ata.txt.restaurado"}},
+         Kind::CompletedWithErrors,
+         "Operação de Restauração completada com 1 erro(s). Veja o registro.",
+         "O Backup não tem checksums e a senha não pôde ser conferida: os arquivos que já existiam não foram "
+         "substituídos; o conteúdo restaurado está ao lado de cada um, com a terminação .restaurado.\n"
+         "/igreja/ata.txt: não foi substituído (senha não conferida); restaurado ao lado como "
+         "ata.txt.restaurado"},
         {"verify that differs",
          TOperation::Verify,
          98,
          false,
          false,
-         {{"/a", TFileFailure::Differs, 0}},
+         {{"/a", TFileFailure::Differs, 0, {}}},
          Kind::Failed,
          "Operação de Verificação foi cancelada.",
          "Erro durante a verificação de arquivos."},
@@ -97,7 +109,7 @@ TEST(RunOutcome, ALongListNamesTheFirstFilesAndCountsTheRest)
 {
     std::vector<TFailedFile> failed;
     for (int i = 0; i < 12; ++i)
-        failed.push_back({"/f" + std::to_string(i), TFileFailure::CannotOpen, EACCES});
+        failed.push_back({"/f" + std::to_string(i), TFileFailure::CannotOpen, EACCES, {}});
     const TRunOutcome outcome = DescribeRun(TOperation::Backup, 0, false, false, failed);
     EXPECT_EQ(outcome.status,
               QString::fromUtf8("Operação de Backup  completada com 12 erro(s). Veja o registro."));

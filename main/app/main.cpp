@@ -8,6 +8,7 @@
 #include "VesmarFiles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -85,6 +86,18 @@ int main(int argc, char *argv[])
                                        "Uma cópia do banco de dados como estava antes foi guardada em:\n%1")
                             .arg(copy),
                         QMessageBox::Ok);
+        box.exec();
+    }
+    if (DM->isConnected() && DM->ADOConexao.onNetworkFileSystem()) {
+        // Said once per start: the file still works, in the rollback journal.
+        QMessageBox box(
+            QMessageBox::Warning, QString(),
+            QStringLiteral("O banco de dados está numa pasta compartilhada da rede:\n%1\n\n"
+                           "Um mesmo arquivo usado por vários computadores pela rede corre o risco "
+                           "de ser danificado. Para usar o Vesmar em vários computadores, veja a "
+                           "seção \"Several PCs\" do README.")
+                .arg(QDir::toNativeSeparators(DM->ADOConexao.path())),
+            QMessageBox::Ok);
         box.exec();
     }
 

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "FileSystemType.h"
 #include "SchemaUpgrade.h"
 #include "SqliteHandle.h"
 
@@ -119,6 +120,7 @@ bool Database::open(const QString &path, Access access)
     m_lastError.clear();
     m_upgradeBackup.clear();
     m_access = access;
+    m_onNetwork = false;
 
     if (path.trimmed().isEmpty())
         return fail(QStringLiteral("O caminho do banco de dados não foi informado."));
@@ -146,22 +148,59 @@ bool Database::open(const QString &path, Access access)
             return fail(QStringLiteral("Não foi possível preparar a conexão com o banco de dados."));
     }
     m_path = info.absoluteFilePath();
-    if (!checkVersion())
+    int version = 0;
+    if (!checkVersion(&version))
+        return false;
+    // An upgrade runs in the journal the file has on a local disk (one that
+    // fails leaves the file as it was, byte for byte), never in WAL on a share.
+    m_onNetwork = FileSystemType::isOnNetwork(m_path);
+    if (m_onNetwork && !chooseJournal())
+        return false;
+    if (version < m_format.version) {
+        QString error;
+        if (!upgradeSchema(QSqlDatabase::database(m_name, false), m_path, version, m_format, &error,
+                           &m_upgradeBackup))
+            return fail(error);
+    }
+    if (!m_onNetwork && !chooseJournal())
         return false;
 
     QSqlQuery pragma(QSqlDatabase::database(m_name, false));
-    if (access == Access::ReadWrite) {
-        // WAL lets the card printer read while this program writes.
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-            || !pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON")))
-            return fail(DatabaseError(pragma.lastError()).userMessage());
-    } else if (!pragma.exec(QStringLiteral("PRAGMA query_only=ON"))) {
+    if (!pragma.exec(access == Access::ReadWrite ? QStringLiteral("PRAGMA foreign_keys=ON")
+                                                 : QStringLiteral("PRAGMA query_only=ON")))
         return fail(DatabaseError(pragma.lastError()).userMessage());
-    }
     return true;
 }
 
-bool Database::checkVersion()
+bool Database::chooseJournal()
+{
+    QSqlQuery pragma(QSqlDatabase::database(m_name, false));
+    if (m_access == Access::ReadOnly) {
+        // A reader cannot change the journal: a file still in WAL on a share
+        // waits for the owning program to switch it.
+        if (!m_onNetwork)
+            return true;
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode")) || !pragma.next())
+            return fail(DatabaseError(pragma.lastError()).userMessage());
+        if (pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return true;
+        return fail(
+            QStringLiteral("O banco de dados \"%1\" está numa pasta compartilhada da rede e ainda não "
+                           "foi preparado para ela: abra o %2 uma vez neste computador.")
+                .arg(m_path, m_format.owner));
+    }
+    // WAL lets the card printer read while this program writes, on one
+    // computer. The rollback journal is what a share can lock safely; the
+    // switch away from WAL needs the file to itself.
+    const QString wanted = m_onNetwork ? QStringLiteral("delete") : QStringLiteral("wal");
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=") + wanted) || !pragma.next())
+        return fail(DatabaseError(pragma.lastError()).userMessage());
+    if (pragma.value(0).toString().compare(wanted, Qt::CaseInsensitive) != 0)
+        return fail(DatabaseError::translate(QStringLiteral("database is locked")));
+    return true;
+}
+
+bool Database::checkVersion(int *version)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_name, false);
     QSqlQuery query(db);
@@ -170,26 +209,21 @@ bool Database::checkVersion()
     const int applicationId = query.value(0).toInt();
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return fail(notOurDatabase(m_path, m_format.owner));
-    const int version = query.value(0).toInt();
+    *version = query.value(0).toInt();
     query.finish();
-    if (applicationId != m_format.applicationId || version < 1)
+    if (applicationId != m_format.applicationId || *version < 1)
         return fail(notOurDatabase(m_path, m_format.owner));
-    if (version > m_format.version)
+    if (*version > m_format.version)
         return fail(QStringLiteral("O banco de dados \"%1\" foi gravado por uma versão mais nova do %2 "
                                    "(versão %3 do banco de dados; este programa conhece até a %4). "
                                    "Atualize o programa para usá-lo.")
                         .arg(m_path, m_format.owner)
-                        .arg(version)
+                        .arg(*version)
                         .arg(m_format.version));
-    if (version == m_format.version)
-        return true;
-    if (m_access == Access::ReadOnly)
+    if (*version < m_format.version && m_access == Access::ReadOnly)
         return fail(QStringLiteral("O banco de dados \"%1\" é de uma versão anterior do %2: "
                                    "abra o %2 uma vez para atualizar o banco de dados.")
                         .arg(m_path, m_format.owner));
-    QString error;
-    if (!upgradeSchema(db, m_path, version, m_format, &error, &m_upgradeBackup))
-        return fail(error);
     return true;
 }
 

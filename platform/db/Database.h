@@ -20,6 +20,11 @@
 // is not of the format, is a failed open: open() returns false and
 // lastError() says why, so the program can show its own message.
 //
+// Journal: WAL, so the card printer reads while the program writes; the
+// rollback journal on a network file system, where WAL is not safe. A
+// reader refuses a file on a share that is still in WAL, until the owning
+// program has opened it once there.
+//
 // Versions: a file of an older schema version opened for writing is first
 // upgraded (see upgradeSchema(): a copy beside it, then every step in one
 // transaction); opened read-only it is refused with a message that tells
@@ -51,6 +56,10 @@ public:
     QString lastError() const { return m_lastError; }
     QString connectionName() const { return m_name; }
     const DatabaseFormat &format() const { return m_format; }
+    // The open file lies on a network file system (see FileSystemType): it
+    // is kept in the rollback journal, never WAL, and the program should
+    // say that one file shared by several computers is at risk.
+    bool onNetworkFileSystem() const { return m_onNetwork; }
     // The copy made by the last open that upgraded the file; empty otherwise.
     QString upgradeBackup() const { return m_upgradeBackup; }
 
@@ -82,7 +91,10 @@ public:
 private:
     static bool installTextRules(const QSqlDatabase &db);
     bool fail(const QString &message);
-    bool checkVersion();
+    // Refuses a file that is not of the format, is newer, or (read-only)
+    // older; gives the file's schema version.
+    bool checkVersion(int *version);
+    bool chooseJournal();
 
     QString m_name;
     QString m_path;
@@ -90,4 +102,5 @@ private:
     QString m_upgradeBackup;
     DatabaseFormat m_format;
     Access m_access = Access::ReadWrite;
+    bool m_onNetwork = false;
 };

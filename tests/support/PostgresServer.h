@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+#include <sys/types.h>
+
+// A private PostgreSQL 15 server for the tests of one process: a cluster in
+// a temporary folder (a copy of the one initdb made for this build, see
+// makeCluster()), listening on 127.0.0.1 only, at a
+// port that was free when it started, and on a socket in that folder. It
+// stops when the process ends, and its folder goes with it; a test process
+// that dies on the way takes the server with it (the server is its child
+// and is told to quit when its parent goes).
+//
+// PostgreSQL refuses to run as root, and CI runs as root: then the cluster
+// belongs to Debian's `postgres` account and initdb and the server run as
+// it; otherwise they run as the current user.
+//
+// Logins: the superuser "vesmar_teste" by password (SCRAM) over TCP. The
+// password is only in a passfile of the folder, as a user's ~/.pgpass
+// would hold it, and every connection string names that file: none of
+// them carries the password.
+class PostgresServer
+{
+public:
+    // The server of this process, started on first use. Throws
+    // std::runtime_error saying why when it cannot start: a missing
+    // PostgreSQL names the package to install.
+    static PostgresServer &shared();
+
+    ~PostgresServer();
+    PostgresServer(const PostgresServer &) = delete;
+    PostgresServer &operator=(const PostgresServer &) = delete;
+
+    // libpq key=value connection string of `database` as the superuser.
+    QString connectionString(const QString &database) const;
+    // A new empty database with a name unique in this process; gives its
+    // connection string.
+    QString createDatabase();
+    // Runs `sql` as the superuser on `database`; throws std::runtime_error
+    // with the server's text when it fails.
+    void execute(const QString &database, const QString &sql) const;
+
+    static QString userName() { return QStringLiteral("vesmar_teste"); }
+    int port() const { return m_port; }
+    QString passfile() const;
+
+private:
+    enum class Login { Password, Socket };
+
+    PostgresServer();
+    void makeCluster(const std::string &data, const std::string &log) const;
+    void start();
+    void runSql(const QString &database, const QString &sql, Login login) const;
+    void stop();
+
+    QString m_folder;
+    int m_port = 0;
+    pid_t m_server = -1;
+    int m_databases = 0;
+};

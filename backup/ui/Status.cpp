@@ -111,11 +111,8 @@ void TStatusForm::bindEngineEvents()
     Tessarn.OnScanNextFile = std::bind(&TStatusForm::TessarnScanNextFile, this, _1, _2);
     Tessarn.OnEndFileScan = std::bind(&TStatusForm::TessarnEndFileScan, this, _1, _2);
     // The engine asks for every file and block; the window answers at most
-    // every PaintInterval, which keeps a scan of many small files fast.
-    Tessarn.OnProcessMessages = [this] {
-        if (PaintDue())
-            QCoreApplication::processEvents();
-    };
+    // every PaintInterval, which keeps a run over many small files fast.
+    Tessarn.OnProcessMessages = [this] { Refresh(); };
 }
 
 // The run starts once the window is on screen, inside its own event loop.
@@ -230,6 +227,8 @@ void TStatusForm::TessarnStartFileScan(const std::string &dirName, TReaction &re
     ProgressBar->hide();
     Animate->SetClip(TAnimate::TClip::FindFolder);
     Animate->Start();
+    scanning_ = true;
+    scannedFolder_ = dirName;
     CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
     repaint();
 }
@@ -244,22 +243,18 @@ bool TStatusForm::PaintDue()
 
 void TStatusForm::TessarnScanNextDir(const std::string &dirName, TReaction &reaction)
 {
-    showScanned(CurrentDirectoryLabel, dirName, reaction);
+    scannedFolder_ = dirName;
+    if (AbortRequested)
+        reaction = AW_ABORT;
+    Refresh();
 }
 
 void TStatusForm::TessarnScanNextFile(const std::string &fileName, TReaction &reaction)
 {
-    showScanned(CurrentFileLabel, fileName, reaction);
-}
-
-void TStatusForm::showScanned(QLabel *label, const std::string &name, TReaction &reaction)
-{
+    scannedFile_ = fileName;
     if (AbortRequested)
         reaction = AW_ABORT;
-    if (!PaintDue())
-        return;
-    label->setText(QString::fromStdString(name));
-    QCoreApplication::processEvents();
+    Refresh();
 }
 
 void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
@@ -268,6 +263,7 @@ void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
         reaction = AW_ABORT;
         return;
     }
+    scanning_ = false;
     CurrentDirectoryLabel->clear();
     CurrentFileLabel->clear();
     showPhase(QStringLiteral("Backup em progresso..."));
@@ -277,21 +273,49 @@ void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
 
 void TStatusForm::TessarnNextBlock(const std::string &, std::int64_t done, std::int64_t total)
 {
-    if (done < total && !PaintDue())
-        return;
-    // Progress bars hold int: scale large files to per mille.
-    const bool large = total > std::numeric_limits<int>::max();
-    FileProgressBar->setRange(0, large ? 1000 : static_cast<int>(total));
-    FileProgressBar->setValue(large ? static_cast<int>(done * 1000 / total) : static_cast<int>(done));
-    QCoreApplication::processEvents();
+    fileDone_ = done;
+    fileTotal_ = total;
+    Refresh();
 }
 
 void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
 {
     if (AbortRequested)
         cancel = true;
-    if (statistic.Percent < 100 && !PaintDue())
+    statistic_ = statistic;
+    Refresh();
+}
+
+// The engine reports every block and every file; what it reported last is
+// painted, and the user's clicks are taken, at most once per PaintInterval.
+void TStatusForm::Refresh()
+{
+    if (!PaintDue())
         return;
+    ShowProgress();
+    QCoreApplication::processEvents();
+}
+
+void TStatusForm::ShowProgress()
+{
+    if (scanning_) {
+        CurrentDirectoryLabel->setText(QString::fromStdString(scannedFolder_));
+        CurrentFileLabel->setText(QString::fromStdString(scannedFile_));
+        return;
+    }
+    if (fileTotal_ > 0) {
+        // Progress bars hold int: scale large files to per mille.
+        const bool large = fileTotal_ > std::numeric_limits<int>::max();
+        FileProgressBar->setRange(0, large ? 1000 : static_cast<int>(fileTotal_));
+        FileProgressBar->setValue(large ? static_cast<int>(fileDone_ * 1000 / fileTotal_)
+                                        : static_cast<int>(fileDone_));
+    }
+    if (statistic_)
+        ShowStatistic(*statistic_);
+}
+
+void TStatusForm::ShowStatistic(const TBackupStatistic &statistic)
+{
     const QString current = QString::fromStdString(statistic.CurrentFile);
     CurrentDirectoryLabel->setText(FolderPart(current));
     CurrentFileLabel->setText(NamePart(current));
@@ -393,6 +417,8 @@ void TStatusForm::askAboutFile(const QString &question, const std::string &fileN
 
 void TStatusForm::FinishOperation()
 {
+    // The last figures of the run, whenever the last paint was.
+    ShowProgress();
     const TRunOutcome outcome =
         DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.EncryptData, Tessarn.FailedFiles());
     const QString logFile = QString::fromStdString(Tessarn.LogFileName);

@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include <optional>
+
 class TStatusForm : public QDialog, public Ui::TStatusForm
 {
     Q_OBJECT
@@ -60,12 +62,13 @@ private:
     void TessarnStartFileScan(const std::string &dirName, TReaction &reaction);
     void TessarnScanNextDir(const std::string &dirName, TReaction &reaction);
     void TessarnScanNextFile(const std::string &fileName, TReaction &reaction);
-    // Shows a scanned folder or file in `label` when a paint is due; an abort
-    // the user asked for answers the engine.
-    void showScanned(QLabel *label, const std::string &name, TReaction &reaction);
     void TessarnEndFileScan(const std::string &dirName, TReaction &reaction);
     void TessarnNextBlock(const std::string &name, std::int64_t done, std::int64_t total);
     void TessarnStatistic(TBackupStatistic &statistic, bool &cancel);
+    // Paints the progress last reported and takes pending events, when due.
+    void Refresh();
+    void ShowProgress();
+    void ShowStatistic(const TBackupStatistic &statistic);
     void TessarnNextDisk(std::int32_t diskNo, TReaction &reaction);
     void TessarnWarning(TWarningType type, const std::string &atFile, TReaction &reaction);
     void askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction);
@@ -74,4 +77,9 @@ private:
     static constexpr qint64 PaintInterval = 100; // ms
     QElapsedTimer paintClock_;
     bool keepLog_ = false;
+    // What the engine reported last, painted by the next due Refresh.
+    std::int64_t fileDone_ = 0, fileTotal_ = 0;
+    std::optional<TBackupStatistic> statistic_;
+    bool scanning_ = false;
+    std::string scannedFolder_, scannedFile_;
 };

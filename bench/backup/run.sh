@@ -2,15 +2,16 @@
 # Backup engine benchmark: MB/s of backup (store with and without CRCs,
 # quick, max, quick + Blowfish, store + Blowfish), restore and verify, each
 # beside a baseline measured in the same run on the same corpus and the same
-# CPU core; then the file scan of many small files: find, the engine's scan
-# (tsn-archive scan) and the status window's scan (tsn-status-scan).
+# CPU core; then the file scan and the backup of many small files: find,
+# the engine alone (tsn-archive) and the status window (tsn-status-run).
 #
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
 # env:   TSN_BENCH_MB    corpus size in MiB (default 512)
 #        TSN_BENCH_FILES files in the scan corpus (default 50000)
-#        TSN_BENCH_RUNS  runs per measurement, the best counts (default 3)
+#        TSN_BENCH_RUNS  runs per measurement, the median counts (default 3, at least 3)
 #        TSN_BENCH_CPU   the core everything runs on (default 1)
 set -euo pipefail
+shopt -s inherit_errexit
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
@@ -19,8 +20,8 @@ tool=$build/bin/tsn-archive
 mib=${TSN_BENCH_MB:-512}
 cpu=${TSN_BENCH_CPU:-1}
 [ -x "$tool" ] || { echo "build tsn-archive first: cmake --build $build --target tsn-archive" >&2; exit 1; }
-scanner=$build/bin/tsn-status-scan
-[ -x "$scanner" ] || cmake --build "$build" --target tsn-status-scan >&2
+window=$build/bin/tsn-status-run
+[ -x "$window" ] || cmake --build "$build" --target tsn-status-run >&2
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tsn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,18 +38,25 @@ umask 077
 printf '0123456789abcdef' > "$work/key"
 on_core() { taskset -c "$cpu" "$@"; }
 
-# seconds COMMAND...: the best wall time of $runs runs (the machine may be shared)
+# seconds COMMAND...: the median wall time of $runs runs. A command that
+# fails stops the bench with its own error: a figure is never printed for
+# work that was not done.
 runs=${TSN_BENCH_RUNS:-3}
+[ "$runs" -ge 3 ] || runs=3
 seconds() {
-    local best="" start end t i
+    local start end i
+    local -a times=()
     for ((i = 0; i < runs; i++)); do
         start=$(date +%s.%N)
-        "$@" > /dev/null
+        if ! "$@" > /dev/null 2> "$work/stderr"; then
+            echo "bench: this command failed, the bench stops: $*" >&2
+            cat "$work/stderr" >&2
+            exit 1
+        fi
         end=$(date +%s.%N)
-        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')")
     done
-    echo "$best"
+    printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
 }
 mbps() { awk -v n="$bytes" -v s="$1" 'BEGIN { printf "%.1f", n / 1000000 / s }'; }
 
@@ -57,13 +65,14 @@ row() { # name engine_s baseline_name baseline_s
     local e b ratio
     e=$(mbps "$2"); b=$(mbps "$4")
     ratio=$(awk -v e="$2" -v b="$4" 'BEGIN { printf "%.2f", b / e }')
-    rows+=("$(printf '| %-22s | %8s | %-34s | %8s | %5sx |' "$1" "$e" "$3" "$b" "$ratio")")
+    rows+=("$(printf '| %-24s | %8s | %-34s | %8s | %5sx |' "$1" "$e" "$3" "$b" "$ratio")")
 }
 
 archive() { rm -rf "$work/arc"; mkdir -p "$work/arc"; }
 engine_backup() { archive; on_core "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" "$@"; }
 
-# The engine syncs its archive before calling it complete: so does the baseline.
+# The engine syncs its archive before calling it complete: so does every
+# baseline that writes one.
 b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . > '$work/base.tar' && sync '$work/base.tar'")
 t=$(seconds engine_backup --compress none --no-crc)
 row "backup store, no CRCs" "$t" "tar -cf + sync" "$b"
@@ -71,21 +80,23 @@ t=$(seconds engine_backup --compress none)
 row "backup store + CRCs" "$t" "tar -cf + sync" "$b"
 
 t=$(seconds engine_backup --compress quick)
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 > '$work/base.tgz'")
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 > '$work/base.tgz' && sync '$work/base.tgz'")
 row "backup quick" "$t" "tar -cf - | gzip -1" "$b"
 quick_size=$(du -sb "$work/arc" | cut -f1)
 
 t=$(seconds engine_backup --compress max)
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -9 > '$work/base9.tgz'")
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -9 > '$work/base9.tgz' && sync '$work/base9.tgz'")
 row "backup max" "$t" "tar -cf - | gzip -9" "$b"
 
-openssl_bf="openssl enc -bf-ecb -K $keyhex -nopad -provider legacy -provider default"
+# openssl pads the stream's end to the cipher's 8-byte block itself, as the
+# engine pads each block: gzip's output is rarely a multiple of 8.
+openssl_bf="openssl enc -bf-ecb -K $keyhex -provider legacy -provider default"
 t=$(seconds engine_backup --compress none --key-file "$work/key")
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | $openssl_bf > '$work/base.bf'")
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | $openssl_bf > '$work/base.bf' && sync '$work/base.bf'")
 row "backup store + Blowfish" "$t" "tar -cf - | openssl bf-ecb" "$b"
 
 t=$(seconds engine_backup --compress quick --key-file "$work/key")
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 | $openssl_bf > '$work/base1.bf'")
+b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 | $openssl_bf > '$work/base1.bf' && sync '$work/base1.bf'")
 row "backup quick + Blowfish" "$t" "tar | gzip -1 | openssl bf-ecb" "$b"
 
 engine_backup --compress quick > /dev/null
@@ -104,11 +115,11 @@ echo
 echo "corpus: $((bytes / 1048576)) MiB in $files files (half text-like, half random); one core (cpu $cpu)"
 echo "quick archive: $((quick_size / 1048576)) MiB, tar|gzip -1: $(( $(stat -c %s "$work/base.tgz") / 1048576 )) MiB"
 echo
-echo "| operation              |  engine  | baseline                           | baseline | ratio |"
-echo "|------------------------|----------|------------------------------------|----------|-------|"
+echo "| operation                |  engine  | baseline                           | baseline | ratio  |"
+echo "|--------------------------|----------|------------------------------------|----------|--------|"
 printf '%s\n' "${rows[@]}"
-echo "(MB/s = 10^6 bytes of corpus per second, best of $runs runs; ratio = engine speed / baseline speed)"
-echo "(the engine's backups include the fsync of the archive at close; the store baseline syncs its tar too;"
+echo "(MB/s = 10^6 bytes of corpus per second, median of $runs runs; ratio = engine speed / baseline speed)"
+echo "(the engine's backups include the fsync of the archive at close; every backup baseline syncs its output too;"
 echo " every backup but \"no CRCs\" reads each file twice: once for the CRC in the table, once for the data)"
 
 # --- scan of many small files ---------------------------------------------------
@@ -127,12 +138,18 @@ PY
 find "$scan" > /dev/null # directory entries into the cache
 tf=$(seconds on_core sh -c "find '$scan' -printf '%s\n' > /dev/null")
 te=$(seconds on_core "$tool" scan "$scan")
-tw=$(seconds on_core sh -c "'$scanner' '$scan' 2>/dev/null")
+tw=$(seconds on_core "$window" scan "$scan")
+small_backup() { rm -rf "$work/small"; mkdir -p "$work/small"; on_core "$@"; }
+be=$(seconds small_backup "$tool" backup "$scan" "$work/small/Backup" --state "$work/small-state")
+bw=$(seconds small_backup "$window" backup "$scan" "$work/small/Backup")
 echo
-echo "scan of $nfiles files in $((nfiles / 50)) folders (best of $runs runs):"
-awk -v f="$tf" -v e="$te" -v w="$tw" 'BEGIN {
-    printf "| find -printf %%s           | %7.3f s |                    |\n", f
-    printf "| engine scan (tsn-archive) | %7.3f s | %5.2fx find        |\n", e, e / f
-    printf "| status window, offscreen  | %7.3f s | %5.2fx engine scan |\n", w, w / e
+echo "$nfiles files in $((nfiles / 50)) folders (median of $runs runs):"
+awk -v f="$tf" -v e="$te" -v w="$tw" -v be="$be" -v bw="$bw" 'BEGIN {
+    printf "| scan: find -printf %%s           | %7.3f s |                      |\n", f
+    printf "| scan: engine (tsn-archive)       | %7.3f s | %5.2fx find          |\n", e, e / f
+    printf "| scan: status window, offscreen   | %7.3f s | %5.2fx engine scan   |\n", w, w / e
+    printf "| backup: engine (tsn-archive)     | %7.3f s |                      |\n", be
+    printf "| backup: status window, offscreen | %7.3f s | %5.2fx engine backup |\n", bw, bw / be
 }'
-echo "(goal: engine scan within 3x find, status window within 3x the engine scan)"
+echo "(goals: engine scan within 3x find, the window's scan within 3x the engine's, the window's backup"
+echo " within 1.5x the engine's; both backups store with CRCs and sync the archive, the window also writes its log)"

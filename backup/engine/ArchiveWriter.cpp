@@ -42,6 +42,11 @@ void TArchiveWriter::WriteBlock(const std::uint8_t *chunk, std::int32_t length)
     stream_->WriteData(block.data, std::size_t(block.header.DataLength(encrypted_)));
 }
 
+void TArchiveWriter::WriteEncodedBlock(const std::uint8_t *bytes, std::size_t count)
+{
+    stream_->WriteData(bytes, count);
+}
+
 void TArchiveWriter::EndFile()
 {
     static constexpr std::uint8_t endMarker[BlockHeaderSize] = {};

@@ -29,6 +29,8 @@ public:
     void WriteTable(const std::vector<TArchiveEntry> &entries);
     // One data block of 1..4096 file bytes.
     void WriteBlock(const std::uint8_t *chunk, std::int32_t length);
+    // One data block encoded elsewhere: its packed header and stored data.
+    void WriteEncodedBlock(const std::uint8_t *bytes, std::size_t count);
     // The end marker after a file's blocks (on tape: the record is filled and
     // a file mark follows).
     void EndFile();

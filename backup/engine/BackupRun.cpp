@@ -2,10 +2,13 @@
 // archive, then clear the archive state of the files that went into it.
 #include "ArchiveState.h"
 #include "ArchiveWriter.h"
-#include "FileHandle.h"
 #include "Blowunit.h"
+#include "CrcPass.h"
+#include "EncodePipeline.h"
 #include "FileAttributes.h"
+#include "FileHandle.h"
 #include "RunFrame.h"
+#include "TaskRunner.h"
 #include "Wildcards.h"
 #include "ormbib32.h"
 #include "profilog.h"
@@ -27,7 +30,8 @@
 namespace {
 
 constexpr int OpenRetryLimit = 20;
-constexpr std::size_t ReadAheadSize = 16 * BlockDataSize;
+constexpr const char *FileAbortText = "User aborted backup operation";
+constexpr std::size_t ReadAheadSize = TEncodeBatch::InputSize;
 
 std::int64_t Milliseconds()
 {
@@ -312,16 +316,19 @@ private:
         const int level = e_.CompressData == CDM_QuickCompression ? 1
             : e_.CompressData == CDM_MaxCompression               ? 9
                                                                   : 0;
+        const unsigned threads = e_.Threads > 0 ? e_.Threads : AvailableCores();
         // The table, which holds the CRCs, comes before the data and the
         // medium is written in one pass (volumes on changed disks, FTP,
         // tape), so a file's CRC cannot come from the read that archives it:
         // it is taken here, once the excludes have left only the files that
         // go into the archive, and before the medium is opened.
-        if (!e_.NoFileCRCs)
+        if (!e_.NoFileCRCs && threads == 1)
             for (auto &entry : e_.fileEntries_) {
                 entry.Crc = FileCrc32(entry.Path);
                 e_.ProcessMessages();
             }
+        else if (!e_.NoFileCRCs)
+            TakeFileCrcs(e_.fileEntries_, threads, [this] { e_.ProcessMessages(); });
 
         writer_ = std::make_unique<TArchiveWriter>(e_, cipher, level);
         TArchiveHeader header;
@@ -336,10 +343,13 @@ private:
 
         savedAs_.assign(e_.fileEntries_.size(), std::nullopt);
         readAhead_.resize(ReadAheadSize);
-        for (std::size_t i = 0; i < e_.fileEntries_.size(); ++i) {
-            savedAs_[i] = BackupOneFile(e_.fileEntries_[i]);
-            ReportFileDone(e_, e_.fileEntries_[i], "User aborted backup operation");
-        }
+        if (threads == 1)
+            for (std::size_t i = 0; i < e_.fileEntries_.size(); ++i) {
+                savedAs_[i] = BackupOneFile(e_.fileEntries_[i]);
+                ReportFileDone(e_, e_.fileEntries_[i], FileAbortText);
+            }
+        else
+            BackupFilesInParallel(threads, level, cipher);
         if (e_.BackupToTape && e_.EjectTape)
             writer_->UnloadTape();
         writer_->Close();
@@ -382,7 +392,6 @@ private:
     // version only.
     std::optional<struct stat> BackupOneFile(const TArchiveEntry &entry)
     {
-        auto &stat = e_.statistic_;
         TFileHandle file = OpenForBackup(entry.Path);
         struct stat opened
         {
@@ -406,20 +415,9 @@ private:
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
-                TReaction reaction = e_.HandleFileReadError;
-                if (e_.OnCantReadFromFile) {
-                    reaction = AW_RETRY;
-                    e_.OnCantReadFromFile(entry.Path, reaction);
-                }
-                if (reaction == AW_IGNORE) {
-                    e_.NoteFailure(entry.Path, TFileFailure::CannotRead, errno,
-                                   "File " + entry.Path + " not backed up due to read errors");
-                    writer_->EndFile();
-                    return std::nullopt;
-                }
-                e_.NoteFailure(entry.Path, TFileFailure::CannotRead, errno,
-                               "Backup aborted due to read errors at file " + entry.Path);
-                throw ETsn_FileReadError("Cannot read from file " + entry.Path);
+                GiveUpAfterReadError(entry.Path, errno);
+                writer_->EndFile();
+                return std::nullopt;
             }
             if (got == 0)
                 break;
@@ -435,6 +433,149 @@ private:
             }
         }
         writer_->EndFile();
+        return FinishFile(entry, done, crc, opened);
+    }
+
+    // Many threads: this thread reads the files in table order into batches
+    // that the workers encode, and writes the batches back in the same
+    // order, so the archive holds exactly the bytes of the one-thread loop
+    // (each read of up to 64 KiB is cut into blocks the same way). Whatever
+    // asks the caller (an open or read error) first writes out all that was
+    // read before it, so questions, log lines and progress events keep their
+    // order too.
+    void BackupFilesInParallel(unsigned threads, int level, const TBlowFish *cipher)
+    {
+        TEncodePipeline pipeline(threads, level, cipher);
+        const auto &entries = e_.fileEntries_;
+        std::size_t next = 0;
+        std::optional<TFileBeingRead> reading;
+        for (;;) {
+            while (!pipeline.Full() && (reading || next < entries.size())) {
+                if (!reading)
+                    reading = OpenForParallelBackup(next++, pipeline);
+                else
+                    ReadBatch(reading, pipeline);
+            }
+            if (pipeline.Empty())
+                return;
+            WriteOldestBatch(pipeline);
+        }
+    }
+
+    struct TFileBeingRead
+    {
+        std::size_t index;
+        TFileHandle file;
+        struct stat opened;
+        std::int64_t done = 0;
+    };
+
+    // The file open without questions, or nothing: then the file went the
+    // one-thread way, with its questions, after everything before it.
+    std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index, TEncodePipeline &pipeline)
+    {
+        const TArchiveEntry &entry = e_.fileEntries_[index];
+        TFileBeingRead reading{index, TFileHandle(TTessarnPro::OpenRegularFile(entry.Path)), {}};
+        if (reading.file.valid()
+            && (e_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
+            && ::fstat(reading.file.get(), &reading.opened) == 0)
+            return reading;
+        reading.file.Close();
+        WriteAllBatches(pipeline);
+        savedAs_[index] = BackupOneFile(entry);
+        ReportFileDone(e_, entry, FileAbortText);
+        return std::nullopt;
+    }
+
+    void ReadBatch(std::optional<TFileBeingRead> &reading, TEncodePipeline &pipeline)
+    {
+        const TArchiveEntry &entry = e_.fileEntries_[reading->index];
+        TEncodeBatch &batch = pipeline.Next();
+        const auto wanted = std::size_t(std::min<std::int64_t>(reading->opened.st_size - reading->done,
+                                                               std::int64_t(batch.input.size())));
+        const ssize_t got = wanted == 0 ? 0 : ::read(reading->file.get(), batch.input.data(), wanted);
+        if (got < 0 && errno == EINTR)
+            return;
+        if (got < 0) {
+            const int error = errno;
+            WriteAllBatches(pipeline);
+            GiveUpAfterReadError(entry.Path, error);
+            writer_->EndFile();
+            written_ = {};
+            ReportFileDone(e_, entry, FileAbortText);
+            reading.reset();
+            return;
+        }
+        batch.file = reading->index;
+        batch.length = std::size_t(got);
+        batch.wantCrc = entry.Crc != 0;
+        reading->done += got;
+        batch.endsFile = got == 0 || reading->done >= reading->opened.st_size;
+        if (batch.endsFile) {
+            batch.opened = reading->opened;
+            reading.reset();
+        }
+        pipeline.Submit();
+    }
+
+    void WriteOldestBatch(TEncodePipeline &pipeline)
+    {
+        const TEncodeBatch &batch = pipeline.Oldest();
+        const TArchiveEntry &entry = e_.fileEntries_[batch.file];
+        for (std::size_t b = 0; b < batch.blocks; ++b) {
+            writer_->WriteEncodedBlock(batch.output.data() + batch.blockStart[b],
+                                       batch.blockStart[b + 1] - batch.blockStart[b]);
+            written_.done +=
+                std::min<std::int64_t>(BlockDataSize, std::int64_t(batch.length) - b * BlockDataSize);
+            e_.ProcessMessages();
+            if (e_.OnNextBlock)
+                e_.OnNextBlock(entry.Path, written_.done, entry.Size);
+        }
+        if (batch.wantCrc)
+            written_.crc = Crc32Combine(written_.crc, batch.crc, std::int64_t(batch.length));
+        const bool endsFile = batch.endsFile;
+        const std::size_t file = batch.file;
+        const struct stat opened = batch.opened;
+        pipeline.Release();
+        if (!endsFile)
+            return;
+        writer_->EndFile();
+        savedAs_[file] = FinishFile(entry, written_.done, written_.crc, opened);
+        written_ = {};
+        ReportFileDone(e_, entry, FileAbortText);
+    }
+
+    void WriteAllBatches(TEncodePipeline &pipeline)
+    {
+        while (!pipeline.Empty())
+            WriteOldestBatch(pipeline);
+    }
+
+    // A failed read: the file is given up (AW_IGNORE) or the run ends
+    // (AW_RETRY, AW_ABORT: retrying a failing read could hang the run).
+    void GiveUpAfterReadError(const std::string &path, int error)
+    {
+        TReaction reaction = e_.HandleFileReadError;
+        if (e_.OnCantReadFromFile) {
+            reaction = AW_RETRY;
+            e_.OnCantReadFromFile(path, reaction);
+        }
+        if (reaction == AW_IGNORE) {
+            e_.NoteFailure(path, TFileFailure::CannotRead, error,
+                           "File " + path + " not backed up due to read errors");
+            return;
+        }
+        e_.NoteFailure(path, TFileFailure::CannotRead, error,
+                       "Backup aborted due to read errors at file " + path);
+        throw ETsn_FileReadError("Cannot read from file " + path);
+    }
+
+    // After a file's end marker: done bytes with checksum crc went into the
+    // archive from the file as opened.
+    std::optional<struct stat> FinishFile(const TArchiveEntry &entry, std::int64_t done, std::uint32_t crc,
+                                          const struct stat &opened)
+    {
+        auto &stat = e_.statistic_;
         // The table, written before the data, says what the file held when
         // scanned; a file that changed since would not restore as listed.
         if (std::uint32_t(done) != entry.Size || (entry.Crc != 0 && crc != entry.Crc)) {
@@ -550,6 +691,12 @@ private:
     std::unique_ptr<TArchiveWriter> writer_;
     std::vector<std::optional<struct stat>> savedAs_;
     std::vector<std::uint8_t> readAhead_;
+    // The file whose batches are being written (parallel backup).
+    struct
+    {
+        std::int64_t done = 0;
+        std::uint32_t crc = Crc32Start;
+    } written_;
     int openError_ = 0; // errno of the last failed open
     int warnings_ = 0;
     int unchanged_ = 0;

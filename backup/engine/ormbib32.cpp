@@ -80,6 +80,11 @@ std::uint32_t Crc32Update(std::uint32_t crc, const void *data, std::size_t lengt
     return ~std::uint32_t(value);
 }
 
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::int64_t secondLength)
+{
+    return ~std::uint32_t(crc32_combine(~first & 0xFFFFFFFFu, ~second & 0xFFFFFFFFu, z_off_t(secondLength)));
+}
+
 std::uint32_t FileCrc32(const std::string &name)
 {
     // Non-blocking and regular files only: a FIFO put under the name since

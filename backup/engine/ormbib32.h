@@ -18,6 +18,9 @@ std::string FormatByteCount(std::int64_t n);
 // usual CRC-32. "abc" gives 0xCADBBE3D.
 inline constexpr std::uint32_t Crc32Start = 0xFFFFFFFFu;
 std::uint32_t Crc32Update(std::uint32_t crc, const void *data, std::size_t length);
+// The checksum of two pieces one after the other, from the checksum of each
+// (both taken from Crc32Start) and the length of the second.
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::int64_t secondLength);
 // A file that cannot be opened gives the start value, as an empty file does.
 std::uint32_t FileCrc32(const std::string &name);
 

@@ -1,7 +1,8 @@
 // TTessarnPro: the backup engine. Set its properties, call one run (Backup,
 // Restore, Verify or ReadArchiveInfo), read the result code and, afterwards,
 // FileEntries and the statistic. Progress and questions reach the caller
-// through the On... events; all of it runs on the caller's thread.
+// through the On... events, on the caller's thread (worker threads only
+// encode and check data, see Threads).
 //
 // Runs return 0 or an error code (TsnErrorText gives its English text).
 // Some failures pass on to the caller as exceptions instead: the parameter
@@ -181,6 +182,11 @@ public:
     bool FlatRestore = false;
     TRestoreMode RestoreMode = RM_All;
     bool RestoreAttributes = false;
+    // Threads that compress, encrypt and check the blocks: 0 for one per
+    // core. With 1 everything runs on the caller's thread; any number gives
+    // the same archive, byte for byte. Events are raised on the caller's
+    // thread whatever the number.
+    unsigned Threads = 0;
     // Where the archive state of the files lives (Linux files have no archive
     // bit). Empty: $XDG_DATA_HOME/TesDemo/archive-state (or ~/.local/share/...).
     std::string ArchiveStateFile;

@@ -268,6 +268,50 @@ TEST_F(MediaRunTest, FtpArchiveCutShortOnTheServer)
     EXPECT_NE(engine.Verify(), 0);
 }
 
+// --- any number of threads -----------------------------------------------------
+
+// On FTP and tape, as on disk, many threads write what one thread writes, and
+// a connection dropped half-way ends both runs alike, with no archive.
+TEST_F(MediaRunTest, EveryMediumGetsTheSameBytesWithAnyNumberOfThreads)
+{
+    makeFiles();
+    struct Case
+    {
+        const char *name;
+        bool tape;
+        bool dropped;
+    };
+    const Case cases[] = {{"FTP", false, false}, {"tape", true, false}, {"FTP dropped", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, std::vector<char>>> runs;
+        for (const unsigned threads : {1u, 5u}) {
+            TTessarnPro engine;
+            engine.Threads = threads;
+            engine.KeepArchiveFlags = true; // the next run finds the same archive states
+            const fs::path cartridge = root_ / ("cartridge-" + std::to_string(threads) + ".tape");
+            if (c.tape) {
+                useCartridge(cartridge);
+                useTape(engine);
+            } else {
+                server_.reset();
+                fs::remove_all(root_ / "server");
+                startServer();
+                useFtp(engine);
+            }
+            if (c.dropped)
+                stopServerDuring(engine);
+            const int code = engine.Backup();
+            const fs::path written = c.tape ? cartridge : remoteArchive();
+            runs.emplace_back(code, fs::exists(written) ? fileBytes(written) : std::vector<char>());
+        }
+        EXPECT_EQ(runs[1].first, runs[0].first);
+        EXPECT_EQ(runs[0].first == 0, !c.dropped);
+        EXPECT_EQ(runs[0].second.empty(), c.dropped);
+        EXPECT_TRUE(runs[1].second == runs[0].second) << "the archives differ";
+    }
+}
+
 // --- tape ----------------------------------------------------------------------
 
 TEST_F(MediaRunTest, TapeBackupPutsAMarkAfterEachFileAndRestoresOneFromTheMiddle)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdlib>
+
 void ApplyArchiveLocation(TTessarnPro &engine, const TArchiveLocation &location)
 {
     const QString set = QString::fromStdString(location.SetPath);
@@ -52,4 +54,15 @@ void ApplyJob(TTessarnPro &engine, const TBackupJob &job)
         ApplyArchiveLocation(engine, job.Source);
         break;
     }
+}
+
+unsigned ThreadsFromEnvironment()
+{
+    constexpr unsigned long MaxThreads = 256;
+    const char *text = std::getenv(ThreadsVariable);
+    if (!text || *text < '0' || *text > '9')
+        return 0;
+    char *end = nullptr;
+    const unsigned long threads = std::strtoul(text, &end, 10);
+    return *end == '\0' && threads <= MaxThreads ? unsigned(threads) : 0;
 }

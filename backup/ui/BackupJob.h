@@ -61,6 +61,11 @@ struct TBackupJob
 // Archive folder and base name, key, medium and FTP connection of location.
 void ApplyArchiveLocation(TTessarnPro &engine, const TArchiveLocation &location);
 
+// The engine's Threads from the environment variable TESDEMO_THREADS: a
+// number from 0 (one per core) to 256; unset or anything else gives 0.
+inline constexpr const char *ThreadsVariable = "TESDEMO_THREADS";
+unsigned ThreadsFromEnvironment();
+
 // The engine settings the job's operation needs. The log's name and the
 // run-wide settings (events, messages, spanning) are the status window's.
 void ApplyJob(TTessarnPro &engine, const TBackupJob &job);

@@ -84,6 +84,7 @@ TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
     Tessarn.FlatRestore = false;
     Tessarn.RestoreMode = RM_All;
     Tessarn.RestoreAttributes = true;
+    Tessarn.Threads = ThreadsFromEnvironment();
     bindEngineEvents();
 
     const QRect main = owner->geometry();

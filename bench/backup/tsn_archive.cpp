@@ -10,7 +10,8 @@
 // to read, it may also name a first volume (ARCHIVE.001) or a single-file
 // archive written without volumes.
 // Options: --compress none|quick|max, --comment TEXT, --no-crc, --log FILE,
-// --state FILE.
+// --state FILE, --threads N (threads that encode and check the blocks; the
+// default 0 is one per core, 1 runs everything on one thread).
 // The encryption key is read from the file named by --key-file (its line end
 // is not part of the key; an empty key is refused), or from the environment
 // variable TSN_KEY, never from the command line (where any user could read
@@ -34,6 +35,7 @@ namespace {
 
 // Not an engine code: the run ended, some files did not make it.
 constexpr int FilesFailedStatus = 97;
+constexpr unsigned long MaxThreads = 256;
 
 int Usage()
 {
@@ -43,7 +45,7 @@ int Usage()
                  "       tsn-archive list ARCHIVE\n"
                  "       tsn-archive scan FOLDER\n"
                  "options: --compress none|quick|max  --comment TEXT  --key-file FILE  --no-crc  --log FILE\n"
-                 "         --state FILE\n"
+                 "         --state FILE  --threads N\n"
                  "key: --key-file FILE or the environment variable TSN_KEY\n";
     return 1;
 }
@@ -123,6 +125,15 @@ int main(int argc, char **argv)
             engine.LogFileName = value();
         } else if (a == "--state") {
             engine.ArchiveStateFile = value();
+        } else if (a == "--threads") {
+            const std::string count = value();
+            char *end = nullptr;
+            const unsigned long threads = std::strtoul(count.c_str(), &end, 10);
+            if (count.empty() || *end != '\0' || count[0] == '-' || threads > MaxThreads) {
+                std::cerr << "--threads takes a number from 0 (one per core) to " << MaxThreads << "\n";
+                return Usage();
+            }
+            engine.Threads = unsigned(threads);
         } else if (a.rfind("--", 0) == 0) {
             std::cerr << "unknown option " << a << "\n";
             return Usage();

@@ -82,4 +82,20 @@ TEST(BackupJob, RestoreAndVerifyReadTheArchiveTheLocationNames)
     }
 }
 
+TEST(BackupJob, ThreadsComeFromTheEnvironmentOrOnePerCore)
+{
+    const std::pair<const char *, unsigned> cases[] = {
+        {nullptr, 0}, {"", 0}, {"1", 1}, {"6", 6}, {"256", 256}, {"257", 0}, {"-1", 0}, {"4x", 0}, {" 4", 0},
+    };
+    for (const auto &[text, threads] : cases) {
+        SCOPED_TRACE(text ? text : "(unset)");
+        if (text)
+            setenv(ThreadsVariable, text, 1);
+        else
+            unsetenv(ThreadsVariable);
+        EXPECT_EQ(ThreadsFromEnvironment(), threads);
+    }
+    unsetenv(ThreadsVariable);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FileSystemType.h"
 #include "SchemaUpgrade.h"
+#include "ServerLogin.h"
 #include "SqliteHandle.h"
 
 #include <QCollator>
@@ -121,6 +122,7 @@ bool Database::open(const QString &path, Access access)
     m_upgradeBackup.clear();
     m_access = access;
     m_onNetwork = false;
+    m_server = false;
 
     if (path.trimmed().isEmpty())
         return fail(QStringLiteral("O caminho do banco de dados não foi informado."));
@@ -169,6 +171,68 @@ bool Database::open(const QString &path, Access access)
     if (!pragma.exec(access == Access::ReadWrite ? QStringLiteral("PRAGMA foreign_keys=ON")
                                                  : QStringLiteral("PRAGMA query_only=ON")))
         return fail(DatabaseError(pragma.lastError()).userMessage());
+    return true;
+}
+
+bool Database::openServer(const QString &connection, Access access)
+{
+    close();
+    m_lastError.clear();
+    m_upgradeBackup.clear();
+    m_access = access;
+    m_onNetwork = false;
+    m_server = true;
+
+    ServerLogin login;
+    QString error;
+    if (!ServerLogin::parse(connection, &login, &error))
+        return fail(error);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        if (!db.isValid())
+            return fail(QStringLiteral("Este computador não tem o acesso ao PostgreSQL instalado (pacote "
+                                       "libqt6sql6-psql)."));
+        login.applyTo(db);
+        if (!db.open())
+            error = DatabaseError(db.lastError()).userMessage();
+    }
+    if (!error.isEmpty()) // fail() removes the connection: no handle of it may be left
+        return fail(error);
+    m_path = login.description();
+
+    // A write that waits for another user's lock gives up after as long as
+    // one on the file would; the card printer's session cannot write at all.
+    QSqlQuery session(QSqlDatabase::database(m_name, false));
+    if (!session.exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs))
+        || (access == Access::ReadOnly
+            && !session.exec(QStringLiteral("SET default_transaction_read_only = on"))))
+        return fail(DatabaseError(session.lastError()).userMessage());
+    return checkServerFormat();
+}
+
+bool Database::checkServerFormat()
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(QStringLiteral("SELECT APPLICATION_ID, VERSION FROM DATABASE_FORMAT")) || !query.next()
+        || query.value(0).toInt() != m_format.applicationId)
+        return fail(QStringLiteral("O banco de dados \"%1\" do servidor não é um banco de dados do %2.")
+                        .arg(m_path, m_format.owner));
+    const int version = query.value(1).toInt();
+    if (version > m_format.version)
+        return fail(QStringLiteral("O banco de dados \"%1\" foi gravado por uma versão mais nova do %2 "
+                                   "(versão %3 do banco de dados; este programa conhece até a %4). "
+                                   "Atualize o programa para usá-lo.")
+                        .arg(m_path, m_format.owner)
+                        .arg(version)
+                        .arg(m_format.version));
+    // Server databases start at the version of this program's first server
+    // mode: there is nothing older to upgrade yet.
+    if (version < m_format.version)
+        return fail(QStringLiteral("O banco de dados \"%1\" é da versão %2, que esta versão do %3 não sabe "
+                                   "atualizar no servidor.")
+                        .arg(m_path)
+                        .arg(version)
+                        .arg(m_format.owner));
     return true;
 }
 

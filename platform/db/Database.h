@@ -49,9 +49,20 @@ public:
     Database &operator=(const Database &) = delete;
 
     bool open(const QString &path, Access access = Access::ReadWrite);
+    // A database on a PostgreSQL server instead of a file: `connection` in
+    // libpq's syntax (see ServerLogin; no password in it). The same rules
+    // hold: it must be a database of the format (its DATABASE_FORMAT row) of
+    // a version this program knows; read-only is a session whose
+    // transactions are read-only (default_transaction_read_only); a write
+    // that waits for another user's lock gives up as a file's would.
+    // An unreachable server, a refused login or a missing database is a
+    // failed open with a Portuguese lastError().
+    bool openServer(const QString &connection, Access access = Access::ReadWrite);
+    bool isServer() const { return m_server; }
     void close();
     bool isOpen() const;
     bool isReadOnly() const { return m_access == Access::ReadOnly; }
+    // The file's absolute path, or "database em servidor" for a server.
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
     QString connectionName() const { return m_name; }
@@ -95,6 +106,7 @@ private:
     // older; gives the file's schema version.
     bool checkVersion(int *version);
     bool chooseJournal();
+    bool checkServerFormat();
 
     QString m_name;
     QString m_path;
@@ -103,4 +115,5 @@ private:
     DatabaseFormat m_format;
     Access m_access = Access::ReadWrite;
     bool m_onNetwork = false;
+    bool m_server = false;
 };

@@ -42,11 +42,85 @@ QString checkMessage(const QString &expression)
     return QStringLiteral("O valor informado no campo %1 não é aceito.").arg(column);
 }
 
-// A failure of the driver that has no text of its own: SQLite's text,
-// introduced in Portuguese.
-QString driverMessage(const QString &technical)
+const QString inUse = QStringLiteral(
+    "O banco de dados está em uso por outro usuário. Aguarde alguns instantes e tente novamente.");
+const QString diskFull = QStringLiteral(
+    "O disco onde está o banco de dados está cheio: nada foi gravado. Libere espaço e tente novamente.");
+const QString brokenReference =
+    QStringLiteral("O registro está ligado a outros: ele é usado em outro cadastro, ou "
+                   "aponta para um registro que não existe mais.");
+const QString lostConnection = QStringLiteral(
+    "A conexão com o servidor do banco de dados foi perdida: nada mais foi gravado. Verifique a "
+    "rede e abra o programa novamente.");
+const QString loginRefused = QStringLiteral("O servidor do banco de dados recusou o acesso: confira o "
+                                            "usuário na conexão e a senha no arquivo .pgpass.");
+
+QString unique(const QString &column)
 {
-    const QString known = DatabaseError::translate(technical);
+    return QStringLiteral("Já existe um registro com o mesmo valor no campo %1.").arg(column);
+}
+
+QString firstCapture(const QString &pattern, const QString &text)
+{
+    return QRegularExpression(pattern).match(text).captured(1);
+}
+
+// A CHECK the server names: the PostgreSQL schema names each one after what
+// it checks (COLUMN_MAX_n, COLUMN_DATA, COLUMN_VALORES), in lower case.
+QString serverCheckMessage(const QString &constraint)
+{
+    static const QRegularExpression maxLength(QStringLiteral("^(\\w+)_max_(\\d+)$"));
+    if (const auto m = maxLength.match(constraint); m.hasMatch())
+        return QStringLiteral("O campo %1 aceita no máximo %2 caracteres.")
+            .arg(m.captured(1).toUpper(), m.captured(2));
+    if (constraint.endsWith(QLatin1String("_data")))
+        return QStringLiteral("O campo %1 deve conter uma data válida.").arg(constraint.chopped(5).toUpper());
+    const QString column =
+        constraint.endsWith(QLatin1String("_valores")) ? constraint.chopped(8) : constraint;
+    return QStringLiteral("O valor informado no campo %1 não é aceito.").arg(column.toUpper());
+}
+
+// PostgreSQL's SQLSTATE codes: the same texts as the file's failures.
+QString serverMessage(const QString &state, const QString &technical)
+{
+    if (state == QLatin1String("23505")) {
+        QString column = firstCapture(QStringLiteral("Key \\((\\w+)\\)="), technical);
+        if (column.isEmpty()) // an index over an expression: its name ends in the column
+            column =
+                firstCapture(QStringLiteral("unique constraint \"(\\w+)\""), technical).section(u'_', -1);
+        return unique(column.toUpper());
+    }
+    if (state == QLatin1String("23502"))
+        return QStringLiteral("O campo %1 deve ser preenchido.")
+            .arg(firstCapture(QStringLiteral("null value in column \"(\\w+)\""), technical).toUpper());
+    if (state == QLatin1String("23514"))
+        return serverCheckMessage(firstCapture(QStringLiteral("check constraint \"(\\w+)\""), technical));
+    if (state == QLatin1String("23503"))
+        return brokenReference;
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return inUse;
+    if (state == QLatin1String("25006"))
+        return QStringLiteral(
+            "O banco de dados não aceita gravação: esta conexão com o servidor é somente para "
+            "leitura.");
+    if (state == QLatin1String("53100"))
+        return diskFull;
+    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
+        return lostConnection;
+    if (state.startsWith(QLatin1String("28")))
+        return loginRefused;
+    return DatabaseError::translate(technical);
+}
+
+// A failure of the driver that has no text of its own: the database's
+// text, introduced in Portuguese. SQLite gives a number as its code,
+// PostgreSQL a five-character SQLSTATE.
+QString driverMessage(const QSqlError &error)
+{
+    const QString technical = error.text();
+    const QString code = error.nativeErrorCode();
+    const QString known =
+        code.size() == 5 ? serverMessage(code, technical) : DatabaseError::translate(technical);
     return known.isEmpty() ? QStringLiteral("O banco de dados recusou a operação: %1").arg(technical) : known;
 }
 
@@ -57,7 +131,7 @@ DatabaseError::DatabaseError(const QString &message)
 { }
 
 DatabaseError::DatabaseError(const QSqlError &error)
-    : DatabaseError(error.text(), driverMessage(error.text()))
+    : DatabaseError(error.text(), driverMessage(error))
 { }
 
 DatabaseError::DatabaseError(const QString &message, const QString &userMessage)
@@ -77,10 +151,7 @@ QString DatabaseError::translate(const QString &technical)
     };
     static const Rule rules[] = {
         {QRegularExpression(QStringLiteral("database (table |schema )?is locked")),
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("O banco de dados está em uso por outro usuário. Aguarde alguns instantes "
-                                   "e tente novamente.");
-         }},
+         [](const QRegularExpressionMatch &) { return inUse; }},
         {QRegularExpression(QStringLiteral("readonly database")),
          [](const QRegularExpressionMatch &) {
              return QStringLiteral(
@@ -88,10 +159,7 @@ QString DatabaseError::translate(const QString &technical)
                  "para leitura. Peça ao responsável pelo computador para liberar a gravação.");
          }},
         {QRegularExpression(QStringLiteral("database or disk is full")),
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral("O disco onde está o banco de dados está cheio: nada foi gravado. Libere "
-                                   "espaço e tente novamente.");
-         }},
+         [](const QRegularExpressionMatch &) { return diskFull; }},
         {QRegularExpression(QStringLiteral("UNIQUE constraint failed: (.+?)(?: Unable| \\(|$)")),
          [](const QRegularExpressionMatch &m) {
              return QStringLiteral("Já existe um registro com o mesmo valor no campo %1.")
@@ -104,11 +172,7 @@ QString DatabaseError::translate(const QString &technical)
         {QRegularExpression(QStringLiteral("CHECK constraint failed: (.+?)(?: Unable to| \\(\\d+\\)|$)")),
          [](const QRegularExpressionMatch &m) { return checkMessage(m.captured(1)); }},
         {QRegularExpression(QStringLiteral("FOREIGN KEY constraint failed")),
-         [](const QRegularExpressionMatch &) {
-             return QStringLiteral(
-                 "O registro está ligado a outros: ele é usado em outro cadastro, ou aponta "
-                 "para um registro que não existe mais.");
-         }},
+         [](const QRegularExpressionMatch &) { return brokenReference; }},
         {QRegularExpression(QStringLiteral("cannot store \\w+ value in \\w+ column (\\S+)")),
          [](const QRegularExpressionMatch &m) {
              return QStringLiteral("O campo %1 não aceita o valor informado.").arg(columnOf(m.captured(1)));
@@ -121,6 +185,26 @@ QString DatabaseError::translate(const QString &technical)
          [](const QRegularExpressionMatch &) {
              return QStringLiteral("O arquivo do banco de dados está danificado. Recupere a última cópia de "
                                    "segurança.");
+         }},
+        // A PostgreSQL server at connection time (libpq's texts, no SQLSTATE).
+        {QRegularExpression(QStringLiteral("password authentication failed|no password supplied|"
+                                           "role \"[^\"]*\" does not exist|certificate")),
+         [](const QRegularExpressionMatch &) { return loginRefused; }},
+        {QRegularExpression(QStringLiteral("database \"([^\"]*)\" does not exist")),
+         [](const QRegularExpressionMatch &m) {
+             return QStringLiteral("O banco de dados \"%1\" não existe no servidor.").arg(m.captured(1));
+         }},
+        {QRegularExpression(
+             QStringLiteral("server closed the connection unexpectedly|no connection to the server|"
+                            "terminating connection|could not receive data from server")),
+         [](const QRegularExpressionMatch &) { return lostConnection; }},
+        {QRegularExpression(
+             QStringLiteral("Connection refused|could not translate host name|timeout expired|"
+                            "No route to host|Network is unreachable|could not connect to server")),
+         [](const QRegularExpressionMatch &) {
+             return QStringLiteral(
+                 "Não foi possível conectar ao servidor do banco de dados: verifique se ele está "
+                 "ligado e se a rede funciona.");
          }},
         {QRegularExpression(QStringLiteral("unable to open database file")),
          [](const QRegularExpressionMatch &) {

@@ -10,11 +10,12 @@ class QSqlError;
 // no connection.
 //
 // message() (and what()) keep the technical text, for the log; users see
-// userMessage(): one Portuguese text per kind of SQLite failure (in use by
-// another user, read-only file, full disk, a value the table refuses, with
-// the column's name where SQLite gives it), the data layer's own texts as
-// they are, and for anything else the technical text after a Portuguese
-// opening.
+// userMessage(): one Portuguese text per kind of failure (in use by another
+// user, read-only, full disk, a value the table refuses, with the column's
+// name where the database gives it; for a server also a refused login and
+// a lost connection), the same whether SQLite or a PostgreSQL server
+// (through its SQLSTATE) refused; the data layer's own texts as they are,
+// and for anything else the technical text after a Portuguese opening.
 class DatabaseError : public std::runtime_error
 {
 public:
@@ -27,8 +28,8 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
     QString userMessage() const { return m_userMessage; }
 
-    // The Portuguese text for an SQLite message; empty when it is none of
-    // the failures users meet.
+    // The Portuguese text for an SQLite message or a server's connection
+    // failure; empty when it is none of the failures users meet.
     static QString translate(const QString &technical);
 
 private:

@@ -1,20 +1,28 @@
 #include "Transaction.h"
 
+#include "ServerLogin.h"
 #include "SqliteHandle.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <libpq-fe.h>
+
 Transaction::Transaction(Database &database)
     : m_database(database)
 {
-    sqlite3 *handle = sqliteHandle(database.connection());
-    if (handle && !sqlite3_get_autocommit(handle)) {
+    const QSqlDatabase db = database.connection();
+    sqlite3 *file = sqliteHandle(db);
+    pg_conn *server = postgresHandle(db);
+    const bool nested =
+        file ? !sqlite3_get_autocommit(file) : server && PQtransactionStatus(server) != PQTRANS_IDLE;
+    if (nested) {
         // Unique per live transaction: its address.
         m_savepoint = QStringLiteral("T%1").arg(reinterpret_cast<quintptr>(this), 0, 16);
         run(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
-        run(QStringLiteral("BEGIN IMMEDIATE"));
+        // A server takes its row locks as it writes: a plain BEGIN.
+        run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     }
 }
 

@@ -12,8 +12,9 @@
 //     tx.commit();
 //
 // Leaving the scope without commit() (a DatabaseError on the way) rolls
-// back. The transaction takes the write lock at once (BEGIN IMMEDIATE), so
-// another user's write waits for it instead of failing halfway. Inside
+// back. On a file the transaction takes the write lock at once (BEGIN
+// IMMEDIATE), so another user's write waits for it instead of failing
+// halfway; a server locks the rows as they are written. Inside
 // another transaction it becomes a savepoint of it: committing keeps its
 // work for the outer one, leaving without commit undoes only its own work.
 class Transaction

@@ -24,6 +24,16 @@ inline QString marks()
         .arg(SchemaVersion);
 }
 
+// The same marks on a PostgreSQL server: the one row of DATABASE_FORMAT.
+inline QString serverMarks()
+{
+    return QStringLiteral(
+               "CREATE TABLE DATABASE_FORMAT (APPLICATION_ID integer NOT NULL, VERSION integer NOT NULL);"
+               "INSERT INTO DATABASE_FORMAT VALUES (%1, %2);")
+        .arg(ApplicationId)
+        .arg(SchemaVersion);
+}
+
 // The default format of every test program that includes this header, given
 // before any test runs as a program's main() would.
 inline const bool isDefault = [] {

@@ -317,10 +317,12 @@ QString PostgresServer::connectionString(const QString &database) const
         .arg(database, userName(), passfile());
 }
 
-QString PostgresServer::createDatabase()
+QString PostgresServer::createDatabase(const QString &script)
 {
     const QString name = QStringLiteral("teste_%1").arg(++m_databases);
     execute(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1").arg(name));
+    if (!script.isEmpty())
+        execute(name, script);
     return connectionString(name);
 }
 

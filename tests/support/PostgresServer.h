@@ -36,9 +36,9 @@ public:
 
     // libpq key=value connection string of `database` as the superuser.
     QString connectionString(const QString &database) const;
-    // A new empty database with a name unique in this process; gives its
-    // connection string.
-    QString createDatabase();
+    // A new database with a name unique in this process, holding what
+    // `script` makes (empty: nothing); gives its connection string.
+    QString createDatabase(const QString &script = {});
     // Runs `sql` as the superuser on `database`; throws std::runtime_error
     // with the server's text when it fails.
     void execute(const QString &database, const QString &sql) const;

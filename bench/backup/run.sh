@@ -2,8 +2,10 @@
 # Backup engine benchmark: MB/s of backup (store with and without CRCs,
 # quick, max, quick + Blowfish, store + Blowfish), restore and verify, each
 # beside a baseline measured in the same run on the same corpus and the same
-# CPU core; then the file scan and the backup of many small files: find,
-# the engine alone (tsn-archive) and the status window (tsn-status-run).
+# CPU core; then quick and max backup, restore and verify on 1, 2, 4 and all
+# cores beside tar | pigz on as many; then the file scan and the backup of
+# many small files: find, the engine alone (tsn-archive) and the status
+# window (tsn-status-run).
 #
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
 # env:   TSN_BENCH_MB    corpus size in MiB (default 512)
@@ -121,6 +123,54 @@ printf '%s\n' "${rows[@]}"
 echo "(MB/s = 10^6 bytes of corpus per second, median of $runs runs; ratio = engine speed / baseline speed)"
 echo "(the engine's backups include the fsync of the archive at close; every backup baseline syncs its output too;"
 echo " every backup but \"no CRCs\" reads each file twice: once for the CRC in the table, once for the data)"
+
+# --- on 1, 2, 4 and all cores ----------------------------------------------------
+# The engine with --threads N beside tar | pigz -p N, both on cores 0 .. N-1.
+# Every backup syncs its archive; restores write into a folder that already
+# holds the files, engine and baseline alike.
+ncores=$(nproc)
+declare -a scale_rows efficiency_rows
+declare -A base_speed
+for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | sort -nu); do
+    cores() { taskset -c "0-$((n - 1))" "$@"; }
+    threads_backup() { archive; cores "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" --threads "$n" "$@"; }
+    qe=$(seconds threads_backup --compress quick)
+    qb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -1 -p $n > '$work/base.tgz' && sync '$work/base.tgz'")
+    qn=$(seconds threads_backup --compress quick --no-crc)
+    me=$(seconds threads_backup --compress max)
+    mb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -9 -p $n > '$work/base9.tgz' && sync '$work/base9.tgz'")
+    threads_backup --compress quick > /dev/null
+    rm -rf "$work/out" "$work/base-out"; mkdir -p "$work/out" "$work/base-out"
+    re=$(seconds cores "$tool" restore "$work/arc/Backup" "$work/out" --threads "$n")
+    rb=$(seconds cores sh -c "pigz -dc -p $n '$work/base.tgz' | tar -xf - -C '$work/base-out'")
+    diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
+    rm -rf "$work/out" "$work/base-out"
+    ve=$(seconds cores env TMP="$work" "$tool" verify "$work/arc/Backup" --threads "$n")
+    vb=$(seconds cores sh -c "cd '$corpus' && pigz -dc -p $n '$work/base.tgz' | tar -df -")
+    scale_rows+=("$(printf '| %5s | %6s | %6s | %6s | %6s | %6s | %6s | %6s | %6s | %6s |' "$n" \
+        "$(mbps "$qe")" "$(mbps "$qb")" "$(mbps "$qn")" "$(mbps "$me")" "$(mbps "$mb")" \
+        "$(mbps "$re")" "$(mbps "$rb")" "$(mbps "$ve")" "$(mbps "$vb")")")
+    # Speed-up over the engine's own one-core run, divided by the cores.
+    for op in qe qn me re ve; do
+        [ "$n" -eq 1 ] && base_speed[$op]=${!op}
+    done
+    efficiency_rows+=("$(awk -v n="$n" -v q1="${base_speed[qe]}" -v q="$qe" -v c1="${base_speed[qn]}" -v c="$qn" \
+        -v m1="${base_speed[me]}" -v m="$me" -v r1="${base_speed[re]}" -v r="$re" -v v1="${base_speed[ve]}" -v v="$ve" \
+        'BEGIN { printf "| %5d | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f |", n, q1/q/n, c1/c/n, m1/m/n, r1/r/n, v1/v/n }')")
+done
+echo
+echo "on N cores (taskset 0..N-1), MB/s, median of $runs runs; engine with --threads N, pigz with -p N:"
+echo
+echo "| cores | quick  | tar\\|pigz -1 | quick, no CRCs | max | tar\\|pigz -9 | restore | pigz -dc\\|tar -x | verify | pigz -dc\\|tar -d |"
+echo "|-------|--------|--------|--------|--------|--------|--------|--------|--------|--------|"
+printf '%s\n' "${scale_rows[@]}"
+echo
+echo "the engine's speed-up over its one-core run, divided by the cores (1.00 = linear; goal >= 0.70 up to 4"
+echo "cores for quick backup and restore):"
+echo
+echo "| cores | quick | quick, no CRCs | max | restore | verify |"
+echo "|-------|-------|-------|-------|-------|-------|"
+printf '%s\n' "${efficiency_rows[@]}"
 
 # --- scan of many small files ---------------------------------------------------
 nfiles=${TSN_BENCH_FILES:-50000}

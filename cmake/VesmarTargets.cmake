@@ -26,8 +26,9 @@ endfunction()
 # DEPENDS: programs the tests start (built before the test).
 # Tests are discovered when ctest runs (not at build time). Every test process
 # gets the offscreen platform, VESMAR_SOURCE_DIR (the source tree) and
-# VESMAR_BIN_DIR (the programs' folder) from tests/support/test_environment.cpp;
-# Qt tests also get a private XDG home.
+# VESMAR_BIN_DIR (the programs' folder) and a home folder of its own (HOME and
+# the XDG folders in a new empty temporary folder) from
+# tests/support/test_environment.cpp.
 function(vesmar_add_test_dir)
   cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES;DEPENDS" ${ARGN})
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)

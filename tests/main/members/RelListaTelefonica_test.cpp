@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -166,6 +165,9 @@ TEST_F(PhoneList, PdfShowsHeaderCaptionsAndAccentedNames)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
+// The preview proposes the PDF under the report's own name in the user's
+// Documents folder, or in the home folder when there is none (the test
+// process has a home folder of its own, see test_environment.cpp).
 TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
 {
     add({{"Maria Silva", "1111-2222", true}});
@@ -178,27 +180,38 @@ TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), "Lista Telefonica de membros");
     ASSERT_TRUE(item->isEnabled());
-    QString shownTitle;
-    int pages = 0;
-    bool offersPdf = false;
-    QString proposedPdf;
-    QTimer::singleShot(0, [&] {
-        if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
-            shownTitle = preview->windowTitle();
-            pages = preview->document().pageCount();
-            offersPdf = preview->findChild<QAction *>("actExportarPdf") != nullptr;
-            proposedPdf = preview->proposedExportPath();
-            preview->reject();
+
+    QDir home = QDir::home();
+    const struct
+    {
+        bool documentsFolder;
+        QString proposedFolder;
+    } cases[] = {{false, home.path()}, {true, home.filePath("Documents")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.documentsFolder ? "with a Documents folder" : "without a Documents folder");
+        if (c.documentsFolder) {
+            ASSERT_TRUE(home.mkpath("Documents"));
         }
-    });
-    item->trigger();
-    EXPECT_EQ(shownTitle, "Lista Telefônica da Igreja");
-    EXPECT_EQ(pages, 1);
-    EXPECT_TRUE(offersPdf);
-    EXPECT_EQ(proposedPdf,
-              QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                  .filePath("Lista Telefônica da Igreja.pdf"))
-        << "the PDF is proposed under the report's own name";
+        QString shownTitle;
+        int pages = 0;
+        bool offersPdf = false;
+        QString proposedPdf;
+        QTimer::singleShot(0, [&] {
+            if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
+                shownTitle = preview->windowTitle();
+                pages = preview->document().pageCount();
+                offersPdf = preview->findChild<QAction *>("actExportarPdf") != nullptr;
+                proposedPdf = preview->proposedExportPath();
+                preview->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(shownTitle, "Lista Telefônica da Igreja");
+        EXPECT_EQ(pages, 1);
+        EXPECT_TRUE(offersPdf);
+        EXPECT_EQ(proposedPdf, QDir(c.proposedFolder).filePath("Lista Telefônica da Igreja.pdf"));
+    }
+    home.rmdir("Documents");
 }
 
 } // namespace

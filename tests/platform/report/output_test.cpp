@@ -165,11 +165,9 @@ TEST(ReportOutput, ZebraIsTheSameOnEveryRender)
 // file name, and says where the file went.
 TEST(ReportOutput, ExportProposesTheDocumentsFolderWithTheReportsNameAndSaysWhereItSaved)
 {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qunsetenv("XDG_CONFIG_HOME");
-    QDir(home.path()).mkpath("Documents");
+    // The test process has a home folder of its own (test_environment.cpp).
+    QDir home = QDir::home();
+    ASSERT_TRUE(home.mkpath("Documents"));
 
     auto rows = numberedRows(3);
     ReportDefinition def = striped();
@@ -192,5 +190,6 @@ TEST(ReportOutput, ExportProposesTheDocumentsFolderWithTheReportsNameAndSaysWher
     EXPECT_EQ(exportFileName(unnamed), "Relatório.pdf");
     unnamed.name = "Caixa. ";
     EXPECT_EQ(exportFileName(unnamed), "Caixa.pdf");
-    qputenv("HOME", oldHome);
+    QFile::remove(path);
+    home.rmdir("Documents");
 }

@@ -8,7 +8,9 @@
 //                   tape: ETsn_TapeError with the tape texts, FTP: ETsn_FTPError
 //                   "Cannot create a FTP connection";
 //   WriteRecord     ETsn_DiskFullError "Disk full during write of archive" when the
-//                   record did not reach the medium (a tape write failure: ETsn_TapeError);
+//                   record did not reach the medium (a tape write failure: ETsn_TapeError;
+//                   a dropped FTP connection: ETsn_FTPError "Connection to the FTP
+//                   server lost during write of archive");
 //   ReadRecord      ETsn_BackupReadError "Early end of file detected" or
 //                   "File I/O error during read of backup archive";
 //   user answers    ETsn_UserAbortion "Terminated by user during disk change".

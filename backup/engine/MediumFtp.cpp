@@ -33,8 +33,10 @@ public:
     void WriteRecord(const std::uint8_t *record) override
     {
         const int size = static_cast<int>(ArchiveRecordSize);
+        // A send that stops short means the server or the network is gone:
+        // a lost connection, not a full disk.
         if (client_.SendData(record, size) < size)
-            throw ETsn_DiskFullError(TsnText::DiskFull);
+            throw ETsn_FTPError(TsnText::FtpConnectionLost);
     }
 
     void ReadRecord(std::uint8_t *record) override

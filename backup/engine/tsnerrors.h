@@ -64,5 +64,6 @@ inline constexpr const char *DiskFull = "Disk full during write of archive";
 inline constexpr const char *CreateStream = "Backup file could not be created/accessed";
 inline constexpr const char *DiskChangeAbort = "Terminated by user during disk change";
 inline constexpr const char *FtpConnection = "Cannot create a FTP connection";
+inline constexpr const char *FtpConnectionLost = "Connection to the FTP server lost during write of archive";
 inline constexpr const char *FilemarkWrite = "Tape error during write of filemark";
 } // namespace TsnText

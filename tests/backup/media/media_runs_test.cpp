@@ -192,8 +192,15 @@ TEST_F(MediaRunTest, FtpServerStoppedInTheMiddleOfABackup)
     startServer();
     TTessarnPro engine;
     useFtp(engine);
+    engine.LogFileMode = LFM_CreateNew;
+    engine.LogFileName = (root_ / "run.log").string();
     stopServerDuring(engine);
-    EXPECT_EQ(engine.Backup(), 2); // the record did not reach the server
+    // A lost connection, not a full disk.
+    EXPECT_EQ(engine.Backup(), 15);
+    std::ifstream log(root_ / "run.log", std::ios::binary);
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(log), {})
+                  .find("Backup aborted due to Error during FTP communication occured"),
+              std::string::npos);
 }
 
 TEST_F(MediaRunTest, FtpServerThatCannotStoreTheArchiveEndFailsTheBackup)

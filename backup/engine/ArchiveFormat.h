@@ -60,9 +60,9 @@ struct TBlockHeader
     std::int32_t StoredLength = 0; // significant data bytes that follow (0: end of file)
     bool Compressed = false; // data is a zlib stream of the file bytes
 
-    bool IsEndMarker() const { return StoredLength == 0; }
+    [[nodiscard]] bool IsEndMarker() const { return StoredLength == 0; }
     // Both lengths within 0..4096; anything else is a damaged header.
-    bool IsPlausible() const;
+    [[nodiscard]] bool IsPlausible() const;
     // Bytes that follow the header on the medium.
     std::int32_t DataLength(bool encrypted) const;
 

@@ -34,9 +34,9 @@ public:
     virtual ~TArchiveMedium() = default;
 
     // Tape: each archived file ends on a record boundary, followed by a file mark.
-    virtual bool IsTape() const { return false; }
+    [[nodiscard]] virtual bool IsTape() const { return false; }
     // False while a disk medium waits between two volumes: nothing can be written.
-    virtual bool IsOpen() const { return true; }
+    [[nodiscard]] virtual bool IsOpen() const { return true; }
 
     // Exactly ArchiveRecordSize bytes.
     virtual void WriteRecord(const std::uint8_t *record) = 0;

@@ -34,7 +34,7 @@ public:
         // The bytes are not what the entry lists: a file cut short (it could
         // not be read at backup) or damaged. The CRC counts only when the
         // entry holds one.
-        bool Differs(const TArchiveEntry &entry) const
+        [[nodiscard]] bool Differs(const TArchiveEntry &entry) const
         {
             return std::uint32_t(size) != entry.Size || (entry.Crc != 0 && crc != entry.Crc);
         }
@@ -49,13 +49,13 @@ public:
     // encrypted, or a compressed block of it inflated to its length (a wrong
     // key gives no valid zlib stream). In an archive without file CRCs this
     // is the only proof there is.
-    bool PasswordChecked() const { return !header_.Encrypted || passwordChecked_; }
+    [[nodiscard]] bool PasswordChecked() const { return !header_.Encrypted || passwordChecked_; }
     // Another proof (a file CRC that matched) counts for the rest of the run.
     void NotePasswordChecked() { passwordChecked_ = true; }
     // On tape: moves over the files that were passed over.
     void SpaceFilemarks(std::int32_t count);
     void UnloadTape();
-    bool IsTape() const;
+    [[nodiscard]] bool IsTape() const;
     // Closes the stream after the last file; throws when it cannot be closed.
     void Close();
 

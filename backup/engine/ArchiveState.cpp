@@ -1,6 +1,7 @@
 #include "ArchiveState.h"
 
 #include "ormbib32.h"
+#include "tessarnpro.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,14 @@ void TArchiveState::Load()
         if (fields >> s.inode >> s.size >> s.mtimeNs)
             cleared_[line.substr(tab + 1)] = s;
     }
+}
+
+void TArchiveState::SaveFor(TTessarnPro &engine)
+{
+    if (!Save())
+        engine.NoteWarning(TRunWarning::ArchiveStateNotSaved,
+                           "The archive state could not be written to " + storePath_
+                               + ": the next incremental or differential backup takes every file again");
 }
 
 bool TArchiveState::Save()

@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
+class TTessarnPro;
+
 class TArchiveState
 {
 public:
@@ -18,13 +20,15 @@ public:
 
     static std::string DefaultStorePath();
 
-    bool ArchiveBit(const std::string &path, const struct stat &info) const;
+    [[nodiscard]] bool ArchiveBit(const std::string &path, const struct stat &info) const;
     void ClearArchiveBit(const std::string &path);
     // Clears the bit of the file as it was when saved: a change made since
     // then sets it again at once.
     void ClearArchiveBit(const std::string &path, const struct stat &asSaved);
     // Writes the store atomically (beside it, then renamed); false on failure.
-    bool Save();
+    [[nodiscard]] bool Save();
+    // Save, and a warning of the engine's run when it fails.
+    void SaveFor(TTessarnPro &engine);
 
 private:
     struct Signature

@@ -45,7 +45,7 @@ public:
     // could not be completed; the run then fails.
     void Release();
 
-    bool IsTape() const { return medium_->IsTape(); }
+    [[nodiscard]] bool IsTape() const { return medium_->IsTape(); }
     const std::string &BaseName() const { return baseName_; }
 
 private:

@@ -605,7 +605,7 @@ private:
                 bool cancel = false;
                 e_.OnResetAttributes(stat, cancel);
                 if (cancel) {
-                    state_->Save();
+                    state_->SaveFor(e_);
                     throw ETsn_UserAbortion("User cancelled during resetting files attributes");
                 }
                 e_.ProcessMessages();
@@ -614,7 +614,7 @@ private:
                 state_->ClearArchiveBit(entries[std::size_t(i)].Path, *saved);
         }
         stat.FilesDone = count;
-        state_->Save();
+        state_->SaveFor(e_);
     }
 
     void Summary()
@@ -648,8 +648,9 @@ private:
             e_.LogLine("Errors during backup: " + std::to_string(e_.FailedFiles().size()));
         else
             e_.LogLine("No Errors during backup");
-        if (warnings_ > 0)
-            e_.LogLine("Warnings during backup: " + std::to_string(warnings_));
+        const std::size_t warnings = std::size_t(warnings_) + e_.Warnings().size();
+        if (warnings > 0)
+            e_.LogLine("Warnings during backup: " + std::to_string(warnings));
         // FilesDone ends as the count of listed files once archive states are
         // cleared; the summary counts what the archive really holds, so a
         // file given up after an error is not reported as backed up.

@@ -103,7 +103,7 @@ public:
         if (!fd_.valid())
             return;
         if (mode_ == TStreamMode::Read) {
-            fd_.Close();
+            fd_.Reset();
             return;
         }
         if (!CompleteVolume(false))
@@ -119,7 +119,7 @@ public:
 
     void Abandon() noexcept override
     {
-        fd_.Close();
+        fd_.Reset();
         if (!partialName_.empty())
             ::unlink(partialName_.c_str());
         // An unfinished set of volumes cannot be restored; its completed
@@ -296,7 +296,7 @@ private:
         }
     }
 
-    void CloseVolume() { fd_.Close(); }
+    void CloseVolume() { fd_.Reset(); }
 
     void OpenNextVolumeForWriting()
     {

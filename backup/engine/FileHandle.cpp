@@ -6,6 +6,12 @@
 #include <random>
 #include <unistd.h>
 
+void TFileHandle::Reset() noexcept
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
 bool TFileHandle::Close()
 {
     if (fd_ < 0)
@@ -40,7 +46,7 @@ TTemporaryFile::TTemporaryFile(int folderFd, const std::string &prefix)
 
 TTemporaryFile::~TTemporaryFile()
 {
-    file_.Close();
+    file_.Reset();
     if (!name_.empty())
         ::unlinkat(folder_, name_.c_str(), 0);
 }

@@ -14,7 +14,7 @@ public:
     explicit TFileHandle(int fd)
         : fd_(fd)
     { }
-    ~TFileHandle() { Close(); }
+    ~TFileHandle() { Reset(); }
     TFileHandle(const TFileHandle &) = delete;
     TFileHandle &operator=(const TFileHandle &) = delete;
     TFileHandle(TFileHandle &&other) noexcept
@@ -23,17 +23,20 @@ public:
     TFileHandle &operator=(TFileHandle &&other) noexcept
     {
         if (this != &other) {
-            Close();
+            Reset();
             fd_ = std::exchange(other.fd_, -1);
         }
         return *this;
     }
 
     int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
     // Closes now; false (with errno) when the system reports that written
     // data did not reach the file. Closing nothing succeeds.
-    bool Close();
+    [[nodiscard]] bool Close();
+    // Closes a descriptor that was only read from, or whose file is given up:
+    // nobody waits for the result.
+    void Reset() noexcept;
     // Hands the descriptor to the caller, who closes it.
     int Release() { return std::exchange(fd_, -1); }
 
@@ -54,18 +57,18 @@ public:
     TTemporaryFile(const TTemporaryFile &) = delete;
     TTemporaryFile &operator=(const TTemporaryFile &) = delete;
 
-    bool valid() const { return file_.valid(); }
+    [[nodiscard]] bool valid() const { return file_.valid(); }
     int fd() const { return file_.get(); }
     int error() const { return error_; }
     // The name as created (relative to the folder descriptor).
     const std::string &name() const { return name_; }
 
     // Closes the file; false when its data did not reach the disk.
-    bool Finish();
+    [[nodiscard]] bool Finish();
     // Gives the file the name target in the same folder and stops removing
     // it; false with errno on failure. Without replace, a name already taken
     // fails with EEXIST.
-    bool Keep(const std::string &target, bool replace = true);
+    [[nodiscard]] bool Keep(const std::string &target, bool replace = true);
 
 private:
     TFileHandle file_;

@@ -76,7 +76,9 @@ public:
             try {
                 client_.CloseTransfer();
             } catch (const TOrmFTPException &) { }
-            client_.DeleteFile(partialName_);
+            // Best effort: a server that no longer answers keeps the
+            // "<name>.partial" upload, which never takes the archive's name.
+            static_cast<void>(client_.DeleteFile(partialName_));
         }
         client_.Disconnect();
     }

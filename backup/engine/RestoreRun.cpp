@@ -261,7 +261,7 @@ private:
         reader_->Close();
         reader_.reset();
         if (state_)
-            state_->Save();
+            state_->SaveFor(e_);
     }
 
     TArchiveState &ArchiveState()

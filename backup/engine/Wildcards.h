@@ -8,18 +8,18 @@
 // first that equals the pattern character after it (no backtracking), so
 // "*.txt" matches "a.txt.old" but not "a.b.txt". True when the whole pattern
 // was used up; name characters left over do not matter.
-bool WildcardMatch(const std::string &pattern, const std::string &name);
+[[nodiscard]] bool WildcardMatch(const std::string &pattern, const std::string &name);
 
 // The mask's file name must match the path's; a mask without a folder then
 // matches anywhere, a recursive mask when its folder occurs in the path's
 // folder, otherwise when both folders are equal (case ignored).
-bool MatchesExclude(const std::string &mask, const std::string &path, bool recursive);
+[[nodiscard]] bool MatchesExclude(const std::string &mask, const std::string &path, bool recursive);
 
 // A restore selection line. A full file path (no wildcard, not a folder)
 // names exactly that file: under the mask rules "/work/b.txt" would also
 // select "/work/b.txt.old" and "/work/B.TXT", and restore files the user did
 // not tick over their current copies. Other lines follow MatchesExclude.
-bool MatchesSelection(const std::string &pattern, const std::string &path, bool recursive);
+[[nodiscard]] bool MatchesSelection(const std::string &pattern, const std::string &path, bool recursive);
 
 // An include or exclude line: the mask and whether it asks for subfolders.
 // The marker is "/S" (any case) at the end of the line after a blank, or

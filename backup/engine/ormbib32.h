@@ -24,7 +24,7 @@ std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::int64
 // A file that cannot be opened gives the start value, as an empty file does.
 std::uint32_t FileCrc32(const std::string &name);
 
-bool CopyFileBlocks(const std::string &source, const std::string &destination);
+[[nodiscard]] bool CopyFileBlocks(const std::string &source, const std::string &destination);
 // Deletes the regular files of one folder that match the mask's name part
 // (shell wildcards); returns how many were found.
 int DeleteFilesByMask(const std::string &mask);
@@ -44,7 +44,7 @@ std::string ZeroPad(std::int64_t number, std::size_t width, const std::string &f
 // renamed into place once complete.
 unsigned CreationMode(unsigned mode);
 // Creates a folder and its missing parents; true when the folder exists after.
-bool ForceDirectories(const std::string &folder, unsigned mode = 0777);
+[[nodiscard]] bool ForceDirectories(const std::string &folder, unsigned mode = 0777);
 // Ends a non-empty path with the path separator ("/" here).
 std::string AddTrailingBackslash(const std::string &path);
 

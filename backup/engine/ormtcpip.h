@@ -59,18 +59,18 @@ public:
     // Gives a stored file another name (RNFR/RNTO); raises TOrmFTPException.
     void RenameFile(const std::string &from, const std::string &to);
     // Removes a stored file; false when the server refused or is gone.
-    bool DeleteFile(const std::string &name);
+    [[nodiscard]] bool DeleteFile(const std::string &name);
     void Disconnect();
 
     const std::string &ReplyText() const { return replyText_; }
 
 private:
-    bool ResolveHost(const std::string &host);
+    [[nodiscard]] bool ResolveHost(const std::string &host);
     int OpenSocket(int port);
     void EnterPassiveMode();
     void SendCommand(const std::string &line);
     int Command(const std::string &line);
-    bool ReadReplyLine(std::string &line);
+    [[nodiscard]] bool ReadReplyLine(std::string &line);
     int ReadReply();
     void RequireReply(const std::string &line, const char *label, int highestGood);
 

@@ -112,6 +112,12 @@ void TTessarnPro::NoteFailure(const std::string &path, TFileFailure reason, int 
         LogLine("ERROR #" + std::to_string(failedFiles_.size()) + ": " + text);
 }
 
+void TTessarnPro::NoteWarning(TRunWarning warning, const std::string &text)
+{
+    warnings_.push_back(warning);
+    LogLine("WARNING :" + text);
+}
+
 TReaction TTessarnPro::AskNextDisk(std::int32_t n)
 {
     TReaction reaction = AW_IGNORE;
@@ -195,7 +201,9 @@ std::string TTessarnPro::GetTempDirectory()
         }
     if (folder.empty())
         folder = "/tmp";
-    ForceDirectories(folder, 0700);
+    // A folder that cannot be made shows when the temporary file is created
+    // there, with that error.
+    static_cast<void>(ForceDirectories(folder, 0700));
     return folder;
 }
 

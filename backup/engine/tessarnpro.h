@@ -81,6 +81,14 @@ struct TFailedFile
     std::string KeptAs; // where the restored bytes went instead, if anywhere
 };
 
+// Something of a run that went wrong without failing a file: the run still
+// did its work, but not all of it, and says so.
+enum class TRunWarning : std::uint8_t {
+    // The archive state (what incremental and differential backups go by)
+    // could not be written: the next such backup takes every file again.
+    ArchiveStateNotSaved,
+};
+
 struct TFTPConnection
 {
     std::string HostName;
@@ -137,11 +145,14 @@ public:
     const std::vector<TArchiveEntry> &FileEntries() const { return fileEntries_; }
     const std::vector<TFailedFile> &FailedFiles() const { return failedFiles_; }
     // After ReadArchiveInfo: the archive's header says its data is encrypted.
-    bool ArchiveEncrypted() const { return archiveEncrypted_; }
+    [[nodiscard]] bool ArchiveEncrypted() const { return archiveEncrypted_; }
     // Counts a file of this run as failed and logs text as an "ERROR #n" line
     // (nothing when text is empty: the caller logged it its own way).
     void NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text,
                      const std::string &keptAs = {});
+    const std::vector<TRunWarning> &Warnings() const { return warnings_; }
+    // Counts a warning of this run and logs text as a "WARNING :" line.
+    void NoteWarning(TRunWarning warning, const std::string &text);
     const TBackupStatistic &Statistic() const { return statistic_; }
     TBackupStatistic &Statistic() { return statistic_; }
     std::int32_t ExtendedErrorCode() const { return 0; }
@@ -218,6 +229,7 @@ private:
 
     std::vector<TArchiveEntry> fileEntries_;
     std::vector<TFailedFile> failedFiles_;
+    std::vector<TRunWarning> warnings_;
     bool archiveEncrypted_ = false;
     TBackupStatistic statistic_;
     std::unique_ptr<TLogFile> log_;

@@ -51,7 +51,7 @@ public:
     TASPI32(const TASPI32 &) = delete;
     TASPI32 &operator=(const TASPI32 &) = delete;
 
-    bool ManagerPresent() const { return managerPresent_; }
+    [[nodiscard]] bool ManagerPresent() const { return managerPresent_; }
     int HostAdapterCount() const { return hostAdapterCount_; }
 
     int ExecSCSICommand(int target, void *data, std::uint32_t dataLength, int direction,

@@ -113,8 +113,18 @@ QString FailureReasonText(const TFailedFile &failure)
     return QStringLiteral("erro");
 }
 
+QString WarningText(TRunWarning warning)
+{
+    switch (warning) {
+    case TRunWarning::ArchiveStateNotSaved:
+        return QStringLiteral("Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo "
+                              "Backup incremental ou diferencial levará todos os arquivos de novo.");
+    }
+    return QStringLiteral("Aviso.");
+}
+
 TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool encrypted,
-                        const std::vector<TFailedFile> &failed)
+                        const std::vector<TFailedFile> &failed, const std::vector<TRunWarning> &warnings)
 {
     static const char *const Operations[] = {"Operação de Backup  ", "Operação de Restauração ",
                                              "Operação de Verificação "};
@@ -132,14 +142,18 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
             outcome.details.clear();
         return outcome;
     }
-    if (failed.empty()) {
+    if (failed.empty() && warnings.empty()) {
         outcome.status = name + QStringLiteral("completada.");
         return outcome;
     }
     outcome.kind = TRunOutcome::Kind::CompletedWithErrors;
-    outcome.status = name + QStringLiteral("completada com ") + QString::number(failed.size())
-        + QStringLiteral(" erro(s). Veja o registro.");
+    outcome.status = failed.empty() ? name + QStringLiteral("completada com ")
+            + QString::number(warnings.size()) + QStringLiteral(" aviso(s). Veja o registro.")
+                                    : name + QStringLiteral("completada com ")
+            + QString::number(failed.size()) + QStringLiteral(" erro(s). Veja o registro.");
     QStringList lines;
+    for (const TRunWarning warning : warnings)
+        lines << WarningText(warning);
     // Said first and plainly: a file that is there was not replaced, and why.
     if (std::any_of(failed.begin(), failed.end(), [](const TFailedFile &failure) {
             return failure.Reason == TFileFailure::PasswordUnchecked;

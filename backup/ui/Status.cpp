@@ -420,8 +420,8 @@ void TStatusForm::FinishOperation()
 {
     // The last figures of the run, whenever the last paint was.
     ShowProgress();
-    const TRunOutcome outcome =
-        DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.EncryptData, Tessarn.FailedFiles());
+    const TRunOutcome outcome = DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.EncryptData,
+                                            Tessarn.FailedFiles(), Tessarn.Warnings());
     const QString logFile = QString::fromStdString(Tessarn.LogFileName);
     if (outcome.kind == TRunOutcome::Kind::Completed && !keepLog_)
         QFile::remove(logFile);

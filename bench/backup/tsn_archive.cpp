@@ -18,7 +18,7 @@
 // it in the process list).
 // A one-line summary goes to stderr. The exit status is the engine's result
 // code; a run that returned 0 but failed some files (unreadable, damaged,
-// refused) exits with FilesFailedStatus.
+// refused) or ended with a warning exits with FilesFailedStatus.
 #include "tessarnpro.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@
 
 namespace {
 
-// Not an engine code: the run ended, some files did not make it.
+// Not an engine code: the run ended, some files (or the archive state) did not make it.
 constexpr int FilesFailedStatus = 97;
 constexpr unsigned long MaxThreads = 256;
 
@@ -219,7 +219,10 @@ int main(int argc, char **argv)
         std::cerr
             << "tsn-archive: the archive holds no file checksums and the password could not be checked: "
             << unchecked << " existing file(s) not replaced, restored beside them as <name>.restaurado\n";
-    if (code == 0 && failed > 0)
+    if (std::ranges::find(engine.Warnings(), TRunWarning::ArchiveStateNotSaved) != engine.Warnings().end())
+        std::cerr << "tsn-archive: warning: the archive state could not be written: the next incremental or "
+                     "differential backup takes every file again\n";
+    if (code == 0 && (failed > 0 || !engine.Warnings().empty()))
         return FilesFailedStatus;
     return code;
 }

@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "ArchiveFormat.h"
+#include "FileAttributes.h"
 #include "ormbib32.h"
 
 #include <sys/stat.h>
@@ -300,6 +301,39 @@ TEST_F(TsnEngine, IncrementalTakesAgainAFileThatFailedBefore)
     ASSERT_EQ(engine.Backup(), 0);
     ASSERT_EQ(engine.FileEntries().size(), 1u);
     EXPECT_EQ(engine.FileEntries()[0].Path, (source / "kept.txt").string());
+}
+
+// The archive state that cannot be written is not a clean run: the backup
+// and the restore that write it end with a warning, counted and logged.
+TEST_F(TsnEngine, AnArchiveStateThatCannotBeSavedIsAWarning)
+{
+    WriteBytes(source / "ata.txt", "ata");
+    // Saved once, the file is archived with its archive bit cleared: the
+    // restore gives it back and writes the state.
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    ASSERT_EQ(engine.FileEntries().at(0).Attributes & faArchive, 0u);
+
+    WriteBytes(root / "in-the-way", "a file where the state's folder should be");
+    const std::string good = engine.ArchiveStateFile;
+    engine.ArchiveStateFile = (root / "in-the-way" / "archive-state").string();
+    const char *logged = "WARNING :The archive state could not be written to ";
+    engine.RestoreAttributes = true;
+    ASSERT_EQ(RestoreAll(), 0) << Log();
+    EXPECT_EQ(engine.Warnings(), std::vector<TRunWarning>{TRunWarning::ArchiveStateNotSaved});
+    EXPECT_NE(Log().find(logged), std::string::npos) << Log();
+
+    engine.IncludeNames = {source.string() + "/*.* /S"};
+    engine.RedirectRestore = false;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_EQ(engine.Warnings(), std::vector<TRunWarning>{TRunWarning::ArchiveStateNotSaved});
+    EXPECT_NE(Log().find(logged), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Warnings during backup: 1"), std::string::npos) << Log();
+
+    // A run that saves its state starts without the warnings of the last one.
+    engine.ArchiveStateFile = good;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_TRUE(engine.Warnings().empty());
 }
 
 TEST_F(TsnEngine, AFileChangedDuringTheBackupIsDueAgain)

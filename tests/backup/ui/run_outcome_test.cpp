@@ -28,6 +28,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
         bool aborted;
         bool encrypted;
         std::vector<TFailedFile> failed;
+        std::vector<TRunWarning> warnings;
         Kind kind;
         const char *status;
         const char *details;
@@ -38,11 +39,19 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          false,
          false,
          {},
+         {},
          Kind::Completed,
          "Operação de Backup  completada.",
          ""},
-        {"restore with failures", TOperation::Restore, 0, false, false, restoreFailures,
-         Kind::CompletedWithErrors, "Operação de Restauração completada com 4 erro(s). Veja o registro.",
+        {"restore with failures",
+         TOperation::Restore,
+         0,
+         false,
+         false,
+         restoreFailures,
+         {},
+         Kind::CompletedWithErrors,
+         "Operação de Restauração completada com 4 erro(s). Veja o registro.",
          "/igreja/atas/2025.txt: o destino é somente leitura\n"
          "/igreja/fotos/culto.jpg: disco cheio\n"
          "/igreja/membros.csv: dados danificados no Backup ou senha errada\n"
@@ -53,6 +62,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          false,
          true,
          {{"/igreja/ata.txt", TFileFailure::PasswordUnchecked, 0, "/igreja/ata.txt.restaurado"}},
+         {},
          Kind::CompletedWithErrors,
          "Operação de Restauração completada com 1 erro(s). Veja o registro.",
          "O Backup não tem checksums e a senha não pôde ser conferida: os arquivos que já existiam não foram "
@@ -65,6 +75,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          false,
          false,
          {{"/a", TFileFailure::Differs, 0, {}}},
+         {},
          Kind::Failed,
          "Operação de Verificação foi cancelada.",
          "Erro durante a verificação de arquivos."},
@@ -73,6 +84,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          3,
          false,
          true,
+         {},
          {},
          Kind::Failed,
          "Operação de Restauração foi cancelada.",
@@ -83,14 +95,27 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          false,
          false,
          {},
+         {},
          Kind::Failed,
          "Operação de Restauração foi cancelada.",
          "Erro interno na compressão de dados."},
+        {"backup whose archive state could not be saved",
+         TOperation::Backup,
+         0,
+         false,
+         false,
+         {},
+         {TRunWarning::ArchiveStateNotSaved},
+         Kind::CompletedWithErrors,
+         "Operação de Backup  completada com 1 aviso(s). Veja o registro.",
+         "Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo Backup incremental ou "
+         "diferencial levará todos os arquivos de novo."},
         {"cancelled",
          TOperation::Backup,
          0,
          true,
          false,
+         {},
          {},
          Kind::Failed,
          "Operação de Backup  foi cancelada.",
@@ -98,7 +123,8 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const TRunOutcome outcome = DescribeRun(c.operation, c.code, c.aborted, c.encrypted, c.failed);
+        const TRunOutcome outcome =
+            DescribeRun(c.operation, c.code, c.aborted, c.encrypted, c.failed, c.warnings);
         EXPECT_EQ(outcome.kind, c.kind);
         EXPECT_EQ(outcome.status, QString::fromUtf8(c.status));
         EXPECT_EQ(outcome.details, QString::fromUtf8(c.details));

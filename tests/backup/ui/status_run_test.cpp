@@ -347,7 +347,10 @@ TEST_F(StatusRunTest, ErrorWithoutACodeStillLetsTheWindowClose)
     driver.StatusTexts.clear();
     runBackup(form);
     qputenv("XDG_DATA_HOME", savedDataHome);
-    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    // The archive state lives in the same unwritable data folder: the run
+    // says that it could not be saved.
+    EXPECT_EQ(driver.StatusTexts,
+              QStringList{"Operação de Backup  completada com 1 aviso(s). Veja o registro."});
 }
 
 TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)

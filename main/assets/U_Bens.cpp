@@ -297,20 +297,20 @@ void TForm_Bens::BitBtn3Click()
 
 // --- reports -------------------------------------------------------------
 
-void TForm_Bens::mostra(const report::ReportDocument &impresso)
+void TForm_Bens::mostra(const std::function<report::ReportDocument()> &monta)
 {
-    report::previewReport(impresso, this);
+    report::previewReport(monta, windowTitle(), this);
 }
 
 void TForm_Bens::BitBtn1Click()
 {
-    mostra(RelBens::geral(QueryBensGeral, RelBens::carregaLogo()));
+    mostra([this] { return RelBens::geral(QueryBensGeral, RelBens::carregaLogo()); });
 }
 
 void TForm_Bens::btnRelatPorIgrejaClick()
 {
     const QImage logo = RelBens::carregaLogo();
-    mostra(RelBens::porIgreja(QueryBensPorIgreja, ui->DBLookupIgreja->keyValue(), logo));
+    mostra([&] { return RelBens::porIgreja(QueryBensPorIgreja, ui->DBLookupIgreja->keyValue(), logo); });
 }
 
 void TForm_Bens::btnRelatPorDeptoClick()
@@ -323,6 +323,8 @@ void TForm_Bens::btnRelatPorDeptoClick()
         return;
     }
     const QImage logo = RelBens::carregaLogo();
-    mostra(RelBens::porDepto(QueryBensDepto, ui->DBLookupIgreja->keyValue(), ui->DBLookupDepto->keyValue(),
-                             logo));
+    mostra([&] {
+        return RelBens::porDepto(QueryBensDepto, ui->DBLookupIgreja->keyValue(),
+                                 ui->DBLookupDepto->keyValue(), logo);
+    });
 }

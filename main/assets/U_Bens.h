@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -60,7 +61,8 @@ private:
     void botoesEdicao();
     void editaBemAtual();
     void mostraFoto();
-    void mostra(const report::ReportDocument &impresso);
+    // Builds the report (progress and Cancelar when long) and previews it.
+    void mostra(const std::function<report::ReportDocument()> &monta);
 
     std::unique_ptr<Ui::TForm_Bens> ui;
     PhotoStore m_fotos{QString()};

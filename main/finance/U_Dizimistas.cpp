@@ -36,8 +36,11 @@ void TForm_Dizimistas::closeEvent(QCloseEvent *event)
 
 void TForm_Dizimistas::btnDizimistaPorIgrejaPeriodoClick()
 {
-    report::previewReport(RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral,
-                                                ui->DBLookupComboBoxMinisterio->keyValue(),
-                                                ui->dtDataInicial->date(), ui->dtDataFinal->date()),
-                          this);
+    report::previewReport(
+        [this] {
+            return RelDizimos::porIgreja(*DM->ADOQueryListaDizimistasGeral,
+                                         ui->DBLookupComboBoxMinisterio->keyValue(),
+                                         ui->dtDataInicial->date(), ui->dtDataFinal->date());
+        },
+        windowTitle(), this);
 }

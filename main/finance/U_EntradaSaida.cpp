@@ -319,11 +319,15 @@ RelEntradaSaida::Periodo TForm_CadEntradaSaida::periodoCategorias() const
     return periodoDe(ui->mskDataInicialCategorias, ui->mskDataFinalCategorias);
 }
 
-void TForm_CadEntradaSaida::mostra(const report::ReportDocument &impresso, const Dataset *avisaSemRegistros)
+void TForm_CadEntradaSaida::mostra(const std::function<report::ReportDocument()> &monta,
+                                   const Dataset *avisaSemRegistros)
 {
+    const std::optional<report::ReportDocument> impresso = report::buildReport(monta, windowTitle(), this);
+    if (!impresso)
+        return;
     if (avisaSemRegistros && avisaSemRegistros->isEmpty())
         informa(QStringLiteral("Não foi encontrado registros nesse período !!!"));
-    report::previewReport(impresso, this);
+    report::previewReport(*impresso, this);
 }
 
 void TForm_CadEntradaSaida::btnImprimirClick()
@@ -333,23 +337,27 @@ void TForm_CadEntradaSaida::btnImprimirClick()
         throw std::runtime_error("Faça a consulta antes de imprimir.");
     if (lista->isEmpty())
         return;
-    mostra(RelEntradaSaida::entradaSaida(*lista, ui->DBLookupComboBox_Igrejas2->currentText()));
+    mostra(
+        [&] { return RelEntradaSaida::entradaSaida(*lista, ui->DBLookupComboBox_Igrejas2->currentText()); });
 }
 
 void TForm_CadEntradaSaida::btnImpCategoriaClick()
 {
     Dataset *query = DM->Query_EntradaSaidaCategorias;
-    mostra(RelEntradaSaida::porCategoria(*query, periodoCategorias(),
-                                         ui->DBLookupIgrejasCategorias->keyValue()));
+    mostra([&] {
+        return RelEntradaSaida::porCategoria(*query, periodoCategorias(),
+                                             ui->DBLookupIgrejasCategorias->keyValue());
+    });
 }
 
 void TForm_CadEntradaSaida::btnEspecificarCategoriaClick()
 {
     Dataset *query = DM->Query_EspecificarCategoria;
-    const report::ReportDocument impresso = RelEntradaSaida::categoriaEspecifica(
-        *query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue(),
-        ui->DBLookupCategorias->keyValue());
-    mostra(impresso);
+    mostra([&] {
+        return RelEntradaSaida::categoriaEspecifica(*query, periodoCategorias(),
+                                                    ui->DBLookupIgrejasCategorias->keyValue(),
+                                                    ui->DBLookupCategorias->keyValue());
+    });
 }
 
 bool TForm_CadEntradaSaida::igrejaEscolhida(const DBLookupComboBox *igrejas)
@@ -365,9 +373,12 @@ void TForm_CadEntradaSaida::btnImprimirCreditosClick()
     if (!igrejaEscolhida(ui->DBLookupIgrejasCategorias))
         return;
     Dataset *query = DM->Query_EntradaSaidaCreditos;
-    const report::ReportDocument impresso =
-        RelEntradaSaida::creditos(*query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue());
-    mostra(impresso, query);
+    mostra(
+        [&] {
+            return RelEntradaSaida::creditos(*query, periodoCategorias(),
+                                             ui->DBLookupIgrejasCategorias->keyValue());
+        },
+        query);
 }
 
 void TForm_CadEntradaSaida::btnImprimirDebitosClick()
@@ -375,26 +386,32 @@ void TForm_CadEntradaSaida::btnImprimirDebitosClick()
     if (!igrejaEscolhida(ui->DBLookupIgrejasCategorias))
         return;
     Dataset *query = DM->Query_EntradaSaidaDebitos;
-    const report::ReportDocument impresso =
-        RelEntradaSaida::debitos(*query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue(),
-                                 ui->DBLookupIgrejasCategorias->currentText());
-    mostra(impresso, query);
+    mostra(
+        [&] {
+            return RelEntradaSaida::debitos(*query, periodoCategorias(),
+                                            ui->DBLookupIgrejasCategorias->keyValue(),
+                                            ui->DBLookupIgrejasCategorias->currentText());
+        },
+        query);
 }
 
 void TForm_CadEntradaSaida::BitBtn1Click()
 {
     Dataset *query = DM->Query_EntradaSaidaDebitos;
-    const report::ReportDocument impresso = RelEntradaSaida::graficoDebitos(
-        *query, periodoCategorias(), ui->DBLookupIgrejasCategorias->keyValue());
-    mostra(impresso);
+    mostra([&] {
+        return RelEntradaSaida::graficoDebitos(*query, periodoCategorias(),
+                                               ui->DBLookupIgrejasCategorias->keyValue());
+    });
 }
 
 void TForm_CadEntradaSaida::btnRelatorioGeralClick()
 {
     Dataset *query = DM->Query_EntradaSaidaGeral;
-    const report::ReportDocument impresso =
-        RelEntradaSaida::geral(*query, periodoDe(ui->mskDataInicialGeral, ui->mskDataFinalGeral));
-    mostra(impresso, query);
+    mostra(
+        [&] {
+            return RelEntradaSaida::geral(*query, periodoDe(ui->mskDataInicialGeral, ui->mskDataFinalGeral));
+        },
+        query);
 }
 
 // ---- messages --------------------------------------------------------------

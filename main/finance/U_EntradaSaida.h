@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -61,7 +62,10 @@ private:
     void fechaLista();
     void mostraSaldo();
     // Shows the report, after the no-rows message where the report has one.
-    void mostra(const report::ReportDocument &impresso, const Dataset *avisaSemRegistros = nullptr);
+    // Builds the report (progress and Cancelar when long), says when the
+    // period had no rows, and previews it.
+    void mostra(const std::function<report::ReportDocument()> &monta,
+                const Dataset *avisaSemRegistros = nullptr);
 
     // False, after asking for one, when no congregation is chosen in the box.
     bool igrejaEscolhida(const DBLookupComboBox *igrejas);

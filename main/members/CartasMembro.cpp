@@ -159,13 +159,16 @@ void ImprimeCarta(QWidget *janela, const QString &nome, const DadosDoMembro &dad
             // Printing waits for LibreOffice to make the PDF and for the
             // queue to take it.
             QApplication::setOverrideCursor(Qt::WaitCursor);
+            QString aviso;
             try {
-                office::DocumentPrinter::current().print(carta);
+                aviso = office::DocumentPrinter::current().print(carta);
             } catch (...) {
                 QApplication::restoreOverrideCursor();
                 throw;
             }
             QApplication::restoreOverrideCursor();
+            if (!aviso.isEmpty())
+                QMessageBox::information(janela, janela->windowTitle(), aviso);
         }
     } catch (const office::OfficeError &erro) {
         avisa(erro);

@@ -72,7 +72,8 @@ ReportDocument imprime(Dataset &Query_ListaTelefonica, const QDateTime &printedA
 
 void ListaTelefonica1Click(QWidget *owner)
 {
-    previewReport(imprime(*DM->Query_ListaTelefonica), owner);
+    previewReport([] { return imprime(*DM->Query_ListaTelefonica); }, QStringLiteral("Lista Telefônica"),
+                  owner);
 }
 
 } // namespace RelListaTelefonica

@@ -240,8 +240,14 @@ void TForm_Consulta::imprime(Pagina pagina)
         informa(ConsultasMembros::avisoSemConsulta(pagina));
         return;
     }
-    ConsultasMembros::executa(m_impressao, *busca);
-    report::previewReport(RelConsultas::imprime(pagina, m_impressao), this);
+    // The general list of a big church takes seconds to read and lay out:
+    // both run under the progress window, with its Cancelar.
+    report::previewReport(
+        [&] {
+            ConsultasMembros::executa(m_impressao, *busca);
+            return RelConsultas::imprime(pagina, m_impressao);
+        },
+        windowTitle(), this);
     m_impressao.close();
 }
 

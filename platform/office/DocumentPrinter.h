@@ -12,8 +12,10 @@ class DocumentPrinter : public Replaceable<DocumentPrinter>
 public:
     virtual ~DocumentPrinter() = default;
 
-    // Returns once the job is queued; throws OfficeError otherwise.
-    virtual void print(const QString &path) = 0;
+    // Returns once the job is queued, with what the user must know about it
+    // (the printer is paused and the job waits) or nothing; throws
+    // OfficeError when it was not queued.
+    virtual QString print(const QString &path) = 0;
 };
 
 // current() is a LibreOfficePrinter unless a test replaced it.
@@ -21,16 +23,12 @@ template<> DocumentPrinter &Replaceable<DocumentPrinter>::standard();
 
 // Converts the document to PDF with a headless LibreOffice using a private,
 // throw-away profile (so a LibreOffice the user has open is not disturbed),
-// then queues the PDF with `lp` on the CUPS default printer. Each step's exit
-// status is checked: `soffice -p` would report success without a printer.
+// then queues the PDF on the CUPS default printer (PrintQueue.h). Each step's
+// exit status is checked: `soffice -p` would report success without a printer.
 class LibreOfficePrinter : public DocumentPrinter
 {
 public:
-    void print(const QString &path) override;
-
-    // The CUPS default destination (`lpstat -d`); throws OfficeError when
-    // there is none.
-    static QString defaultPrinter();
+    QString print(const QString &path) override;
 };
 
 } // namespace office

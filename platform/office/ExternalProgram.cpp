@@ -30,4 +30,12 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, int 
     return run;
 }
 
+QString detailOf(const ProgramRun &run)
+{
+    const QString errors = QString::fromUtf8(run.errors).trimmed();
+    if (!run.finished)
+        return QStringLiteral("o programa não terminou.");
+    return errors.isEmpty() ? QStringLiteral("código de saída %1.").arg(run.exitCode) : errors;
+}
+
 } // namespace office

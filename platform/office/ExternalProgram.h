@@ -20,4 +20,8 @@ struct ProgramRun
 // calling thread.
 ProgramRun runProgram(const QString &program, const QStringList &arguments, int timeoutMs);
 
+// Why a run failed, for the end of a message to the user: what the program
+// said on standard error, or how it ended.
+QString detailOf(const ProgramRun &run);
+
 } // namespace office

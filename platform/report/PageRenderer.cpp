@@ -1,15 +1,16 @@
 #include "PageRenderer.h"
 #include "ReportError.h"
+#include "ReportProgress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFont>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
 
 namespace report {
@@ -91,6 +92,7 @@ void paintAll(const ReportDocument &document, QPaintDevice &device, double pxPer
         if (p > from && !newPage())
             throw ReportError(QStringLiteral("Não foi possível iniciar uma nova página do relatório."));
         renderer.paint(painter, p, pxPerMm);
+        reportProgress(ProgressObserver::Stage::Drawing, p - from + 1, to - from + 1);
     }
     if (!painter.end())
         throw ReportError(QStringLiteral("Não foi possível concluir a impressão do relatório."));
@@ -270,8 +272,13 @@ QImage PageRenderer::render(int pageIndex, double pxPerMm)
     return image;
 }
 
-void exportPdf(const ReportDocument &document, const QString &path)
+void exportPdf(const ReportDocument &document, const QString &path, int firstPage, int lastPage)
 {
+    const int last = document.pageCount() - 1;
+    firstPage = std::clamp(firstPage, 0, std::max(last, 0));
+    lastPage = lastPage < 0 ? last : std::clamp(lastPage, firstPage, last);
+    // Written beside the chosen name and renamed over it when whole: a
+    // failure or a cancel leaves what was there before.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(
@@ -281,26 +288,12 @@ void exportPdf(const ReportDocument &document, const QString &path)
         pdf.setCreator(QCoreApplication::applicationName()); // the program that made the file
         pdf.setTitle(document.name);
         pdf.setPageLayout(pageLayoutOf(document.page));
-        paintAll(document, pdf, pdf.resolution() / 25.4, 0, document.pageCount() - 1,
+        paintAll(document, pdf, pdf.resolution() / 25.4, firstPage, lastPage,
                  [&pdf] { return pdf.newPage(); });
     }
     if (!file.commit())
         throw ReportError(
             QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(path, file.errorString()));
-}
-
-void printDocument(const ReportDocument &document, QPrinter &printer)
-{
-    printer.setFullPage(true); // positions are measured from the paper's corner
-    printer.setDocName(document.name);
-    printer.setPageLayout(pageLayoutOf(document.page));
-    int from = 0, to = document.pageCount() - 1;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(printer.fromPage() - 1, 0);
-        to = std::min(printer.toPage() > 0 ? printer.toPage() - 1 : to, to);
-    }
-    paintAll(document, printer, printer.resolution() / 25.4, from, to,
-             [&printer] { return printer.newPage(); });
 }
 
 } // namespace report

@@ -11,7 +11,6 @@
 #include <vector>
 
 class QPainter;
-class QPrinter;
 
 namespace report {
 
@@ -58,10 +57,9 @@ private:
 // Roman...), at a point size for a painter that is `scale` times real size.
 QFont fontFor(const FontSpec &spec, double scale);
 
-// Writes every page into a PDF file. The file appears only when complete.
-// Throws ReportError with the reason.
-void exportPdf(const ReportDocument &document, const QString &path);
-// Sends the pages the printer's range selects (all when none) to the printer.
-void printDocument(const ReportDocument &document, QPrinter &printer);
+// Writes the pages from firstPage to lastPage (0-based; -1: to the end) into
+// a PDF file. The file appears only when complete. Throws ReportError with
+// the reason, ReportCancelled when the progress observer stopped it.
+void exportPdf(const ReportDocument &document, const QString &path, int firstPage = 0, int lastPage = -1);
 
 } // namespace report

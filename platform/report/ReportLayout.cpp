@@ -1,5 +1,6 @@
 #include "ReportLayout.h"
 #include "DisplayFormat.h"
+#include "ReportProgress.h"
 
 #include <QSet>
 
@@ -56,6 +57,8 @@ public:
             for (const QString &f : fields)
                 row.append(source.value(f));
             m_rows.append(std::move(row));
+            if (m_rows.size() % 1000 == 0)
+                reportProgress(ProgressObserver::Stage::Reading, int(m_rows.size()));
         }
     }
     void addEmptyRow() { m_rows.append(QList<QVariant>(m_fields.size())); }
@@ -280,8 +283,10 @@ private:
 
     void newPage()
     {
-        if (!m_doc.pages.isEmpty())
+        if (!m_doc.pages.isEmpty()) {
             finishPage();
+            reportProgress(ProgressObserver::Stage::Layout, m_doc.pageCount());
+        }
         resetSums(SumScope::Page);
         m_doc.pages.append(ReportPage{});
         const PageSetup &p = m_def.page;

@@ -1,5 +1,7 @@
 #include "ReportPreview.h"
+#include "ProgressWindow.h"
 #include "ReportError.h"
+#include "ReportPrinting.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -12,8 +14,6 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -334,9 +334,14 @@ QString ReportPreview::proposedExportPath() const
 bool ReportPreview::exportTo(const QString &path)
 {
     try {
+        ProgressWindow progress(this, windowTitle());
+        ProgressObserver::Scope watching(progress);
         report::exportPdf(m_document, path);
         m_status->setText(QStringLiteral("PDF salvo em %1").arg(QDir::toNativeSeparators(path)));
         return true;
+    } catch (const ReportCancelled &) {
+        m_status->setText(QStringLiteral("Exportação cancelada; nada foi gravado."));
+        return false;
     } catch (const ReportError &error) {
         QMessageBox::critical(this, windowTitle(), error.message());
         return false;
@@ -357,16 +362,8 @@ void ReportPreview::exportPdf()
 
 void ReportPreview::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_document.pageCount());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    try {
-        printDocument(m_document, printer);
-    } catch (const ReportError &error) {
-        QMessageBox::critical(this, windowTitle(), error.message());
-    }
+    if (printReport(m_document, this) == PrintOutcome::Queued)
+        m_status->setText(QStringLiteral("Enviado para impressão."));
 }
 
 void previewReport(const ReportDocument &document, QWidget *parent)
@@ -374,6 +371,24 @@ void previewReport(const ReportDocument &document, QWidget *parent)
     ReportPreview preview(document, parent);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
+}
+
+std::optional<ReportDocument> buildReport(const std::function<ReportDocument()> &build, const QString &title,
+                                          QWidget *parent)
+{
+    ProgressWindow progress(parent, title);
+    ProgressObserver::Scope watching(progress);
+    try {
+        return build();
+    } catch (const ReportCancelled &) {
+        return std::nullopt;
+    }
+}
+
+void previewReport(const std::function<ReportDocument()> &build, const QString &title, QWidget *parent)
+{
+    if (const std::optional<ReportDocument> document = buildReport(build, title, parent))
+        previewReport(*document, parent);
 }
 
 } // namespace report

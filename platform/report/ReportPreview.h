@@ -7,6 +7,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +42,9 @@ public:
     bool findNext(const QString &text);
     QRectF highlight() const { return m_highlight; }
 
-    // Writes the PDF to `path` (no dialog). Returns false after telling the user.
+    // Writes the PDF to `path` (no dialog), with progress and Cancelar when
+    // it takes long. Returns false after telling the user, or when cancelled
+    // (what was at `path` before stays).
     bool exportTo(const QString &path);
     // The documents folder (or home) and the report's export file name.
     QString proposedExportPath() const;
@@ -76,7 +81,15 @@ private:
 // its name, made safe for a file name, with ".pdf".
 QString exportFileName(const ReportDocument &document);
 
-// Lays the report out and shows its preview modally.
+// Shows a laid-out report's preview modally.
 void previewReport(const ReportDocument &document, QWidget *parent);
+
+// Runs `build` (which reads rows and lays pages out) with its progress shown
+// after a second, under `title`, and a Cancelar that stops it: nothing then.
+// Other errors of `build` pass through.
+std::optional<ReportDocument> buildReport(const std::function<ReportDocument()> &build, const QString &title,
+                                          QWidget *parent);
+// buildReport, then the preview of what it built.
+void previewReport(const std::function<ReportDocument()> &build, const QString &title, QWidget *parent);
 
 } // namespace report

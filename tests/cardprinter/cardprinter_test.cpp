@@ -8,7 +8,9 @@
 #include <PageRenderer.h>
 #include <ReportDesigner.h>
 
+#include "CupsServer.h"
 #include "MessageBoxAnswerer.h"
+#include "PrinterAnswer.h"
 
 #include <QCryptographicHash>
 #include <QLabel>
@@ -287,6 +289,61 @@ TEST_F(CardPrinter, PdfCarriesNameValidityAndCongregationOfEachCard)
     for (const char *expected : {"JOSÉ D'ÁVILA \"ZÉ\"", "MARIA SEM CONGREGAÇÃO", "08/2027", "06/28",
                                  "CONGREGAÇÃO CENTRO", "09/03/1980", "12.345.678-9"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+// "Imprimir..." sends the queued members' cards as one job, four to an A4
+// page; the queue stays as it was whatever became of the job: only Vesmar's
+// badge window empties it, when the user says so.
+TEST_F(CardPrinter, ImprimirSendsOneJobWithEveryQueuedCardAndKeepsTheQueue)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    queue({QStringLiteral("JOSÉ D'ÁVILA"), 1, 2});
+    queue({QStringLiteral("MARIA DAS DORES"), 2, 2});
+    connect();
+    TFormPrincipal window;
+    window.FormShow();
+    QAction *print = window.findChild<QAction *>(QStringLiteral("actImprimir"));
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->text(), QStringLiteral("&Imprimir..."));
+    const auto queued = [this] {
+        Dataset count(&writer);
+        count.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM TBL_CRACHAS"));
+        count.open();
+        return count.asInteger(QStringLiteral("N"));
+    };
+
+    {
+        PrinterAnswer cancel;
+        cancel.accept = false;
+        print->trigger();
+        EXPECT_EQ(cancel.asked, 1);
+    }
+    EXPECT_TRUE(server.jobs(QStringLiteral("all")).isEmpty());
+    EXPECT_EQ(queued(), 2);
+
+    {
+        ASSERT_TRUE(server.rejectJobs());
+        PrinterAnswer dialog;
+        MessageBoxAnswerer boxes;
+        print->trigger();
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().contains(QStringLiteral("não está aceitando trabalhos")));
+        EXPECT_EQ(queued(), 2);
+        ASSERT_EQ(server.tool(QStringLiteral("cupsaccept"), {CupsServer::Queue}), 0);
+    }
+
+    PrinterAnswer dialog;
+    MessageBoxAnswerer boxes;
+    print->trigger();
+    EXPECT_EQ(dialog.pageCountShown, 1);
+    const QString text = server.printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("JOSÉ D'ÁVILA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MARIA DAS DORES"))) << text.toStdString();
+    EXPECT_EQ(server.printedPages(), 1);
+    EXPECT_EQ(server.jobs(QStringLiteral("completed")).size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    EXPECT_EQ(queued(), 2);
 }
 
 TEST_F(CardPrinter, TheLastSavedLayoutComesBackAtTheNextStart)

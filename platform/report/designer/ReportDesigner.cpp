@@ -6,6 +6,7 @@
 #include "ReportError.h"
 #include "ReportLayout.h"
 #include "ReportPreview.h"
+#include "ReportPrinting.h"
 #include "Ruler.h"
 
 #include <QAction>
@@ -17,8 +18,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -315,12 +314,18 @@ void ReportDesigner::restoreDefault()
                       [this](ReportDefinition &def) { def = m_defaultLayout; });
 }
 
+std::optional<ReportDocument> ReportDesigner::laidOut()
+{
+    const ReportDefinition &definition = m_document.definition();
+    return buildReport([&] { return m_preview ? m_preview(definition) : layoutReport(definition, {}); },
+                       definition.name.isEmpty() ? windowTitle() : definition.name, this);
+}
+
 void ReportDesigner::preview()
 {
     try {
-        const ReportDocument doc =
-            m_preview ? m_preview(m_document.definition()) : layoutReport(m_document.definition(), {});
-        previewReport(doc, this);
+        if (const std::optional<ReportDocument> doc = laidOut())
+            previewReport(*doc, this);
     } catch (const std::exception &error) {
         warn(QString::fromUtf8(error.what()));
     }
@@ -329,13 +334,8 @@ void ReportDesigner::preview()
 void ReportDesigner::print()
 {
     try {
-        const ReportDocument doc =
-            m_preview ? m_preview(m_document.definition()) : layoutReport(m_document.definition(), {});
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintDialog dialog(&printer, this);
-        dialog.setMinMax(1, doc.pageCount());
-        if (dialog.exec() == QDialog::Accepted)
-            printDocument(doc, printer);
+        if (const std::optional<ReportDocument> doc = laidOut())
+            printReport(*doc, this);
     } catch (const std::exception &error) {
         warn(QString::fromUtf8(error.what()));
     }

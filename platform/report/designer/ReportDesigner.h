@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QGraphicsView;
@@ -78,6 +79,8 @@ private:
     QAction *action(const char *name, const QString &text, const QKeySequence &shortcut,
                     const std::function<void()> &run);
     void addElement(Element element);
+    // The layout with the host's rows, progress shown; nothing when cancelled.
+    std::optional<ReportDocument> laidOut();
     void selectionChanged();
     void showFileName();
     void warn(const QString &text);

@@ -5,8 +5,10 @@
 #include "RelRecibo.h"
 #include "U_Recibo.h"
 
+#include "CupsServer.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
+#include "PrinterAnswer.h"
 
 #include <PageRenderer.h>
 
@@ -117,4 +119,26 @@ TEST_F(Recibo, WindowWritesTheWordsAsTheAmountIsTypedAndPrints)
     window.findChild<QPushButton *>(QStringLiteral("btn_ImprimeRecibo"))->click();
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_FALSE(answers.texts().first().isEmpty());
+}
+
+TEST_F(Recibo, ReceiptReachesThePrinter)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    PrinterAnswer dialog;
+    TFormRecibo window;
+    window.findChild<QLineEdit *>(QStringLiteral("Edit_Favorecido"))
+        ->setText(QStringLiteral("MARIA DA CONCEIÇÃO"));
+    window.findChild<QLineEdit *>(QStringLiteral("Edit_Valor"))->setText(QStringLiteral("1.500,25"));
+    window.findChild<QLineEdit *>(QStringLiteral("Edit_Referente"))
+        ->setText(QStringLiteral("LIMPEZA DO TEMPLO"));
+    ASSERT_TRUE(printFromPreview(
+        [&] { window.findChild<QPushButton *>(QStringLiteral("btn_ImprimeRecibo"))->click(); }));
+
+    const QString text = server.printedText().simplified();
+    for (const char *part :
+         {"IGREJA DA PAZ", "a importância líquida de R$ 1.500,25",
+          "(UM MIL, QUINHENTOS REAIS E VINTE E CINCO CENTAVOS)", "Favorecido: MARIA DA CONCEIÇÃO"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_EQ(server.printedPages(), 1);
 }

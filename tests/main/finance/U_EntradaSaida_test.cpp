@@ -6,8 +6,10 @@
 #include "Impressos.h"
 #include "U_EntradaSaida.h"
 
+#include "CupsServer.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
+#include "PrinterAnswer.h"
 #include "WindowTest.h"
 
 #include "DBGrid.h"
@@ -381,6 +383,26 @@ TEST_F(CadEntradaSaida, SearchListPrintsWhatItHolds)
     EXPECT_TRUE(text.contains(QStringLiteral("Relatório Débito/Crédito por Igreja|MATRIZ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("|80,00|20,00"))) << text.toStdString();
+}
+
+TEST_F(CadEntradaSaida, GeneralReportReachesThePrinter)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    PrinterAnswer dialog;
+    lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});
+    lanca("2026-03-06", "OFERTA", kOfertas, kMatriz, {}, reais("20,00"));
+    control<QTabWidget>("PageControl1")->setCurrentWidget(control<QWidget>("TabSheet6"));
+    control<QLineEdit>("mskDataInicialGeral")->setText(QStringLiteral("01/03/2026"));
+    control<QLineEdit>("mskDataFinalGeral")->setText(QStringLiteral("31/03/2026"));
+    ASSERT_TRUE(printFromPreview([&] { EXPECT_TRUE(clica("btnRelatorioGeral").isEmpty()); }));
+
+    const QString text = server.printedText().simplified();
+    for (const char *part :
+         {"Relatório de Entradas e Saídas por Período", "Período de: 01/03/2026 à 31/03/2026", "MATRIZ",
+          "Total Débito: R$ 80,00", "Total Crédito: R$ 20,00"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    EXPECT_EQ(server.jobs("completed").size(), 1);
 }
 
 TEST(CadEntradaSaidaMenu, FinanceiroOpensTheCashBook)

@@ -48,7 +48,11 @@ struct Launcher : office::DocumentLauncher, Recorder
 
 struct Printer : office::DocumentPrinter, Recorder
 {
-    void print(const QString &path) override { record(path); }
+    QString print(const QString &path) override
+    {
+        record(path);
+        return {};
+    }
 };
 
 const QString kPrefixo = QStringLiteral("A impressão foi cancelada, ou não foi encontra MS-Oficce: ");

@@ -1,5 +1,7 @@
 // The members' phone list over a real church database file.
+#include "CupsServer.h"
 #include "FrmDM.h"
+#include "PrinterAnswer.h"
 #include "RelListaTelefonica.h"
 #include "SchemaDatabase.h"
 #include "UntPrincipal.h"
@@ -212,6 +214,21 @@ TEST_F(PhoneList, MainMenuItemOpensThePreviewOfTheDatabase)
         EXPECT_EQ(proposedPdf, QDir(c.proposedFolder).filePath("Lista Telefônica da Igreja.pdf"));
     }
     home.rmdir("Documents");
+}
+
+TEST_F(PhoneList, PreviewPrintsTheListOnTheDefaultPrinter)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    PrinterAnswer dialog;
+    add({{"João Conceição", "3222-1111", true}, {"Inês Araújo", "", true}});
+    DM = dm.get();
+    ASSERT_TRUE(printFromPreview([] { RelListaTelefonica::ListaTelefonica1Click(nullptr); }));
+
+    const QString text = server.printedText();
+    for (const char *expected : {"Lista Telefônica da Igreja", "João Conceição", "3222-1111", "Inês Araújo"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(server.jobs("completed").size(), 1);
 }
 
 } // namespace

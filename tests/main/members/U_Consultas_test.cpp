@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -171,6 +172,49 @@ TEST_F(ConsultasWindow, EachPagePrintsItsOwnLastSearch)
     click("btConsultarAni");
     EXPECT_EQ(control<QLabel>("lblTotalAni")->text(), "Total de membros encontrados : 4");
     EXPECT_EQ(print("btImprimirAni"), "preview: Aniversariantes / 1");
+}
+
+// The general list of a big church takes seconds to build: its progress
+// shows, and "Cancelar" stops it without a preview, the window as it was.
+TEST_F(ConsultasWindow, GeneralListOfABigChurchShowsItsProgressAndCanBeCancelled)
+{
+    QStringList columns;
+    QSqlQuery info(DM->ADOConexao.connection());
+    ASSERT_TRUE(info.exec(QStringLiteral("PRAGMA table_info(TBL_MEMBROS)")));
+    while (info.next())
+        if (const QString name = info.value(1).toString();
+            name != "ID" && name != "NOME" && name != "NOME_BUSCA")
+            columns << name;
+    const QString copied = columns.join(u',');
+    insereConsulta(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, %1) WITH RECURSIVE n(i) AS "
+                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                  "SELECT 'MEMBRO ' || i, %1 FROM n, TBL_MEMBROS m WHERE m.NOME = ?")
+                       .arg(copied),
+                   {QString::fromUtf8("Álvaro Souza")});
+    showPage("TS_Geral");
+    click("btConsultarGeral");
+    ASSERT_GT(control<DBGrid>("gridGeral")->model()->rowCount(), 100000);
+
+    bool previewed = false;
+    QString progress;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *preview = qobject_cast<report::ReportPreview *>(modal)) {
+            previewed = true;
+            preview->reject();
+        } else if (auto *window = qobject_cast<QProgressDialog *>(modal); window && window->isVisible()) {
+            progress = window->labelText();
+            window->findChild<QPushButton *>()->click();
+        }
+    });
+    poll.start(10);
+    MessageBoxAnswerer ok;
+    click("btImprimir");
+    EXPECT_FALSE(previewed);
+    EXPECT_FALSE(progress.isEmpty()) << "the progress window showed";
+    EXPECT_TRUE(ok.texts().isEmpty()) << ok.texts().join(u'|').toStdString();
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(ConsultasWindow, ClosingClosesTheMemberListOnly)

@@ -1,5 +1,6 @@
 // Merged letters opened by a real LibreOffice: converted to text to see what
-// a reader sees, and printed through a stand-in `lp` that keeps the PDF.
+// a reader sees, and printed through a real print server.
+#include "CupsServer.h"
 #include "OfficeFixtures.h"
 
 #include "DocumentPrinter.h"
@@ -72,38 +73,20 @@ TEST_F(LibreOffice, ReadsTheMergedWordAndOpenDocumentLetters)
     }
 }
 
-// `lp` and `lpstat` are replaced by scripts: no printer is needed, and the
-// PDF handed to `lp` is kept for pdftotext.
+// Letters printed through a private CUPS server (CupsServer.h): the PDF the
+// printer receives is read back with pdftotext.
 class Printing : public LibreOffice
 {
 protected:
     void SetUp() override
     {
-        bin = folder.filePath(QStringLiteral("bin"));
-        QDir().mkpath(bin);
-        savedPath = qgetenv("PATH");
-        qputenv("PATH", QFile::encodeName(bin) + ':' + savedPath);
-        qputenv("VESMAR_TEST_PRINTED", QFile::encodeName(folder.filePath(QStringLiteral("printed"))));
-        setLpstat("echo 'system default destination: Secretaria'");
-        setLp("cp \"$6\" \"$VESMAR_TEST_PRINTED.pdf\"; echo \"$@\" > \"$VESMAR_TEST_PRINTED.args\"; "
-              "echo 'request id is Secretaria-7 (1 file(s))'");
         writeZip(folder.filePath(QStringLiteral("Carta.odt")), odfPackage(OdfBody, "<text:p/>"));
-        office::fillTemplate(folder.filePath(QStringLiteral("Carta.odt")),
-                             folder.filePath(QStringLiteral("Carta_Ultimo_Salvo.odt")), Member);
+        office::fillTemplate(folder.filePath(QStringLiteral("Carta.odt")), letter(), Member);
     }
 
-    void TearDown() override { qputenv("PATH", savedPath); }
+    QString letter() const { return folder.filePath(QStringLiteral("Carta_Ultimo_Salvo.odt")); }
 
-    void script(const QString &name, const QByteArray &body)
-    {
-        const QString path = QDir(bin).filePath(name);
-        writeFile(path, "#!/bin/sh\n" + body + "\n");
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    void setLpstat(const QByteArray &body) { script(QStringLiteral("lpstat"), body); }
-    void setLp(const QByteArray &body) { script(QStringLiteral("lp"), body); }
-
-    QString printFailure(const QString &document)
+    static QString printFailure(const QString &document)
     {
         try {
             office::LibreOfficePrinter().print(document);
@@ -112,58 +95,79 @@ protected:
         }
         return QStringLiteral("(printed)");
     }
-
-    QString bin;
-    QByteArray savedPath;
 };
 
 TEST_F(Printing, LetterReachesTheDefaultPrinterAsPdf)
 {
-    office::LibreOfficePrinter().print(folder.filePath(QStringLiteral("Carta_Ultimo_Salvo.odt")));
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    const QString temporary = folder.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary));
+    EXPECT_EQ(office::LibreOfficePrinter().print(letter()), QString()) << "nothing to tell";
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
 
-    const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
-    const QString args =
-        QString::fromUtf8(readFile(folder.filePath(QStringLiteral("printed.args")))).trimmed();
-    EXPECT_TRUE(args.startsWith(QStringLiteral("-d Secretaria -t Carta_Ultimo_Salvo.odt -- ")))
-        << args.toStdString();
-    EXPECT_TRUE(args.endsWith(QStringLiteral("/pdf/Carta_Ultimo_Salvo.pdf"))) << args.toStdString();
-    // The PDF and the private LibreOffice profile are gone once the job is queued.
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(args.section(u' ', -1)).path() + QStringLiteral("/..")));
-    QByteArray text;
-    ASSERT_EQ(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &text), 0);
-    EXPECT_TRUE(QString::fromUtf8(text).contains(QStringLiteral("Prezada Ana Maria D'Ávila & <Filhos>"))
-                || QString::fromUtf8(text).contains(QStringLiteral("Prezada Ana  Maria D'Ávila & <Filhos>")))
-        << text.constData();
+    const QString text = server.printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Prezada Ana Maria D'Ávila & <Filhos>"))
+                || text.contains(QStringLiteral("Prezada Ana  Maria D'Ávila & <Filhos>")))
+        << text.toStdString();
+    const QStringList jobs = server.jobs(QStringLiteral("completed"));
+    ASSERT_EQ(jobs.size(), 1);
+    // The PDF and the private LibreOffice profile are gone once it is queued.
+    EXPECT_EQ(filesIn(temporary), QStringList());
+    EXPECT_TRUE(QDir(temporary).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(Printing, PausedPrinterKeepsTheLetterAndSaysSo)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    ASSERT_TRUE(server.pauseQueue());
+    EXPECT_EQ(
+        office::LibreOfficePrinter().print(letter()),
+        QStringLiteral("A impressora Vesmar_Teste está pausada: o documento ficou na fila de impressão e "
+                       "será impresso quando ela for retomada."));
+    EXPECT_EQ(server.jobs(QStringLiteral("not-completed")).size(), 1);
 }
 
 TEST_F(Printing, EveryFailingStepIsReported)
 {
-    const QString letter = folder.filePath(QStringLiteral("Carta_Ultimo_Salvo.odt"));
     const QString damaged = folder.filePath(QStringLiteral("Danificada.odt"));
     // Cut short, as by a full disk; LibreOffice would print plain text as such.
-    const QByteArray whole = readFile(letter);
+    const QByteArray whole = readFile(letter());
     writeFile(damaged, whole.left(whole.size() / 2));
 
-    setLpstat("echo 'no system default destination'");
-    EXPECT_TRUE(
-        printFailure(letter).startsWith(QStringLiteral("Nenhuma impressora padrão está configurada")));
+    {
+        CupsServer noPrinter(CupsServer::Printers::None);
+        ASSERT_EQ(noPrinter.problem(), QString());
+        EXPECT_TRUE(printFailure(letter()).startsWith(
+            QStringLiteral("Nenhuma impressora padrão está configurada neste computador.")))
+            << printFailure(letter()).toStdString();
+    }
 
-    setLpstat("echo 'lpstat: Unable to connect to server' >&2; exit 1");
-    EXPECT_TRUE(printFailure(letter).contains(QStringLiteral("Unable to connect to server")));
-
-    setLpstat("echo 'system default destination: Secretaria'");
-    setLp("echo 'lp: Error - The printer or class is not shared.' >&2; exit 1");
-    EXPECT_EQ(printFailure(letter),
-              QStringLiteral("A impressora Secretaria não aceitou o documento: lp: Error - The printer or "
-                             "class is not shared."));
-
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
     // LibreOffice exits 0 for a file it cannot read: the missing PDF gives it away.
     EXPECT_TRUE(printFailure(damaged).startsWith(
         QStringLiteral("O LibreOffice não conseguiu preparar Danificada.odt")))
         << printFailure(damaged).toStdString();
     EXPECT_TRUE(printFailure(folder.filePath(QStringLiteral("Sumiu.odt")))
                     .contains(QStringLiteral("não foi encontrado")));
-    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("printed.pdf"))));
+
+    ASSERT_TRUE(server.rejectJobs());
+    EXPECT_EQ(
+        printFailure(letter()),
+        QStringLiteral("A impressora Vesmar_Teste não está aceitando trabalhos; nada foi impresso. Peça a "
+                       "quem cuida das impressoras que a reative e tente de novo."));
+
+    server.stop();
+    EXPECT_TRUE(printFailure(letter()).startsWith(
+        QStringLiteral("O serviço de impressão (CUPS) não está respondendo; nada foi impresso.")))
+        << printFailure(letter()).toStdString();
 }
 
 } // namespace

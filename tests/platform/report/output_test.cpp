@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -66,18 +65,13 @@ TEST(ReportOutput, PdfCarriesHeaderAndNamesWithAccents)
     EXPECT_TRUE(text.contains("Érica Simões")) << text.toStdString();
 }
 
-TEST(ReportOutput, PrinterGetsThePagesOfItsRange)
+TEST(ReportOutput, PdfOfAPageRangeHoldsThosePagesOnly)
 {
     auto rows = numberedRows(150, "Membro ");
     const ReportDocument doc = layoutReport(striped(), {&rows, {}});
     ASSERT_EQ(doc.pageCount(), 3);
     QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("printed.pdf"));
-    printer.setPrintRange(QPrinter::PageRange);
-    printer.setFromTo(2, 3);
-    printDocument(doc, printer);
+    exportPdf(doc, dir.filePath("printed.pdf"), 1, 2);
     const QString text = pdfText(dir.filePath("printed.pdf"));
     EXPECT_FALSE(text.contains("Membro 0\n"));
     EXPECT_TRUE(text.contains("Membro 54")) << "first row of page 2";

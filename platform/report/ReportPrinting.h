@@ -1,0 +1,43 @@
+#pragma once
+// Printing a laid-out report: the print dialog (where, which pages, how many
+// copies), the pages drawn into a PDF (with progress and "Cancelar" when it
+// takes long), and that PDF handed to the CUPS print server, whose answer the
+// user sees. The window waits only for the dialog and the hand-over.
+//
+// Qt's own CUPS printing is not used: it queues the job when the painter
+// ends and drops the server's answer, so a refused or lost job looked
+// printed.
+#include "ReportDocument.h"
+
+#include "Replaceable.h"
+
+class QPrinter;
+class QWidget;
+
+namespace report {
+
+// Asks the user where and how to print (Qt's print dialog). Tests answer in
+// its place with PrinterChoice::Replacement.
+class PrinterChoice : public office::Replaceable<PrinterChoice>
+{
+public:
+    virtual ~PrinterChoice() = default;
+    // Fills `printer` with the user's choices (destination, pages, copies);
+    // false when the user cancelled.
+    virtual bool choose(QPrinter &printer, int pageCount, QWidget *parent) = 0;
+};
+
+enum class PrintOutcome {
+    Queued, // the server took the job (or the PDF file chosen in the dialog was written)
+    Cancelled, // by the user, in the dialog or while the pages were drawn
+    Failed, // the user was told why; nothing reached a printer
+};
+
+PrintOutcome printReport(const ReportDocument &document, QWidget *parent);
+
+} // namespace report
+
+namespace office {
+// Qt's print dialog, unless a test replaced it.
+template<> report::PrinterChoice &Replaceable<report::PrinterChoice>::standard();
+} // namespace office

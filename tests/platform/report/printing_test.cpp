@@ -281,15 +281,20 @@ TEST(LongReport, BuildingShowsItsProgressAfterASecondAndCancelarStopsIt)
     EXPECT_TRUE(user.labels.first().startsWith("Lendo os dados: ")) << user.labels.first().toStdString();
 }
 
-TEST(LongReport, ExportFromThePreviewCanBeCancelledAndLeavesNoFile)
+// 4,000 pages of 54 texts: drawing them takes well over a second.
+ReportDocument manyPages()
 {
-    // Many pages of many texts: drawing them takes well over a second.
     ReportDefinition def = memberList();
     def.detail.height = 270;
     for (int line = 1; line < 54; ++line)
         def.detail.elements.append(field("NAME", {1.8, 5.0 * line, 60, 5}));
     MemoryRowSource rows = numberedRows(4000, "Membro ");
-    ReportPreview preview(layoutReport(def, {&rows, {}}));
+    return layoutReport(def, {&rows, {}});
+}
+
+TEST(LongReport, ExportFromThePreviewCanBeCancelledAndLeavesNoFile)
+{
+    ReportPreview preview(manyPages());
     QTemporaryDir dir;
     const QString path = dir.filePath("Lista geral.pdf");
     CancelWhenShown user;
@@ -302,6 +307,19 @@ TEST(LongReport, ExportFromThePreviewCanBeCancelledAndLeavesNoFile)
     for (QLabel *label : preview.findChildren<QLabel *>())
         told = told || label->text() == "Exportação cancelada; nada foi gravado.";
     EXPECT_TRUE(told);
+}
+
+TEST(LongReport, CancelarWhileTheJobIsDrawnSendsNothing)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    PrinterAnswer dialog;
+    const ReportDocument doc = manyPages();
+    QWidget window;
+    CancelWhenShown user;
+    EXPECT_EQ(printReport(doc, &window), PrintOutcome::Cancelled);
+    ASSERT_FALSE(user.labels.isEmpty()) << "the progress window showed";
+    EXPECT_TRUE(server.jobs("all").isEmpty());
 }
 
 } // namespace

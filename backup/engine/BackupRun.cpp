@@ -480,7 +480,7 @@ private:
             && (e_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
             && ::fstat(reading.file.get(), &reading.opened) == 0)
             return reading;
-        reading.file.Close();
+        reading.file.Reset();
         WriteAllBatches(pipeline);
         savedAs_[index] = BackupOneFile(entry);
         ReportFileDone(e_, entry, FileAbortText);

@@ -137,6 +137,8 @@ TEST_F(EmissaoCrachaQueue, NothingIsQueuedFromAClosedOrEmptyList)
 
 TEST_F(EmissaoCrachaQueue, CardPrinterIsStartedFromTheProgramsFolderOrTheFailureIsTold)
 {
+    addMember(QStringLiteral("MARIA"));
+    queueByName(QStringLiteral("MARIA"));
     QString erro;
     EXPECT_FALSE(FilaDeCrachas::iniciaImpressora(&erro, home.filePath(QStringLiteral("vazia"))));
     EXPECT_EQ(erro,
@@ -157,6 +159,8 @@ TEST_F(EmissaoCrachaQueue, CardPrinterIsStartedFromTheProgramsFolderOrTheFailure
     for (int i = 0; i < 100 && !QFile::exists(marca); ++i)
         QThread::msleep(50);
     EXPECT_TRUE(QFile::exists(marca));
+    // Starting the card printer leaves the queue as it was: only the user empties it.
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_CRACHAS")).toInt(), 1);
 
     // Present but not runnable: told, not silently ignored.
     programa.setPermissions(QFile::ReadOwner | QFile::WriteOwner);

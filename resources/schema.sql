@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -164,6 +164,29 @@ BEGIN
     UPDATE TBL_MEMBROS SET NOME = NOME WHERE ID = NEW.ID;
 END;
 
+-- The register's search for a text anywhere in the name: an index of every
+-- three letters of NOME_BUSCA (SQLite's FTS5 with the trigram tokenizer), so
+-- a text few members have is found without reading every name. It keeps its
+-- own copy of NOME_BUSCA, kept by these triggers whoever writes the row; a
+-- change of a member's code moves its entry.
+CREATE VIRTUAL TABLE TBL_MEMBROS_TRECHOS USING fts5(NOME_BUSCA, tokenize = 'trigram case_sensitive 1', detail = none);
+
+CREATE TRIGGER TBL_MEMBROS_TRECHOS_NOVO AFTER INSERT ON TBL_MEMBROS
+BEGIN
+    DELETE FROM TBL_MEMBROS_TRECHOS WHERE rowid = NEW.ID;
+    INSERT INTO TBL_MEMBROS_TRECHOS (rowid, NOME_BUSCA) SELECT ID, NOME_BUSCA FROM TBL_MEMBROS WHERE ID = NEW.ID;
+END;
+CREATE TRIGGER TBL_MEMBROS_TRECHOS_ALTERADO AFTER UPDATE OF ID, NOME_BUSCA ON TBL_MEMBROS
+WHEN OLD.ID IS NOT NEW.ID OR OLD.NOME_BUSCA IS NOT NEW.NOME_BUSCA
+BEGIN
+    DELETE FROM TBL_MEMBROS_TRECHOS WHERE rowid IN (OLD.ID, NEW.ID);
+    INSERT INTO TBL_MEMBROS_TRECHOS (rowid, NOME_BUSCA) SELECT ID, NOME_BUSCA FROM TBL_MEMBROS WHERE ID = NEW.ID;
+END;
+CREATE TRIGGER TBL_MEMBROS_TRECHOS_EXCLUIDO AFTER DELETE ON TBL_MEMBROS
+BEGIN
+    DELETE FROM TBL_MEMBROS_TRECHOS WHERE rowid = OLD.ID;
+END;
+
 -- Users and their rights. SENHA holds a salted hash, never the password.
 -- A new user starts with no rights (and may change members, as
 -- SO_CONSULTA is off): an administrator grants each window explicitly.
@@ -178,12 +201,52 @@ CREATE TABLE TBL_ACESSO (
     ENTRADA     TEXT NOT NULL DEFAULT 'NAO' CHECK (ENTRADA IN ('SIM', 'NAO')),
     SAIDA       TEXT NOT NULL DEFAULT 'NAO' CHECK (SAIDA IN ('SIM', 'NAO')),
     SO_CONSULTA TEXT NOT NULL DEFAULT 'NAO' CHECK (SO_CONSULTA IN ('SIM', 'NAO'))
-) STRICT;
+, USUARIO_BUSCA TEXT) STRICT;
 
 -- The login finds a user by name without regard to case or accents: two
--- users may not differ only in those (FOLD is the program's own function,
--- so only the church programs can write this table).
-CREATE UNIQUE INDEX TBL_ACESSO_USUARIO ON TBL_ACESSO (FOLD(USUARIO));
+-- users may not differ only in those. USUARIO_BUSCA holds the name in lower
+-- case without accents, folded by these triggers as NOME_BUSCA is (the
+-- file calls no function of the program, so any SQLite tool can write it).
+CREATE TRIGGER TBL_ACESSO_USUARIO_BUSCA AFTER UPDATE OF USUARIO ON TBL_ACESSO
+BEGIN
+    UPDATE TBL_ACESSO SET USUARIO_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(lower(NEW.USUARIO),
+        'À', 'a'), 'Á', 'a'), 'Â', 'a'), 'Ã', 'a'), 'Ä', 'a'), 'Å', 'a'), 'à', 'a'), 'á', 'a'), 'â', 'a'), 'ã', 'a'), 'ä', 'a'), 'å', 'a'),
+        'Ç', 'c'), 'ç', 'c')
+    WHERE CODIGO = NEW.CODIGO;
+    UPDATE TBL_ACESSO SET USUARIO_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(USUARIO_BUSCA,
+        'È', 'e'), 'É', 'e'), 'Ê', 'e'), 'Ë', 'e'), 'è', 'e'), 'é', 'e'), 'ê', 'e'), 'ë', 'e'),
+        'Ì', 'i'), 'Í', 'i'), 'Î', 'i'), 'Ï', 'i'), 'ì', 'i'), 'í', 'i'), 'î', 'i'), 'ï', 'i')
+    WHERE CODIGO = NEW.CODIGO;
+    UPDATE TBL_ACESSO SET USUARIO_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(USUARIO_BUSCA,
+        'Ñ', 'n'), 'ñ', 'n'),
+        'Ò', 'o'), 'Ó', 'o'), 'Ô', 'o'), 'Õ', 'o'), 'Ö', 'o'), 'ò', 'o'), 'ó', 'o'), 'ô', 'o'), 'õ', 'o'), 'ö', 'o'),
+        'Š', 's'), 'š', 's'),
+        'Æ', 'æ'),
+        'Ð', 'ð'),
+        'Ø', 'ø'),
+        'Þ', 'þ'),
+        'Œ', 'œ')
+    WHERE CODIGO = NEW.CODIGO;
+    UPDATE TBL_ACESSO SET USUARIO_BUSCA =
+        replace(replace(replace(replace(replace(replace(replace(replace(replace(replace(
+        replace(replace(replace(replace(USUARIO_BUSCA,
+        'Ù', 'u'), 'Ú', 'u'), 'Û', 'u'), 'Ü', 'u'), 'ù', 'u'), 'ú', 'u'), 'û', 'u'), 'ü', 'u'),
+        'Ý', 'y'), 'ý', 'y'), 'ÿ', 'y'), 'Ÿ', 'y'),
+        'Ž', 'z'), 'ž', 'z')
+    WHERE CODIGO = NEW.CODIGO;
+END;
+CREATE TRIGGER TBL_ACESSO_USUARIO_BUSCA_NOVO AFTER INSERT ON TBL_ACESSO
+BEGIN
+    UPDATE TBL_ACESSO SET USUARIO = USUARIO WHERE CODIGO = NEW.CODIGO;
+END;
+
+CREATE UNIQUE INDEX TBL_ACESSO_USUARIO_BUSCA ON TBL_ACESSO (USUARIO_BUSCA);
 
 -- The badge queue: the member and copies of the name and form of address
 -- taken when the member was queued. Deleting a member takes them out of

@@ -259,6 +259,30 @@ int main(int argc, char **argv)
         std::printf("          its first page now (C API, %3d rows):          %8.1f ms  (%.3f x)\n", rows,
                     took, took / before);
     }
+    // The contains search as the register runs it (the way chosen by asking
+    // the index of three letters, then the first page through QtSql),
+    // beside its statement stepped bare through the C API: medians of five.
+    {
+        ResultadoDaBusca resultado(DM->ADOConexao);
+        for (const char *text : {"XYZW", "CONCEIÇÃO", "JOSE SILVA SOUZA", "SILVA", "VITORIA"}) {
+            const QString texto = QString::fromUtf8(text);
+            const double inRegister = bench::medianMs(
+                [&] { resultado.busca(CadastroMembros::ModoBusca::NomeEmQualquerParte, texto); }, 5);
+            const CadastroMembros::Caminho caminho = CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto);
+            const CadastroMembros::Busca page =
+                CadastroMembros::busca(CadastroMembros::ModoBusca::NomeEmQualquerParte, texto,
+                                       ResultadoDaBusca::TamanhoDaPagina, std::nullopt, caminho);
+            int rows = 0;
+            const double bare =
+                bench::medianMs([&] { stepBare(DM->ADOConexao, page.sql, page.parametros, &rows); }, 5);
+            std::printf("contains \"%s\" (%s, %3d rows): the register %6.1f ms, its statement bare (C API) "
+                        "%6.1f ms\n",
+                        text,
+                        caminho == CadastroMembros::Caminho::PelosTrechos ? "index of three letters"
+                                                                          : "name order",
+                        rows, inRegister, bare);
+        }
+    }
     std::printf("search per keystroke, prefix \"MARIA\" (slowest key):     %8.1f ms\n",
                 typeAndTime("rbBusca0", QStringLiteral("MARIA")));
     std::printf("search per keystroke, contains \"SILVA\" (slowest key):   %8.1f ms\n",

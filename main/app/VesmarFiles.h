@@ -13,7 +13,7 @@ namespace VesmarFiles {
 // PRAGMA application_id and user_version of the church database. Raise the
 // version with each new step in resources/migrations (and schema.sql).
 inline constexpr int ApplicationId = 0x56534D52; // "VSMR"
-inline constexpr int SchemaVersion = 4;
+inline constexpr int SchemaVersion = 5;
 
 // The church database without its upgrade steps: what a reader checks.
 // Vesmar, which upgrades older files, adds its steps (churchDatabaseFormat()).

@@ -4,6 +4,7 @@
 #include "FrmDM.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -47,7 +48,30 @@ QString semCuringas(const QString &texto)
     return escapado;
 }
 
+// The members whose name, folded, may hold the text of `parametro`, from
+// the index of three letters (which knows no accents: the text is folded).
+QString comOTexto(const QString &parametro)
+{
+    return QStringLiteral("SELECT rowid FROM TBL_MEMBROS_TRECHOS "
+                          "WHERE TBL_MEMBROS_TRECHOS.NOME_BUSCA GLOB '*' || FOLD(%1) || '*'")
+        .arg(parametro);
+}
+
 } // namespace
+
+Caminho caminhoDaBusca(Database &database, const QString &texto)
+{
+    const QString dobrado = umValor(database, QStringLiteral("SELECT FOLD(?)"), {texto}).toString();
+    static const QRegularExpression curingas(QStringLiteral("[*?\\[\\]]"));
+    if (dobrado.size() < 3 || dobrado.contains(curingas))
+        return Caminho::PelaOrdemDosNomes;
+    const qint64 membros =
+        umValor(database,
+                QStringLiteral("SELECT count(*) FROM (%1 LIMIT ?)").arg(comOTexto(QStringLiteral("?"))),
+                {texto, PoucosMembros})
+            .toLongLong();
+    return membros < PoucosMembros ? Caminho::PelosTrechos : Caminho::PelaOrdemDosNomes;
+}
 
 int larguraDe(const QString &coluna)
 {
@@ -114,7 +138,8 @@ qint64 proximoCodigo(Database &database)
     return umValor(database, QStringLiteral("SELECT MAX(ID) FROM TBL_MEMBROS")).toLongLong() + 1;
 }
 
-Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::optional<FimDaPagina> &depois)
+Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::optional<FimDaPagina> &depois,
+            Caminho caminho)
 {
     // A null text would bind as NULL and find no one; an empty one finds
     // every name.
@@ -140,6 +165,12 @@ Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::opti
         busca.parametros.insert(QStringLiteral("wNome"), texto);
         break;
     case ModoBusca::NomeEmQualquerParte:
+        // The index gives the members that may have the text; the name
+        // itself decides, as along the name order.
+        if (caminho == Caminho::PelosTrechos) {
+            condicoes << QStringLiteral("TBL_MEMBROS.ID IN (%1)").arg(comOTexto(QStringLiteral(":wTexto")));
+            busca.parametros.insert(QStringLiteral("wTexto"), texto);
+        }
         condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA LIKE FOLD(:wNome) ESCAPE '\\'");
         busca.parametros.insert(QStringLiteral("wNome"),
                                 QStringLiteral("%") + semCuringas(texto) + QStringLiteral("%"));

@@ -39,6 +39,24 @@ struct FimDaPagina
     qint64 id = 0;
 };
 
+// How a search for a text anywhere in the name reaches its rows: along the
+// name order, keeping the names that have it (a page fills at once when
+// many members have the text), or through the index of every three letters
+// of the names, TBL_MEMBROS_TRECHOS (when few do: no name is read in vain).
+// Both give the same rows in the same order.
+enum class Caminho { PelaOrdemDosNomes, PelosTrechos };
+
+// Fewer members than this with the text: the index of three letters serves
+// the search; its matches are sorted in the name order at once.
+inline constexpr int PoucosMembros = 1000;
+
+// The way for a search of `texto` anywhere in the name: through the index
+// of three letters when the text, folded, has at least three letters (what
+// the index holds), no wildcard of its own, and fewer than PoucosMembros
+// members have it; else along the name order. Asks the index, which stops
+// counting at PoucosMembros.
+Caminho caminhoDaBusca(Database &database, const QString &texto);
+
 // One page of a search of the "Localizar" page: its statement and the
 // values of its named parameters.
 struct Busca
@@ -55,7 +73,9 @@ struct Busca
 // The statement gives at most `limite` rows, those after `depois` when
 // given, so a search reads only the rows the grid shows; its columns are
 // the grid's and then NOME_BUSCA.
-Busca busca(ModoBusca modo, const QString &texto, int limite, const std::optional<FimDaPagina> &depois = {});
+// `caminho` only matters for NomeEmQualquerParte.
+Busca busca(ModoBusca modo, const QString &texto, int limite, const std::optional<FimDaPagina> &depois = {},
+            Caminho caminho = Caminho::PelaOrdemDosNomes);
 
 // "42 anos" for a complete birth date; empty without one, or for a birth
 // date after `hoje`.

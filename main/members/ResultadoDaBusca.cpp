@@ -46,13 +46,18 @@ void ResultadoDaBusca::busca(CadastroMembros::ModoBusca modo, const QString &tex
     m_haMais = false;
     m_modo = modo;
     m_texto = texto;
+    // Chosen once: every page of the search goes the same way.
+    m_caminho = modo == CadastroMembros::ModoBusca::NomeEmQualquerParte
+        ? CadastroMembros::caminhoDaBusca(m_database, texto)
+        : CadastroMembros::Caminho::PelaOrdemDosNomes;
     acrescenta(lePagina(std::nullopt));
 }
 
 QVector<ResultadoDaBusca::Linha>
 ResultadoDaBusca::lePagina(const std::optional<CadastroMembros::FimDaPagina> &depois) const
 {
-    const CadastroMembros::Busca busca = CadastroMembros::busca(m_modo, m_texto, TamanhoDaPagina, depois);
+    const CadastroMembros::Busca busca =
+        CadastroMembros::busca(m_modo, m_texto, TamanhoDaPagina, depois, m_caminho);
     const NamedStatement comando = NamedStatement::parse(busca.sql);
     QSqlQuery query(m_database.connection());
     query.setForwardOnly(true);

@@ -50,6 +50,7 @@ private:
 
     Database &m_database;
     CadastroMembros::ModoBusca m_modo = CadastroMembros::ModoBusca::NomeNoInicio;
+    CadastroMembros::Caminho m_caminho = CadastroMembros::Caminho::PelaOrdemDosNomes;
     QString m_texto;
     QVector<Linha> m_linhas;
     bool m_haMais = false;

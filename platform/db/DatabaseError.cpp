@@ -6,7 +6,7 @@
 namespace {
 
 // The column a constraint message names: "TBL_MEMBROS.NOME" gives NOME; an
-// index on an expression, "index 'TBL_ACESSO_USUARIO'", gives the last word
+// index on an expression, "index 'TBL_GRUPOS_NOME'", gives the last word
 // of the index's name, which by this schema's habit is the column.
 QString columnOf(const QString &target)
 {
@@ -55,8 +55,12 @@ const QString lostConnection = QStringLiteral(
 const QString loginRefused = QStringLiteral("O servidor do banco de dados recusou o acesso: confira o "
                                             "usuário na conexão e a senha no arquivo .pgpass.");
 
-QString unique(const QString &column)
+// The stored search form of a column (USUARIO_BUSCA, the name without case
+// or accents) is unique for the column the user typed (USUARIO).
+QString unique(QString column)
 {
+    if (column.endsWith(QLatin1String("_BUSCA")))
+        column.chop(6);
     return QStringLiteral("Já existe um registro com o mesmo valor no campo %1.").arg(column);
 }
 
@@ -161,10 +165,7 @@ QString DatabaseError::translate(const QString &technical)
         {QRegularExpression(QStringLiteral("database or disk is full")),
          [](const QRegularExpressionMatch &) { return diskFull; }},
         {QRegularExpression(QStringLiteral("UNIQUE constraint failed: (.+?)(?: Unable| \\(|$)")),
-         [](const QRegularExpressionMatch &m) {
-             return QStringLiteral("Já existe um registro com o mesmo valor no campo %1.")
-                 .arg(columnOf(m.captured(1)));
-         }},
+         [](const QRegularExpressionMatch &m) { return unique(columnOf(m.captured(1))); }},
         {QRegularExpression(QStringLiteral("NOT NULL constraint failed: (\\S+)")),
          [](const QRegularExpressionMatch &m) {
              return QStringLiteral("O campo %1 deve ser preenchido.").arg(columnOf(m.captured(1)));

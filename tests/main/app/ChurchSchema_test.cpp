@@ -64,9 +64,12 @@ struct Catalog
 Catalog fileCatalog(const Database &db)
 {
     Catalog catalog;
-    for (const QString &table : rows(db,
-                                     QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' "
-                                                    "AND name NOT LIKE 'sqlite%'"))) {
+    // The index of three letters of the members' names (an FTS5 table and
+    // the tables it keeps its index in) is an index, not data.
+    for (const QString &table : rows(
+             db,
+             QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+                            "AND name NOT LIKE 'TBL_MEMBROS_TRECHOS%'"))) {
         for (const QString &line : rows(db,
                                         QStringLiteral("SELECT name, type, \"notnull\", pk > 0 FROM "
                                                        "pragma_table_info('%1')")

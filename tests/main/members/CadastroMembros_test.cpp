@@ -61,6 +61,22 @@ protected:
                                      "WHERE NOME_BUSCA IS NOT FOLD(NOME)"));
     }
 
+    // Members whose entry in the index of three letters is missing, extra
+    // or not their stored search form; and FTS5's own check of the index.
+    QStringList unindexed()
+    {
+        const QString members = QStringLiteral("SELECT ID AS N, NOME_BUSCA AS B FROM TBL_MEMBROS");
+        const QString index = QStringLiteral("SELECT rowid AS N, NOME_BUSCA AS B FROM TBL_MEMBROS_TRECHOS");
+        QStringList wrong = column(QStringLiteral("SELECT N || ' ' || ifnull(B, 'NULL') FROM (%1 EXCEPT %2 "
+                                                  "UNION ALL SELECT * FROM (%2 EXCEPT %1))")
+                                       .arg(members, index));
+        QSqlQuery check(DM->ADOConexao.connection());
+        if (!check.exec(QStringLiteral(
+                "INSERT INTO TBL_MEMBROS_TRECHOS (TBL_MEMBROS_TRECHOS) VALUES ('integrity-check')")))
+            wrong << check.lastError().text();
+        return wrong;
+    }
+
     // Every row of a search, read the way the grid reads them.
     static QStringList everyRow(ResultadoDaBusca &resultado, int *pages = nullptr)
     {
@@ -244,6 +260,80 @@ TEST_F(RegrasMembros, TheTriggersStoreWhatFoldGivesForEveryLetterWhoeverWritesTh
     EXPECT_EQ(stored(QStringLiteral("SELECT NOME_BUSCA FROM TBL_MEMBROS WHERE ID = 1")).toString(),
               QStringLiteral("iris onix"));
     EXPECT_EQ(misfolded(), QStringList());
+
+    // The index of three letters follows every way a row changes.
+    EXPECT_EQ(unindexed(), QStringList());
+    exec(QStringLiteral("UPDATE TBL_MEMBROS SET ID = 300 WHERE ID = 2"));
+    exec(QStringLiteral("DELETE FROM TBL_MEMBROS WHERE ID = 3"));
+    exec(QStringLiteral("INSERT OR REPLACE INTO TBL_MEMBROS (ID, NOME) VALUES (4, 'ZULMIRA')"));
+    exec(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = NULL WHERE ID = 5"));
+    EXPECT_EQ(unindexed(), QStringList());
+}
+
+// A text anywhere in the name: through the index of three letters when few
+// members have it, along the name order when many do or the index cannot
+// tell (fewer than three letters, wildcards); the same rows either way.
+TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLetters)
+{
+    DM->ADOConexao.transaction();
+    for (int id = 1; id <= PoucosMembros; ++id)
+        member(id, QStringLiteral("MARIA SILVA %1").arg(id));
+    member(5001, QStringLiteral("JOÃO DA CONCEIÇÃO"));
+    member(5002, QStringLiteral("ÂNGELA CONCEIÇÃO"));
+    member(5003, QStringLiteral("ÁLVARO 100%"));
+    member(5004, QStringLiteral("A*B [X]"));
+    DM->ADOConexao.commit();
+
+    const struct
+    {
+        const char *texto;
+        Caminho caminho;
+    } cases[] = {
+        {"conceição", Caminho::PelosTrechos},  {"CEIC", Caminho::PelosTrechos},
+        {"xyzw", Caminho::PelosTrechos},       {"100%", Caminho::PelosTrechos},
+        {"MARIA", Caminho::PelaOrdemDosNomes}, // a thousand members have it
+        {"ão", Caminho::PelaOrdemDosNomes}, // two letters
+        {"a*b", Caminho::PelaOrdemDosNomes},   {"[x]", Caminho::PelaOrdemDosNomes},
+    };
+    for (const auto &c : cases) {
+        const QString texto = QString::fromUtf8(c.texto);
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, texto), c.caminho);
+        for (const Caminho caminho : {Caminho::PelaOrdemDosNomes, Caminho::PelosTrechos}) {
+            const Busca b = busca(ModoBusca::NomeEmQualquerParte, texto, 2000, std::nullopt, caminho);
+            Dataset dataset(&DM->ADOConexao);
+            dataset.setSql(b.sql);
+            for (auto parametro = b.parametros.cbegin(); parametro != b.parametros.cend(); ++parametro)
+                dataset.setParam(parametro.key(), parametro.value());
+            dataset.open();
+            QStringList names;
+            for (dataset.first(); !dataset.eof(); dataset.next())
+                names << dataset.asString(QStringLiteral("NOME"));
+            EXPECT_EQ(names, found(ModoBusca::NomeEmQualquerParte, texto)) << int(caminho);
+        }
+    }
+    EXPECT_EQ(found(ModoBusca::NomeEmQualquerParte, QStringLiteral("conceição")),
+              (QStringList{"ÂNGELA CONCEIÇÃO", "JOÃO DA CONCEIÇÃO"}));
+
+    // The index answers: no member's name is read in vain.
+    const Busca pelosTrechos = busca(ModoBusca::NomeEmQualquerParte, QStringLiteral("xyzw"), 100,
+                                     std::nullopt, Caminho::PelosTrechos);
+    const QString plan = column(QStringLiteral("EXPLAIN QUERY PLAN ")
+                                    + QString(pelosTrechos.sql)
+                                          .replace(QStringLiteral(":wTexto"), QStringLiteral("'xyzw'"))
+                                          .replace(QStringLiteral(":wNome"), QStringLiteral("'%xyzw%'"))
+                                          .replace(QStringLiteral(":wLimite"), QStringLiteral("100")),
+                                3)
+                             .join(u'\n');
+    EXPECT_TRUE(plan.contains(QStringLiteral("SCAN TBL_MEMBROS_TRECHOS VIRTUAL TABLE INDEX")))
+        << qPrintable(plan);
+    EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH TBL_MEMBROS USING INTEGER PRIMARY KEY")))
+        << qPrintable(plan);
+
+    // The grid's search takes the way by itself, and pages on it.
+    ResultadoDaBusca resultado(DM->ADOConexao);
+    resultado.busca(ModoBusca::NomeEmQualquerParte, QStringLiteral("silva 1"));
+    EXPECT_EQ(everyRow(resultado).size(), 112); // 1, 10-19, 100-199, 1000
 }
 
 TEST_F(RegrasMembros, TheSearchOrderIsThePortugueseNameOrder)
@@ -359,8 +449,10 @@ TEST_F(RegrasMembros, AnUpgradedDatabaseHasTheSearchFormOfEveryMembersName)
     EXPECT_EQ(column(QStringLiteral("SELECT ifnull(NOME_BUSCA, 'NULL') FROM TBL_MEMBROS ORDER BY ID")),
               (QStringList{"joao da conceicao", "angela", "NULL", "ze"}));
     EXPECT_EQ(misfolded(), QStringList());
+    EXPECT_EQ(unindexed(), QStringList());
     member(5, QStringLiteral("ÉDSON"));
     EXPECT_EQ(misfolded(), QStringList()) << "the triggers came with the upgrade";
+    EXPECT_EQ(unindexed(), QStringList());
 
     ResultadoDaBusca resultado(DM->ADOConexao);
     resultado.busca(ModoBusca::NomeNoInicio, QStringLiteral("joao"));

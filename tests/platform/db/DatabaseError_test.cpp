@@ -22,7 +22,9 @@ const char *const Tables = R"(
         ATIVO INTEGER CHECK (ATIVO IN (0, 1)),
         GRUPO INTEGER REFERENCES GRUPO (ID) ON DELETE RESTRICT
     ) STRICT;
+    CREATE TABLE USUARIO (ID INTEGER PRIMARY KEY, LOGIN TEXT, LOGIN_BUSCA TEXT UNIQUE) STRICT;
     INSERT INTO GRUPO VALUES (1, 'JOVENS');
+    INSERT INTO USUARIO VALUES (1, 'ANA', 'ana');
     INSERT INTO PESSOA (ID, NOME, GRUPO) VALUES (1, 'ANA', 1);
 )";
 
@@ -71,6 +73,9 @@ TEST_F(DatabaseErrorTest, ARefusedValueNamesTheColumnInPortuguese)
          "Já existe um registro com o mesmo valor no campo NOME."},
         {"INSERT INTO GRUPO (ID, NOME) VALUES (1, 'ADULTOS')",
          "Já existe um registro com o mesmo valor no campo ID."},
+        // The stored search form of a column is named after what was typed.
+        {"INSERT INTO USUARIO (LOGIN, LOGIN_BUSCA) VALUES ('Ana', 'ana')",
+         "Já existe um registro com o mesmo valor no campo LOGIN."},
         {"INSERT INTO GRUPO (NOME) VALUES (NULL)", "O campo NOME deve ser preenchido."},
         {"INSERT INTO GRUPO (NOME) VALUES ('ADOLESCENTES')", "O campo NOME aceita no máximo 10 caracteres."},
         {"UPDATE PESSOA SET NASC = '10/05/1990'", "O campo NASC deve conter uma data válida."},

@@ -1,6 +1,8 @@
 #include "ArchiveReader.h"
 
 #include "ArchiveStream.h"
+#include "BatchRing.h"
+#include "BlockBatches.h"
 #include "BlockCodec.h"
 #include "Blowunit.h"
 #include "ormbib32.h"
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +33,16 @@ bool WriteAll(int fd, const std::uint8_t *data, std::size_t length)
 }
 
 } // namespace
+
+struct TArchiveReader::TAhead
+{
+    std::vector<bool> decode;
+    std::size_t reading = 0; // the file being read ahead
+    bool stopped = false; // a read failed: nothing more is read
+    std::vector<std::unique_ptr<TBlockCodec>> codecs;
+    // Last: its workers stop before the codecs go.
+    std::unique_ptr<TBatchRing<TDecodeBatch>> ring;
+};
 
 TArchiveReader::TArchiveReader(TTessarnPro &engine)
     : engine_(engine)
@@ -60,19 +73,109 @@ TArchiveReader::TArchiveReader(TTessarnPro &engine)
 
     // The header decides: an encrypted archive is deciphered even when the
     // caller did not ask for it (with no key the cipher keeps its initial tables).
-    const TBlowFish *cipher = nullptr;
     if (header_.Encrypted) {
         engine_.cipher_->SetKey(engine_.EncryptData ? engine_.EncryptKey : std::string());
         engine_.cipher_->SetupKey();
-        cipher = engine_.cipher_.get();
+        cipher_ = engine_.cipher_.get();
     }
-    codec_ = std::make_unique<TBlockCodec>(0, cipher);
+    codec_ = std::make_unique<TBlockCodec>(0, cipher_);
 }
 
 TArchiveReader::~TArchiveReader() = default;
 
+void TArchiveReader::ReadAhead(unsigned threads, std::vector<bool> decode)
+{
+    auto ahead = std::make_unique<TAhead>();
+    ahead->decode = std::move(decode);
+    for (unsigned worker = 0; worker < threads; ++worker)
+        ahead->codecs.push_back(std::make_unique<TBlockCodec>(0, cipher_));
+    const bool encrypted = header_.Encrypted;
+    ahead->ring = std::make_unique<TBatchRing<TDecodeBatch>>(
+        threads, BatchesPerWorker,
+        [codecs = &ahead->codecs, encrypted](unsigned worker, TDecodeBatch &batch) {
+            DecodeBatch(*(*codecs)[worker], encrypted, batch);
+        });
+    ahead_ = std::move(ahead);
+}
+
+// Up to BatchBlocks blocks of the file being read ahead, up to its end marker.
+void TArchiveReader::ReadAheadBatch()
+{
+    TAhead &ahead = *ahead_;
+    TDecodeBatch &batch = ahead.ring->Next();
+    batch.file = ahead.reading;
+    batch.decode = ahead.decode[ahead.reading];
+    batch.endsFile = false;
+    batch.blocks = 0;
+    batch.readError = nullptr;
+    std::size_t at = 0;
+    try {
+        std::uint8_t headerBytes[BlockHeaderSize];
+        while (batch.blocks < BatchBlocks) {
+            stream_->ReadData(headerBytes, sizeof headerBytes);
+            const TBlockHeader block = TBlockHeader::Unpack(headerBytes);
+            if (!block.IsPlausible())
+                throw ETsn_BackupReadError(TsnText::BlockHeaderDamaged);
+            if (block.IsEndMarker()) {
+                batch.endsFile = true;
+                break;
+            }
+            const auto length = std::size_t(block.DataLength(header_.Encrypted));
+            stream_->ReadData(batch.stored.data() + at, length);
+            batch.headers[batch.blocks] = block;
+            batch.storedStart[batch.blocks++] = at;
+            at += length;
+        }
+    } catch (...) {
+        batch.readError = std::current_exception();
+        ahead.stopped = true;
+    }
+    batch.storedStart[batch.blocks] = at;
+    if (batch.endsFile)
+        ++ahead.reading;
+    ahead.ring->Submit();
+}
+
+TArchiveReader::Extracted TArchiveReader::ExtractAhead(int fd)
+{
+    TAhead &ahead = *ahead_;
+    Extracted result;
+    for (;;) {
+        while (!ahead.ring->Full() && !ahead.stopped && ahead.reading < ahead.decode.size())
+            ReadAheadBatch();
+        if (ahead.ring->Empty())
+            throw ETsn_BackupReadError(TsnText::EarlyEndOfFile); // more files asked for than listed
+        TDecodeBatch &batch = ahead.ring->Oldest();
+        if (fd >= 0 && result.writeError == 0) {
+            if (!batch.decode) {
+                batch.decode = true;
+                DecodeBatch(*codec_, header_.Encrypted, batch);
+            }
+            if (batch.decoded < batch.blocks) {
+                ahead.ring->Release();
+                ThrowDecodeError();
+            }
+            passwordChecked_ = passwordChecked_ || batch.inflated;
+            result.size += batch.length;
+            result.crc = Crc32Combine(result.crc, batch.crc, std::int64_t(batch.length));
+            if (batch.length > 0 && !WriteAll(fd, batch.plain.data(), batch.length))
+                result.writeError = errno;
+        }
+        const std::exception_ptr readError = batch.readError;
+        const bool endsFile = batch.endsFile;
+        ahead.ring->Release();
+        if (readError)
+            std::rethrow_exception(readError);
+        if (endsFile)
+            break;
+    }
+    return result;
+}
+
 TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
 {
+    if (ahead_)
+        return ExtractAhead(fd);
     Extracted result;
     std::size_t pending = 0; // decoded bytes waiting in output_
     auto flush = [&] {
@@ -114,11 +217,15 @@ const std::uint8_t *TArchiveReader::Decode(const TBlockHeader &block)
             passwordChecked_ = true;
         return bytes;
     } catch (const ETsn_ZipError &) {
-        if (header_.Encrypted)
-            throw ETsn_ZipError(
-                "Decompressed block has not the right length: the password is probably wrong");
-        throw;
+        ThrowDecodeError();
     }
+}
+
+void TArchiveReader::ThrowDecodeError() const
+{
+    if (header_.Encrypted)
+        throw ETsn_ZipError("Decompressed block has not the right length: the password is probably wrong");
+    throw ETsn_ZipError("Decompressed block has not the right length");
 }
 
 void TArchiveReader::SpaceFilemarks(std::int32_t count)
@@ -138,5 +245,6 @@ bool TArchiveReader::IsTape() const
 
 void TArchiveReader::Close()
 {
+    ahead_.reset();
     stream_->Release();
 }

@@ -14,6 +14,7 @@
 class TTessarnPro;
 class TArchiveStream;
 class TBlockCodec;
+class TBlowFish;
 
 class TArchiveReader
 {
@@ -40,6 +41,13 @@ public:
         }
     };
 
+    // From now on the archive is read ahead of ExtractFile and the blocks
+    // are decrypted, inflated and checksummed on threads (at most a few
+    // batches per thread ahead); ExtractFile only writes. decode[i]: file i's
+    // bytes may be wanted. Not on tape, where files passed over are not read.
+    // A failure met while reading ahead is raised by the ExtractFile of the
+    // file where it was met, as it would have been without reading ahead.
+    void ReadAhead(unsigned threads, std::vector<bool> decode);
     // Reads one file's blocks; writes the file bytes to fd unless fd < 0.
     // A write failure stops the writing, not the reading. A block that does
     // not inflate raises ETsn_ZipError (in an encrypted archive, most likely
@@ -60,13 +68,20 @@ public:
     void Close();
 
 private:
+    struct TAhead;
     const std::uint8_t *Decode(const TBlockHeader &block);
+    [[noreturn]] void ThrowDecodeError() const;
+    Extracted ExtractAhead(int fd);
+    void ReadAheadBatch();
 
     TTessarnPro &engine_;
     std::unique_ptr<TArchiveStream> stream_;
     std::unique_ptr<TBlockCodec> codec_;
+    const TBlowFish *cipher_ = nullptr;
     TArchiveHeader header_;
     bool passwordChecked_ = false;
     // Extracted bytes go to the target in pieces of this size.
     std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(16 * BlockDataSize);
+    // Last: its workers stop before anything they use goes.
+    std::unique_ptr<TAhead> ahead_;
 };

@@ -4,7 +4,9 @@
 #include "ArchiveWriter.h"
 #include "Blowunit.h"
 #include "CrcPass.h"
-#include "EncodePipeline.h"
+#include "BatchRing.h"
+#include "BlockBatches.h"
+#include "BlockCodec.h"
 #include "FileAttributes.h"
 #include "FileHandle.h"
 #include "RunFrame.h"
@@ -74,6 +76,8 @@ std::vector<std::string> SortedFolderNames(const std::string &folder)
 }
 
 } // namespace
+
+using TEncodeRing = TBatchRing<TEncodeBatch>;
 
 class TBackupRun
 {
@@ -445,7 +449,13 @@ private:
     // order too.
     void BackupFilesInParallel(unsigned threads, int level, const TBlowFish *cipher)
     {
-        TEncodePipeline pipeline(threads, level, cipher);
+        std::vector<std::unique_ptr<TBlockCodec>> codecs;
+        for (unsigned worker = 0; worker < threads; ++worker)
+            codecs.push_back(std::make_unique<TBlockCodec>(level, cipher));
+        TEncodeRing pipeline(threads, BatchesPerWorker,
+                             [&codecs, cipher](unsigned worker, TEncodeBatch &batch) {
+                                 EncodeBatch(*codecs[worker], cipher != nullptr, batch);
+                             });
         const auto &entries = e_.fileEntries_;
         std::size_t next = 0;
         std::optional<TFileBeingRead> reading;
@@ -472,7 +482,7 @@ private:
 
     // The file open without questions, or nothing: then the file went the
     // one-thread way, with its questions, after everything before it.
-    std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index, TEncodePipeline &pipeline)
+    std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index, TEncodeRing &pipeline)
     {
         const TArchiveEntry &entry = e_.fileEntries_[index];
         TFileBeingRead reading{index, TFileHandle(TTessarnPro::OpenRegularFile(entry.Path)), {}};
@@ -487,7 +497,7 @@ private:
         return std::nullopt;
     }
 
-    void ReadBatch(std::optional<TFileBeingRead> &reading, TEncodePipeline &pipeline)
+    void ReadBatch(std::optional<TFileBeingRead> &reading, TEncodeRing &pipeline)
     {
         const TArchiveEntry &entry = e_.fileEntries_[reading->index];
         TEncodeBatch &batch = pipeline.Next();
@@ -518,7 +528,7 @@ private:
         pipeline.Submit();
     }
 
-    void WriteOldestBatch(TEncodePipeline &pipeline)
+    void WriteOldestBatch(TEncodeRing &pipeline)
     {
         const TEncodeBatch &batch = pipeline.Oldest();
         const TArchiveEntry &entry = e_.fileEntries_[batch.file];
@@ -545,7 +555,7 @@ private:
         ReportFileDone(e_, entry, FileAbortText);
     }
 
-    void WriteAllBatches(TEncodePipeline &pipeline)
+    void WriteAllBatches(TEncodeRing &pipeline)
     {
         while (!pipeline.Empty())
             WriteOldestBatch(pipeline);

@@ -3,6 +3,7 @@
 #include "ArchiveState.h"
 #include "FileAttributes.h"
 #include "RunFrame.h"
+#include "TaskRunner.h"
 #include "Blowunit.h"
 #include "FileHandle.h"
 #include "Wildcards.h"
@@ -157,6 +158,21 @@ void CheckReadParameters(const TTessarnPro &e, bool checkExtensionFirst)
         extension();
 }
 
+// With more than one thread, the archive is read ahead and its blocks
+// decoded on the workers (not on tape, where passed-over files are spaced
+// over unread). decode(entry): whether the run may want the entry's bytes.
+template<class TDecode>
+void ReadAheadOnThreads(const TTessarnPro &engine, TArchiveReader &reader, TDecode decode)
+{
+    const unsigned threads = engine.Threads > 0 ? engine.Threads : AvailableCores();
+    if (threads == 1 || reader.IsTape())
+        return;
+    std::vector<bool> wanted;
+    for (const auto &entry : engine.FileEntries())
+        wanted.push_back(decode(entry));
+    reader.ReadAhead(threads, std::move(wanted));
+}
+
 // Restore and verify count the archived size of each entry they processed.
 void CountEntryDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText)
 {
@@ -226,6 +242,7 @@ private:
                 stat.TotalBytes += entry.Size;
         std::int32_t passOver = 0;
         e_.RestoreTo = AddTrailingBackslash(e_.RestoreTo);
+        ReadAheadOnThreads(e_, *reader_, [](const TArchiveEntry &entry) { return entry.Skip == 0; });
 
         for (const auto &entry : entries) {
             if (entry.Skip != 0) {
@@ -517,6 +534,7 @@ private:
         for (const auto &entry : e_.fileEntries_)
             stat.TotalBytes += entry.Size;
         const std::string temporary = TTessarnPro::GetTempDirectory() + "/tmpcompare-";
+        ReadAheadOnThreads(e_, *reader_, [](const TArchiveEntry &) { return true; });
 
         for (const auto &entry : e_.fileEntries_) {
             try {

@@ -236,4 +236,122 @@ TEST_F(TsnThreads, AFailingRunEndsAsTheOneThreadRunEnds)
     }
 }
 
+// Restore and verify read the archive ahead and decode it on the workers:
+// the same files, log, events and failures as one thread, whatever the
+// archive holds. A failure met while reading ahead (a damaged block header,
+// the archive's end) surfaces at the file where it was met.
+class TsnThreadsReading : public TsnThreads
+{
+protected:
+    void SetUp() override
+    {
+        TsnThreads::SetUp();
+        setenv("TMP", (root / "tmp").c_str(), 1);
+        fs::create_directories(root / "tmp");
+        engine.SpanDisks = false;
+        engine.ArchiveBaseName = "Backup.tsn";
+        engine.EncryptData = true;
+        engine.EncryptKey = "chave-da-tesouraria";
+        engine.CompressData = CDM_QuickCompression;
+        engine.OnNextDisk = nullptr;
+        MakeCorpus();
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        archive = archives / "Backup.tsn";
+        intact = ReadBytes(archive);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("TMP");
+        TsnThreads::TearDown();
+    }
+
+    // Where the n-th block header of the archive starts, or the first
+    // compressed one from there.
+    std::size_t BlockOffset(std::size_t n, bool compressed = false) const
+    {
+        std::size_t at = ArchiveHeaderSize + FileCountSize + ArchiveEntrySize * engine.FileEntries().size();
+        for (std::size_t seen = 0;; ++seen) {
+            const TBlockHeader header =
+                TBlockHeader::Unpack(reinterpret_cast<const std::uint8_t *>(&intact[at]));
+            if (seen >= n && (header.Compressed || !compressed))
+                return at;
+            at += BlockHeaderSize + std::size_t(header.DataLength(true));
+        }
+    }
+
+    TRunOutcome ReadWith(unsigned threads, bool restore, rlim_t fileLimit)
+    {
+        TRunOutcome run;
+        fs::remove_all(root / "restored");
+        engine.Threads = threads;
+        engine.OnStatistic = [&](TBackupStatistic &stat, bool &) {
+            run.events.push_back("file " + stat.CurrentFile + " " + std::to_string(stat.FilesDone) + " "
+                                 + std::to_string(stat.BytesWritten) + " " + std::to_string(stat.Percent));
+        };
+        const auto read = [&] { return restore ? RestoreAll() : engine.Verify(); };
+        run.code = fileLimit > 0 ? UnderFileSizeLimit(fileLimit, read) : read();
+        if (fs::exists(root / "restored"))
+            for (const auto &entry : fs::recursive_directory_iterator(root / "restored"))
+                if (entry.is_regular_file())
+                    run.archiveFiles[entry.path().string()] = ReadBytes(entry.path());
+        std::istringstream log(Log());
+        for (std::string line; std::getline(log, line);)
+            if (!line.starts_with("Start ") && !line.starts_with("Restore ended at")
+                && !line.starts_with("Verify ended at"))
+                run.logLines.push_back(line);
+        for (const auto &failure : engine.FailedFiles())
+            run.failed.push_back(failure.Path + " " + std::to_string(int(failure.Reason)));
+        EXPECT_TRUE(fs::is_empty(root / "tmp")) << "verify leaves no copy behind";
+        return run;
+    }
+
+    fs::path archive;
+    std::string intact;
+};
+
+TEST_F(TsnThreadsReading, RestoreAndVerifyEndAsTheOneThreadRunsEnd)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(std::string &)> damage;
+        const char *key;
+        int restoreCode;
+        rlim_t fileLimit; // for the restored files
+    };
+    const std::size_t middle = BlockOffset(1500);
+    const std::size_t packed = BlockOffset(1500, true);
+    const Case cases[] = {
+        {"intact", [](std::string &) {}, "chave-da-tesouraria", 0, 0},
+        {"block header", [&](std::string &bytes) { bytes[middle + 5] = 0x7F; }, "chave-da-tesouraria", 9, 0},
+        {"block data", [&](std::string &bytes) { bytes[packed + BlockHeaderSize + 9] ^= 0x5A; },
+         "chave-da-tesouraria", 3, 0},
+        {"stored checksum",
+         [&](std::string &bytes) {
+             bytes[ArchiveHeaderSize + FileCountSize + 40 * ArchiveEntrySize + 133] ^= 1;
+         },
+         "chave-da-tesouraria", 0, 0},
+        {"cut short", [&](std::string &bytes) { bytes.resize(middle / 4096 * 4096); }, "chave-da-tesouraria",
+         9, 0},
+        {"wrong password", [](std::string &) {}, "senha-errada-da-igreja", 3, 0},
+        {"full disk", [](std::string &) {}, "chave-da-tesouraria", 0, 1 << 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = intact;
+        c.damage(bytes);
+        WriteBytes(archive, bytes);
+        engine.EncryptKey = c.key;
+        for (const bool restore : {true, false}) {
+            SCOPED_TRACE(restore ? "restore" : "verify");
+            const TRunOutcome one = ReadWith(1, restore, c.fileLimit);
+            if (restore) {
+                EXPECT_EQ(one.code, c.restoreCode) << Log();
+            }
+            ExpectSameRun(one, ReadWith(ManyThreads, restore, c.fileLimit));
+        }
+    }
+}
+
 } // namespace

@@ -1,0 +1,73 @@
+// Archive blocks in batches, the unit of work of the worker threads
+// (TBatchRing): a backup's batch is one read of a file, encoded into blocks;
+// a restore's batch is up to BatchBlocks stored blocks of one file, decoded
+// into file bytes. Each worker uses a codec of its own; the key schedule is
+// shared read-only.
+#pragma once
+
+#include "ArchiveFormat.h"
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <sys/stat.h>
+#include <vector>
+
+class TBlockCodec;
+
+inline constexpr std::size_t BatchBlocks = 16;
+// Batches in the ring per worker: enough that a worker finds the next one
+// ready while the caller reads or writes, few enough to keep memory small.
+inline constexpr std::size_t BatchesPerWorker = 4;
+
+// One read of one file (at most BatchBlocks blocks), and what became of it.
+struct TEncodeBatch
+{
+    static constexpr std::size_t InputSize = BatchBlocks * BlockDataSize;
+
+    // Filled by the caller.
+    std::size_t file = 0; // index in the table
+    std::size_t length = 0; // file bytes in input
+    bool endsFile = false; // the file's end marker follows these blocks
+    bool wantCrc = false;
+    struct stat opened
+    {
+    }; // the file as opened (with endsFile)
+    std::vector<std::uint8_t> input = std::vector<std::uint8_t>(InputSize);
+
+    // Filled by the worker: blocks of up to BlockDataSize file bytes, each
+    // as its packed header and stored data, one after the other in output.
+    std::size_t blocks = 0;
+    std::array<std::size_t, BatchBlocks + 1> blockStart{};
+    std::uint32_t crc = 0; // of the input, from Crc32Start (wantCrc)
+    std::vector<std::uint8_t> output =
+        std::vector<std::uint8_t>(BatchBlocks * (BlockHeaderSize + BlockDataSize + 8));
+};
+
+// codec: the worker's, holding the run's level and key schedule.
+void EncodeBatch(TBlockCodec &codec, bool encrypted, TEncodeBatch &batch);
+
+// Up to BatchBlocks blocks of one file as read from the archive, and their
+// file bytes once decoded.
+struct TDecodeBatch
+{
+    // Filled by the caller.
+    std::size_t file = 0; // index in the table
+    bool decode = false; // the file's bytes are wanted
+    bool endsFile = false; // the file's end marker was read after these blocks
+    std::size_t blocks = 0;
+    std::array<TBlockHeader, BatchBlocks> headers{};
+    std::array<std::size_t, BatchBlocks + 1> storedStart{};
+    std::vector<std::uint8_t> stored = std::vector<std::uint8_t>(BatchBlocks * (BlockDataSize + 8));
+    // Reading the archive failed after these blocks; nothing of the file follows.
+    std::exception_ptr readError;
+
+    // Filled by the worker (when decode).
+    std::size_t decoded = 0; // blocks decoded; below blocks when one did not inflate
+    std::size_t length = 0; // file bytes in plain
+    std::uint32_t crc = 0; // of plain, from Crc32Start
+    bool inflated = false; // a compressed block inflated to its length
+    std::vector<std::uint8_t> plain = std::vector<std::uint8_t>(BatchBlocks * BlockDataSize);
+};
+
+void DecodeBatch(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch);

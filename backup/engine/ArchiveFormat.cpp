@@ -241,6 +241,20 @@ std::string ArchiveNameToUtf8(const std::string &stored)
     return text;
 }
 
+std::string ArchiveCommentFromUtf8(const std::string &comment)
+{
+    const TStoredName stored = ArchiveNameFromUtf8(comment);
+    std::string bytes = stored.Bytes;
+    if (bytes.size() <= ArchiveCommentCapacity)
+        return bytes;
+    std::size_t cut = ArchiveCommentCapacity;
+    if (stored.Storage == TNameStorage::Utf8)
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+    bytes.resize(cut);
+    return bytes;
+}
+
 TStoredName ArchiveNameFromUtf8(const std::string &name)
 {
     const auto codes = DecodeUtf8(name);

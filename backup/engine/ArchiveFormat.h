@@ -94,3 +94,8 @@ struct TStoredName
     TNameStorage Storage;
 };
 TStoredName ArchiveNameFromUtf8(const std::string &name);
+
+// The header's comment in the code page as names are (ArchiveNameFromUtf8),
+// cut to the field's capacity; a comment kept in UTF-8 is cut between
+// characters. Read back with ArchiveNameToUtf8.
+std::string ArchiveCommentFromUtf8(const std::string &comment);

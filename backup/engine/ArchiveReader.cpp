@@ -58,6 +58,7 @@ TArchiveReader::TArchiveReader(TTessarnPro &engine)
     header_ = TArchiveHeader::Unpack(headerBytes);
     if (header_.Magic != ArchiveMagic)
         throw ETsn_NoProperBackup("Magic number not found");
+    engine_.archiveEncrypted_ = header_.Encrypted;
 
     std::uint8_t countBytes[FileCountSize];
     stream_->ReadData(countBytes, sizeof countBytes);

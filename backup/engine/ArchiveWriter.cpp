@@ -17,8 +17,9 @@ TArchiveWriter::TArchiveWriter(TTessarnPro &engine, const TBlowFish *cipher, int
 
 TArchiveWriter::~TArchiveWriter() = default;
 
-void TArchiveWriter::WriteHeader(const TArchiveHeader &header)
+void TArchiveWriter::WriteHeader(TArchiveHeader header)
 {
+    header.Comment = ArchiveCommentFromUtf8(header.Comment);
     const auto bytes = header.Pack();
     stream_->WriteData(bytes.data(), bytes.size());
 }

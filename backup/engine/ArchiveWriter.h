@@ -24,7 +24,7 @@ public:
     // An archive not closed is abandoned: the medium drops what it can.
     ~TArchiveWriter();
 
-    void WriteHeader(const TArchiveHeader &header);
+    void WriteHeader(TArchiveHeader header);
     // Entries hold local (UTF-8) paths; each is stored as ArchiveNameFromUtf8 says.
     void WriteTable(const std::vector<TArchiveEntry> &entries);
     // One data block of 1..4096 file bytes.

@@ -658,10 +658,9 @@ int TTessarnPro::ReadArchiveInfo()
     TRunFrame frame(*this, TRunKind::ArchiveInfo);
     return frame.Run(
         [this] {
-            archiveEncrypted_ = false;
             TArchiveReader reader(*this);
-            Comment = reader.Header().Comment;
-            archiveEncrypted_ = reader.Header().Encrypted;
+            // Read as the names are: the earlier program wrote Windows-1252.
+            Comment = ArchiveNameToUtf8(reader.Header().Comment);
             reader.Close();
         },
         [](int) {});

@@ -13,6 +13,7 @@ TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind)
     engine_.log_.reset();
     engine_.failedFiles_.clear();
     engine_.warnings_.clear();
+    engine_.archiveEncrypted_ = false;
     engine_.statistic_.FilesFailed = 0;
     if (!engine_.cipher_)
         engine_.cipher_ = std::make_unique<TBlowFish>();

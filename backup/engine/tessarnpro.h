@@ -144,7 +144,8 @@ public:
 
     const std::vector<TArchiveEntry> &FileEntries() const { return fileEntries_; }
     const std::vector<TFailedFile> &FailedFiles() const { return failedFiles_; }
-    // After ReadArchiveInfo: the archive's header says its data is encrypted.
+    // After a run that read an archive (restore, verify, ReadArchiveInfo):
+    // the archive's header says its data is encrypted.
     [[nodiscard]] bool ArchiveEncrypted() const { return archiveEncrypted_; }
     // Counts a file of this run as failed and logs text as an "ERROR #n" line
     // (nothing when text is empty: the caller logged it its own way).

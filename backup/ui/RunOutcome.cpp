@@ -126,7 +126,7 @@ QString WarningText(TRunWarning warning)
 TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool encrypted,
                         const std::vector<TFailedFile> &failed, const std::vector<TRunWarning> &warnings)
 {
-    static const char *const Operations[] = {"Operação de Backup  ", "Operação de Restauração ",
+    static const char *const Operations[] = {"Operação de Backup ", "Operação de Restauração ",
                                              "Operação de Verificação "};
     TRunOutcome outcome;
     const QString name = QString::fromUtf8(Operations[static_cast<int>(operation)]);

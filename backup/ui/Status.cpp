@@ -55,6 +55,11 @@ TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
     ViewLogButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     AbortButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(AbortButton, &QPushButton::clicked, this, &TStatusForm::AbortButtonClick);
+    // The status line wraps instead of being cut ("... Veja o registro.").
+    StatusText = new QLabel(StatusBar);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    StatusText->setWordWrap(true);
+    StatusBar->addWidget(StatusText, 1);
     connect(ViewLogButton, &QPushButton::clicked, this, &TStatusForm::ViewLogButtonClick);
 
     Tessarn.LogFileMode = LFM_NoLog;
@@ -186,9 +191,14 @@ void TStatusForm::useLog(bool keep, const char *operation)
     Tessarn.LogFileName = name.toStdString();
 }
 
+void TStatusForm::showStatus(const QString &text)
+{
+    StatusText->setText(text);
+}
+
 void TStatusForm::showPhase(const QString &text)
 {
-    StatusBar->showMessage(text);
+    showStatus(text);
     ProgressBar->show();
     Animate->SetClip(TAnimate::TClip::CopyFiles);
     Animate->Start();
@@ -224,7 +234,7 @@ void TStatusForm::TessarnStartFileScan(const std::string &dirName, TReaction &re
         reaction = AW_ABORT;
         return;
     }
-    StatusBar->showMessage(QStringLiteral("Solicitando lista de arquivos..."));
+    showStatus(QStringLiteral("Solicitando lista de arquivos..."));
     ProgressBar->hide();
     Animate->SetClip(TAnimate::TClip::FindFolder);
     Animate->Start();
@@ -420,8 +430,9 @@ void TStatusForm::FinishOperation()
 {
     // The last figures of the run, whenever the last paint was.
     ShowProgress();
-    const TRunOutcome outcome = DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.EncryptData,
-                                            Tessarn.FailedFiles(), Tessarn.Warnings());
+    const TRunOutcome outcome =
+        DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.ArchiveEncrypted(),
+                    Tessarn.FailedFiles(), Tessarn.Warnings());
     const QString logFile = QString::fromStdString(Tessarn.LogFileName);
     if (outcome.kind == TRunOutcome::Kind::Completed && !keepLog_)
         QFile::remove(logFile);
@@ -433,7 +444,7 @@ void TStatusForm::FinishOperation()
     AbortButton->setEnabled(true);
     setWindowTitle(runCaption());
 
-    StatusBar->showMessage(outcome.status);
+    showStatus(outcome.status);
     const QString text = outcome.details.isEmpty()
         ? outcome.status
         : outcome.status + QStringLiteral("\n\n") + outcome.details;
@@ -464,7 +475,7 @@ void TStatusForm::AbortButtonClick()
         return;
     AbortButton->setEnabled(false);
     AbortButton->repaint();
-    StatusBar->showMessage(QStringLiteral("Cancelando..."));
+    showStatus(QStringLiteral("Cancelando..."));
     repaint();
     AbortRequested = true;
 }

@@ -32,6 +32,8 @@ public:
     bool AbortRequested = false;
 
     TTessarnPro Tessarn;
+    // The status bar's line: the current phase, then the run's result.
+    QLabel *StatusText = nullptr;
 
 public slots:
     void done(int result) override;
@@ -52,6 +54,7 @@ private:
     void RunRestore();
     void RunVerify();
     void FinishOperation();
+    void showStatus(const QString &text);
     void showPhase(const QString &text);
     void useLog(bool keep, const char *operation);
     // True at most once per PaintInterval: labels, bars and pending events.

@@ -156,8 +156,14 @@ int main(int argc, char **argv)
             key = env;
     engine.EncryptData = !key.empty();
     engine.EncryptKey = key;
-    engine.OnNextDisk = [](std::int32_t disk, TReaction &reaction) {
-        std::cerr << "volume " << disk << " is missing\n";
+    // Nobody changes disks here: a backup asks for the next disk only when
+    // the destination is full, a reading run when a volume is not there.
+    std::int32_t diskFullAt = 0;
+    engine.OnNextDisk = [&](std::int32_t disk, TReaction &reaction) {
+        if (command == "backup")
+            diskFullAt = disk;
+        else
+            std::cerr << "tsn-archive: volume " << disk << " is missing\n";
         reaction = AW_ABORT;
     };
 
@@ -206,12 +212,20 @@ int main(int argc, char **argv)
         return TsnOtherError;
     }
     const auto failed = engine.FailedFiles().size();
+    std::string reason = code != 0 ? TTessarnPro::ErrorText(code) : std::string();
+    if (code == 12 && diskFullAt > 0) {
+        // The run stopped because the destination is full, not by anyone's wish.
+        reason =
+            "disk full: no room for volume " + std::to_string(diskFullAt) + " in " + engine.BackupDestination;
+        code = 2;
+    } else if (code == 3 && engine.ArchiveEncrypted()) {
+        reason = "the data could not be decompressed: the password is probably wrong";
+    }
     if (command != "list")
         std::cerr << "tsn-archive: " << command << ": " << engine.Statistic().FilesDone << " file(s) done, "
-                  << failed << " failed" << (code != 0 ? ": " + TTessarnPro::ErrorText(code) : std::string())
-                  << "\n";
+                  << failed << " failed" << (reason.empty() ? std::string() : ": " + reason) << "\n";
     else if (code != 0)
-        std::cerr << "tsn-archive: " << TTessarnPro::ErrorText(code) << "\n";
+        std::cerr << "tsn-archive: " << reason << "\n";
     const auto unchecked = std::count_if(
         engine.FailedFiles().begin(), engine.FailedFiles().end(),
         [](const TFailedFile &failure) { return failure.Reason == TFileFailure::PasswordUnchecked; });

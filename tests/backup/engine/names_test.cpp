@@ -81,6 +81,35 @@ TEST_F(TsnNames, NamesAreStoredInWindows1252WhenTheyFitAndComeBackUnchanged)
         << "no file restored under another name";
 }
 
+// The comment is read as the names are: "dízimos" written by the Windows
+// program in its code page shows as "dízimos", not "d\uFFFDzimos".
+TEST_F(TsnNames, TheCommentIsStoredAndReadAsTheNames)
+{
+    const std::string longUtf8 = std::string(254, 'x') + "\xE6\x97\xA5"; // 日 does not fit whole
+    const struct
+    {
+        std::string comment; // as the user typed it, UTF-8
+        std::string stored; // bytes of the header's field
+        std::string readBack;
+    } cases[] = {
+        {"D\xC3\xADzimos de mar\xC3\xA7o", "D\xEDzimos de mar\xE7o", "D\xC3\xADzimos de mar\xC3\xA7o"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {longUtf8, std::string(254, 'x'), std::string(254, 'x')},
+    };
+    WriteBytes(source / "ata.txt", "ata");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine.Comment = c.comment;
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        const std::string header = Archive().substr(0, ArchiveHeaderSize);
+        EXPECT_EQ(std::size_t(static_cast<unsigned char>(header[7])), c.stored.size());
+        EXPECT_EQ(header.substr(8, c.stored.size()), c.stored);
+        engine.Comment.clear();
+        ASSERT_EQ(engine.ReadArchiveInfo(), 0);
+        EXPECT_EQ(engine.Comment, c.readBack);
+    }
+}
+
 // The table's field holds 128 bytes: an accented name counts one byte per
 // character in Windows-1252, a name stored in UTF-8 its UTF-8 bytes.
 TEST_F(TsnNames, ThePathLimitCountsTheStoredBytes)

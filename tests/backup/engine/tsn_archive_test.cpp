@@ -71,4 +71,37 @@ TEST_F(TsnEngine, CommandLineToolRefusesEmptyKeysAndReportsFailedFiles)
     EXPECT_FALSE(fs::exists(root / "escape.txt"));
 }
 
+// What went wrong is said as it is: a wrong password, a full disk.
+TEST_F(TsnEngine, CommandLineToolSaysAWrongPasswordAndAFullDiskPlainly)
+{
+    WriteBytes(source / "ata.txt", TextBytes(20000));
+    WriteBytes(source / "foto.bin", NoiseBytes(60000));
+    const std::string archive = (archives / "Backup").string();
+    const std::string state = (root / "tool-state").string();
+    WriteBytes(root / "right.key", "chave-da-igreja");
+    WriteBytes(root / "wrong.key", "outra-chave-qualquer");
+    ASSERT_EQ(RunTool({"backup", source.string(), archive, "--compress", "quick", "--key-file",
+                       (root / "right.key").string(), "--state", state},
+                      root)
+                  .status,
+              0);
+    const ToolRun wrong = RunTool(
+        {"restore", archive, (root / "out").string(), "--key-file", (root / "wrong.key").string()}, root);
+    EXPECT_EQ(wrong.status, 3);
+    EXPECT_NE(wrong.errors.find("the password is probably wrong"), std::string::npos) << wrong.errors;
+    EXPECT_EQ(wrong.errors.find("Internal error"), std::string::npos) << wrong.errors;
+
+    fs::remove_all(archives);
+    ToolRun full;
+    {
+        const FileSizeLimit limit(4 * 4096); // inherited by the tool
+        full = RunTool({"backup", source.string(), archive, "--state", state}, root);
+    }
+    EXPECT_EQ(full.status, 2);
+    EXPECT_NE(full.errors.find("disk full: no room for volume 2 in " + archives.string()), std::string::npos)
+        << full.errors;
+    EXPECT_EQ(full.errors.find("missing"), std::string::npos) << full.errors;
+    EXPECT_EQ(full.errors.find("Abortion"), std::string::npos) << full.errors;
+}
+
 } // namespace

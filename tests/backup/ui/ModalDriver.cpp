@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -59,7 +61,14 @@ void TModalDriver::poll()
     } else if (auto *status = qobject_cast<TStatusForm *>(modal)) {
         if (status->Finished) {
             status->setProperty(AnsweredProperty, true);
-            StatusTexts << status->StatusBar->currentMessage();
+            StatusTexts << status->StatusText->text();
+            const QLabel *line = status->StatusText;
+            const QFontMetrics metrics(line->font());
+            // Shown whole: every wrapped line fits in the label's height.
+            StatusTextsWhole
+                << (line->isVisible() && line->heightForWidth(line->width()) <= line->height()
+                    && metrics.boundingRect(line->contentsRect(), Qt::TextWordWrap, line->text()).height()
+                        <= line->contentsRect().height());
             ClickLater(status->AbortButton);
         }
     }

@@ -39,8 +39,10 @@ public:
 
     // Text of every message box seen, in order.
     QStringList Messages;
-    // Status bar text of every status window closed by the driver.
+    // Status bar text of every status window closed by the driver, and
+    // whether the window showed it whole.
     QStringList StatusTexts;
+    QList<bool> StatusTextsWhole;
 
     static void ClickLater(QAbstractButton *button);
 

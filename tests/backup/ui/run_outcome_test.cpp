@@ -41,7 +41,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          {},
          {},
          Kind::Completed,
-         "Operação de Backup  completada.",
+         "Operação de Backup completada.",
          ""},
         {"restore with failures",
          TOperation::Restore,
@@ -107,7 +107,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          {},
          {TRunWarning::ArchiveStateNotSaved},
          Kind::CompletedWithErrors,
-         "Operação de Backup  completada com 1 aviso(s). Veja o registro.",
+         "Operação de Backup completada com 1 aviso(s). Veja o registro.",
          "Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo Backup incremental ou "
          "diferencial levará todos os arquivos de novo."},
         {"cancelled",
@@ -118,7 +118,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          {},
          {},
          Kind::Failed,
-         "Operação de Backup  foi cancelada.",
+         "Operação de Backup foi cancelada.",
          ""},
     };
     for (const auto &c : cases) {
@@ -138,7 +138,7 @@ TEST(RunOutcome, ALongListNamesTheFirstFilesAndCountsTheRest)
         failed.push_back({"/f" + std::to_string(i), TFileFailure::CannotOpen, EACCES, {}});
     const TRunOutcome outcome = DescribeRun(TOperation::Backup, 0, false, false, failed);
     EXPECT_EQ(outcome.status,
-              QString::fromUtf8("Operação de Backup  completada com 12 erro(s). Veja o registro."));
+              QString::fromUtf8("Operação de Backup completada com 12 erro(s). Veja o registro."));
     const QStringList lines = outcome.details.split('\n');
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines.first(), QString::fromUtf8("/f0: sem permissão de leitura"));

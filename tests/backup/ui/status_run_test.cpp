@@ -139,7 +139,7 @@ TEST_F(StatusRunTest, BackupThenRestoreATickedSubsetThenVerify)
     runBackup(form);
     const QDateTime runEnd = QDateTime::currentDateTime().addSecs(1);
 
-    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup completada."});
     EXPECT_TRUE(driver.Messages.contains("Por favor, insira disco 1.\n\n" + destination));
     // The log is named by the operation and the moment the run was set up,
     // month first, 24-hour clock.
@@ -202,9 +202,9 @@ TEST_F(StatusRunTest, FailedRunShowsThePortugueseTextAndTheWindowCloses)
     form.BackupUseEncryptionCheck->setChecked(true);
     form.BackupPasswordEdit->setText("curta");
     runBackup(form);
-    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup foi cancelada."});
     EXPECT_EQ(driver.Messages.last(),
-              "Operação de Backup  foi cancelada.\n\nSenha utilizada deve ter ao menos 8 characteres");
+              "Operação de Backup foi cancelada.\n\nSenha utilizada deve ter ao menos 8 characteres");
 }
 
 // A restore into a disk that fills up: the window names each file that
@@ -216,7 +216,7 @@ TEST_F(StatusRunTest, RestoreIntoAFullDiskNamesTheFilesThatFailed)
     QDir().mkpath(destination);
     form.BackupLocationEdit->setText(destination);
     runBackup(form);
-    ASSERT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    ASSERT_EQ(driver.StatusTexts, QStringList{"Operação de Backup completada."});
 
     const QString restored = dir.filePath("restaurado");
     const QString photo = restored + source + "/fotos/culto.jpg";
@@ -242,6 +242,7 @@ TEST_F(StatusRunTest, RestoreIntoAFullDiskNamesTheFilesThatFailed)
     }
     EXPECT_EQ(driver.StatusTexts.last(),
               "Operação de Restauração completada com 1 erro(s). Veja o registro.");
+    EXPECT_TRUE(driver.StatusTextsWhole.last()) << "the status bar does not cut the line";
     EXPECT_EQ(driver.Messages.last(),
               "Operação de Restauração completada com 1 erro(s). Veja o registro.\n\n" + source
                   + "/fotos/culto.jpg: disco cheio");
@@ -262,7 +263,7 @@ TEST_F(StatusRunTest, EncryptedArchiveAsksForThePasswordAndAWrongOneRestoresNoth
     form.BackupUseEncryptionCheck->setChecked(true);
     form.BackupPasswordEdit->setText("senha-da-igreja");
     runBackup(form);
-    ASSERT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    ASSERT_EQ(driver.StatusTexts, QStringList{"Operação de Backup completada."});
 
     const QString restored = dir.filePath("restaurado");
     const QString original = restored + source + "/membros.csv";
@@ -310,9 +311,9 @@ TEST_F(StatusRunTest, CancelledDiskRequestEndsTheRunAsCancelled)
     form.BackupLocationEdit->setText(destination);
     driver.Answer(QMessageBox::Cancel, "Por favor, insira disco 1.");
     runBackup(form);
-    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup foi cancelada."});
     EXPECT_EQ(driver.Messages.last(),
-              "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+              "Operação de Backup foi cancelada.\n\nAbortado por requisição do usuário.");
     EXPECT_FALSE(QFileInfo::exists(destination + "/Backup.001"));
 }
 
@@ -332,12 +333,12 @@ TEST_F(StatusRunTest, ErrorWithoutACodeStillLetsTheWindowClose)
     runBackup(form);
     qputenv("XDG_DATA_HOME", savedDataHome);
 
-    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  foi cancelada."});
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup foi cancelada."});
     // First the failure as the engine worded it, then the run's end.
     ASSERT_EQ(driver.Messages.size(), 2);
     EXPECT_FALSE(driver.Messages.first().isEmpty());
     EXPECT_EQ(driver.Messages.last(),
-              "Operação de Backup  foi cancelada.\n\nOutro erro sem razão específica.");
+              "Operação de Backup foi cancelada.\n\nOutro erro sem razão específica.");
 
     // A log nobody asked for does not stop the run.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
@@ -350,7 +351,7 @@ TEST_F(StatusRunTest, ErrorWithoutACodeStillLetsTheWindowClose)
     // The archive state lives in the same unwritable data folder: the run
     // says that it could not be saved.
     EXPECT_EQ(driver.StatusTexts,
-              QStringList{"Operação de Backup  completada com 1 aviso(s). Veja o registro."});
+              QStringList{"Operação de Backup completada com 1 aviso(s). Veja o registro."});
 }
 
 TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)
@@ -366,7 +367,7 @@ TEST_F(StatusRunTest, EraseTargetFromAFileSetRemovesOnlyTheArchivesOwnVolumes)
     TMainForm form({set});
     ASSERT_TRUE(form.BackupEraseTargetCheck->isChecked());
     runBackup(form);
-    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup  completada."});
+    EXPECT_EQ(driver.StatusTexts, QStringList{"Operação de Backup completada."});
     EXPECT_EQ(filesUnder(destination), QStringList({"/Backup.001", "/Outro.001", "/carta.doc"}));
 }
 
@@ -377,8 +378,8 @@ TEST_F(StatusRunTest, AbortAsksFirstAndOnlyYesStopsTheRun)
         QMessageBox::StandardButton answer;
         const char *status;
     } cases[] = {
-        {QMessageBox::No, "Operação de Backup  completada."},
-        {QMessageBox::Yes, "Operação de Backup  foi cancelada."},
+        {QMessageBox::No, "Operação de Backup completada."},
+        {QMessageBox::Yes, "Operação de Backup foi cancelada."},
     };
     for (const auto &c : cases) {
         TMainForm form;
@@ -401,7 +402,7 @@ TEST_F(StatusRunTest, AbortAsksFirstAndOnlyYesStopsTheRun)
         EXPECT_EQ(driver.StatusTexts, QStringList{QString::fromUtf8(c.status)});
     }
     EXPECT_EQ(driver.Messages.last(),
-              "Operação de Backup  foi cancelada.\n\nAbortado por requisição do usuário.");
+              "Operação de Backup foi cancelada.\n\nAbortado por requisição do usuário.");
 }
 
 TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
@@ -414,7 +415,7 @@ TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     const QString question = "Impossível abrir arquivo ,\n" + locked;
     // A file left out is an error of the run, named with its reason.
-    const QByteArray skipped = "Operação de Backup  completada com 1 erro(s). Veja o registro.";
+    const QByteArray skipped = "Operação de Backup completada com 1 erro(s). Veja o registro.";
     const QByteArray skippedMessage = skipped + "\n\n" + locked.toUtf8() + ": em uso por outro programa";
     const struct
     {
@@ -425,8 +426,8 @@ TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
     } cases[] = {
         {true, QMessageBox::NoButton, skipped.constData(), skippedMessage.constData()},
         {false, QMessageBox::Ignore, skipped.constData(), skippedMessage.constData()},
-        {false, QMessageBox::Abort, "Operação de Backup  foi cancelada.",
-         "Operação de Backup  foi cancelada.\n\nErro devido um arquivo estar aberto por outro "
+        {false, QMessageBox::Abort, "Operação de Backup foi cancelada.",
+         "Operação de Backup foi cancelada.\n\nErro devido um arquivo estar aberto por outro "
          "processo/programa."},
     };
     for (const auto &c : cases) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,29 +145,90 @@ private:
     // once complete (when the run ends, or when its disk is full and is about
     // to be changed), so a run that fails or is killed leaves the previous
     // archive of that name intact, and no unfinished volume under its name.
+    //
+    // The volume being written is held locked for as long as it is written,
+    // so a later run can tell the fragments of a run that was killed (which
+    // nothing holds) from those of a run still going.
     int CreateVolume()
     {
-        partialName_ = VolumeName(volume_) + ".partial-XXXXXX";
-        const int fd = ::mkstemp(partialName_.data());
-        if (fd < 0)
-            partialName_.clear();
-        else
-            ::fchmod(fd, mode_t(CreationMode(0644)));
-        return fd;
+        RemoveStaleFragments();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            partialName_ = VolumeName(volume_) + ".partial-XXXXXX";
+            TFileHandle file(::mkstemp(partialName_.data()));
+            if (!file.valid())
+                break;
+            struct stat opened
+            {
+            }, named{};
+            // Another run's clean-up may have taken the unlocked file between
+            // its creation and the lock: then it is made again.
+            if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file.get(), &opened) == 0
+                && ::lstat(partialName_.c_str(), &named) == 0 && opened.st_ino == named.st_ino) {
+                ::fchmod(file.get(), mode_t(CreationMode(0644)));
+                return file.Release();
+            }
+        }
+        partialName_.clear();
+        return -1;
     }
 
-    // Syncs, closes and names the volume being written; false when its data
+    // The fragments that runs of this archive left in the folder of the
+    // volume to write when they were killed ("<name>[.NNN].partial-XXXXXX",
+    // no lock held on them). Never another archive's, never a running one's.
+    void RemoveStaleFragments() const
+    {
+        const auto slash = baseName_.rfind('/');
+        const std::string folder = baseName_.substr(0, slash + 1);
+        const std::string base = baseName_.substr(slash + 1);
+        DIR *dir = ::opendir(folder.c_str());
+        if (!dir)
+            return;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (!IsOwnFragment(entry->d_name, base))
+                continue;
+            const std::string path = folder + entry->d_name;
+            const TFileHandle fragment(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+            struct stat info
+            {
+            };
+            if (fragment.valid() && ::fstat(fragment.get(), &info) == 0 && S_ISREG(info.st_mode)
+                && ::flock(fragment.get(), LOCK_EX | LOCK_NB) == 0) {
+                ::unlink(path.c_str());
+                engine_.LogLine("Removed " + path + ", left by a backup that did not end");
+            }
+        }
+        ::closedir(dir);
+    }
+
+    bool IsOwnFragment(const std::string &name, const std::string &base) const
+    {
+        static constexpr std::size_t RandomPart = 6; // mkstemp's XXXXXX
+        const std::string marker = ".partial-";
+        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0)
+            return false;
+        std::string rest = name.substr(base.size());
+        if (span_) {
+            const auto dot = rest.find('.', 1);
+            if (rest.empty() || rest[0] != '.' || dot == std::string::npos
+                || !IsVolumeExtension(rest.substr(1, dot - 1)))
+                return false;
+            rest.erase(0, dot);
+        }
+        return rest.size() == marker.size() + RandomPart && rest.compare(0, marker.size(), marker) == 0;
+    }
+
+    // Syncs, names and closes the volume being written; false when its data
     // did not reach the disk or it could not take its name. A full volume
     // (more follow) takes its name before its disk leaves the drive; the
     // previous archive's volume of that name is then set aside, to be removed
     // once the new archive is complete or given back if the run fails.
     bool CompleteVolume(bool moreFollow)
     {
-        const bool synced = ::fsync(fd_.get()) == 0;
-        const bool closed = fd_.Close();
-        const std::string name = VolumeName(volume_);
-        if (!synced || !closed)
+        // Closed (and so unlocked) only once it has its name: an unlocked
+        // fragment is taken for a dead run's.
+        if (::fsync(fd_.get()) != 0)
             return false;
+        const std::string name = VolumeName(volume_);
         struct stat info
         {
         };
@@ -180,7 +242,7 @@ private:
             return false;
         partialName_.clear();
         created_.push_back(name);
-        return true;
+        return fd_.Close();
     }
 
     // The previous archive's volumes in the folder of the volume being

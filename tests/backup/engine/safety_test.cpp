@@ -362,6 +362,45 @@ TEST_F(TsnReplacement, AKilledBackupLeavesThePreviousArchive)
     ExpectThePreviousArchive();
 }
 
+// What a killed run left beside its volumes goes with the next run of the
+// same archive; another archive's fragments and those of a run still writing
+// (it holds them locked) stay.
+TEST_F(TsnReplacement, TheNextRunRemovesOnlyItsOwnStaleFragments)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        engine.OnNextBlock = [](const std::string &, std::int64_t done, std::int64_t) {
+            if (done > 100000)
+                raise(SIGKILL);
+        };
+        engine.Backup();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::vector<fs::path> killed;
+    for (const auto &entry : fs::directory_iterator(archives))
+        if (entry.path().filename().string().starts_with("Backup.001.partial-"))
+            killed.push_back(entry.path());
+    ASSERT_EQ(killed.size(), 1u) << "the killed run left its fragment";
+
+    const std::vector<std::string> kept = {"Other.001.partial-abcdef", "Backup.txt.partial-abcdef",
+                                           "Backup.001.partial-abc", "Backup.001.partial-writer"};
+    for (const auto &name : kept)
+        WriteBytes(archives / name, "not this run's to remove");
+    const LockedFile running(archives / "Backup.001.partial-writer");
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    EXPECT_FALSE(fs::exists(killed[0]));
+    EXPECT_NE(Log().find("Removed " + killed[0].string() + ", left by a backup that did not end"),
+              std::string::npos)
+        << Log();
+    for (const auto &name : kept)
+        EXPECT_TRUE(fs::exists(archives / name)) << name;
+    ASSERT_EQ(engine.ReadArchiveInfo(), 0);
+    EXPECT_EQ(engine.FileEntries().size(), 1u);
+}
+
 TEST_F(TsnReplacement, AFullDiskLeavesThePreviousArchive)
 {
     engine.OnNextDisk = [](std::int32_t, TReaction &reaction) { reaction = AW_ABORT; };

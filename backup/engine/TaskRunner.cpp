@@ -37,13 +37,19 @@ void TTaskRunner::Stop()
 
 void TTaskRunner::Release(std::uint64_t count)
 {
+    std::uint64_t added = 0;
     {
         const std::lock_guard lock(mutex_);
         if (count <= releasedCount_)
             return;
+        added = count - releasedCount_;
         releasedCount_ = count;
     }
-    released_.notify_all();
+    // One new task wakes one worker, not all of them.
+    if (added == 1)
+        released_.notify_one();
+    else
+        released_.notify_all();
 }
 
 void TTaskRunner::Wait(std::uint64_t task)

@@ -12,13 +12,35 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <libpq-fe.h>
+
 namespace {
 
-QString quoted(const QString &identifier)
+// What differs between the back ends in the statements a dataset writes.
+struct Dialect
 {
-    QString escaped = identifier;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
+    bool server = false;
+
+    // A table's or column's name, quoted. A server keeps the names the
+    // schema wrote unquoted (TBL_MEMBROS) in lower case.
+    QString name(const QString &identifier) const
+    {
+        QString escaped = server ? identifier.toLower() : identifier;
+        escaped.replace(u'"', QStringLiteral("\"\""));
+        return u'"' + escaped + u'"';
+    }
+    // What tells a row of a table without key apart.
+    QString rowId() const { return server ? QStringLiteral("ctid") : QStringLiteral("rowid"); }
+    // Equal, NULL to NULL included.
+    QString sameAs() const
+    {
+        return server ? QStringLiteral(" IS NOT DISTINCT FROM ?") : QStringLiteral(" IS ?");
+    }
+};
+
+Dialect dialectOf(const Database *database)
+{
+    return {database->isServer()};
 }
 
 struct TableColumns
@@ -27,17 +49,26 @@ struct TableColumns
     QStringList primaryKey; // in key order
 };
 
-TableColumns tableColumns(const QSqlDatabase &db, const QString &table)
+TableColumns tableColumns(const QSqlDatabase &db, const Dialect &dialect, const QString &table)
 {
+    // Each column's name and its place in the primary key (0: none).
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table))))
+    const bool read = dialect.server
+        ? query.prepare(QStringLiteral(
+            "SELECT a.attname, COALESCE(array_position(i.indkey::int2[], a.attnum) + 1 - "
+            "array_lower(i.indkey::int2[], 1), 0) "
+            "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
+            "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"))
+        : query.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"));
+    query.addBindValue(dialect.server ? dialect.name(table) : table);
+    if (!read || !query.exec())
         throw DatabaseError(query.lastError());
     TableColumns result;
     QMap<int, QString> keyParts;
     while (query.next()) {
-        const QString name = query.value(1).toString();
+        const QString name = query.value(0).toString();
         result.names << name;
-        if (const int keyPosition = query.value(5).toInt(); keyPosition > 0)
+        if (const int keyPosition = query.value(1).toInt(); keyPosition > 0)
             keyParts.insert(keyPosition, name);
     }
     if (result.names.isEmpty())
@@ -77,6 +108,53 @@ QVector<ColumnOrigin> originsOf(const QSqlQuery &query, int count)
     return origins;
 }
 
+// A server tells each result column's table and column by number (libpq's
+// PQftable/PQftablecol): taken while the result is at hand, named once the
+// rows are read, as the connection takes no other statement before.
+struct ServerOrigins
+{
+    QVector<QPair<uint, int>> numbers; // table oid (0: computed), column number
+
+    static ServerOrigins of(const QSqlQuery &query, int count)
+    {
+        ServerOrigins result;
+        const QVariant handle = query.result()->handle();
+        if (!handle.isValid()
+            || (qstrcmp(handle.typeName(), "pg_result*") != 0
+                && qstrcmp(handle.typeName(), "PGresult*") != 0))
+            return result;
+        const PGresult *rows = *static_cast<PGresult *const *>(handle.constData());
+        for (int i = 0; rows && i < count; ++i)
+            result.numbers << qMakePair(uint(PQftable(rows, i)), PQftablecol(rows, i));
+        return result;
+    }
+
+    QVector<ColumnOrigin> named(const QSqlDatabase &db, int count) const
+    {
+        QVector<ColumnOrigin> origins(count);
+        QStringList tables;
+        for (const auto &[table, column] : numbers)
+            if (table != 0)
+                tables << QString::number(table);
+        if (tables.isEmpty())
+            return origins;
+        QSqlQuery names(db);
+        // Numbers only: nothing from outside reaches this statement.
+        if (!names.exec(QStringLiteral(
+                            "SELECT a.attrelid, a.attnum, c.relname, a.attname FROM pg_attribute a "
+                            "JOIN pg_class c ON c.oid = a.attrelid WHERE a.attrelid IN (%1) AND a.attnum > 0")
+                            .arg(tables.join(u','))))
+            throw DatabaseError(names.lastError());
+        QHash<QPair<uint, int>, ColumnOrigin> byNumber;
+        while (names.next())
+            byNumber.insert(qMakePair(names.value(0).toUInt(), names.value(1).toInt()),
+                            {names.value(2).toString(), names.value(3).toString()});
+        for (int i = 0; i < count && i < numbers.size(); ++i)
+            origins[i] = byNumber.value(numbers[i]);
+        return origins;
+    }
+};
+
 // Whether a statement only reads: open() must not run an INSERT or DELETE
 // and only then find out that it returns no rows.
 bool isQuery(const QString &sql)
@@ -90,12 +168,7 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &va
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw DatabaseError(query.lastError());
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values[i]);
-    if (!query.exec())
-        throw DatabaseError(query.lastError());
+    execPositional(query, sql, values);
     return query;
 }
 
@@ -162,13 +235,14 @@ QString Dataset::effectiveSql() const
 {
     if (m_tableName.isEmpty())
         return m_sql;
-    const TableColumns columns = tableColumns(m_database->connection(), m_tableName);
+    const Dialect sql = dialectOf(m_database);
+    const TableColumns columns = tableColumns(m_database->connection(), sql, m_tableName);
     QStringList order;
     for (const QString &key : columns.primaryKey)
-        order << quoted(key);
+        order << sql.name(key);
     if (order.isEmpty())
-        order << QStringLiteral("rowid");
-    return QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted(m_tableName), order.join(u", "));
+        order << sql.rowId();
+    return QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(sql.name(m_tableName), order.join(u", "));
 }
 
 // --- running -----------------------------------------------------------------
@@ -184,31 +258,17 @@ void Dataset::open()
     const NamedStatement statement = NamedStatement::parse(sql);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(statement.positionalSql))
-        throw DatabaseError(query.lastError());
-    statement.bind(query, m_params);
-    if (!query.exec())
-        throw DatabaseError(query.lastError());
+    statement.exec(query, m_params);
 
     const QSqlRecord record = query.record();
-    const QVector<ColumnOrigin> origins = originsOf(query, record.count());
-    QStringList columns;
-    QStringList tables;
-    for (int i = 0; i < record.count(); ++i) {
-        columns << (origins[i].column.isEmpty() ? columnName(record.fieldName(i)) : origins[i].column);
-        tables << origins[i].table;
-    }
-    // A column name that the result holds twice is told apart by its table.
-    QStringList names;
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString name = columnName(record.fieldName(i));
-        const bool repeated = columns.count(columns[i]) > 1;
-        names << (repeated && !tables[i].isEmpty() && name == columns[i] ? tables[i] + u'.' + name : name);
-    }
+    const bool server = m_database->isServer();
+    const ServerOrigins serverOrigins = server ? ServerOrigins::of(query, record.count()) : ServerOrigins();
+    QVector<ColumnOrigin> origins =
+        server ? QVector<ColumnOrigin>(record.count()) : originsOf(query, record.count());
     QVector<Row> rows;
     while (query.next()) {
-        Row row(names.size());
-        for (int i = 0; i < names.size(); ++i)
+        Row row(record.count());
+        for (int i = 0; i < record.count(); ++i)
             if (!query.isNull(i))
                 row[i] = toSqlValue(query.value(i));
         rows << row;
@@ -216,6 +276,33 @@ void Dataset::open()
     if (query.lastError().isValid())
         throw DatabaseError(query.lastError());
     query.finish();
+    if (server)
+        origins = serverOrigins.named(db, record.count());
+
+    QStringList columns;
+    QStringList tables;
+    for (int i = 0; i < record.count(); ++i) {
+        columns << (origins[i].column.isEmpty() ? columnName(record.fieldName(i)) : origins[i].column);
+        tables << origins[i].table;
+    }
+    QStringList reported;
+    for (int i = 0; i < record.count(); ++i)
+        reported << columnName(record.fieldName(i));
+    if (server) {
+        // The server folds the schema's unquoted names (TBL_MEMBROS.NOME) to
+        // lower case: they are shown as the schema wrote them.
+        for (QStringList *list : {&columns, &tables, &reported})
+            for (QString &name : *list)
+                if (name == name.toLower())
+                    name = name.toUpper();
+    }
+    // A column name that the result holds twice is told apart by its table.
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString &name = reported[i];
+        const bool repeated = columns.count(columns[i]) > 1;
+        names << (repeated && !tables[i].isEmpty() && name == columns[i] ? tables[i] + u'.' + name : name);
+    }
 
     // Nothing is kept until all of it is known: a failure leaves the
     // dataset closed.
@@ -259,7 +346,7 @@ Dataset::WritableColumns Dataset::writableColumns(const QStringList &tables, con
         result.table = tables[i];
     if (result.table.isEmpty())
         return result;
-    const TableColumns table = tableColumns(m_database->connection(), result.table);
+    const TableColumns table = tableColumns(m_database->connection(), dialectOf(m_database), result.table);
     const auto baseField = [&](const QString &column) {
         for (int i = 0; i < columns.size(); ++i)
             if (tables[i].compare(result.table, Qt::CaseInsensitive) == 0
@@ -289,7 +376,7 @@ Dataset::WritableColumns Dataset::writableColumns(const QStringList &tables, con
 
 QString Dataset::columnOf(int field) const
 {
-    return quoted(m_fieldColumns[field]);
+    return dialectOf(m_database).name(m_fieldColumns[field]);
 }
 
 void Dataset::close()
@@ -315,11 +402,7 @@ int Dataset::execSQL()
     const QSqlDatabase db = m_database->connection();
     const NamedStatement statement = NamedStatement::parse(m_sql);
     QSqlQuery query(db);
-    if (!query.prepare(statement.positionalSql))
-        throw DatabaseError(query.lastError());
-    statement.bind(query, m_params);
-    if (!query.exec())
-        throw DatabaseError(query.lastError());
+    statement.exec(query, m_params);
     return query.numRowsAffected();
 }
 
@@ -613,21 +696,21 @@ void Dataset::postInsert()
         marks << QStringLiteral("?");
         values << row[field];
     }
-    const QSqlQuery insert = run(db,
-                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                     .arg(quoted(m_baseTable), columns.join(u", "), marks.join(u", ")),
-                                 values);
-
-    // Read the stored row back by its rowid: the auto-number key and any
-    // column default the database filled in.
-    const QVariant rowid = insert.lastInsertId();
     QStringList selected;
     for (int field : std::as_const(m_baseFields))
         selected << columnOf(field);
-    QSqlQuery stored = run(
-        db,
-        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selected.join(u", "), quoted(m_baseTable)),
-        {rowid});
+    const Dialect sql = dialectOf(m_database);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(sql.name(m_baseTable), columns.join(u", "), marks.join(u", "));
+    // Read the stored row back: the auto-number key and any column default
+    // the database filled in (a server gives them with the insert, a file
+    // by the new row's rowid).
+    QSqlQuery stored = sql.server
+        ? run(db, insert + QStringLiteral(" RETURNING ") + selected.join(u", "), values)
+        : run(db,
+              QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                  .arg(selected.join(u", "), sql.name(m_baseTable)),
+              {run(db, insert, values).lastInsertId()});
     if (stored.next()) {
         for (int i = 0; i < m_baseFields.size(); ++i)
             row[m_baseFields[i]] = stored.isNull(i) ? QVariant() : toSqlValue(stored.value(i));
@@ -647,7 +730,7 @@ QString Dataset::whereCurrentRow(const QVector<int> &fields, QVariantList &value
     const Row &original = m_state == State::Edit ? m_original : m_rows[m_current];
     QStringList conditions;
     for (int field : std::as_const(match)) {
-        conditions << columnOf(field) + QStringLiteral(" IS ?");
+        conditions << columnOf(field) + dialectOf(m_database).sameAs();
         values << original[field];
     }
     QString matching = conditions.join(u" AND ");
@@ -655,8 +738,9 @@ QString Dataset::whereCurrentRow(const QVector<int> &fields, QVariantList &value
         return matching;
     // Without a key, identical rows (a member queued twice) cannot be told
     // apart: touch only one of them, as only one leaves the rows held here.
-    return QStringLiteral("rowid = (SELECT rowid FROM %1 WHERE %2 LIMIT 1)")
-        .arg(quoted(m_baseTable), matching);
+    const Dialect sql = dialectOf(m_database);
+    return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 LIMIT 1)")
+        .arg(sql.rowId(), sql.name(m_baseTable), matching);
 }
 
 void Dataset::postEdit()
@@ -673,10 +757,11 @@ void Dataset::postEdit()
         changed << field;
     }
     const QString where = whereCurrentRow(changed, values);
-    const QSqlQuery update = run(
-        m_database->connection(),
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(m_baseTable), assignments.join(u", "), where),
-        values);
+    const QSqlQuery update =
+        run(m_database->connection(),
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(dialectOf(m_database).name(m_baseTable), assignments.join(u", "), where),
+            values);
     if (update.numRowsAffected() == 0)
         throwRowChanged(m_baseTable);
 }
@@ -715,7 +800,8 @@ void Dataset::remove()
     const QString where = whereCurrentRow(m_baseFields, values);
     const QSqlQuery erase =
         run(m_database->connection(),
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_baseTable), where), values);
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(dialectOf(m_database).name(m_baseTable), where),
+            values);
     if (erase.numRowsAffected() == 0)
         throwRowChanged(m_baseTable);
     m_rows.remove(m_current);

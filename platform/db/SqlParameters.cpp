@@ -4,6 +4,9 @@
 #include "DateText.h"
 #include "Money.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 
 namespace {
@@ -34,6 +37,27 @@ qsizetype skipQuoted(const QString &sql, qsizetype from, QChar quote)
     return sql.size();
 }
 
+// Index just past the quoted text, identifier or comment that starts at
+// `i`; `i` itself when none starts there.
+qsizetype skipNonCode(const QString &sql, qsizetype i)
+{
+    const QChar c = sql[i];
+    qsizetype end = i;
+    if (c == u'\'' || c == u'"' || c == u'`') {
+        end = skipQuoted(sql, i, c);
+    } else if (c == u'[') {
+        end = sql.indexOf(u']', i);
+        end = end < 0 ? sql.size() : end + 1;
+    } else if (c == u'-' && sql.mid(i, 2) == u"--") {
+        end = sql.indexOf(u'\n', i);
+        end = end < 0 ? sql.size() : end;
+    } else if (c == u'/' && sql.mid(i, 2) == u"/*") {
+        end = sql.indexOf(u"*/", i + 2);
+        end = end < 0 ? sql.size() : end + 2;
+    }
+    return end;
+}
+
 } // namespace
 
 NamedStatement NamedStatement::parse(const QString &sql)
@@ -42,18 +66,9 @@ NamedStatement NamedStatement::parse(const QString &sql)
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];
-        qsizetype end = i + 1;
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            end = skipQuoted(sql, i, c);
-        } else if (c == u'[') {
-            end = sql.indexOf(u']', i);
-            end = end < 0 ? sql.size() : end + 1;
-        } else if (c == u'-' && sql.mid(i, 2) == u"--") {
-            end = sql.indexOf(u'\n', i);
-            end = end < 0 ? sql.size() : end;
-        } else if (c == u'/' && sql.mid(i, 2) == u"/*") {
-            end = sql.indexOf(u"*/", i + 2);
-            end = end < 0 ? sql.size() : end + 2;
+        qsizetype end = skipNonCode(sql, i);
+        if (end > i) {
+            // quoted text, a quoted name or a comment: kept as it is
         } else if (c == u':' && i + 1 < sql.size() && isNameStart(sql[i + 1])) {
             end = i + 1;
             while (end < sql.size() && isNameChar(sql[end]))
@@ -62,6 +77,8 @@ NamedStatement NamedStatement::parse(const QString &sql)
             result.positionalSql += u'?';
             i = end;
             continue;
+        } else {
+            end = i + 1;
         }
         result.positionalSql += QStringView(sql).mid(i, end - i);
         i = end;
@@ -69,10 +86,10 @@ NamedStatement NamedStatement::parse(const QString &sql)
     return result;
 }
 
-void NamedStatement::bind(QSqlQuery &query, const QHash<QString, QVariant> &values) const
+QVariantList NamedStatement::valuesFrom(const QHash<QString, QVariant> &values) const
 {
-    for (qsizetype i = 0; i < parameterNames.size(); ++i) {
-        const QString &name = parameterNames[i];
+    QVariantList result;
+    for (const QString &name : parameterNames) {
         const auto found = values.constFind(name);
         if (found == values.constEnd()) {
             QString message = QStringLiteral("O parâmetro :%1 não recebeu valor.").arg(name);
@@ -81,8 +98,57 @@ void NamedStatement::bind(QSqlQuery &query, const QHash<QString, QVariant> &valu
                     message += QStringLiteral(" Foi informado :%1, com outra grafia.").arg(it.key());
             throw DatabaseError(message);
         }
-        query.bindValue(int(i), toSqlValue(*found));
+        result << toSqlValue(*found);
     }
+    return result;
+}
+
+void NamedStatement::bind(QSqlQuery &query, const QHash<QString, QVariant> &values) const
+{
+    const QVariantList ordered = valuesFrom(values);
+    for (qsizetype i = 0; i < ordered.size(); ++i)
+        query.bindValue(int(i), ordered[i]);
+}
+
+void NamedStatement::exec(QSqlQuery &query, const QHash<QString, QVariant> &values) const
+{
+    execPositional(query, positionalSql, valuesFrom(values));
+}
+
+void execPositional(QSqlQuery &query, const QString &positionalSql, const QVariantList &values)
+{
+    const QSqlDriver *driver = query.driver();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        QString sql;
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < positionalSql.size();) {
+            const qsizetype end = skipNonCode(positionalSql, i);
+            if (end > i) {
+                sql += QStringView(positionalSql).mid(i, end - i);
+                i = end;
+                continue;
+            }
+            if (positionalSql[i] == u'?' && next < values.size()) {
+                const QVariant &value = values[next++];
+                QSqlField field(QString(),
+                                value.isValid() ? value.metaType() : QMetaType::fromType<QString>());
+                field.setValue(value);
+                sql += driver->formatValue(field);
+            } else {
+                sql += positionalSql[i];
+            }
+            ++i;
+        }
+        if (!query.exec(sql))
+            throw DatabaseError(query.lastError());
+        return;
+    }
+    if (!query.prepare(positionalSql))
+        throw DatabaseError(query.lastError());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        throw DatabaseError(query.lastError());
 }
 
 QVariant toSqlValue(const QVariant &value)
@@ -96,6 +162,8 @@ QVariant toSqlValue(const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
         return value.toLongLong();

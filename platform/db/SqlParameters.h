@@ -20,12 +20,33 @@ struct NamedStatement
     // parameters ('10:30' stays text).
     static NamedStatement parse(const QString &sql);
 
-    // Binds the values in statement order; throws DatabaseError naming the
-    // first parameter without a value.
+    // The values in statement order; throws DatabaseError naming the first
+    // parameter without a value.
+    QVariantList valuesFrom(const QHash<QString, QVariant> &values) const;
+
+    // Binds the values in statement order to a query prepared with
+    // positionalSql; throws as valuesFrom() does.
     void bind(QSqlQuery &query, const QHash<QString, QVariant> &values) const;
+
+    // Runs the statement on `query` with its values (see execPositional).
+    void exec(QSqlQuery &query, const QHash<QString, QVariant> &values) const;
 };
+
+// Runs `positionalSql` on `query` with `values` in the order of its ? marks
+// (those outside quoted text and comments); throws DatabaseError when the
+// database refuses.
+//
+// SQLite gets the values bound to a prepared statement. A PostgreSQL server
+// gets them written into the statement as literals quoted by QtSql's driver
+// (libpq's PQescapeStringConn), which is how that driver sends the values of
+// its own prepared statements to EXECUTE; what is left out is the PREPARE,
+// whose parameters must each get a type from the text around them
+// (":WID IS NULL" gets none). A literal takes its type from where it stands,
+// as a value does on SQLite.
+void execPositional(QSqlQuery &query, const QString &positionalSql, const QVariantList &values);
 
 // A value as the church database stores it: Money as INTEGER
 // ten-thousandths, QDate/QDateTime as ISO text, bool and every integer type
-// as qlonglong, NULL of any type as an invalid QVariant.
+// as qlonglong (a server's bigint arrives as qulonglong when positive), NULL
+// of any type as an invalid QVariant.
 QVariant toSqlValue(const QVariant &value);

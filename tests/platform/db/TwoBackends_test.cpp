@@ -3,6 +3,7 @@
 #include "BothBackends.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "Dataset.h"
 #include "NeutralDatabase.h"
 #include "PostgresServer.h"
 #include "Transaction.h"
@@ -164,6 +165,32 @@ TEST_P(TwoBackends, AWriteWaitingForAnotherUsersLockGivesUpInPortuguese)
         refusal(db, QStringLiteral("UPDATE P SET NOME = 'Caio' WHERE ID = 1")),
         QStringLiteral("O banco de dados está em uso por outro usuário. Aguarde alguns instantes e tente "
                        "novamente."));
+}
+
+// Values are never part of the statement's text, whatever they hold.
+TEST_P(TwoBackends, ValuesArriveAsTheyWereGiven)
+{
+    const QStringList texts = {QStringLiteral("O'Brien"), QStringLiteral("x'); DELETE FROM P; --"),
+                               QStringLiteral("C:\\pasta\\n ? :NOME $1"), QStringLiteral("Zoë ção")};
+    Dataset insert(&db);
+    insert.setSql(QStringLiteral("INSERT INTO G (ID, NOME) VALUES (:ID, :NOME)"));
+    for (int i = 0; i < texts.size(); ++i) {
+        insert.setParam(QStringLiteral("ID"), 10 + i);
+        insert.setParam(QStringLiteral("NOME"), texts[i]);
+        EXPECT_EQ(insert.execSQL(), 1);
+    }
+    Dataset read(&db);
+    read.setSql(QStringLiteral("SELECT NOME FROM G WHERE NOME = :NOME OR (:VAZIO IS NULL AND ID = :ID)"));
+    read.setParam(QStringLiteral("VAZIO"), QVariant());
+    read.setParam(QStringLiteral("ID"), -1);
+    for (const QString &text : texts) {
+        read.close();
+        read.setParam(QStringLiteral("NOME"), text);
+        read.open();
+        ASSERT_EQ(read.recordCount(), 1) << qPrintable(text);
+        EXPECT_EQ(read.asString(QStringLiteral("NOME")), text);
+    }
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM P")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ambos, TwoBackends, BothBackends::all, BothBackends::name);

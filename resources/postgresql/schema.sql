@@ -257,6 +257,12 @@ CREATE INDEX TBL_MEMBROS_IGREJA_TRATAMENTO ON TBL_MEMBROS (MINISTERIO, TRATAMENT
 -- The register searches by the start of NOME_BUSCA and lists members in its
 -- order (NOME COLLATE PTBR between names that fold alike).
 CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME);
+-- The register's search for a text anywhere in the name: an index of every
+-- three letters of NOME_BUSCA (pg_trgm, where the file has its FTS5
+-- trigram table), serving NOME_BUSCA LIKE '%text%'. pg_trgm comes with the
+-- server (postgresql-contrib) and a database's owner may create it.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE INDEX TBL_MEMBROS_TRECHOS ON TBL_MEMBROS USING gin (NOME_BUSCA gin_trgm_ops);
 
 -- Rows every church database starts with. The tithe window books its
 -- cash-book entries under congregation 1 and category 29.

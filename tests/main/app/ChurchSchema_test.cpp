@@ -257,6 +257,35 @@ TEST_P(ChurchRules, UserNamesAreOneWhateverTheirCaseAndAccents)
               QStringLiteral("O valor informado no campo MEMBROS não é aceito."));
 }
 
+// A text anywhere in the name is found through the index of three letters
+// on a server too, not by reading every member.
+TEST(ChurchSchema, TheServerSearchesInsideNamesThroughItsTrigramIndex)
+{
+    QString connection;
+    try {
+        connection = PostgresServer::shared().createDatabase(serverSchema());
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    Database server(QStringLiteral("servidor"));
+    ASSERT_TRUE(server.openServer(connection)) << qPrintable(server.lastError());
+    ASSERT_EQ(rows(server,
+                   QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (1, 'Maria Conceição'), "
+                                  "(2, 'João Conçalves') RETURNING ID"))
+                  .size(),
+              2);
+    // A table this small would be read whole: the plan is asked for without that.
+    ASSERT_EQ(rows(server, QStringLiteral("SET enable_seqscan = off")).value(0).left(4), QString());
+    const QString plan = rows(server,
+                              QStringLiteral("EXPLAIN SELECT ID FROM TBL_MEMBROS WHERE NOME_BUSCA LIKE "
+                                             "'%conc%'"))
+                             .join(u'\n');
+    EXPECT_TRUE(plan.contains(QStringLiteral("TBL_MEMBROS_TRECHOS"))) << qPrintable(plan);
+    EXPECT_EQ(
+        rows(server, QStringLiteral("SELECT ID FROM TBL_MEMBROS WHERE NOME_BUSCA LIKE '%conc%' ORDER BY ID")),
+        (QStringList{"1", "2"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Ambos, ChurchRules, BothBackends::all, BothBackends::name);
 
 } // namespace

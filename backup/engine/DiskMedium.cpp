@@ -46,6 +46,10 @@ public:
         , mode_(mode)
         , baseName_(baseName)
         , span_(engine.SpanDisks)
+        , volumeLimit_(engine.SpanDisks && engine.VolumeSize > 0
+                           ? std::max<std::int64_t>(engine.VolumeSize / std::int64_t(ArchiveRecordSize), 1)
+                               * std::int64_t(ArchiveRecordSize)
+                           : 0)
     {
         const auto slash = baseName_.rfind('/');
         if (slash == std::string::npos || !ForceDirectories(baseName_.substr(0, slash)))
@@ -318,9 +322,18 @@ private:
     {
         std::size_t done = 0;
         while (done < used_) {
-            const ssize_t n = ::write(fd_.get(), batch_.data() + done, used_ - done);
+            std::size_t chunk = used_ - done;
+            if (volumeLimit_ > 0) {
+                if (volumeWritten_ >= volumeLimit_) {
+                    NextVolumeInPlace();
+                    continue;
+                }
+                chunk = std::min(chunk, std::size_t(volumeLimit_ - volumeWritten_));
+            }
+            const ssize_t n = ::write(fd_.get(), batch_.data() + done, chunk);
             if (n > 0) {
                 done += std::size_t(n);
+                volumeWritten_ += n;
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -334,8 +347,10 @@ private:
             if (MadeRoomFromPreviousArchive()) {
                 // Go on on this disk, from the last whole record.
                 const off_t at = ::lseek(fd_.get(), 0, SEEK_CUR) - off_t(cut);
-                if (at >= 0 && ::ftruncate(fd_.get(), at) == 0 && ::lseek(fd_.get(), at, SEEK_SET) == at)
+                if (at >= 0 && ::ftruncate(fd_.get(), at) == 0 && ::lseek(fd_.get(), at, SEEK_SET) == at) {
+                    volumeWritten_ = at;
                     continue;
+                }
                 throw ETsn_DiskFullError(TsnText::DiskFull);
             }
             // The full volume is complete: it takes its name before its disk leaves.
@@ -343,8 +358,22 @@ private:
                 throw ETsn_DiskFullError(TsnText::DiskFull);
             ++volume_;
             OpenNextVolumeForWriting();
+            volumeWritten_ = 0;
         }
         used_ = 0;
+    }
+
+    // Volumes of a set size (VolumeSize) follow each other in the same
+    // folder: no disk is changed, nobody is asked.
+    void NextVolumeInPlace()
+    {
+        if (!CompleteVolume(true))
+            throw ETsn_DiskFullError(TsnText::DiskFull);
+        ++volume_;
+        fd_ = TFileHandle(CreateVolume());
+        if (!fd_.valid())
+            throw ETsn_CreateStreamError(TsnText::CreateStream);
+        volumeWritten_ = 0;
     }
 
     std::size_t ReadSome(std::uint8_t *into, std::size_t wanted)
@@ -400,6 +429,8 @@ private:
     TStreamMode mode_;
     std::string baseName_;
     bool span_;
+    std::int64_t volumeLimit_; // bytes per volume, 0: what the disk takes
+    std::int64_t volumeWritten_ = 0; // bytes on the volume being written
     std::int32_t volume_ = 1;
     TFileHandle fd_;
     // Write: records not yet on the volume. Read: bytes read ahead, of which

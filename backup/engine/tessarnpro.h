@@ -183,6 +183,10 @@ public:
     bool BackupToFTP = false;
     bool EraseTargetDir = false;
     bool SpanDisks = false;
+    // With SpanDisks on disk: volumes of this many bytes (whole 4096-byte
+    // records), one after another in the destination folder without a disk
+    // change; 0: each volume takes what its disk holds.
+    std::int64_t VolumeSize = 0;
     bool KeepArchiveFlags = false;
     bool AskForFirstDisk = false;
     bool NoFileCRCs = false;

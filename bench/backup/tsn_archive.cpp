@@ -10,6 +10,8 @@
 // to read, it may also name a first volume (ARCHIVE.001) or a single-file
 // archive written without volumes.
 // Options: --compress none|quick|max, --comment TEXT, --no-crc, --log FILE,
+// --volume-size BYTES[k|M] (a backup in volumes of that size, rounded down to
+// whole 4096-byte records, side by side in ARCHIVE's folder),
 // --state FILE, --threads N (threads that encode and check the blocks; the
 // default 0 is one per core, 1 runs everything on one thread).
 // The encryption key is read from the file named by --key-file (its line end
@@ -45,7 +47,7 @@ int Usage()
                  "       tsn-archive list ARCHIVE\n"
                  "       tsn-archive scan FOLDER\n"
                  "options: --compress none|quick|max  --comment TEXT  --key-file FILE  --no-crc  --log FILE\n"
-                 "         --state FILE  --threads N\n"
+                 "         --state FILE  --threads N  --volume-size BYTES[k|M]\n"
                  "key: --key-file FILE or the environment variable TSN_KEY\n";
     return 1;
 }
@@ -125,6 +127,17 @@ int main(int argc, char **argv)
             engine.LogFileName = value();
         } else if (a == "--state") {
             engine.ArchiveStateFile = value();
+        } else if (a == "--volume-size") {
+            const std::string size = value();
+            char *end = nullptr;
+            const long long bytes = std::strtoll(size.c_str(), &end, 10);
+            const std::string unit = end;
+            const long long scale = unit.empty() ? 1 : unit == "k" ? 1024 : unit == "M" ? 1024 * 1024 : 0;
+            if (end == size.c_str() || bytes <= 0 || scale == 0) {
+                std::cerr << "--volume-size takes a number of bytes, with k or M after it if wanted\n";
+                return Usage();
+            }
+            engine.VolumeSize = bytes * scale;
         } else if (a == "--threads") {
             const std::string count = value();
             char *end = nullptr;

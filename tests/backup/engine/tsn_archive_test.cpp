@@ -104,4 +104,31 @@ TEST_F(TsnEngine, CommandLineToolSaysAWrongPasswordAndAFullDiskPlainly)
     EXPECT_EQ(full.errors.find("Abortion"), std::string::npos) << full.errors;
 }
 
+// Multi-volume archives for tests and benchmarks: volumes of the size asked
+// (whole records), side by side, read back without any question.
+TEST_F(TsnEngine, CommandLineToolWritesVolumesOfAGivenSize)
+{
+    WriteBytes(source / "foto.bin", NoiseBytes(100000));
+    WriteBytes(source / "ata.txt", TextBytes(30000));
+    const std::string archive = (archives / "Backup").string();
+    const std::string state = (root / "tool-state").string();
+    EXPECT_EQ(RunTool({"backup", source.string(), archive, "--volume-size", "5x"}, root).status, 1);
+    const ToolRun backup =
+        RunTool({"backup", source.string(), archive, "--state", state, "--volume-size", "20000"}, root);
+    ASSERT_EQ(backup.status, 0) << backup.errors;
+    std::vector<std::uintmax_t> sizes;
+    for (int n = 1; fs::exists(archive + ".00" + std::to_string(n)); ++n)
+        sizes.push_back(fs::file_size(archive + ".00" + std::to_string(n)));
+    ASSERT_EQ(sizes.size(), 8u); // 135 KiB of records in volumes of 16 KiB (20000 rounded down)
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], 4u * 4096) << i;
+    EXPECT_GT(sizes.back(), 0u);
+    EXPECT_LE(sizes.back(), 4u * 4096);
+
+    const ToolRun restored = RunTool({"restore", archive, (root / "out").string()}, root);
+    ASSERT_EQ(restored.status, 0) << restored.errors;
+    EXPECT_TRUE(ReadBytes(root / "out" / source.relative_path() / "foto.bin") == NoiseBytes(100000));
+    EXPECT_TRUE(ReadBytes(root / "out" / source.relative_path() / "ata.txt") == TextBytes(30000));
+}
+
 } // namespace

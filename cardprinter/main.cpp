@@ -34,11 +34,9 @@ int main(int argc, char *argv[])
     TDM dm;
     DM = &dm;
     if (!dm.isConnected()) {
-        QMessageBox box(
-            QMessageBox::NoIcon, QApplication::applicationName(),
-            QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
-            QMessageBox::Ok);
-        box.setDetailedText(dm.connectionError());
+        const TDM::ConnectionNotice notice = dm.connectionNotice();
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), notice.text, QMessageBox::Ok);
+        box.setInformativeText(notice.reason);
         box.exec();
     }
     FormPrincipal.showMaximized();

@@ -35,6 +35,14 @@ TDM::~TDM()
     Conexao.close();
 }
 
+TDM::ConnectionNotice TDM::connectionNotice() const
+{
+    if (Conexao.needsUpgrade())
+        return {m_connectionError, {}};
+    return {QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
+            m_connectionError};
+}
+
 void TDM::DataModuleCreate()
 {
     // Read-only never upgrades: an older file is refused with a message that

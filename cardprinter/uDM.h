@@ -26,6 +26,16 @@ public:
     bool isConnected() const { return Conexao.isOpen(); }
     QString connectionError() const { return m_connectionError; }
 
+    // What the start-up box says after a failed connection: the text and,
+    // below it, why. A database that only waits for Vesmar's upgrade is no
+    // matter of the path: the box then gives the instruction itself.
+    struct ConnectionNotice
+    {
+        QString text;
+        QString reason;
+    };
+    ConnectionNotice connectionNotice() const;
+
     // The queue in the order members were queued, each row joined with the
     // member's current data. The joins with forms of address and
     // congregations are outer joins: a member without either still gets a

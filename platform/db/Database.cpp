@@ -120,6 +120,7 @@ bool Database::open(const QString &path, Access access)
     close();
     m_lastError.clear();
     m_upgradeBackup.clear();
+    m_needsUpgrade = false;
     m_access = access;
     m_onNetwork = false;
     m_server = false;
@@ -284,10 +285,12 @@ bool Database::checkVersion(int *version)
                         .arg(m_path, m_format.owner)
                         .arg(*version)
                         .arg(m_format.version));
-    if (*version < m_format.version && m_access == Access::ReadOnly)
+    if (*version < m_format.version && m_access == Access::ReadOnly) {
+        m_needsUpgrade = true;
         return fail(QStringLiteral("O banco de dados \"%1\" é de uma versão anterior do %2: "
                                    "abra o %2 uma vez para atualizar o banco de dados.")
                         .arg(m_path, m_format.owner));
+    }
     return true;
 }
 

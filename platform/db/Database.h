@@ -65,6 +65,10 @@ public:
     // The file's absolute path, or "database em servidor" for a server.
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
+    // True when the last open was refused only because the file is of an
+    // older version and the access was read-only: the path is right, and
+    // opening the file once with the owning program upgrades it.
+    bool needsUpgrade() const { return m_needsUpgrade; }
     QString connectionName() const { return m_name; }
     const DatabaseFormat &format() const { return m_format; }
     // The open file lies on a network file system (see FileSystemType): it
@@ -112,6 +116,7 @@ private:
     QString m_path;
     QString m_lastError;
     QString m_upgradeBackup;
+    bool m_needsUpgrade = false;
     DatabaseFormat m_format;
     Access m_access = Access::ReadWrite;
     bool m_onNetwork = false;

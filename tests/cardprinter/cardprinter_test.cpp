@@ -79,6 +79,10 @@ TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
         TDM module;
         EXPECT_FALSE(module.isConnected());
         EXPECT_FALSE(module.connectionError().isEmpty());
+        EXPECT_EQ(
+            module.connectionNotice().text,
+            QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."));
+        EXPECT_EQ(module.connectionNotice().reason, module.connectionError());
         EXPECT_EQ(digestOf(path), before);
         EXPECT_EQ(QFileInfo::exists(missing), false);
     }
@@ -102,10 +106,16 @@ TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
         const QByteArray before = digestOf(dbPath);
         TDM module;
         EXPECT_FALSE(module.isConnected());
-        if (version < VesmarFiles::SchemaVersion) {
-            EXPECT_TRUE(module.connectionError().contains(QStringLiteral("abra o Vesmar uma vez")))
-                << module.connectionError().toStdString();
-        }
+        // An older file only waits for Vesmar: the start-up box gives that
+        // instruction itself, not a doubt about the path.
+        const TDM::ConnectionNotice notice = module.connectionNotice();
+        const bool older = version < VesmarFiles::SchemaVersion;
+        EXPECT_EQ(
+            notice.text.contains(QStringLiteral("abra o Vesmar uma vez para atualizar o banco de dados")),
+            older)
+            << notice.text.toStdString();
+        EXPECT_EQ(notice.text.contains(QStringLiteral("verifique se o caminho")), !older);
+        EXPECT_EQ(notice.reason.isEmpty(), older);
         EXPECT_EQ(digestOf(dbPath), before);
     }
 }

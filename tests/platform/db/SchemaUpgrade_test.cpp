@@ -185,6 +185,7 @@ TEST_F(SchemaUpgradeTest, AReaderNeverUpgradesAndNoProgramOpensANewerFile)
     EXPECT_TRUE(reader.lastError().contains(
         QStringLiteral("abra o Programa de Teste uma vez para atualizar o banco de dados")))
         << qPrintable(reader.lastError());
+    EXPECT_TRUE(reader.needsUpgrade());
     EXPECT_EQ(digestOf(path()), digest);
     EXPECT_EQ(entries(), before);
 
@@ -195,6 +196,7 @@ TEST_F(SchemaUpgradeTest, AReaderNeverUpgradesAndNoProgramOpensANewerFile)
         EXPECT_FALSE(db.open(path(), access));
         EXPECT_TRUE(db.lastError().contains(QStringLiteral("versão mais nova do Programa de Teste")))
             << qPrintable(db.lastError());
+        EXPECT_FALSE(db.needsUpgrade());
         EXPECT_EQ(digestOf(path()), newer);
         EXPECT_EQ(entries(), before);
     }

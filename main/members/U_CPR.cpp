@@ -553,17 +553,20 @@ void TForm_CPR::SpeedButton2Click()
 {
     if (!m_fotos.isConfigured())
         falha(PhotoStore::notConfiguredText());
-    editaMembroAtual();
-    desabilita();
     const QString escolhido =
         QFileDialog::getOpenFileName(this, QStringLiteral("Foto do Membro"), m_fotos.folder(),
                                      QStringLiteral("Imagens (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
+    // Only a photo that made it into the folder puts the member into
+    // editing: a cancelled dialog or a refused file leaves the window as it
+    // was, with nothing to cancel.
     if (escolhido.isEmpty())
         return;
     if (!isPictureFileName(escolhido) || QImageReader(escolhido).size().isEmpty())
         falha(QStringLiteral("O arquivo \"%1\" não é uma foto (JPG ou PNG) que o programa consiga abrir.")
                   .arg(QFileInfo(escolhido).fileName()));
     const QString nome = m_fotos.store(escolhido, QFileInfo(escolhido).fileName());
+    editaMembroAtual();
+    desabilita();
     membros()->setField(QStringLiteral("FOTO"), nome);
     mostraFoto();
 }

@@ -347,12 +347,24 @@ TEST_F(Register, PhotosAreCopiedIntoTheFolderWithoutReplacingAnotherMembersFile)
     const QString other = picture(elsewhere.path(), QStringLiteral("ANA.jpg"), Qt::green);
     open();
 
-    // Cancelling the dialog changes nothing.
+    // Cancelling the dialog changes nothing: the window stays browsing, or
+    // editing with what was typed.
     {
         FileDialogAnswerer cancel{QString()};
         click("SpeedButton2");
     }
     EXPECT_TRUE(QDir(photos).isEmpty());
+    EXPECT_FALSE(button("BtnGravar")->isEnabled());
+    EXPECT_TRUE(button("BtnAlterar")->isEnabled());
+    click("BtnAlterar");
+    retype("DBE_NOME", QStringLiteral("ANA LIMA SOUZA"));
+    {
+        FileDialogAnswerer cancel{QString()};
+        click("SpeedButton2");
+    }
+    EXPECT_TRUE(button("BtnGravar")->isEnabled());
+    EXPECT_EQ(text("DBE_NOME"), QStringLiteral("ANA LIMA SOUZA"));
+    click("BtnCancelar");
 
     {
         FileDialogAnswerer pick(ana);
@@ -446,7 +458,7 @@ TEST_F(Register, APhotoTheFolderCannotTakeLeavesTheMemberAsItWas)
         EXPECT_EQ(answers.texts().size(), 1);
     }
     EXPECT_TRUE(text("DBE_FOTO").isEmpty());
-    click("BtnCancelar");
+    EXPECT_FALSE(button("BtnGravar")->isEnabled()) << "nothing to cancel";
     EXPECT_TRUE(stored(QStringLiteral("SELECT FOTO FROM TBL_MEMBROS WHERE ID = 2")).isNull());
 }
 

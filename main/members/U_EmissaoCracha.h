@@ -21,13 +21,16 @@ namespace FilaDeCrachas {
 // forms of address and congregations are outer joins: a queued member
 // without either is listed and counted like every other.
 QString statementQ();
-// The member search (parameter wNome, a LIKE pattern with "\" as escape).
+// The member search (parameter wNome, a LIKE pattern with "\" as escape),
+// over the stored search form of the name (NOME_BUSCA, lower case without
+// accents) as the member register searches.
 QString statementS();
 
 // Reopens the queue list with statementQ.
 void abreFila(Dataset &ADOQueryCrachas);
-// Members whose name begins with `texto` (contem false) or contains it;
-// "%" and "_" typed by the user are taken as they are.
+// Members whose name begins with `texto` (contem false) or contains it,
+// ignoring case and accents ("jose" finds "JOSÉ"); "%" and "_" typed by the
+// user are taken as they are.
 void localiza(Dataset &ADOQueryLocaliza, const QString &texto, bool contem);
 // Queues the search list's current row (its ID, NOME and form-of-address
 // name); false, and nothing written, when the list has no current row.

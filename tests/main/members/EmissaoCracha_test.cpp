@@ -88,8 +88,8 @@ TEST_F(EmissaoCrachaQueue, ASeventyCharacterNameIsQueuedWhole)
 
 TEST_F(EmissaoCrachaQueue, SearchBeginsWithWhileTypingAndContainsOnTheButton)
 {
-    for (const char *nome : {"MARIA", "ANAMARIA", "MARCOS", "JOSE", "100% FIEL", "A_B"})
-        addMember(QString::fromLatin1(nome));
+    for (const char *nome : {"MARIA", "ANAMARIA", "MARCOS", "JOSE", "100% FIEL", "A_B", "JOSÉ ÁVILA"})
+        addMember(QString::fromUtf8(nome));
     const struct
     {
         const char *texto;
@@ -98,14 +98,19 @@ TEST_F(EmissaoCrachaQueue, SearchBeginsWithWhileTypingAndContainsOnTheButton)
     } cases[] = {
         {"MAR", false, {"MARIA", "MARCOS"}},
         {"MAR", true, {"MARIA", "ANAMARIA", "MARCOS"}},
-        {"", false, {"MARIA", "ANAMARIA", "MARCOS", "JOSE", "100% FIEL", "A_B"}},
+        {"", false, {"MARIA", "ANAMARIA", "MARCOS", "JOSE", "100% FIEL", "A_B", "JOSÉ ÁVILA"}},
         {"%", true, {"100% FIEL"}}, // what the user types is never a wildcard
         {"_", true, {"A_B"}},
         {"XYZ", true, {}},
+        // Case and accents do not count, as in the member register.
+        {"jose", false, {"JOSE", "JOSÉ ÁVILA"}},
+        {"JOSÉ", false, {"JOSE", "JOSÉ ÁVILA"}},
+        {"avila", true, {"JOSÉ ÁVILA"}},
+        {"ÁVILA", false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.texto) + (c.contem ? " contains" : " begins"));
-        FilaDeCrachas::localiza(*DM->ADOQueryLocaliza, QString::fromLatin1(c.texto), c.contem);
+        FilaDeCrachas::localiza(*DM->ADOQueryLocaliza, QString::fromUtf8(c.texto), c.contem);
         QStringList nomes = column(*DM->ADOQueryLocaliza, QStringLiteral("NOME"));
         nomes.removeAll(QStringLiteral("ADMIN")); // members only; no other rows are expected
         EXPECT_EQ(nomes, c.esperados);

@@ -46,6 +46,9 @@ TForm_Consulta::TForm_Consulta(QWidget *owner)
     ui->edBairro->setValidator(new CharCaseValidator(CharCase::Upper, ui->edBairro));
     ui->gridGrupos->horizontalHeader()->setCursor(Qt::PointingHandCursor);
     ui->PageControl1->setCurrentWidget(ui->TS_Grupos);
+    // No month chosen, the prompt shown as the box's text.
+    ui->cbMesAni->setCurrentIndex(-1);
+    ui->cbMesAni->setEditText(ui->cbMesAni->itemText(0));
 
     const std::pair<QAbstractButton *, void (TForm_Consulta::*)()> botoes[] = {
         {ui->btConsultarGrupos, &TForm_Consulta::btConsultarGruposClick},

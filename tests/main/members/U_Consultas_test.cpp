@@ -91,6 +91,31 @@ TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)
     EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_MEMBROS WHERE NOME = 'NOME TROCADO'").toInt(), 0);
 }
 
+TEST_F(ConsultasWindow, MonthListsStartOnTheirPrompts)
+{
+    // The birthday list shows its prompt with no month chosen, the "Por
+    // Datas" one starts on its prompt item; neither prompt is a month.
+    const struct
+    {
+        const char *box;
+        int index;
+        const char *text;
+    } cases[] = {
+        {"cbMesAni", -1, "Escolha um Mês"},
+        {"cbMesDatas", 0, "Escolha um Mes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        auto *box = control<QComboBox>(c.box);
+        EXPECT_EQ(box->currentIndex(), c.index);
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.text));
+    }
+    showPage("TS_Aniversariantes");
+    pick(control<DBLookupComboBox>("DBLookupIgrejaAni"), QStringLiteral("SEDE"));
+    click("btConsultarAni");
+    EXPECT_EQ(control<QLabel>("lblTotalAni")->text(), "Total de membros encontrados : 0");
+}
+
 TEST_F(ConsultasWindow, EveryPrintWithoutASearchSaysWhy)
 {
     const struct

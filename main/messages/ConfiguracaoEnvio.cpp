@@ -19,6 +19,15 @@ constexpr int kPortaTlsImplicito = 465;
 
 } // namespace
 
+bool apagaSenhaAoGravar(const ConfiguracaoEnvio &gravada, const ConfiguracaoEnvio &nova, bool senhaDigitada)
+{
+    if (senhaDigitada || nova.senha.isEmpty())
+        return false;
+    const bool outroServidor =
+        gravada.servidorSmtp.trimmed().compare(nova.servidorSmtp.trimmed(), Qt::CaseInsensitive) != 0;
+    return outroServidor || gravada.porta.trimmed() != nova.porta.trimmed();
+}
+
 QString textoDoSsl(bool marcado)
 {
     return marcado ? QStringLiteral("-1") : QStringLiteral("0");

@@ -59,6 +59,13 @@ struct ConfiguracaoEnvio
     MailAddress remetenteDaMensagem() const;
 };
 
+// The e-mail window needs no right, so anyone at the program may change the
+// mail server: the stored password must never follow it there unasked.
+// True when saving `nova` over the settings as stored (`gravada`) must drop
+// the password: the server or its port changed (case and surrounding
+// spaces aside) and the password was not typed again (`senhaDigitada`).
+bool apagaSenhaAoGravar(const ConfiguracaoEnvio &gravada, const ConfiguracaoEnvio &nova, bool senhaDigitada);
+
 // The SSL box's value as stored: "-1" ticked, "0" not; read back as a
 // number (non-zero is ticked) or "true"/"false". Anything else, the empty
 // text of a file never saved included, is not ticked.

@@ -174,8 +174,22 @@ void TForm_EnviarEmail::bt_GravarClick()
     configuracao.emailRemetente = ui->EditEmailRemente->text();
     configuracao.usuarioSms = ui->EditUsuarioSMS->text();
     configuracao.tokenSms = ui->EditTokenSMS->text();
+    const bool apagaSenha =
+        apagaSenhaAoGravar(ConfiguracaoEnvio::ler(), configuracao, ui->EditSenha->isModified());
+    if (apagaSenha)
+        configuracao.senha.clear();
     configuracao.gravar();
-    QMessageBox::information(this, windowTitle(), QStringLiteral("Dados Gravados com Sucesso !!!"));
+    // What is typed from here on counts against the settings just saved.
+    ui->EditSenha->setModified(false);
+    if (!apagaSenha) {
+        QMessageBox::information(this, windowTitle(), QStringLiteral("Dados Gravados com Sucesso !!!"));
+        return;
+    }
+    ui->EditSenha->clear();
+    QMessageBox::warning(this, windowTitle(),
+                         QStringLiteral("Dados Gravados com Sucesso !!!\n\n"
+                                        "O servidor de email mudou: a senha gravada foi apagada, para não "
+                                        "ser enviada a outro servidor. Digite a senha e clique em Salvar."));
 }
 
 void TForm_EnviarEmail::btnConsultarGrupos2Click()

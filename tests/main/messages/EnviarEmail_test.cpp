@@ -151,16 +151,64 @@ TEST_F(EnviarEmail, OpensOnTheSmsPageWithTheSavedSettingsAndSavesThem)
     typeText(host, QStringLiteral("smtp.igreja.org"));
     control<QLineEdit>("EditTokenSMS")->setText(QStringLiteral("novo-tóken"));
     control<QCheckBox>("ckSSL")->setChecked(false);
-    MessageBoxAnswerer answers;
-    button("bt_Gravar")->click();
-    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Dados Gravados com Sucesso !!!")});
-    EXPECT_EQ(answers.icons(), QList<QMessageBox::Icon>{QMessageBox::Information});
-
+    {
+        MessageBoxAnswerer answers;
+        button("bt_Gravar")->click();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Dados Gravados com Sucesso !!!")));
+    }
     const ConfiguracaoEnvio lida = ConfiguracaoEnvio::ler();
     EXPECT_EQ(lida.servidorSmtp, QStringLiteral("smtp.igreja.org"));
     EXPECT_EQ(lida.tokenSms, QStringLiteral("novo-tóken"));
-    EXPECT_EQ(lida.senha, kSmtpPassword);
+    EXPECT_EQ(lida.senha, QString()) << "another server does not get the stored password";
     EXPECT_FALSE(lida.ssl);
+}
+
+TEST_F(EnviarEmail, AnotherServerOrPortTakesThePasswordOnlyWhenTypedAgain)
+{
+    open();
+    control<QTabWidget>("PageControl1")->setCurrentIndex(1);
+    QLineEdit *port = control<QLineEdit>("EditPorta");
+    QLineEdit *password = control<QLineEdit>("EditSenha");
+    port->setFocus();
+    port->selectAll();
+    typeText(port, QStringLiteral("2525"));
+    {
+        MessageBoxAnswerer answers;
+        button("bt_Gravar")->click();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Dados Gravados com Sucesso !!!")));
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("a senha gravada foi apagada")))
+            << answers.texts()[0].toStdString();
+        EXPECT_EQ(answers.icons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+    }
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_EQ(ConfiguracaoEnvio::ler().porta, QStringLiteral("2525"));
+    EXPECT_TRUE(ConfiguracaoEnvio::ler().senha.isEmpty());
+
+    // Typed again, it is kept, also with yet another server in the same save.
+    password->setFocus();
+    typeText(password, QStringLiteral("outra-senha"));
+    QLineEdit *host = control<QLineEdit>("EditHost");
+    host->setFocus();
+    host->selectAll();
+    typeText(host, QStringLiteral("smtp.igreja.org"));
+    {
+        MessageBoxAnswerer answers;
+        button("bt_Gravar")->click();
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Dados Gravados com Sucesso !!!")});
+    }
+    EXPECT_EQ(ConfiguracaoEnvio::ler().senha, QStringLiteral("outra-senha"));
+
+    // What was typed before the last save does not carry a later change.
+    host->setFocus();
+    host->selectAll();
+    typeText(host, QStringLiteral("smtp.outro.org"));
+    {
+        MessageBoxAnswerer answers;
+        button("bt_Gravar")->click();
+    }
+    EXPECT_TRUE(ConfiguracaoEnvio::ler().senha.isEmpty());
 }
 
 TEST_F(EnviarEmail, ASettingThatCannotBeReadLeavesTheOthersShownAndKept)

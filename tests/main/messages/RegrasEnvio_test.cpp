@@ -236,6 +236,38 @@ TEST(ConfiguracaoServidor, RefusesWhatCannotBeUsed)
     EXPECT_EQ(de.address, QStringLiteral("secretaria@igreja.org"));
 }
 
+TEST(ApagaSenhaAoGravar, OnlyForAnotherServerOrPortWithThePasswordNotTypedAgain)
+{
+    ConfiguracaoEnvio gravada;
+    gravada.servidorSmtp = QStringLiteral("smtp.igreja.org");
+    gravada.porta = QStringLiteral("587");
+    gravada.senha = QStringLiteral("segredo");
+    const struct
+    {
+        const char *servidor;
+        const char *porta;
+        const char *senha;
+        bool digitada;
+        bool apaga;
+    } cases[] = {
+        {"smtp.igreja.org", "587", "segredo", false, false}, // the same server
+        {" SMTP.Igreja.ORG ", " 587", "segredo", false, false}, // written otherwise
+        {"smtp.outro.org", "587", "segredo", false, true},
+        {"smtp.igreja.org", "2525", "segredo", false, true},
+        {"smtp.outro.org", "587", "segredo", true, false}, // typed again
+        {"smtp.outro.org", "587", "nova", true, false},
+        {"smtp.outro.org", "587", "", false, false}, // nothing to drop
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.servidor) + ":" + c.porta + (c.digitada ? " typed" : ""));
+        ConfiguracaoEnvio nova = gravada;
+        nova.servidorSmtp = QString::fromLatin1(c.servidor);
+        nova.porta = QString::fromLatin1(c.porta);
+        nova.senha = QString::fromLatin1(c.senha);
+        EXPECT_EQ(apagaSenhaAoGravar(gravada, nova, c.digitada), c.apaga);
+    }
+}
+
 TEST(SslDoTexto, ReadsTheBoxTheWayItWasStored)
 {
     EXPECT_EQ(textoDoSsl(true), QStringLiteral("-1"));

@@ -74,6 +74,24 @@ void DBGrid::setReadOnly(bool readOnly)
         m_model->setEditable(!readOnly);
 }
 
+bool DBGrid::editCurrentRow()
+{
+    Dataset *data = dataset();
+    if (m_readOnly || !isVisible() || !isEnabled() || !data || !data->isActive() || data->recNo() < 0)
+        return false;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QModelIndex cell = m_model->index(data->recNo(), column);
+        if (isColumnHidden(column) || !(m_model->flags(cell) & Qt::ItemIsEditable))
+            continue;
+        setFocus(Qt::OtherFocusReason);
+        setCurrentIndex(cell);
+        scrollTo(cell);
+        edit(cell);
+        return true;
+    }
+    return false;
+}
+
 void DBGrid::applyWidths()
 {
     if (!m_model)

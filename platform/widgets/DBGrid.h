@@ -35,6 +35,12 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
 
+    // Opens the editor on the first cell of the dataset's current row that
+    // can be typed into, with the keyboard focus in it, so that the keys
+    // that follow reach that row. False (and nothing happens) when the grid
+    // cannot be typed into: read-only, hidden, disabled or no such cell.
+    bool editCurrentRow();
+
 private:
     void followDataset();
     void pickRow(const QModelIndex &current, const QModelIndex &previous);

@@ -1,5 +1,7 @@
 #include "DBNavigator.h"
 
+#include "ApplicationTitle.h"
+#include "DBGrid.h"
 #include "Dataset.h"
 #include "HandlerGuard.h"
 
@@ -100,9 +102,19 @@ void DBNavigator::click(Button which)
         if (answer != QMessageBox::Yes)
             return;
     }
-    if (guarded(window(), [&] { act(which); }))
+    if (guarded(window(), [&] { act(which); })) {
+        if (which == Insert)
+            typeIntoNewRow();
         emit clicked(which);
+    }
     updateButtons();
+}
+
+void DBNavigator::typeIntoNewRow()
+{
+    for (DBGrid *grid : window()->findChildren<DBGrid *>())
+        if (grid->dataset() == m_dataset && grid->editCurrentRow())
+            return;
 }
 
 void DBNavigator::act(Button which)
@@ -131,7 +143,9 @@ void DBNavigator::act(Button which)
         data.edit();
         break;
     case Post:
-        data.post();
+        if (!data.post())
+            QMessageBox::information(window(), applicationTitle(),
+                                     QStringLiteral("O registro novo estava em branco e não foi gravado."));
         break;
     case Cancel:
         data.cancel();

@@ -16,6 +16,13 @@ class QToolButton;
 // browsing...). Delete asks first. Errors of the dataset are shown in the
 // error box and leave the dataset as it was.
 //
+// The buttons take no focus, so after "insert" the keys would go on to
+// whatever held it: when a grid of the same window shows the dataset, the
+// new row's first cell is opened there for typing. "Insert" with a row
+// still pending stores that row first (or shows why it cannot). A new row
+// that "post" drops because nothing was typed into it is said, not dropped
+// in silence.
+//
 // beforeAction runs before a button acts, ahead of the delete question, and
 // may throw to stop it (a register refuses to delete a row still in use);
 // clicked() follows each completed action.
@@ -61,6 +68,7 @@ signals:
 
 private:
     void act(Button which);
+    void typeIntoNewRow();
     void updateButtons();
 
     QPointer<Dataset> m_dataset;

@@ -17,6 +17,7 @@
 #include "DBNavigator.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +187,42 @@ TEST_F(GridTyping, DepartmentsAndTypesAreStoredFromTheirGrids)
     }
 }
 
+// The fault users met on "Deptos e Tipos": after "+" the keys went to
+// whatever held the focus (the tab bar), so of two names typed one after the
+// other only the second was stored. "+" now opens the new row for typing,
+// and "+" again stores the row typed before it starts the next.
+TEST_F(GridTyping, PlusOpensTheNewRowForTypingSoEveryNameTypedIsStored)
+{
+    const struct
+    {
+        const char *navigator, *table, *column;
+    } kGrids[] = {
+        {"DBNavigatorDepartamentos", "TBL_DEPARTAMENTOS", "DEPARTAMENTO"},
+        {"DBNavigatorTipos", "TBL_TIPOS", "TIPO"},
+    };
+    for (const auto &g : kGrids) {
+        SCOPED_TRACE(g.table);
+        exec(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(g.table)));
+        TForm_DadosDaIgreja window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+        pages->setCurrentIndex(pages->count() - 1);
+        pages->tabBar()->setFocus(); // where a click on the page's tab leaves it
+        auto *navigator = window.findChild<DBNavigator *>(QString::fromUtf8(g.navigator));
+        ASSERT_TRUE(navigator);
+
+        press(navigator, DBNavigator::Insert);
+        typeText(QApplication::focusWidget(), QStringLiteral("a1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        press(navigator, DBNavigator::Insert);
+        typeText(QApplication::focusWidget(), QStringLiteral("a2"));
+        press(navigator, DBNavigator::Post);
+        EXPECT_EQ(rows(QString::fromUtf8(g.table), QString::fromUtf8(g.column)), QStringLiteral("1:a1|2:a2"));
+        window.close();
+    }
+}
+
 // Esc in a grid editor takes back what was typed into that cell; Esc
 // anywhere else does nothing: the register stays open with its pending
 // change, which "Gravar Registro" then stores.
@@ -251,9 +288,14 @@ TEST_F(GridTyping, GridEditorIsUpperCaseAndBlankNamesAreRefused)
     typeIntoGrid(grid, QStringLiteral("diácono"));
     press(navigator, DBNavigator::Post);
 
-    press(navigator, DBNavigator::Insert);
-    typeIntoGrid(grid, QStringLiteral("   "));
-    press(navigator, DBNavigator::Post);
+    {
+        MessageBoxAnswerer dropped;
+        press(navigator, DBNavigator::Insert);
+        typeIntoGrid(grid, QStringLiteral("   "));
+        press(navigator, DBNavigator::Post);
+        EXPECT_EQ(dropped.texts(),
+                  QStringList{QStringLiteral("O registro novo estava em branco e não foi gravado.")});
+    }
     EXPECT_EQ(rows(QStringLiteral("TBL_TRATAMENTOS"), QStringLiteral("TRATAMENTO")),
               QStringLiteral("1:IRMÃO|2:DIÁCONO"));
 

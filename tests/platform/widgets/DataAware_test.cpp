@@ -245,6 +245,34 @@ TEST_F(DataAware, UnchangedNewRowIsDroppedAndCancelRestores)
     EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("ANA"));
 }
 
+// The navigator's buttons take no focus: "Incluir" opens the new row's
+// first cell in the grid, so the keys typed next reach the new row wherever
+// the focus was. "Gravar" on a new row left blank says it stored nothing.
+TEST_F(DataAware, InsertOpensTheNewRowInTheGridAndABlankOneIsNotDroppedSilently)
+{
+    nome->setFocus();
+    navigator->click(DBNavigator::Insert);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->parentWidget(), grid->viewport());
+    EXPECT_EQ(grid->currentIndex().row(), pessoas.recNo());
+    {
+        MessageBoxAnswerer answerer;
+        navigator->click(DBNavigator::Post);
+        EXPECT_EQ(answerer.texts(),
+                  QStringList{QStringLiteral("O registro novo estava em branco e não foi gravado.")});
+    }
+    EXPECT_EQ(pessoas.recordCount(), 3);
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_PESSOAS").toInt(), 3);
+
+    // A read-only grid is no place to type: the focus stays where it was.
+    grid->setReadOnly(true);
+    nome->setFocus();
+    navigator->click(DBNavigator::Insert);
+    EXPECT_EQ(window.focusWidget(), nome);
+    navigator->click(DBNavigator::Cancel);
+}
+
 TEST_F(DataAware, RefusedPostStaysPendingWithTheDatabaseError)
 {
     MessageBoxAnswerer answerer;

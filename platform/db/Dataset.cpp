@@ -14,6 +14,8 @@
 
 #include <libpq-fe.h>
 
+#include <utility>
+
 namespace {
 
 // What differs between the back ends in the statements a dataset writes.
@@ -391,6 +393,7 @@ void Dataset::close()
     m_keyFields.clear();
     m_baseTable.clear();
     m_original.clear();
+    m_rowChangedByOther = false;
     m_current = -1;
     m_bof = m_eof = true;
     setState(State::Inactive);
@@ -762,7 +765,8 @@ void Dataset::postEdit()
             QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                 .arg(dialectOf(m_database).name(m_baseTable), assignments.join(u", "), where),
             values);
-    if (update.numRowsAffected() == 0)
+    m_rowChangedByOther = update.numRowsAffected() == 0;
+    if (m_rowChangedByOther)
         throwRowChanged(m_baseTable);
 }
 
@@ -779,8 +783,34 @@ void Dataset::cancel()
         m_rows[m_current] = m_original;
         m_original.clear();
         setState(State::Browse);
-        emit dataChanged(QString());
+        if (std::exchange(m_rowChangedByOther, false))
+            readAgain();
+        else
+            emit dataChanged(QString());
     }
+}
+
+// Reads the statement again and comes back to the row with the same key
+// (to the same row number when the table has no key, or the row is gone).
+void Dataset::readAgain()
+{
+    const int row = m_current;
+    QVariantList key;
+    for (int field : std::as_const(m_keyFields))
+        key << m_rows[row][field];
+    close();
+    open();
+    for (int i = 0; !key.isEmpty() && i < m_rows.size(); ++i) {
+        bool same = true;
+        for (int k = 0; same && k < m_keyFields.size(); ++k)
+            same = sameValue(m_rows[i][m_keyFields[k]], key[k]);
+        if (same) {
+            go(i, false, false);
+            return;
+        }
+    }
+    if (!m_rows.isEmpty())
+        go(qBound(0, row, int(m_rows.size()) - 1), false, false);
 }
 
 void Dataset::remove()

@@ -38,6 +38,9 @@ class Database;
 //     a pending row; a row without changes is dropped instead of written;
 //   - a post the database refuses throws DatabaseError and leaves the row
 //     pending, with its typed values, so the user can correct it or cancel;
+//   - a cancel after a post refused because another user changed or
+//     deleted the row reads the rows again, so the user sees that user's
+//     values (or the row gone) and can start over from them;
 //   - after an insert the auto-number key the database assigned is read back.
 //
 // Every value reaches SQL as a bound parameter. A statement naming a
@@ -179,6 +182,7 @@ private:
     void loadWritableColumns();
     QString effectiveSql() const;
     void go(int row, bool bof, bool eof);
+    void readAgain();
     void startInsert(int at);
     void postInsert();
     void postEdit();
@@ -215,6 +219,8 @@ private:
     QVector<int> m_keyFields; // empty: match on every base field
 
     std::function<void(Dataset &)> m_beforePost;
+    // The last post found the row changed or deleted by another user.
+    bool m_rowChangedByOther = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -301,14 +301,13 @@ TEST_P(DatasetTest, RefusedPostKeepsTheRowPendingWithWhatWasTyped)
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Maria"));
 
-    // A row deleted behind our back cannot be saved over: say so.
+    // A row deleted behind our back cannot be saved over, nor deleted: say so.
     people.moveTo(1);
     ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("DELETE FROM PESSOA WHERE ID = 2")));
+    EXPECT_THROW(people.remove(), DatabaseError);
     people.setField(QStringLiteral("NOME"), QStringLiteral("Bruna"));
     EXPECT_THROW(people.post(), DatabaseError);
     EXPECT_EQ(people.state(), Dataset::State::Edit);
-    people.cancel();
-    EXPECT_THROW(people.remove(), DatabaseError);
 }
 
 TEST_P(DatasetTest, InsertReadsBackTheNewKeyAndDefaults)
@@ -470,13 +469,28 @@ TEST_P(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
     EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Aninha"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Maria"));
+    // Cancel after that refusal reads the row again: the user sees the
+    // other user's name, on the same row, and can start over from it.
+    QSignalSpy rowsRead(&people, &Dataset::rowChanged);
     people.cancel();
+    EXPECT_EQ(people.state(), Dataset::State::Browse);
+    EXPECT_EQ(people.recNo(), 0);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Ana Maria"));
+    EXPECT_FALSE(rowsRead.isEmpty());
 
     // A column the other user did not touch can still be saved.
     people.setField(QStringLiteral("GRUPO"), 2);
     people.post();
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME || GRUPO FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Maria2"));
+
+    // A cancel with no such refusal before it reads nothing again: it gives
+    // back the row as read.
+    other.setField(QStringLiteral("NOME"), QStringLiteral("Ana M."));
+    other.post();
+    people.setField(QStringLiteral("NOME"), QStringLiteral("Aninha"));
+    people.cancel();
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Ana Maria"));
 
     // Deleting a row the other user changed, or deleted, is refused too.
     other.next();
@@ -487,9 +501,13 @@ TEST_P(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
     other.remove();
     people.setField(QStringLiteral("NOME"), QStringLiteral("Bruno B"));
     EXPECT_THROW(people.post(), DatabaseError);
-    people.cancel();
-    EXPECT_THROW(people.remove(), DatabaseError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PESSOA")).toInt(), 2);
+    // Read again, the row deleted meanwhile is gone here too; the row now in
+    // its place is the current one.
+    people.cancel();
+    EXPECT_EQ(people.recordCount(), 2);
+    EXPECT_EQ(people.recNo(), 1);
+    EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Carla"));
 }
 
 // The table a row is written to is the one SQLite reads its columns from,

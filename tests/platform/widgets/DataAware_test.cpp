@@ -273,6 +273,26 @@ TEST_F(DataAware, InsertOpensTheNewRowInTheGridAndABlankOneIsNotDroppedSilently)
     navigator->click(DBNavigator::Cancel);
 }
 
+// After "Atualize e tente novamente" (another user changed the row since it
+// was read), "Cancela Editar" shows the row as that user left it.
+TEST_F(DataAware, CancelAfterAnotherUsersChangeShowsThatChange)
+{
+    typeInto(nome, QStringLiteral("ANINHA"));
+    ASSERT_TRUE(QSqlQuery(database.connection())
+                    .exec(QStringLiteral("UPDATE TBL_PESSOAS SET NOME = 'ANA MARIA' WHERE ID = 1")));
+    {
+        MessageBoxAnswerer answerer;
+        navigator->click(DBNavigator::Post);
+        ASSERT_EQ(answerer.texts().size(), 1);
+        EXPECT_TRUE(answerer.texts()[0].contains(QStringLiteral("Atualize e tente novamente")));
+    }
+    EXPECT_EQ(nome->text(), QStringLiteral("ANINHA"));
+    navigator->click(DBNavigator::Cancel);
+    EXPECT_EQ(pessoas.state(), Dataset::State::Browse);
+    EXPECT_EQ(nome->text(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("ANA MARIA"));
+}
+
 TEST_F(DataAware, RefusedPostStaysPendingWithTheDatabaseError)
 {
     MessageBoxAnswerer answerer;

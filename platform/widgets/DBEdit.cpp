@@ -2,6 +2,7 @@
 
 #include "Dataset.h"
 #include "PostChecks.h"
+#include "SingleLineText.h"
 
 #include <stdexcept>
 
@@ -50,6 +51,8 @@ void DBEdit::showValue()
 
 void DBEdit::store()
 {
-    const QString stored = m_mask.storedValue(displayText());
+    // The text shown already has spaces for most control characters, but
+    // not for a TAB.
+    const QString stored = m_mask.storedValue(singleLineText(displayText()));
     m_link->write(stored.trimmed().isEmpty() ? QVariant() : QVariant(stored));
 }

@@ -5,6 +5,7 @@
 #include "HandlerGuard.h"
 #include "Money.h"
 #include "MoneyInput.h"
+#include "SingleLineText.h"
 
 #include <QWidget>
 
@@ -128,7 +129,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
             }
             case GridColumn::Kind::Text:
                 if (!text.trimmed().isEmpty())
-                    stored = text;
+                    stored = singleLineText(text);
                 break;
             }
         }

@@ -17,6 +17,7 @@
 #include "MessageBoxAnswerer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QSqlDatabase>
@@ -422,6 +423,38 @@ TEST_F(DataAware, NavigatorButtonsFollowPositionAndState)
               (QStringList{"Primeiro Registro", "Registro Anterior", "Próximo Registro", "Último Registro",
                            "Incluir Registro", "Excluir Registro", "Editar Registro", "Gravar Registro",
                            "Cancela Editar", "Atualiza Dados"}));
+}
+
+// What is pasted into a text field or a grid cell stays one plain line: a
+// TAB becomes a space, as every other control character does.
+TEST_F(DataAware, PastedControlCharactersAreStoredAsSpaces)
+{
+    const char16_t *pasted[] = {u"ANA\tPAULA", u"ANA\u0001PAULA", u"ANA\r\nPAULA", u"ANA\u2028PAULA"};
+    const char *expected[] = {"ANA PAULA", "ANA PAULA", "ANA  PAULA", "ANA PAULA"};
+    for (std::size_t i = 0; i < std::size(pasted); ++i) {
+        const QString text = QString::fromUtf16(pasted[i]);
+        SCOPED_TRACE(text.toStdString());
+        QGuiApplication::clipboard()->setText(text);
+
+        pessoas.first();
+        nome->setFocus();
+        nome->selectAll();
+        QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
+        navigator->click(DBNavigator::Post);
+        EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 1").toString(),
+                  QString::fromUtf8(expected[i]));
+
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        navigator->click(DBNavigator::Post);
+        EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 2").toString(),
+                  QString::fromUtf8(expected[i]));
+    }
 }
 
 TEST_F(DataAware, GridCellsEditTheirRow)

@@ -11,7 +11,10 @@ constexpr int MaxDecimals = 4;
 
 [[noreturn]] void throwOverflow()
 {
-    throw std::overflow_error("Money: amount out of range");
+    // It reaches the user through the handler guard (a total of entries
+    // stored before amounts had a limit).
+    throw std::overflow_error("O resultado passa do maior valor que o programa calcula "
+                              "(922.337.203.685.477,58).");
 }
 
 std::int64_t checkedAdd(std::int64_t a, std::int64_t b)
@@ -70,8 +73,10 @@ Money Money::fromCents(std::int64_t cents)
     return Money(checkedMul(cents, Scale / 100));
 }
 
-std::optional<Money> Money::parse(QStringView text)
+std::optional<Money> Money::parse(QStringView text, bool *outOfRange)
 {
+    if (outOfRange)
+        *outOfRange = false;
     text = text.trimmed();
     bool negative = false;
     if (text.startsWith(u'-')) {
@@ -108,6 +113,8 @@ std::optional<Money> Money::parse(QStringView text)
         }
         return Money(negative ? -raw : raw);
     } catch (const std::overflow_error &) {
+        if (outOfRange)
+            *outOfRange = true;
         return std::nullopt;
     }
 }

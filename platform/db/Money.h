@@ -15,7 +15,8 @@
 //
 // Text follows Brazilian usage: "1.234,56" (dot groups thousands, comma
 // separates decimals). Arithmetic that would leave the range throws
-// std::overflow_error instead of wrapping around.
+// std::overflow_error, with a text in Portuguese a user may read, instead
+// of wrapping around.
 class Money
 {
 public:
@@ -33,8 +34,10 @@ public:
     // Reads an amount typed by a user: "1.234,56", "1234,5", "-0,5", "10",
     // "R$ 10,00", "-R$ 3,00". Dots must group thousands in threes; at most
     // four decimals are accepted (more would have to be cut off silently).
-    // Returns nothing for anything else, including an empty text.
-    static std::optional<Money> parse(QStringView text);
+    // Returns nothing for anything else, including an empty text; then
+    // `outOfRange` (when given) tells an amount written correctly but too
+    // large for Money from a text that is no amount at all.
+    static std::optional<Money> parse(QStringView text, bool *outOfRange = nullptr);
 
     // "1.234,56": thousands grouped, `decimals` places (0 to 4), rounded half
     // away from zero.

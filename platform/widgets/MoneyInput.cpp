@@ -25,7 +25,22 @@ bool typedWithTooManyDecimals(QStringView text)
     return decimals.size() > TypedDecimals && allDigits(decimals);
 }
 
+bool withinLimit(Money amount)
+{
+    return amount <= MoneyInput::largest() && amount >= -MoneyInput::largest();
+}
+
 } // namespace
+
+Money MoneyInput::largest()
+{
+    return Money::fromCents(99'999'999'999'999);
+}
+
+QString MoneyInput::beyondLimitText()
+{
+    return QStringLiteral("O valor não pode passar de %1.").arg(largest().toString());
+}
 
 QString MoneyInput::tooManyDecimalsText()
 {
@@ -44,7 +59,10 @@ std::optional<Money> MoneyInput::parse(QStringView text, QString *error)
         return refuse(QStringLiteral("Informe o valor."));
     if (typedWithTooManyDecimals(text))
         return refuse(tooManyDecimalsText());
-    const std::optional<Money> amount = Money::parse(text);
+    bool outOfRange = false;
+    const std::optional<Money> amount = Money::parse(text, &outOfRange);
+    if (outOfRange || (amount && !withinLimit(*amount)))
+        return refuse(beyondLimitText());
     if (!amount)
         return refuse(QStringLiteral("\"%1\" não é um valor. Informe o valor como 1.234,56.").arg(text));
     return amount;
@@ -52,7 +70,11 @@ std::optional<Money> MoneyInput::parse(QStringView text, QString *error)
 
 QValidator::State MoneyInput::typingState(QStringView text)
 {
-    if (text.trimmed().isEmpty() || Money::parse(text.trimmed()))
+    bool outOfRange = false;
+    const std::optional<Money> amount = Money::parse(text.trimmed(), &outOfRange);
+    if (outOfRange || (amount && !withinLimit(*amount)))
+        return QValidator::Invalid;
+    if (text.trimmed().isEmpty() || amount)
         return typedWithTooManyDecimals(text) ? QValidator::Invalid : QValidator::Acceptable;
     if (typedWithTooManyDecimals(text) || text.count(u',') > 1)
         return QValidator::Invalid;

@@ -75,7 +75,7 @@ TEST_F(Recibo, AmountsWithoutWordsAreRefusedBeforePrinting)
         const char *erro;
     } casos[] = {{"12,345", "Informe o valor com no máximo duas casas decimais."},
                  {"-5,00", "Não há extenso para um valor negativo."},
-                 {"1.000.000.000.000", "O valor por extenso vai até 999.999.999.999,99."}};
+                 {"1.000.000.000.000", "O valor não pode passar de 999.999.999.999,99."}};
     for (const auto &c : casos) {
         QString erro;
         EXPECT_FALSE(RelRecibo::confere({}, QString::fromUtf8(c.valor), {}, &erro));

@@ -59,8 +59,12 @@ TEST(Money, RefusesWhatItCannotReadExactly)
         "+-1",
         "922.337.203.685.477,5808", // one past the largest amount
     };
-    for (const char *text : bad)
-        EXPECT_FALSE(Money::parse(QString::fromUtf8(text)).has_value()) << text;
+    for (const char *text : bad) {
+        bool outOfRange = true;
+        EXPECT_FALSE(Money::parse(QString::fromUtf8(text), &outOfRange).has_value()) << text;
+        // Only the last is an amount, too large for Money.
+        EXPECT_EQ(outOfRange, text == bad[std::size(bad) - 1]) << text;
+    }
 }
 
 TEST(Money, FormatsWithGroupsAndRounding)
@@ -109,6 +113,15 @@ TEST(Money, OverflowThrowsInsteadOfWrapping)
     EXPECT_THROW(-largest - Money::fromRaw(2), std::overflow_error);
     EXPECT_THROW(largest * 2, std::overflow_error);
     EXPECT_THROW(-Money::fromRaw(std::numeric_limits<std::int64_t>::min()), std::overflow_error);
+    // The text reaches the user as it is.
+    try {
+        static_cast<void>(largest + largest);
+        FAIL();
+    } catch (const std::overflow_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("O resultado passa do maior valor que o programa calcula "
+                                 "(922.337.203.685.477,58)."));
+    }
 }
 
 TEST(DateText, IsoAndBrazilianForms)

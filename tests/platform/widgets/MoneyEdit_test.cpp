@@ -50,7 +50,14 @@ TEST(MoneyInput, ReadsCentavosAndSaysWhyItRefuses)
         {"1.5", {}, NotAnAmount},
         {"10,5,3", {}, NotAnAmount},
         {"12,", {}, NotAnAmount},
-        {"99999999999999999999", {}, NotAnAmount},
+        // One limit for every money field, said with the limit itself, also
+        // for a number too large for any amount at all.
+        {"999.999.999.999,99", 9999999999999900, {}},
+        {"-999.999.999.999,99", -9999999999999900, {}},
+        {"1.000.000.000.000,00", {}, MoneyInput::beyondLimitText()},
+        {"-1000000000000", {}, MoneyInput::beyondLimitText()},
+        {"922.337.203.685.477,58", {}, MoneyInput::beyondLimitText()},
+        {"99999999999999999999", {}, MoneyInput::beyondLimitText()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -67,11 +74,20 @@ TEST(MoneyInput, ReadsCentavosAndSaysWhyItRefuses)
 TEST(MoneyInput, TypingStatesLetOnlyAmountsGrow)
 {
     const std::pair<const char *, QValidator::State> cases[] = {
-        {"", QValidator::Acceptable},      {"12,34", QValidator::Acceptable},
-        {"-", QValidator::Intermediate},   {"1.", QValidator::Intermediate},
-        {"12,", QValidator::Intermediate}, {"R$ ", QValidator::Intermediate},
-        {"12,345", QValidator::Invalid},   {"12a", QValidator::Invalid},
-        {"1,2,", QValidator::Invalid},     {"1,2345", QValidator::Invalid},
+        {"", QValidator::Acceptable},
+        {"12,34", QValidator::Acceptable},
+        {"-", QValidator::Intermediate},
+        {"1.", QValidator::Intermediate},
+        {"12,", QValidator::Intermediate},
+        {"R$ ", QValidator::Intermediate},
+        {"12,345", QValidator::Invalid},
+        {"12a", QValidator::Invalid},
+        {"1,2,", QValidator::Invalid},
+        {"1,2345", QValidator::Invalid},
+        {"999999999999,99", QValidator::Acceptable},
+        {"1000000000000", QValidator::Invalid},
+        {"999.999.999.999.", QValidator::Intermediate},
+        {"99999999999999999999", QValidator::Invalid},
     };
     for (const auto &[text, state] : cases) {
         SCOPED_TRACE(text);

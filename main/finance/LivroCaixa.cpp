@@ -13,7 +13,8 @@ const QString kColunasEJuncoes =
     QStringLiteral("SELECT TBL_ENTRADA_SAIDA.ID, TBL_ENTRADA_SAIDA.DATA, TBL_ENTRADA_SAIDA.DESCRICAO, "
                    "TBL_ENTRADA_SAIDA.TIPO, "
                    "TBL_ENTRADA_SAIDA.IDCATEGORIA, TBL_CATEGORIAS.CATEGORIA, TBL_ENTRADA_SAIDA.IDIGREJA, "
-                   "TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.DEBITO, TBL_ENTRADA_SAIDA.CREDITO "
+                   "TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.DEBITO, TBL_ENTRADA_SAIDA.CREDITO, "
+                   "TBL_ENTRADA_SAIDA.ID_DIZIMO "
                    "FROM TBL_MINISTERIOS INNER JOIN (TBL_CATEGORIAS INNER JOIN TBL_ENTRADA_SAIDA "
                    "ON TBL_CATEGORIAS.ID = TBL_ENTRADA_SAIDA.IDCATEGORIA) ON TBL_MINISTERIOS.ID = "
                    "TBL_ENTRADA_SAIDA.IDIGREJA ");
@@ -75,6 +76,9 @@ std::optional<Lancamento> confere(const Digitado &d, QString *erro)
     const std::optional<Money> valor = MoneyInput::parse(d.valor.trimmed(), &motivo);
     if (!valor)
         return recusa(motivo);
+    if (*valor < Money())
+        return recusa(QStringLiteral("O valor do lançamento não pode ser negativo: escolha o tipo "
+                                     "DEBITO ou CREDITO e informe o valor sem o sinal de menos."));
     if (d.tipo.isEmpty())
         return recusa(QStringLiteral("Tipo não poder ser vazio !!!"));
     if (d.tipo != kDebito && d.tipo != kCredito)
@@ -134,14 +138,22 @@ qint64 Gravador::grava(const Lancamento &lancamento)
 
 Lido lido(const Dataset &lista)
 {
-    Lido lido{lista.asInteger(QStringLiteral("ID")), {}};
+    Lido lido{lista.asInteger(QStringLiteral("ID")), {}, lista.asInteger(QStringLiteral("ID_DIZIMO"))};
     for (const char *coluna : {"DATA", "DESCRICAO", "TIPO", "IDCATEGORIA", "IDIGREJA", "DEBITO", "CREDITO"})
         lido.colunas.insert(QString::fromLatin1(coluna), lista.value(QString::fromLatin1(coluna)));
     return lido;
 }
 
+QString textoDoDizimo()
+{
+    return QStringLiteral("Este lançamento é o crédito de um dízimo e só muda junto com ele: para "
+                          "corrigi-lo, exclua o dízimo na janela Dízimos Individuais e lance-o de novo.");
+}
+
 Desfecho Gravador::altera(Lido &lido, const Lancamento &lancamento)
 {
+    if (lido.idDizimo)
+        return Desfecho::DoDizimo;
     Dataset altera(&m_database);
     altera.setSql(QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DATA = :WDATA, DESCRICAO = :WDESCRICAO, "
                                  "TIPO = :WTIPO, IDCATEGORIA = :WIDCATEGORIA, IDIGREJA = :WIDIGREJA, "
@@ -158,6 +170,8 @@ Desfecho Gravador::altera(Lido &lido, const Lancamento &lancamento)
 
 Desfecho Gravador::exclui(const Lido &lido)
 {
+    if (lido.idDizimo)
+        return Desfecho::DoDizimo;
     Dataset exclui(&m_database);
     exclui.setSql(QStringLiteral("DELETE FROM TBL_ENTRADA_SAIDA ") + kComoLido);
     defineLido(exclui, lido);

@@ -49,29 +49,36 @@ struct Lancamento
 };
 
 // The entry to write, or nothing with the reason in Portuguese in `erro`.
-// The amount is checked first and the type next, as users know it; then the
-// date, the category and the congregation, which an entry cannot do without
-// (one without them would drop out of the lists and the balance).
+// The amount is checked first (not negative: the type says which way it
+// goes) and the type next, as users know it; then the date, the category
+// and the congregation, which an entry cannot do without (one without them
+// would drop out of the lists and the balance).
 std::optional<Lancamento> confere(const Digitado &digitado, QString *erro);
 // The same, and the category must be one of the entry's type as the database
 // holds it now: the category list may have been read before another user
 // changed a category's type.
 std::optional<Lancamento> confere(Database &database, const Digitado &digitado, QString *erro);
 
-// An entry as a list showed it: its code and the stored columns a change
-// writes (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO).
-// A change or a delete goes through only while the entry is still stored
-// so: another user's change made in between is never overwritten unseen.
+// An entry as a list showed it: its code, the stored columns a change
+// writes (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO)
+// and the tithe it books, if any. A change or a delete goes through only
+// while the entry is still stored so: another user's change made in
+// between is never overwritten unseen.
 struct Lido
 {
     qint64 id = 0;
     QVariantMap colunas;
+    qint64 idDizimo = 0; // 0: an entry of the cash book's own
 };
 // The list's current row (a list of sqlLancamento() or sqlBusca()).
 Lido lido(const Dataset &lista);
 
 // What a change or a delete found.
-enum class Desfecho { Feito, AlteradoPorOutro, ExcluidoPorOutro };
+enum class Desfecho { Feito, AlteradoPorOutro, ExcluidoPorOutro, DoDizimo };
+
+// Why the credit of a tithe is neither changed nor deleted here: the tithe
+// and its credit must agree, and the tithes window changes both.
+QString textoDoDizimo();
 
 // Writes the cash book's own entries. Every value is a bound parameter.
 class Gravador
@@ -84,9 +91,11 @@ public:
     // Adds the entry; returns its code.
     qint64 grava(const Lancamento &lancamento);
     // Replaces the entry read as `lido`, which then holds what was written.
-    // Nothing is written when the entry was changed or deleted since.
+    // Nothing is written when the entry was changed or deleted since, or
+    // when it is the credit of a tithe (DoDizimo).
     Desfecho altera(Lido &lido, const Lancamento &lancamento);
-    // Deletes the entry read as `lido`, unless it was changed or deleted since.
+    // Deletes the entry read as `lido`, unless it was changed or deleted
+    // since or is the credit of a tithe.
     Desfecho exclui(const Lido &lido);
 
 private:
@@ -98,8 +107,8 @@ private:
 
 // Statement texts the window puts on the data module's queries. The entry
 // lists select ID, DATA, DESCRICAO, TIPO, IDCATEGORIA, CATEGORIA, IDIGREJA,
-// MINISTERIO, DEBITO, CREDITO; an entry shows only with its category and
-// congregation.
+// MINISTERIO, DEBITO, CREDITO, ID_DIZIMO; an entry shows only with its
+// category and congregation.
 QString sqlBusca(); // :wdataini, :wdatafim, :widigreja; by date
 QString sqlLancamento(); // :WID, the one entry
 QString sqlPorTipo(); // as sqlBusca, of type :wtipo only

@@ -191,7 +191,9 @@ void TForm_CadEntradaSaida::gridEntradaSaidaCellClick(const QModelIndex &index)
     m_carregado = LivroCaixa::lido(*lista);
     ui->txtID->setText(lista->asString(QStringLiteral("ID")));
     ui->mskData->setText(DateText::toBr(lista->asDate(QStringLiteral("DATA"))));
-    ui->txtDescricao->setText(lista->asString(QStringLiteral("DESCRICAO")));
+    // As stored: the upper case applies to what is typed ("Dízimo de: ..."
+    // stays as the tithe wrote it).
+    setTextAsStored(ui->txtDescricao, lista->asString(QStringLiteral("DESCRICAO")));
     // The type first: it filters the category list the entry's category is
     // then shown from.
     const QString tipo = lista->asString(QStringLiteral("TIPO"));
@@ -207,6 +209,10 @@ void TForm_CadEntradaSaida::btnEditarClick()
 {
     if (ui->txtID->text().isEmpty()) {
         erro(QStringLiteral("Localize e escolha um registro para edição !!!"));
+        return;
+    }
+    if (m_carregado.idDizimo) {
+        erro(LivroCaixa::textoDoDizimo());
         return;
     }
     const auto lancamento = lancamentoDigitado();
@@ -226,6 +232,9 @@ void TForm_CadEntradaSaida::btnEditarClick()
     case LivroCaixa::Desfecho::ExcluidoPorOutro:
         erro(QStringLiteral("O lançamento não foi alterado: ele foi excluído por outro usuário."));
         return;
+    case LivroCaixa::Desfecho::DoDizimo:
+        erro(LivroCaixa::textoDoDizimo());
+        return;
     }
     fechaLista();
     informa(QStringLiteral("Registro alterado com Sucesso !!!"));
@@ -237,12 +246,20 @@ void TForm_CadEntradaSaida::btnExcluirClick()
         erro(QStringLiteral("Localize e escolha um registro para exclusão !!!"));
         return;
     }
+    if (m_carregado.idDizimo) {
+        erro(LivroCaixa::textoDoDizimo());
+        return;
+    }
     if (QMessageBox::question(this, QStringLiteral("Pergunta"),
                               QStringLiteral("Deseja remover este lançamento?"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     const LivroCaixa::Desfecho desfecho = LivroCaixa::Gravador(DM->ADOConexao).exclui(m_carregado);
+    if (desfecho == LivroCaixa::Desfecho::DoDizimo) {
+        erro(LivroCaixa::textoDoDizimo());
+        return;
+    }
     LimpaDados();
     abreLista();
     if (desfecho == LivroCaixa::Desfecho::AlteradoPorOutro)

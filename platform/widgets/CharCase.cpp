@@ -1,5 +1,7 @@
 #include "CharCase.h"
 
+#include <QLineEdit>
+
 QString CharCase::apply(Mode mode, const QString &text)
 {
     switch (mode) {
@@ -22,4 +24,12 @@ QValidator::State CharCaseValidator::validate(QString &input, int &) const
 {
     input = CharCase::apply(m_mode, input);
     return Acceptable;
+}
+
+void setTextAsStored(QLineEdit *edit, const QString &text)
+{
+    const QValidator *validator = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(text);
+    edit->setValidator(validator);
 }

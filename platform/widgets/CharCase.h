@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QValidator>
 
+class QLineEdit;
+
 // Text controls that turn what is typed into upper or lower case as it is
 // typed (names and addresses are kept in upper case, e-mails in lower case).
 namespace CharCase {
@@ -24,3 +26,8 @@ public:
 private:
     CharCase::Mode m_mode;
 };
+
+// Shows a stored text in an edit exactly as stored. An edit's validator
+// also rewrites a text set from code: shown through it, a mixed-case text
+// would come back in upper case at the next save although nobody typed.
+void setTextAsStored(QLineEdit *edit, const QString &text);

@@ -4,6 +4,7 @@
 #include "LivroCaixa.h"
 
 #include "Database.h"
+#include "Dizimos.h"
 #include "MoneyInput.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ Digitado digitado(const QString &tipo, const QString &valor)
 
 TEST(LivroCaixaConfere, TypeAndAmountGiveTheColumnsOrARefusal)
 {
+    const QString kNegativo = QStringLiteral("O valor do lançamento não pode ser negativo: escolha o tipo "
+                                             "DEBITO ou CREDITO e informe o valor sem o sinal de menos.");
     const QString naoNumero = [] {
         QString e;
         MoneyInput::parse(u"abc", &e);
@@ -62,6 +65,14 @@ TEST(LivroCaixaConfere, TypeAndAmountGiveTheColumnsOrARefusal)
         {"DEBITO", "", nullptr, nullptr, vazio},
         {"", "10,00", nullptr, nullptr, QStringLiteral("Tipo não poder ser vazio !!!")},
         {"debito", "10,00", nullptr, nullptr, QStringLiteral("O tipo deve ser DEBITO ou CREDITO.")},
+        // The type says which way an amount goes: a negative one would move
+        // the debit total and the balance the wrong way.
+        {"DEBITO", "-50", nullptr, nullptr, kNegativo},
+        {"CREDITO", "-0,01", nullptr, nullptr, kNegativo},
+        // Up to the limit of every money field, so the totals always add up.
+        {"DEBITO", "999.999.999.999,99", "999.999.999.999,99", "0,00", {}},
+        {"DEBITO", "1.000.000.000.000,00", nullptr, nullptr, MoneyInput::beyondLimitText()},
+        {"DEBITO", "922.337.203.685.477,58", nullptr, nullptr, MoneyInput::beyondLimitText()},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(std::string(c.tipo) + " / " + c.valor);
@@ -189,6 +200,40 @@ TEST_F(LivroCaixaTest, ChangeMovesTheAmountAndReportsARowDeletedMeanwhile)
     const qint64 outro = gravador.grava(*confere(credito, nullptr));
     EXPECT_EQ(gravador.exclui(carregado(outro)), Desfecho::Feito);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM TBL_ENTRADA_SAIDA")).toInt(), 0);
+}
+
+// A tithe and its credit must always agree: the cash book neither changes
+// nor deletes the credit (the tithes window does both), and says why.
+TEST_F(LivroCaixaTest, TheCreditOfATitheIsChangedOnlyWithTheTithe)
+{
+    exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES (12, 'JOSÉ', 1, 1)"));
+    const qint64 dizimo =
+        Dizimos::grava(DM->ADOConexao,
+                       *Dizimos::confere({12, QStringLiteral("José"), QStringLiteral("05/03/2026"),
+                                          QStringLiteral("PIX"), QStringLiteral("100,00"), true},
+                                         nullptr));
+    const qint64 credito =
+        stored(QStringLiteral("SELECT ID FROM TBL_ENTRADA_SAIDA WHERE ID_DIZIMO = %1").arg(dizimo))
+            .toLongLong();
+    const QString ambos = QStringLiteral("SELECT D.VALOR || '|' || E.CREDITO || '|' || E.DESCRICAO FROM "
+                                         "TBL_DIZIMOS D JOIN TBL_ENTRADA_SAIDA E ON E.ID_DIZIMO = D.ID");
+    const QString antes = stored(ambos).toString();
+    EXPECT_EQ(antes, QStringLiteral("1000000|1000000|Dízimo de: José"));
+
+    Gravador gravador(DM->ADOConexao);
+    Lido lido = carregado(credito);
+    EXPECT_EQ(lido.idDizimo, dizimo);
+    Digitado outro = digitado(QStringLiteral("CREDITO"), QStringLiteral("150,00"));
+    outro.idCategoria = kDizimos;
+    EXPECT_EQ(gravador.altera(lido, *confere(outro, nullptr)), Desfecho::DoDizimo);
+    EXPECT_EQ(gravador.exclui(lido), Desfecho::DoDizimo);
+    EXPECT_EQ(stored(ambos).toString(), antes);
+    EXPECT_TRUE(textoDoDizimo().contains(QStringLiteral("Dízimos Individuais")));
+
+    // An entry of the cash book's own is no tithe's.
+    const qint64 luz =
+        gravador.grava(*confere(digitado(QStringLiteral("DEBITO"), QStringLiteral("80,00")), nullptr));
+    EXPECT_EQ(carregado(luz).idDizimo, 0);
 }
 
 TEST_F(LivroCaixaTest, AnotherUsersChangeSinceTheEntryWasReadIsNeverOverwritten)

@@ -4,6 +4,7 @@
 #include "CaixaFixture.h"
 #include "Comandos.h"
 #include "Impressos.h"
+#include "LivroCaixa.h"
 #include "U_EntradaSaida.h"
 
 #include "CupsServer.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -313,6 +316,58 @@ TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryChangedMeanwhileKeepsTheOtherUser
     EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
               (QStringList{"Confirma a edição do registro ?", "Registro alterado com Sucesso !!!"}));
     EXPECT_EQ(stored(alterado).toString(), QStringLiteral("CONTA DE LUZ|961000"));
+}
+
+// The credit a tithe wrote shows as written ("Dízimo de: José", not in
+// upper case) and is neither changed nor deleted here: the message points
+// to the tithes window, and tithe and credit still agree.
+TEST_F(CadEntradaSaida, TheCreditOfATitheIsShownAsWrittenAndLeftToTheTithesWindow)
+{
+    exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, MINISTERIO, ATIVO) VALUES (12, 'JOSÉ', 1, 1)"));
+    Dizimos::grava(DM->ADOConexao,
+                   *Dizimos::confere({12, QStringLiteral("José"), QStringLiteral("05/03/2026"),
+                                      QStringLiteral("PIX"), QStringLiteral("100,00"), true},
+                                     nullptr));
+    const QString ambos = QStringLiteral("SELECT D.VALOR || '|' || E.CREDITO || '|' || E.DESCRICAO FROM "
+                                         "TBL_DIZIMOS D JOIN TBL_ENTRADA_SAIDA E ON E.ID_DIZIMO = D.ID");
+    const QString antes = stored(ambos).toString();
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    clica("btnBuscar");
+    auto *grid = control<DBGrid>("gridEntradaSaida");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(control<QLineEdit>("txtDescricao")->text(), QStringLiteral("Dízimo de: José"));
+
+    digita("txtValor", QStringLiteral("150,00"));
+    const QStringList soNaJanelaDeDizimos{LivroCaixa::textoDoDizimo()};
+    EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}), soNaJanelaDeDizimos);
+    EXPECT_EQ(clica("btnExcluir", {QMessageBox::Yes, QMessageBox::Ok}), soNaJanelaDeDizimos);
+    EXPECT_EQ(stored(ambos).toString(), antes);
+}
+
+// Amounts the cash book cannot total are refused as they are saved: a
+// negative one (the type says which way it goes) and one beyond the limit of
+// every money field. A total that still leaves Money's range (entries an
+// older program stored) is said in Portuguese.
+TEST_F(CadEntradaSaida, NegativeOrTooLargeAmountsAreRefusedAndAnImpossibleTotalIsSaid)
+{
+    fillEntry("05/03/2026", "CONTA DE LUZ", "DEBITO", "ENERGIA", "MATRIZ", "-50");
+    EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("-50"));
+    EXPECT_EQ(clica("btnGravar"),
+              QStringList{"O valor do lançamento não pode ser negativo: escolha o tipo DEBITO ou CREDITO e "
+                          "informe o valor sem o sinal de menos."});
+    // Pasted past the edit's own refusal of the key that crosses it.
+    control<QLineEdit>("txtValor")->setText(QStringLiteral("922.337.203.685.477,58"));
+    EXPECT_EQ(clica("btnGravar"), QStringList{"O valor não pode passar de 999.999.999.999,99."});
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 0);
+
+    const Money enorme = Money::fromRaw(std::numeric_limits<std::int64_t>::max());
+    lanca("2026-03-05", "A", kEnergia, kMatriz, enorme, {});
+    lanca("2026-03-06", "B", kEnergia, kMatriz, enorme, {});
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    EXPECT_EQ(
+        clica("btnBuscar"),
+        QStringList{"O resultado passa do maior valor que o programa calcula (922.337.203.685.477,58)."});
 }
 
 TEST_F(CadEntradaSaida, EscapeKeepsTheWindowAndTheEntryBeingTyped)

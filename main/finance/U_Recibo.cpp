@@ -39,9 +39,15 @@ void TFormRecibo::Edit_ValorChange()
     }
     // While the amount is being typed ("1.", "12,") the words stay as they
     // were; printing says what is wrong with it.
-    if (const auto valor = MoneyInput::parse(texto))
-        if (const auto extenso = ValorPorExtenso(*valor))
-            ui->Edit_Extenso->setText(*extenso);
+    const auto valor = MoneyInput::parse(texto);
+    if (!valor)
+        return;
+    // An amount the receipt will not print (a negative one) has no words:
+    // the words of the amount before it must not stay beside it.
+    const auto extenso = ValorPorExtenso(*valor);
+    ui->Edit_Extenso->setText(extenso.value_or(QString()));
+    // Long words are read from their start.
+    ui->Edit_Extenso->setCursorPosition(0);
 }
 
 void TFormRecibo::btn_ImprimeReciboClick()

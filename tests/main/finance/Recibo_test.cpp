@@ -142,3 +142,33 @@ TEST_F(Recibo, ReceiptReachesThePrinter)
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
     EXPECT_EQ(server.printedPages(), 1);
 }
+
+// The words always belong to the amount beside them: an amount the receipt
+// will not print has none, and long words are shown from their start.
+TEST_F(Recibo, WordsFollowTheAmountAndLongOnesShowFromTheirStart)
+{
+    TFormRecibo window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *valor = window.findChild<QLineEdit *>(QStringLiteral("Edit_Valor"));
+    auto *extenso = window.findChild<QLineEdit *>(QStringLiteral("Edit_Extenso"));
+    ASSERT_TRUE(valor && extenso);
+
+    valor->setFocus();
+    typeText(valor, QStringLiteral("987.654.321.987,65"));
+    EXPECT_TRUE(extenso->text().startsWith(QStringLiteral("NOVECENTOS E OITENTA E SETE BILH")))
+        << extenso->text().toStdString();
+    EXPECT_EQ(extenso->cursorPosition(), 0);
+
+    QTest::keyClick(valor, Qt::Key_Home);
+    typeText(valor, QStringLiteral("-"));
+    EXPECT_EQ(valor->text(), QStringLiteral("-987.654.321.987,65"));
+    EXPECT_EQ(extenso->text(), QString());
+
+    // A thirteenth digit is refused as it is typed: the amount and its
+    // words stay those of the twelve.
+    valor->selectAll();
+    typeText(valor, QStringLiteral("1000000000000"));
+    EXPECT_EQ(valor->text(), QStringLiteral("100000000000"));
+    EXPECT_EQ(extenso->text(), QStringLiteral("CEM BILHOES DE REAIS"));
+}

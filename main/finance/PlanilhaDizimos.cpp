@@ -40,9 +40,13 @@ int exporta(Dataset &query, const QVariant &igreja, const QString &arquivo, cons
 
 QString arquivoProposto(const QDateTime &agora)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-        .filePath(
-            QStringLiteral("Dizimos %1.xlsx").arg(agora.toString(QStringLiteral("yyyy-MM-dd HH'h'mm"))));
+    const QDir documentos(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    const QString nome =
+        QStringLiteral("Dizimos %1").arg(agora.toString(QStringLiteral("yyyy-MM-dd HH'h'mm")));
+    QString arquivo = documentos.filePath(nome + QStringLiteral(".xlsx"));
+    for (int copia = 2; QFileInfo::exists(arquivo); ++copia)
+        arquivo = documentos.filePath(QStringLiteral("%1 (%2).xlsx").arg(nome).arg(copia));
+    return arquivo;
 }
 
 } // namespace PlanilhaDizimos

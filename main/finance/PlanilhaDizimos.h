@@ -19,7 +19,9 @@ int exporta(Dataset &ADOQueryListaDizimistasGeral, const QVariant &igreja, const
             const QDateTime &agora = QDateTime::currentDateTime());
 
 // Where the spreadsheet goes: the user's documents folder, under a name
-// with the date and time ("Dizimos 2026-03-05 14h30.xlsx").
+// with the date and time ("Dizimos 2026-03-05 14h30.xlsx") that no file
+// holds yet; a second export in the same minute is "... 14h30 (2).xlsx",
+// so an earlier export is never replaced.
 QString arquivoProposto(const QDateTime &agora = QDateTime::currentDateTime());
 
 } // namespace PlanilhaDizimos

@@ -66,8 +66,22 @@ TEST_F(PlanilhaDizimosTest, TithesOfTheCongregationOfEveryDateUnderTheHeadings)
     EXPECT_FALSE(soTitulos.contains(QStringLiteral("B5=")));
 }
 
-TEST(PlanilhaDizimosArquivo, ProposedInTheDocumentsFolderWithTheDate)
+// Two exports in the same minute: the second gets a name of its own, the
+// first is never replaced.
+TEST(PlanilhaDizimosArquivo, ProposedInTheDocumentsFolderWithTheDateUnderAFreeName)
 {
-    EXPECT_TRUE(PlanilhaDizimos::arquivoProposto(QDateTime(QDate(2026, 3, 5), QTime(14, 30)))
-                    .endsWith(QStringLiteral("/Dizimos 2026-03-05 14h30.xlsx")));
+    const QDateTime agora(QDate(2026, 3, 5), QTime(14, 30));
+    const QString primeiro = PlanilhaDizimos::arquivoProposto(agora);
+    EXPECT_TRUE(primeiro.endsWith(QStringLiteral("/Dizimos 2026-03-05 14h30.xlsx")))
+        << primeiro.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(primeiro).absolutePath()));
+    QStringList feitos{primeiro};
+    for (const char *esperado :
+         {"/Dizimos 2026-03-05 14h30 (2).xlsx", "/Dizimos 2026-03-05 14h30 (3).xlsx"}) {
+        QFile(feitos.last()).open(QIODevice::WriteOnly);
+        feitos << PlanilhaDizimos::arquivoProposto(agora);
+        EXPECT_TRUE(feitos.last().endsWith(QString::fromUtf8(esperado))) << feitos.last().toStdString();
+    }
+    for (const QString &arquivo : feitos)
+        QFile::remove(arquivo);
 }

@@ -128,12 +128,16 @@ TEST_F(DizimosIndividuais, StatementAndSpreadsheetOfTheChosenCongregation)
     }
     Abertos abertos;
     office::DocumentLauncher::Replacement usa(abertos);
-    {
+    // Exported twice in the same minute: two spreadsheets, the first kept.
+    for (int vez = 0; vez < 2; ++vez) {
         MessageBoxAnswerer nenhumErro;
         control<QPushButton>("btExcel")->click();
         EXPECT_EQ(nenhumErro.texts(), QStringList());
     }
-    ASSERT_EQ(abertos.arquivos.size(), 1);
-    EXPECT_TRUE(QFile::exists(abertos.arquivos.first()));
-    EXPECT_TRUE(abertos.arquivos.first().endsWith(QStringLiteral(".xlsx")));
+    ASSERT_EQ(abertos.arquivos.size(), 2);
+    EXPECT_NE(abertos.arquivos[0], abertos.arquivos[1]);
+    for (const QString &arquivo : abertos.arquivos) {
+        EXPECT_TRUE(QFile::exists(arquivo)) << arquivo.toStdString();
+        EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".xlsx")));
+    }
 }

@@ -27,12 +27,14 @@ UserRights rightsOf(const Dataset &row, const QString &typedName)
     return rights;
 }
 
-bool hasAnyUser(Database &database)
+// The password hash of the first user, or an empty text when there is no
+// user at all.
+QString someStoredHash(Database &database)
 {
-    Dataset count(&database);
-    count.setSql(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM TBL_ACESSO"));
-    count.open();
-    return count.asInteger(QStringLiteral("TOTAL")) > 0;
+    Dataset first(&database);
+    first.setSql(QStringLiteral("SELECT SENHA FROM TBL_ACESSO ORDER BY CODIGO LIMIT 1"));
+    first.open();
+    return first.isEmpty() ? QString() : first.asString(QStringLiteral("SENHA"));
 }
 } // namespace
 
@@ -46,9 +48,10 @@ LoginResult checkLogin(Database &database, Dataset &acesso, const QString &user,
     }
     try {
         // Names match without regard to case or accents ("jose" finds JOSÉ),
-        // as the unique index on FOLD(USUARIO) compares them; a database
-        // upgraded from an older version may still hold two such names,
-        // and the one whose password matches is the user.
+        // as the unique index on the stored USUARIO_BUSCA compares them
+        // (FOLD() folds every letter the triggers do, and those beyond
+        // Windows-1252 too); should two such names still be there, the one
+        // whose password matches is the user.
         acesso.setSql(
             QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER) ORDER BY CODIGO"));
         acesso.setParam(QStringLiteral("WUSER"), user);
@@ -68,8 +71,14 @@ LoginResult checkLogin(Database &database, Dataset &acesso, const QString &user,
                 return accepted;
             }
         }
+        const bool unknownName = acesso.recordCount() == 0;
         acesso.close();
-        if (!hasAnyUser(database)) {
+        const QString someHash = someStoredHash(database);
+        // An unknown name costs the hashing a known one does, so the time
+        // of the answer does not tell which names exist.
+        if (unknownName)
+            PasswordHash::verifyNobody(password, someHash);
+        if (someHash.isNull()) {
             return failure(LoginResult::Status::NoUsers,
                            QStringLiteral("Não há usuários cadastrados no Banco de Dados. "
                                           "Crie o primeiro usuário com a configuração inicial "

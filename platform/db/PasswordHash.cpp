@@ -31,6 +31,14 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     return out;
 }
 
+// The iteration count of a hash split at "$", or 0 when it is not one.
+int iterationsOf(const QStringList &parts)
+{
+    bool ok = false;
+    const int iterations = parts.value(1).toInt(&ok);
+    return ok && iterations >= 1 && iterations <= MaxIterations ? iterations : 0;
+}
+
 } // namespace
 
 QString hash(const QString &password, int iterations)
@@ -52,9 +60,8 @@ bool verify(const QString &password, const QString &encoded)
     const QStringList parts = encoded.split(u'$');
     if (parts.size() != 4 || parts[0] != QLatin1String(Scheme))
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > MaxIterations)
+    const int iterations = iterationsOf(parts);
+    if (iterations == 0)
         return false;
     const auto salt =
         QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -64,6 +71,13 @@ bool verify(const QString &password, const QString &encoded)
         return false;
     const QByteArray actual = derive(password, salt.decoded, iterations);
     return CRYPTO_memcmp(actual.constData(), expected.decoded.constData(), HashBytes) == 0;
+}
+
+void verifyNobody(const QString &password, const QString &like)
+{
+    const QStringList parts = like.split(u'$');
+    const int stored = parts.value(0) == QLatin1String(Scheme) ? iterationsOf(parts) : 0;
+    derive(password, QByteArray(SaltBytes, '\0'), stored > 0 ? stored : DefaultIterations);
 }
 
 } // namespace PasswordHash

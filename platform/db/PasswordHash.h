@@ -19,4 +19,11 @@ QString hash(const QString &password, int iterations = DefaultIterations);
 // (an empty or malformed stored value never lets anyone in).
 bool verify(const QString &password, const QString &encoded);
 
+// The work of verify() for a user name that does not exist, so that a
+// login with an unknown name takes as long as one with a known name and a
+// wrong password: `password` derived with the iteration count of `like`
+// (a hash stored for some user), or DefaultIterations when `like` is not
+// such a hash. Lets nobody in: there is nothing to compare with.
+void verifyNobody(const QString &password, const QString &like);
+
 } // namespace PasswordHash

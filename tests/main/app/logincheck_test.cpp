@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 namespace {
 
 // Few iterations keep the tests quick; verify() reads the count from the hash.
@@ -106,6 +108,34 @@ TEST_F(LoginCheck, DatabaseWithoutUsersSaysSo)
     const LoginResult result = checkLogin(db, acesso, "ADMIN", "x");
     EXPECT_EQ(result.status, LoginResult::Status::NoUsers);
     EXPECT_TRUE(result.message.startsWith("Não há usuários cadastrados")) << result.message.toStdString();
+}
+
+// The CPU time this thread spends in `work`, which other programs running
+// meanwhile do not change.
+template<typename Work> double threadCpuMs(Work work)
+{
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+}
+
+// An unknown name is answered after the same hashing as a known name with a
+// wrong password, so trying names does not tell which exist.
+TEST_F(LoginCheck, AnUnknownNameCostsTheHashingOfAKnownOne)
+{
+    createChurchDatabase(path(), {{"ADMIN", PasswordHash::hash("Segredo#1", 200000), "SIM", "SIM"}});
+    Database db("login-timing");
+    ASSERT_TRUE(db.open(path()));
+    Dataset acesso(&db);
+    LoginResult known, unknown;
+    const double knownMs = threadCpuMs([&] { known = checkLogin(db, acesso, "admin", "errada"); });
+    const double unknownMs = threadCpuMs([&] { unknown = checkLogin(db, acesso, "ninguem", "errada"); });
+    EXPECT_EQ(known.status, LoginResult::Status::Refused);
+    EXPECT_EQ(unknown.status, LoginResult::Status::Refused);
+    EXPECT_EQ(unknown.message, known.message);
+    EXPECT_GT(unknownMs, knownMs / 2) << "known " << knownMs << " ms, unknown " << unknownMs << " ms";
 }
 
 TEST_F(LoginCheck, NoConnectionIsAMessageNotACrash)

@@ -8,6 +8,7 @@
 #include "FrmDM.h"
 #include "HandlerGuard.h"
 #include "PasswordHash.h"
+#include "PasswordRule.h"
 
 #include <QMessageBox>
 
@@ -197,6 +198,10 @@ void TForm_Cad_Usuario::confereAntesDeGravar()
         throw Recusa(QStringLiteral("As senhas digitadas não conferem."));
     if (senha.isEmpty() && acesso().state() == Dataset::State::Insert)
         throw Recusa(QStringLiteral("Informe a senha do novo usuário."));
+    // An empty password keeps a changed user's own.
+    if (!senha.isEmpty())
+        if (const QString problema = PasswordRule::problem(senha, usuario); !problema.isEmpty())
+            throw Recusa(problema);
 
     if (acesso().asString(QStringLiteral("CADUSERS")) != QLatin1String("SIM")
         && outrosComAcessoAoCadastro() == 0)

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
+#include "PasswordRule.h"
 #include "Transaction.h"
 
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <QTemporaryFile>
 
 namespace {
-
-// The login window's password box takes at most this many characters.
-constexpr int MaxPasswordLength = 20;
-constexpr int MinPasswordLength = 8;
 
 const QString Section = QStringLiteral("BaseDados");
 const QString PathKey = QStringLiteral("wcaminho");
@@ -51,7 +48,8 @@ void addAdministrator(Database &db, const QString &password)
 
 // The default settings the file lacks, with the database and photo paths,
 // in one save. A file that does not exist yet starts as a copy of the
-// defaults, comments included.
+// defaults, comments included. The file is its owner's only from its first
+// byte: Vesmar keeps the mail password and the SMS token in it.
 void writeSettings(const QString &settingsPath, const QString &database, const QString &photos)
 {
     const QByteArray defaults = resource(QStringLiteral(":/Vesmar.ini.default"));
@@ -60,8 +58,8 @@ void writeSettings(const QString &settingsPath, const QString &database, const Q
             QStringLiteral("Os textos padrão do Vesmar.ini não estão disponíveis neste programa."));
     if (!QFileInfo::exists(settingsPath)) {
         QFile file(settingsPath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(defaults) != defaults.size()
-            || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)
+            || file.write(defaults) != defaults.size() || !file.flush())
             throw IniError(
                 QStringLiteral("Não foi possível gravar \"%1\": %2").arg(settingsPath, file.errorString()));
     }
@@ -73,6 +71,7 @@ void writeSettings(const QString &settingsPath, const QString &database, const Q
     const IniFile standard(copy.fileName());
 
     IniFile ini(settingsPath);
+    ini.setOwnerOnly(true);
     ini.beginUpdate();
     for (const QString &section : standard.sections())
         for (const IniFile::KeyValue &entry : standard.sectionValues(section))
@@ -107,15 +106,7 @@ QString copyIfAbsent(const QString &source, const QString &target)
 
 QString checkAdminPassword(const QString &password)
 {
-    if (password.isEmpty())
-        return QStringLiteral("A senha do usuário ADMIN não pode ficar em branco.");
-    if (password.size() < MinPasswordLength)
-        return QStringLiteral("A senha do usuário ADMIN deve ter pelo menos %1 caracteres.")
-            .arg(MinPasswordLength);
-    if (password.size() > MaxPasswordLength)
-        return QStringLiteral("A senha do usuário ADMIN deve ter no máximo %1 caracteres.")
-            .arg(MaxPasswordLength);
-    return {};
+    return PasswordRule::problem(password, QStringLiteral("ADMIN"));
 }
 
 QString ChurchDatabaseSetup::databasePath() const

@@ -53,7 +53,6 @@ struct ChurchDatabaseSetup
     QString installSampleLetters() const;
 };
 
-// The password the login window can take, and long enough not to be
-// guessed at once: 8 to 20 characters. Returns the reason when it is not
-// acceptable, or an empty text.
+// Why `password` cannot be ADMIN's (PasswordRule: 8 to 20 characters), or
+// an empty text.
 QString checkAdminPassword(const QString &password);

@@ -11,6 +11,7 @@
 #include "DBEdit.h"
 #include "DBGrid.h"
 
+#include <QFile>
 #include <QTest>
 #include <QToolButton>
 
@@ -115,6 +116,9 @@ TEST_F(CadUsuario, RefusedSavesKeepTheRowPendingAndStoreNothing)
         {"MARIA", "", "", "Informe a senha do novo usuário."},
         {"", "abc123", "abc123", "Informe o nome do usuário."},
         {"admin", "abc123", "abc123", "Já existe um usuário com o nome ADMIN."},
+        // The rule of vesmar-setup: 8 to 20 characters (the box takes 20).
+        {"MARIA", "x", "x", "A senha do usuário MARIA deve ter pelo menos 8 caracteres."},
+        {"MARIA", "abc1234", "abc1234", "A senha do usuário MARIA deve ter pelo menos 8 caracteres."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
@@ -167,8 +171,10 @@ TEST_F(CadUsuario, TheLastUserOfThisRegisterKeepsItsRight)
     }
 
     // With a second such user the first one may go.
-    EXPECT_EQ(insertUser(QStringLiteral("PASTOR"), QStringLiteral("x1"), QStringLiteral("x1"), true).size(),
-              1);
+    EXPECT_EQ(
+        insertUser(QStringLiteral("PASTOR"), QStringLiteral("Pastor#01"), QStringLiteral("Pastor#01"), true)
+            .size(),
+        1);
     auto *grid = control<DBGrid>("DBGrid1");
     button("SpPrior")->click();
     EXPECT_EQ(grid->dataset()->asString(QStringLiteral("USUARIO")), QStringLiteral("ADMIN"));
@@ -191,7 +197,9 @@ TEST_F(CadUsuario, DeleteAnsweredNoDeletesNothing)
 
 TEST_F(CadUsuario, ChangingRightsKeepsThePasswordWhenLeftBlank)
 {
-    EXPECT_EQ(insertUser(QStringLiteral("LUCAS"), QStringLiteral("s3nha"), QStringLiteral("s3nha")).size(),
+    EXPECT_EQ(insertUser(QStringLiteral("LUCAS"), QStringLiteral("s3nha-do-Lucas"),
+                         QStringLiteral("s3nha-do-Lucas"))
+                  .size(),
               1);
     MessageBoxAnswerer answers;
     button("Spalterar")->click();
@@ -200,7 +208,7 @@ TEST_F(CadUsuario, ChangingRightsKeepsThePasswordWhenLeftBlank)
     QTest::keyClick(grupos, Qt::Key_Up);
     button("Spsalvar")->click();
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
-    const LoginResult result = login(QStringLiteral("lucas"), QStringLiteral("s3nha"));
+    const LoginResult result = login(QStringLiteral("lucas"), QStringLiteral("s3nha-do-Lucas"));
     ASSERT_EQ(result.status, LoginResult::Status::Accepted);
     EXPECT_EQ(result.rights.grupos, QStringLiteral("SIM"));
 }

@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct SetupRun
@@ -75,6 +77,15 @@ protected:
     QTemporaryDir dir;
 };
 
+// The permission bits of a file, as ls shows them in octal.
+int modeOf(const QString &file)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
 QVariant scalar(Database &db, const QString &sql)
 {
     QSqlQuery q(db.connection());
@@ -91,6 +102,9 @@ TEST_F(Setup, CreatesTheDatabaseWithItsStartingRowsAndAWorkingAdministrator)
     EXPECT_EQ(IniFile(path("igreja/Vesmar.ini"))
                   .readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
               database);
+    // Both hold secrets (password hashes; the mail password, scrambled).
+    EXPECT_EQ(modeOf(database), 0600);
+    EXPECT_EQ(modeOf(path("igreja/Vesmar.ini")), 0600);
 
     Database db(QStringLiteral("instalado"));
     ASSERT_TRUE(db.open(database)) << qPrintable(db.lastError());
@@ -135,7 +149,7 @@ TEST_F(Setup, AnExistingSettingsFileKeepsItsKeysAndGetsTheMissingDefaults)
     QDir().mkpath(path("igreja"));
     {
         QFile ini(path("igreja/Vesmar.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         ini.write("[Mensagens]\r\nM1=Igreja da Paz\r\n[Janela]\r\nLargura=800\r\n");
     }
     const SetupRun run = setup({path("igreja")}, QStringLiteral("Segredo12"));
@@ -148,6 +162,7 @@ TEST_F(Setup, AnExistingSettingsFileKeepsItsKeysAndGetsTheMissingDefaults)
                     .contains(QStringLiteral("João 3:16")));
     EXPECT_EQ(ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
               path("igreja/DataBase/Vesmar.db"));
+    EXPECT_EQ(modeOf(path("igreja/Vesmar.ini")), 0600) << "a file readable by all is made owner-only";
 }
 
 // A database whose last user was deleted is a dead end: the setup offers

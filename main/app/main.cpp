@@ -5,6 +5,7 @@
 #include "LoginCheck.h"
 #include "SingleInstance.h"
 #include "U_Usuario.h"
+#include "UpgradeProgressWindow.h"
 #include "VesmarFiles.h"
 
 #include <QApplication>
@@ -66,9 +67,14 @@ int main(int argc, char *argv[])
     // appended to each of them by the desktop.
     setApplicationTitle(vesmarTitle);
 
+    // An older church database is upgraded while the data module connects:
+    // a window says so meanwhile.
+    UpgradeProgressWindow upgradeWindow;
+    Database::setUpgradeObserver(upgradeWindow.observer());
     // The data module goes before the application object, closing the
     // connection while Qt's SQL layer is still there.
     const auto dataModule = std::make_unique<TDM>();
+    Database::setUpgradeObserver({});
     DM = dataModule.get();
     if (!DM->isConnected()) {
         // The program goes on without a database; the login says so again.

@@ -19,6 +19,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int BusyTimeoutMs = 5000;
@@ -83,6 +85,12 @@ std::optional<DatabaseFormat> &givenDefault()
     return format;
 }
 
+UpgradeObserver &upgradeObserver()
+{
+    static UpgradeObserver observer;
+    return observer;
+}
+
 } // namespace
 
 Database::Database(const QString &connectionName, DatabaseFormat format)
@@ -93,6 +101,11 @@ Database::Database(const QString &connectionName, DatabaseFormat format)
 void Database::setDefaultFormat(DatabaseFormat format)
 {
     givenDefault() = checked(std::move(format));
+}
+
+void Database::setUpgradeObserver(UpgradeObserver observer)
+{
+    upgradeObserver() = std::move(observer);
 }
 
 DatabaseFormat Database::defaultFormat()
@@ -149,6 +162,16 @@ bool Database::open(const QString &path, Access access)
             return fail(DatabaseError(db.lastError()).userMessage());
         if (!installTextRules(db))
             return fail(QStringLiteral("Não foi possível preparar a conexão com o banco de dados."));
+        m_nativePath = QFile::encodeName(info.absoluteFilePath());
+        struct stat opened
+        {
+        };
+        if (::stat(m_nativePath.constData(), &opened) != 0)
+            return fail(QStringLiteral("O arquivo \"%1\" não existe.").arg(path));
+        m_device = opened.st_dev;
+        m_inode = opened.st_ino;
+        m_handle = sqliteHandle(db);
+        sqlite3_commit_hook(m_handle, refuseCommitToAnotherFile, this);
     }
     m_path = info.absoluteFilePath();
     int version = 0;
@@ -162,7 +185,7 @@ bool Database::open(const QString &path, Access access)
     if (version < m_format.version) {
         QString error;
         if (!upgradeSchema(QSqlDatabase::database(m_name, false), m_path, version, m_format, &error,
-                           &m_upgradeBackup))
+                           &m_upgradeBackup, upgradeObserver()))
             return fail(error);
     }
     if (!m_onNetwork && !chooseJournal())
@@ -301,6 +324,26 @@ void Database::close()
     QSqlDatabase::database(m_name, false).close();
     QSqlDatabase::removeDatabase(m_name);
     m_path.clear();
+    m_handle = nullptr;
+}
+
+int Database::refuseCommitToAnotherFile(void *database)
+{
+    return static_cast<const Database *>(database)->stillTheFileAtPath() ? 0 : 1;
+}
+
+bool Database::stillTheFileAtPath() const
+{
+    // SQLite compares the inode of its own open file with the one at its
+    // path (and sees a path that is gone); the device is compared here.
+    int moved = 1;
+    if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        moved = 0; // a file system that cannot tell: the device check decides
+    struct stat now
+    {
+    };
+    return moved == 0 && ::stat(m_nativePath.constData(), &now) == 0 && quint64(now.st_dev) == m_device
+        && quint64(now.st_ino) == m_inode;
 }
 
 bool Database::isOpen() const

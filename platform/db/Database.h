@@ -2,12 +2,15 @@
 
 #include "DatabaseError.h"
 #include "DatabaseFormat.h"
+#include "UpgradeProgress.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
 #include <stdexcept>
+
+struct sqlite3;
 
 // One named connection to an existing database file of the program's
 // format (see DatabaseFormat). The platform knows no program: the format
@@ -36,6 +39,12 @@
 //     ("Alberto" < "Álvaro" < "Eduardo" < "Élcio"; "ana" = "Ana");
 //   - function FOLD(x): x in lower case without accents, for searches that
 //     should find "José" when "jose" is typed.
+//
+// A file deleted, moved or replaced at its path while the connection is
+// open takes no more writes: every commit first checks that the file open
+// is still the one at path() (same device and inode, still linked), and
+// otherwise fails (rolled back) with DatabaseError's message for it, so
+// nothing is written where nobody will find it again.
 class Database
 {
 public:
@@ -103,8 +112,17 @@ public:
     // Throws std::logic_error when the program gave none.
     static DatabaseFormat defaultFormat();
 
+    // Who hears how an upgrade of a file being opened goes (see
+    // UpgradeProgress): given once by the program's main(), for the window
+    // it shows meanwhile. None by default.
+    static void setUpgradeObserver(UpgradeObserver observer);
+
 private:
     static bool installTextRules(const QSqlDatabase &db);
+    // The commit hook: refuses every commit to a file that is no longer
+    // the one at the path it was opened from.
+    static int refuseCommitToAnotherFile(void *database);
+    bool stillTheFileAtPath() const;
     bool fail(const QString &message);
     // Refuses a file that is not of the format, is newer, or (read-only)
     // older; gives the file's schema version.
@@ -121,4 +139,9 @@ private:
     Access m_access = Access::ReadWrite;
     bool m_onNetwork = false;
     bool m_server = false;
+    // The file opened: its path for the system, its device and inode.
+    QByteArray m_nativePath;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    sqlite3 *m_handle = nullptr;
 };

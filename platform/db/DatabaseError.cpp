@@ -164,6 +164,15 @@ QString DatabaseError::translate(const QString &technical)
          }},
         {QRegularExpression(QStringLiteral("database or disk is full")),
          [](const QRegularExpressionMatch &) { return diskFull; }},
+        // A commit refused by the connection's check that its file is still
+        // the one at its path (SQLite's bare text for a commit hook's no).
+        {QRegularExpression(QStringLiteral("^constraint failed\\b")),
+         [](const QRegularExpressionMatch &) {
+             return QStringLiteral(
+                 "O arquivo do banco de dados foi apagado, movido ou substituído enquanto o "
+                 "programa estava aberto: nada foi gravado. Feche o programa e abra-o "
+                 "novamente.");
+         }},
         {QRegularExpression(QStringLiteral("UNIQUE constraint failed: (.+?)(?: Unable| \\(|$)")),
          [](const QRegularExpressionMatch &m) { return unique(columnOf(m.captured(1))); }},
         {QRegularExpression(QStringLiteral("NOT NULL constraint failed: (\\S+)")),

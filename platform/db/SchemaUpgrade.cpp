@@ -8,7 +8,14 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -77,13 +84,106 @@ bool runSteps(const QSqlDatabase &db, sqlite3 *handle, int fromVersion, const Da
     return exec(handle, QStringLiteral("PRAGMA user_version = %1").arg(format.version).toUtf8(), error);
 }
 
-// The copy is only worth having once it is on the disk, not in a cache a
-// power cut would lose while the upgrade goes on.
-bool flushToDisk(const QString &path)
+// The start of the temporary names of the copies of `path`.
+QString partialCopyPrefix(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+    return QFileInfo(path).fileName() + QStringLiteral(".copia-");
 }
+
+// Removes the temporary copies of `path` left by upgrades that were cut
+// short. The program writing one holds a lock on it for as long as it
+// runs; a copy nobody holds is an orphan.
+void removeOrphanCopies(const QString &path)
+{
+    const QDir folder = QFileInfo(path).dir();
+    for (const QString &name :
+         folder.entryList({partialCopyPrefix(path) + u'*'}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        const int handle = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (handle < 0)
+            continue;
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(file.constData());
+        ::close(handle);
+    }
+}
+
+// A copy of the whole file, written under a temporary name beside `path`
+// with the file's own permissions and locked while it grows, then flushed
+// to the disk and renamed to `backup` (never over another file). On failure
+// nothing is left and `error` says why.
+bool writeCopy(const QSqlDatabase &db, const QString &path, const QString &backup, QString *error)
+{
+    removeOrphanCopies(path);
+    struct stat original
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &original) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QTemporaryFile partial(
+        QFileInfo(path).dir().filePath(partialCopyPrefix(path) + QStringLiteral("XXXXXX")));
+    if (!partial.open() || ::fchmod(partial.handle(), original.st_mode & 07777) != 0
+        || ::flock(partial.handle(), LOCK_EX | LOCK_NB) != 0) {
+        *error = partial.errorString();
+        return false;
+    }
+    // VACUUM INTO writes into an empty file that exists.
+    QSqlQuery copy(db);
+    copy.prepare(QStringLiteral("VACUUM INTO ?"));
+    copy.addBindValue(partial.fileName());
+    if (!copy.exec()) {
+        *error = copy.lastError().text();
+        return false;
+    }
+    copy.finish();
+    // The copy is only worth having once it is on the disk, not in a cache
+    // a power cut would lose while the upgrade goes on.
+    if (::fsync(partial.handle()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    partial.setAutoRemove(false);
+    if (!partial.rename(backup)) {
+        *error = partial.errorString();
+        QFile::remove(partial.fileName());
+        return false;
+    }
+    // And so is its name.
+    const int folder = ::open(QFile::encodeName(QFileInfo(backup).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+// Tells the observer how far the upgrade is, on every call SQLite makes to
+// its progress handler.
+struct ProgressReport
+{
+    const UpgradeObserver &observer;
+    UpgradeProgress progress;
+
+    void enter(UpgradeProgress::Stage stage)
+    {
+        progress.stage = stage;
+        if (observer)
+            observer(progress);
+    }
+    static int tick(void *report)
+    {
+        auto *self = static_cast<ProgressReport *>(report);
+        self->observer(self->progress);
+        return 0; // go on
+    }
+};
+
+// SQLite calls the handler after about this many steps of its machine: a
+// few milliseconds of work.
+constexpr int StepsBetweenReports = 100000;
 
 // SQLite's text for a file in use, full disk and the like, in Portuguese.
 QString readable(const QString &technical)
@@ -95,7 +195,7 @@ QString readable(const QString &technical)
 } // namespace
 
 bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion, const DatabaseFormat &format,
-                   QString *error, QString *backupPath)
+                   QString *error, QString *backupPath, const UpgradeObserver &observer)
 {
     const auto failed = [&](QString why) {
         if (why.endsWith(u'.'))
@@ -114,26 +214,34 @@ bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
     if (format.stepsAfter(fromVersion).empty())
         return failed(QStringLiteral("este programa não sabe atualizar a versão %1").arg(fromVersion));
 
+    ProgressReport report{observer, {UpgradeProgress::Stage::Copying, path, fromVersion, format.version}};
+    if (observer)
+        sqlite3_progress_handler(handle, StepsBetweenReports, ProgressReport::tick, &report);
+    // Whatever way this ends, SQLite forgets the handler (it points at this
+    // frame) and the observer hears that it is over.
+    struct Ending
+    {
+        sqlite3 *handle;
+        ProgressReport &report;
+        ~Ending()
+        {
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+            report.enter(UpgradeProgress::Stage::Finished);
+        }
+    } ending{handle, report};
+
+    report.enter(UpgradeProgress::Stage::Copying);
     const QString backup = freeBackupName(path, fromVersion);
-    QSqlQuery copy(db);
-    copy.prepare(QStringLiteral("VACUUM INTO ?"));
-    copy.addBindValue(backup);
-    if (!copy.exec()) {
-        QFile::remove(backup);
+    QString why;
+    if (!writeCopy(db, path, backup, &why))
         return failed(
             QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada (%2); nada foi alterado")
-                .arg(backup, copy.lastError().text()));
-    }
-    copy.finish();
-    if (!flushToDisk(backup))
-        return failed(
-            QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada no disco; nada foi alterado")
-                .arg(backup));
+                .arg(backup, why));
     if (backupPath)
         *backupPath = backup;
 
+    report.enter(UpgradeProgress::Stage::Upgrading);
     // PRAGMA foreign_keys does nothing inside a transaction: it is set first.
-    QString why;
     if (!exec(handle, "PRAGMA foreign_keys = OFF", &why) || !exec(handle, "BEGIN IMMEDIATE", &why))
         return failed(readable(why));
     const int current = userVersion(db);

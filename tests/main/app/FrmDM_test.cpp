@@ -3,6 +3,7 @@
 #include "FrmDM.h"
 #include "ChurchVersion1.h"
 #include "InstalledChurch.h"
+#include "UpgradeProgressWindow.h"
 #include "VesmarFiles.h"
 
 #include "DateText.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -310,9 +312,31 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
         EXPECT_FALSE(QFileInfo::exists(backup));
     }
 
+    // The window that shows the upgrade is up while it runs, and gone after.
+    UpgradeProgressWindow window;
+    QStringList shown;
+    const UpgradeObserver showing = window.observer();
+    Database::setUpgradeObserver([&](const UpgradeProgress &progress) {
+        showing(progress);
+        const QString text = window.isVisible() ? window.findChild<QLabel *>()->text() : QStringLiteral("-");
+        if (shown.isEmpty() || shown.last() != text)
+            shown << text;
+    });
     TDM dm;
+    Database::setUpgradeObserver({});
     ASSERT_TRUE(dm.isConnected()) << qPrintable(dm.connectionError());
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("Atualizando o banco de dados da versão 1 para a versão %1.\n"
+                                          "Guardando uma cópia do banco de dados como estava…")
+                               .arg(VesmarFiles::SchemaVersion),
+                           QStringLiteral("Atualizando o banco de dados da versão 1 para a versão %1.\n"
+                                          "Atualizando as tabelas. Aguarde…")
+                               .arg(VesmarFiles::SchemaVersion),
+                           QStringLiteral("-")}));
     EXPECT_EQ(dm.ADOConexao.upgradeBackup(), backup);
+    // The copy holds every member and password hash: owner-only, as the file.
+    EXPECT_EQ(QFileInfo(backup).permissions(), QFileInfo(path).permissions());
+    EXPECT_FALSE(QFileInfo(backup).permissions() & (QFile::ReadGroup | QFile::ReadOther));
     EXPECT_EQ(schemaOf(dm.ADOConexao.connection()), expected);
 
     QSqlQuery query(dm.ADOConexao.connection());

@@ -252,3 +252,34 @@ TEST_F(CadUsuario, ListShowsTheCurrentUserReadably)
     EXPECT_EQ(grid->currentIndex().row(), current + 1);
     EXPECT_TRUE(grid->selectionModel()->isRowSelected(current + 1));
 }
+
+// The church database moved away while the window is open: the save is
+// refused with the reason, and the user being typed stays on the screen,
+// ready to be saved once the file is back where Vesmar.ini says.
+TEST_F(CadUsuario, ASaveIntoADatabaseFileMovedAwayIsRefusedAndKeepsWhatWasTyped)
+{
+    const QString path = DM->ADOConexao.path();
+    const QString aside = path + QStringLiteral(".movido");
+    button("Spinserir")->click();
+    retype("USUARIO", QStringLiteral("MARTA"));
+    retype("edtSenha", QStringLiteral("Marta#2024"));
+    retype("edtConfirmaSenha", QStringLiteral("Marta#2024"));
+    ASSERT_TRUE(QFile::rename(path, aside));
+    {
+        MessageBoxAnswerer answers;
+        button("Spsalvar")->click();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(
+            QStringLiteral("O arquivo do banco de dados foi apagado, movido ou substituído")))
+            << qPrintable(answers.texts()[0]);
+    }
+    EXPECT_TRUE(button("Spsalvar")->isEnabled()) << "the row stays pending";
+    EXPECT_EQ(control<QLineEdit>("USUARIO")->text(), QStringLiteral("MARTA"));
+
+    ASSERT_TRUE(QFile::rename(aside, path));
+    MessageBoxAnswerer saved;
+    button("Spsalvar")->click();
+    EXPECT_EQ(saved.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso!")});
+    EXPECT_EQ(login(QStringLiteral("marta"), QStringLiteral("Marta#2024")).status,
+              LoginResult::Status::Accepted);
+}

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-// Writes a version 1 church database at `path`, plus the rows of `rows`.
+// Writes a version 1 church database at `path`, plus the rows of `rows`,
+// owner-only as vesmar-setup makes it.
 inline void writeVersion1ChurchDatabase(const QString &path, const QString &rows = {})
 {
     QFile schema(qEnvironmentVariable("VESMAR_SOURCE_DIR")
@@ -32,4 +33,5 @@ inline void writeVersion1ChurchDatabase(const QString &path, const QString &rows
         ASSERT_EQ(rc, SQLITE_OK) << qPrintable(why);
     }
     QSqlDatabase::removeDatabase(name);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
 }

@@ -10,6 +10,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
+
 namespace {
 
 QStringList entriesOf(const QString &folder)
@@ -98,6 +103,72 @@ TEST_F(DatabaseTest, ReadOnlyConnectionReadsButNeverWrites)
     ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
     EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
     EXPECT_TRUE(QSqlQuery(writer.connection()).exec(QStringLiteral("INSERT INTO T VALUES (9)")));
+}
+
+// A file deleted, moved away or replaced at its path while it is open takes
+// no more writes, alone or in a transaction: they would go where nobody
+// finds them again. The refusal says so, and the file keeps what it had.
+TEST_F(DatabaseTest, AFileGoneFromItsPathTakesNoMoreWrites)
+{
+    const QString refusal = QStringLiteral("O arquivo do banco de dados foi apagado, movido ou substituído "
+                                           "enquanto o programa estava aberto: nada foi gravado. Feche o "
+                                           "programa e abra-o novamente.");
+    const auto rows = [](const QString &path) {
+        Database reader(QStringLiteral("conferencia"));
+        if (!reader.open(path, Database::Access::ReadOnly))
+            return -1;
+        QSqlQuery query(reader.connection());
+        return query.exec(QStringLiteral("SELECT count(*) FROM T")) && query.next() ? query.value(0).toInt()
+                                                                                    : -1;
+    };
+    const auto posix = [](const QString &name) { return QFile::encodeName(name); };
+    // Each change keeps the file that was open under a second name, "antigo.db".
+    const struct
+    {
+        const char *change;
+        std::function<bool(const QByteArray &, const QByteArray &)> apply;
+    } cases[] = {
+        {"deleted",
+         [](const QByteArray &path, const QByteArray &kept) {
+             return ::link(path, kept) == 0 && ::unlink(path) == 0;
+         }},
+        {"moved away",
+         [](const QByteArray &path, const QByteArray &kept) { return ::rename(path, kept) == 0; }},
+        {"replaced by a copy",
+         [](const QByteArray &path, const QByteArray &kept) {
+             const QByteArray copy = path + ".copia";
+             return ::link(path, kept) == 0 && QFile::copy(QFile::decodeName(path), QFile::decodeName(copy))
+                 && ::rename(copy, path) == 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("igreja.db"));
+        const QString kept = folder.filePath(QStringLiteral("antigo.db"));
+        createTestDatabase(path,
+                           QStringLiteral("CREATE TABLE T (X INTEGER) STRICT; INSERT INTO T VALUES (7);"));
+        Database db(QStringLiteral("aberto"));
+        ASSERT_TRUE(db.open(path)) << qPrintable(db.lastError());
+        ASSERT_TRUE(c.apply(posix(path), posix(kept)));
+
+        QSqlQuery write(db.connection());
+        EXPECT_FALSE(write.exec(QStringLiteral("INSERT INTO T VALUES (8)")));
+        EXPECT_EQ(DatabaseError(write.lastError()).userMessage(), refusal);
+        db.transaction();
+        EXPECT_TRUE(write.exec(QStringLiteral("INSERT INTO T VALUES (9)")));
+        try {
+            db.commit();
+            ADD_FAILURE() << "committed";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.userMessage(), refusal);
+        }
+        db.close();
+        EXPECT_EQ(rows(kept), 1) << "the file that was open has what it had";
+        if (QFile::exists(path)) {
+            EXPECT_EQ(rows(path), 1) << "the copy put in its place is untouched";
+        }
+    }
 }
 
 TEST_F(DatabaseTest, NamesSortThePortugueseWay)

@@ -8,8 +8,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sys/file.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +178,61 @@ TEST_F(SchemaUpgradeTest, ACopyNeverReplacesAnotherFile)
     EXPECT_EQ(db.upgradeBackup(), dir.filePath(QStringLiteral("igreja-versao1 (2).db")));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("copia de antes"));
+}
+
+// The copy holds every row and password hash of the file: it gets the
+// file's own permissions from its first byte, it is written under a
+// temporary name and named only when whole, and a temporary copy left by an
+// upgrade cut short goes, unless another program is still writing it.
+TEST_F(SchemaUpgradeTest, TheCopyIsWrittenWholeWithTheFilesOwnPermissions)
+{
+    const auto modeOf = [](const QString &file) {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    const QString orphan = dir.filePath(QStringLiteral("igreja.db.copia-AbC123"));
+    const QString busy = dir.filePath(QStringLiteral("igreja.db.copia-XyZ789"));
+    for (const int mode : {0600, 0640, 0644}) {
+        SCOPED_TRACE(mode);
+        writeVersion(1);
+        QFile::remove(dir.filePath(QStringLiteral("igreja-versao1.db")));
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+        // What a kill during an earlier copy left, and a copy another
+        // program is writing now (it holds its lock).
+        for (const QString &partial : {orphan, busy}) {
+            QFile file(partial);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("SQLite format 3");
+        }
+        QFile writing(busy);
+        ASSERT_TRUE(writing.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::flock(writing.handle(), LOCK_EX), 0);
+
+        QList<UpgradeProgress::Stage> stages;
+        Database::setUpgradeObserver([&](const UpgradeProgress &progress) {
+            EXPECT_EQ(progress.path, path());
+            EXPECT_EQ(progress.fromVersion, 1);
+            EXPECT_EQ(progress.toVersion, 3);
+            if (stages.isEmpty() || stages.last() != progress.stage)
+                stages << progress.stage;
+        });
+        Database db(QStringLiteral("permissoes"), testFormat());
+        const bool opened = db.open(path());
+        Database::setUpgradeObserver({});
+        ASSERT_TRUE(opened) << qPrintable(db.lastError());
+        EXPECT_EQ(
+            stages,
+            (QList<UpgradeProgress::Stage>{UpgradeProgress::Stage::Copying, UpgradeProgress::Stage::Upgrading,
+                                           UpgradeProgress::Stage::Finished}));
+        EXPECT_EQ(modeOf(db.upgradeBackup()), mode);
+        EXPECT_FALSE(QFile::exists(orphan)) << "the copy cut short is removed";
+        EXPECT_TRUE(QFile::exists(busy)) << "the copy being written is left alone";
+        EXPECT_EQ(entries().filter(QStringLiteral(".copia-")), QStringList{QFileInfo(busy).fileName()});
+        writing.close();
+        QFile::remove(busy);
+    }
 }
 
 TEST_F(SchemaUpgradeTest, AReaderNeverUpgradesAndNoProgramOpensANewerFile)

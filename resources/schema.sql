@@ -171,10 +171,10 @@ END;
 -- change of a member's code moves its entry.
 CREATE VIRTUAL TABLE TBL_MEMBROS_TRECHOS USING fts5(NOME_BUSCA, tokenize = 'trigram case_sensitive 1', detail = none);
 
--- A member's entry is only ever added for a name not yet indexed, and
--- removed only when one was: FTS5 keeps the entries of a transaction in
--- memory until a removal makes it write them out, so a removal on every new
--- member made filling a register of many members ten times slower.
+-- Only a member with a name has an entry. An entry is added for a name not
+-- yet indexed and removed only when there was one: FTS5 keeps the entries of
+-- a transaction in memory until a removal makes it write them out, so a
+-- removal for every new member made filling a big register ten times slower.
 CREATE TRIGGER TBL_MEMBROS_TRECHOS_NOVO AFTER INSERT ON TBL_MEMBROS
 WHEN NEW.NOME_BUSCA IS NOT NULL
 BEGIN

@@ -61,12 +61,12 @@ CREATE UNIQUE INDEX TBL_ACESSO_USUARIO_BUSCA ON TBL_ACESSO (USUARIO_BUSCA);
 -- own copy of NOME_BUSCA, kept by these triggers whoever writes the row; a
 -- change of a member's code moves its entry.
 CREATE VIRTUAL TABLE TBL_MEMBROS_TRECHOS USING fts5(NOME_BUSCA, tokenize = 'trigram case_sensitive 1', detail = none);
-INSERT INTO TBL_MEMBROS_TRECHOS (rowid, NOME_BUSCA) SELECT ID, NOME_BUSCA FROM TBL_MEMBROS;
+INSERT INTO TBL_MEMBROS_TRECHOS (rowid, NOME_BUSCA) SELECT ID, NOME_BUSCA FROM TBL_MEMBROS WHERE NOME_BUSCA IS NOT NULL;
 
--- A member's entry is only ever added for a name not yet indexed, and
--- removed only when one was: FTS5 keeps the entries of a transaction in
--- memory until a removal makes it write them out, so a removal on every new
--- member made filling a register of many members ten times slower.
+-- Only a member with a name has an entry. An entry is added for a name not
+-- yet indexed and removed only when there was one: FTS5 keeps the entries of
+-- a transaction in memory until a removal makes it write them out, so a
+-- removal for every new member made filling a big register ten times slower.
 CREATE TRIGGER TBL_MEMBROS_TRECHOS_NOVO AFTER INSERT ON TBL_MEMBROS
 WHEN NEW.NOME_BUSCA IS NOT NULL
 BEGIN

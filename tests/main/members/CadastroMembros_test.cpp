@@ -65,7 +65,8 @@ protected:
     // or not their stored search form; and FTS5's own check of the index.
     QStringList unindexed()
     {
-        const QString members = QStringLiteral("SELECT ID AS N, NOME_BUSCA AS B FROM TBL_MEMBROS");
+        const QString members =
+            QStringLiteral("SELECT ID AS N, NOME_BUSCA AS B FROM TBL_MEMBROS WHERE NOME_BUSCA IS NOT NULL");
         const QString index = QStringLiteral("SELECT rowid AS N, NOME_BUSCA AS B FROM TBL_MEMBROS_TRECHOS");
         QStringList wrong = column(QStringLiteral("SELECT N || ' ' || ifnull(B, 'NULL') FROM (%1 EXCEPT %2 "
                                                   "UNION ALL SELECT * FROM (%2 EXCEPT %1))")

@@ -3,6 +3,7 @@
 #include "ApplicationTitle.h"
 #include "FrmDM.h"
 #include "LoginCheck.h"
+#include "MessageBoxTitle.h"
 #include "SingleInstance.h"
 #include "U_Usuario.h"
 #include "UpgradeProgressWindow.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
     // Captions stay exactly the windows' own: a display name would be
     // appended to each of them by the desktop.
     setApplicationTitle(vesmarTitle);
+    MessageBoxTitle::install(app);
 
     // An older church database is upgraded while the data module connects:
     // a window says so meanwhile.

@@ -71,6 +71,11 @@ TForm_CPR::TForm_CPR(QWidget *owner, const UserRights &usuario)
 {
     ui->setupUi(this);
     EnterMovesFocus::install(this);
+    // Hidden until a new member, its place kept: the fields beside it and
+    // the columns of the page stay where they are when it appears.
+    QSizePolicy sugerir = ui->bt_sugerir->sizePolicy();
+    sugerir.setRetainSizeWhenHidden(true);
+    ui->bt_sugerir->setSizePolicy(sugerir);
     ui->bt_sugerir->hide();
     ui->Localiza->setValidator(new CharCaseValidator(CharCase::Upper, ui->Localiza));
 

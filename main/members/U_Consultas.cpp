@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QStyle>
+#include <QTableView>
 
 using ConsultasMembros::Busca;
 
@@ -31,6 +33,25 @@ int escolhido(const QComboBox *caixa)
     for (int i = 0; i < caixa->count(); ++i)
         itens.append(caixa->itemText(i));
     return ConsultasMembros::itemEscolhido(itens, caixa->currentText());
+}
+
+// Phone columns are wide enough for "(11) 99999-9999" whatever the grid
+// shows: the grids that list every column give them no width of their own,
+// and a view's default cuts a mobile number. A column's header is its
+// field's name unless a caption was given (none of the phones has one).
+void alargaTelefones(QTableView *grade)
+{
+    static const QStringList telefones = {QStringLiteral("TELEFONE1"), QStringLiteral("TELEFONE2"),
+                                          QStringLiteral("CELULAR"), QStringLiteral("TELEFONE_PAIS_ORIGEM")};
+    const QAbstractItemModel *modelo = grade->model();
+    if (!modelo)
+        return;
+    const int margens = 2 * (grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1);
+    const int largura =
+        grade->fontMetrics().horizontalAdvance(QStringLiteral("(11) 99999-9999")) + margens + 4;
+    for (int coluna = 0; coluna < modelo->columnCount(); ++coluna)
+        if (telefones.contains(modelo->headerData(coluna, Qt::Horizontal).toString()))
+            grade->setColumnWidth(coluna, qMax(grade->columnWidth(coluna), largura));
 }
 
 } // namespace
@@ -118,6 +139,9 @@ void TForm_Consulta::FormCreate()
     for (DBGrid *grade : findChildren<DBGrid *>()) {
         grade->setReadOnly(true);
         grade->setZebra(grade != ui->gridBairro);
+        alargaTelefones(grade);
+        // A new search lays the columns out again.
+        connect(grade->model(), &QAbstractItemModel::modelReset, grade, [grade] { alargaTelefones(grade); });
     }
     QPalette menu = ui->gridEstadoCivil->palette();
     menu.setColor(QPalette::Base, palette().color(QPalette::Window));

@@ -60,6 +60,12 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
+    if (index.isValid() && role == Qt::TextAlignmentRole) {
+        // Amounts line up on their last digit, as in a ledger.
+        if (shownColumns().value(index.column()).kind == GridColumn::Kind::Money)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const GridColumn column = shownColumns().value(index.column());

@@ -198,6 +198,25 @@ TEST_F(Register, OpensOnTheFirstMemberInNameOrderWithCaptionAgeAndModes)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("2 - ANA LIMA"));
 }
 
+TEST_F(Register, SuggestCodeAppearsWithoutMovingTheFieldsAroundIt)
+{
+    open();
+    const auto places = [this] {
+        QApplication::processEvents();
+        QList<QRect> rects;
+        for (const char *name : {"DBE_ID", "DBCheckBoxAtivo", "DBE_NOME", "lbl_DBE_NOME", "DBE_ENDERECO"}) {
+            const QWidget *w = control<QWidget>(name);
+            rects.append(QRect(w->mapTo(window.get(), QPoint()), w->size()));
+        }
+        return rects;
+    };
+    const QList<QRect> browsing = places();
+    click("BtnIncluir");
+    ASSERT_TRUE(control<QPushButton>("bt_sugerir")->isVisible());
+    EXPECT_EQ(places(), browsing);
+    click("BtnCancelar");
+}
+
 TEST_F(Register, SaveChecksTheNameAndTheCode)
 {
     open();

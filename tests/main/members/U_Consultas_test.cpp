@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +115,34 @@ TEST_F(ConsultasWindow, MonthListsStartOnTheirPrompts)
     pick(control<DBLookupComboBox>("DBLookupIgrejaAni"), QStringLiteral("SEDE"));
     click("btConsultarAni");
     EXPECT_EQ(control<QLabel>("lblTotalAni")->text(), "Total de membros encontrados : 0");
+}
+
+TEST_F(ConsultasWindow, PhoneColumnsShowAMobileNumberWhole)
+{
+    // Every grid that lists phones, after its search: each phone column is
+    // wider than a mobile number with the cell's margins.
+    pick(control<DBLookupComboBox>("DBLookupIgrejaGrupos"), QStringLiteral("SEDE"));
+    control<QCheckBox>("cbTodosGrupos")->click();
+    click("btConsultarGrupos");
+    pick(control<DBLookupComboBox>("DBLookupIgrejaAni"), QStringLiteral("SEDE"));
+    control<QComboBox>("cbMesAni")->setCurrentIndex(3);
+    click("btConsultarAni");
+    click("btConsultarGeral");
+    const QStringList phones = {"TELEFONE1", "TELEFONE2", "CELULAR", "TELEFONE_PAIS_ORIGEM"};
+    int checked = 0;
+    for (const char *name : {"gridGrupos", "gridAni", "gridPara", "gridDatas", "gridGeral", "gridBairro"}) {
+        auto *grid = control<DBGrid>(name);
+        const int needed = grid->fontMetrics().horizontalAdvance(QStringLiteral("(11) 99999-9999"))
+            + 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+            if (!phones.contains(header))
+                continue;
+            EXPECT_GT(grid->columnWidth(c), needed) << name << " " << header.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 12) << "the phone columns of the grids were found";
 }
 
 TEST_F(ConsultasWindow, EveryPrintWithoutASearchSaysWhy)

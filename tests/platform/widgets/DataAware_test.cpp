@@ -530,3 +530,14 @@ TEST_F(DataAware, ImageShowsTheFileTheFieldNamesInTheFolder)
     EXPECT_TRUE(photo.shownFile().isEmpty());
     EXPECT_TRUE(photo.pixmap().isNull());
 }
+
+TEST_F(DataAware, GridAmountsAlignRightOtherColumnsAsTheViewChooses)
+{
+    grid->setDataset(&pessoas,
+                     {{QStringLiteral("NOME"), QStringLiteral("Nome"), 120},
+                      {QStringLiteral("ID"), QStringLiteral("Valor"), 80, GridColumn::Kind::Money}});
+    const QAbstractItemModel *model = grid->model();
+    EXPECT_EQ(Qt::Alignment(model->data(model->index(0, 1), Qt::TextAlignmentRole).toInt()),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_FALSE(model->data(model->index(0, 0), Qt::TextAlignmentRole).isValid());
+}

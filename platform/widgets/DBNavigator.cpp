@@ -50,6 +50,10 @@ void reopenKeepingRow(Dataset &data)
 DBNavigator::DBNavigator(QWidget *parent)
     : QWidget(parent)
 {
+    // One row of buttons high, whatever room the window's layout has left:
+    // a taller bar would take that room from the grid or the fields and
+    // leave its buttons afloat.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);

@@ -2,6 +2,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveState.h"
 #include "FileAttributes.h"
+#include "RestoreFolders.h"
 #include "RunFrame.h"
 #include "TaskRunner.h"
 #include "Blowunit.h"
@@ -25,11 +26,6 @@
 
 namespace {
 
-std::string CreationError(int error)
-{
-    return "File I/O error (#" + std::to_string(error) + ") during creation of temporary file";
-}
-
 constexpr const char *WriteAllError = "Error writing data file couldn\u00b4\u00b4t write all bytes";
 
 bool HasParentStep(const std::string &path)
@@ -44,77 +40,6 @@ bool HasParentStep(const std::string &path)
             return false;
         start = end + 1;
     }
-}
-
-// Where a restored file goes: a folder the user chose (or "/" for the
-// archived places) and the way below it.
-struct TRestoreTarget
-{
-    std::string root; // ends with "/"
-    std::string relative; // empty when the archived path may not be restored
-    bool followLinks = false;
-
-    bool valid() const { return !relative.empty(); }
-    std::string Path() const { return root + relative; }
-};
-
-// A file that could not be restored, with the reason the run counts.
-class ERestoreFailure : public std::runtime_error
-{
-public:
-    ERestoreFailure(TFileFailure reason, int error, const std::string &text)
-        : std::runtime_error(text)
-        , reason_(reason)
-        , error_(error)
-    { }
-    TFileFailure Reason() const { return reason_; }
-    int Error() const { return error_; }
-
-private:
-    TFileFailure reason_;
-    int error_;
-};
-
-// The folder of a restored file, reached one name at a time from the root;
-// missing folders are made private to the user. Below a chosen destination no
-// link is followed: a folder there that is a link would carry the file
-// outside the destination.
-TFileHandle OpenTargetFolder(const TRestoreTarget &target)
-{
-    const std::string root =
-        target.root.size() > 1 ? target.root.substr(0, target.root.size() - 1) : target.root;
-    if (!ForceDirectories(root, 0700))
-        throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
-    TFileHandle folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
-    const std::string &path = target.relative;
-    const std::size_t last = path.rfind('/');
-    for (std::size_t start = 0; last != std::string::npos && start <= last;) {
-        const std::size_t end = path.find('/', start);
-        const std::string name = path.substr(start, end - start);
-        start = end + 1;
-        if (name.empty() || name == ".")
-            continue;
-        if (::mkdirat(folder.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
-            throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
-        TFileHandle next(
-            ::openat(folder.get(), name.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | (target.followLinks ? 0 : O_NOFOLLOW)));
-        if (!next.valid()) {
-            const int error = errno;
-            struct stat info
-            {
-            };
-            if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISLNK(info.st_mode))
-                throw ERestoreFailure(TFileFailure::LinkInDestination, error,
-                                      "Folder " + name + " below the restore destination is a link");
-            throw ERestoreFailure(TFileFailure::CannotWrite, error, CreationError(error));
-        }
-        folder = std::move(next);
-    }
-    return folder;
 }
 
 void SetFileTimes(int fd, TDateTime date)
@@ -344,12 +269,12 @@ private:
     // archive carries no permissions); a file written over keeps its own.
     void RestoreOne(const TArchiveEntry &entry, const TRestoreTarget &target)
     {
-        TFileHandle folder;
+        int folder = -1;
         try {
             if (!target.valid())
                 throw ERestoreFailure(TFileFailure::OutsideDestination, 0,
                                       "Archived path leads outside the restore destination");
-            folder = OpenTargetFolder(target);
+            folder = folders_.Open(target);
         } catch (const ERestoreFailure &) {
             reader_->ExtractFile(-1);
             throw;
@@ -358,8 +283,8 @@ private:
         struct stat existing
         {
         };
-        const bool exists = ::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-        TTemporaryFile file(folder.get(), "." + name + ".restore-");
+        const bool exists = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        TTemporaryFile file(folder, "." + name + ".restore-");
         if (!file.valid()) {
             reader_->ExtractFile(-1);
             throw ERestoreFailure(TFileFailure::CannotWrite, file.error(), CreationError(file.error()));
@@ -424,8 +349,8 @@ private:
         for (const TUnchecked &kept : std::exchange(unchecked_, {})) {
             const std::string name = NamePart(kept.target.relative);
             try {
-                const TFileHandle folder = OpenTargetFolder(kept.target);
-                if (::renameat(folder.get(), kept.keptAs.c_str(), folder.get(), name.c_str()) != 0)
+                const int folder = folders_.Open(kept.target);
+                if (::renameat(folder, kept.keptAs.c_str(), folder, name.c_str()) != 0)
                     throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
             } catch (const ERestoreFailure &error) {
                 LogFailure(error, *kept.entry);
@@ -500,6 +425,7 @@ private:
     std::unique_ptr<TArchiveReader> reader_;
     std::unique_ptr<TArchiveState> state_;
     std::vector<TUnchecked> unchecked_;
+    TRestoreFolders folders_;
 };
 
 class TVerifyRun

@@ -5,7 +5,8 @@
 # CPU core; then quick and max backup, restore and verify on 1, 2, 4 and all
 # cores beside tar | pigz on as many; then the file scan and the backup of
 # many small files: find, the engine alone (tsn-archive) and the status
-# window (tsn-status-run).
+# window (tsn-status-run); then the restore of those files beside
+# pigz -dc | tar -x.
 #
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
 # env:   TSN_BENCH_MB    corpus size in MiB (default 512)
@@ -203,3 +204,24 @@ awk -v f="$tf" -v e="$te" -v w="$tw" -v be="$be" -v bw="$bw" 'BEGIN {
 }'
 echo "(goals: engine scan within 3x find, the window's scan within 3x the engine's, the window's backup"
 echo " within 1.5x the engine's; both backups store with CRCs and sync the archive, the window also writes its log)"
+
+# Restore of the same small files, each run into a new empty folder, so the
+# engine makes every folder as tar does.
+small_backup "$tool" backup "$scan" "$work/small/Backup" --state "$work/small-state" --compress quick > /dev/null
+tar -cf - -C "$scan" . | pigz -1 > "$work/small.tgz"
+restored=0
+small_restore() { restored=$((restored + 1)); on_core "$tool" restore "$work/small/Backup" "$work/small-out.$restored"; }
+small_untar() {
+    restored=$((restored + 1))
+    mkdir "$work/small-tar.$restored"
+    on_core sh -c "pigz -dc '$work/small.tgz' | tar -xf - -C '$work/small-tar.$restored'"
+}
+re=$(seconds small_restore)
+rb=$(seconds small_untar)
+diff -rq "$scan" "$work/small-out.1$scan" > /dev/null || { echo "restored small files differ" >&2; exit 1; }
+echo
+echo "restore of the same $nfiles files (quick archive, into an empty folder; median of $runs runs):"
+awk -v e="$re" -v b="$rb" 'BEGIN {
+    printf "| restore: pigz -dc | tar -x       | %7.3f s |                      |\n", b
+    printf "| restore: engine (tsn-archive)    | %7.3f s | %5.2fx pigz -dc|tar -x |\n", e, e / b
+}'

@@ -5,6 +5,7 @@
 // backup that dies half-way leaves the previous archive of that name whole.
 #include "EngineFixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +82,24 @@ TEST_F(TsnRestoreSafety, EveryFailedRestoreKeepsTheOriginalsAndSaysSo)
         bytes[offset] ^= 0x01;
         WriteBytes(volume, bytes);
     };
+    // Someone replaced a folder on the way with a link to where it went,
+    // with the originals in it.
+    const fs::path elsewhere = root / "elsewhere";
+    auto linkedFolder = [&](const fs::path &folder) {
+        return [&, folder] {
+            backup(CDM_NoCompression, "");
+            fs::remove_all(elsewhere);
+            fs::rename(folder, elsewhere);
+            fs::create_directory_symlink(elsewhere, folder);
+        };
+    };
+    auto namesElsewhere = [&] {
+        std::size_t names = 0;
+        if (fs::exists(elsewhere))
+            for ([[maybe_unused]] const auto &entry : fs::recursive_directory_iterator(elsewhere))
+                ++names;
+        return names;
+    };
     const std::size_t dataStart = ArchiveHeaderSize + 4 + 2 * ArchiveEntrySize;
     const Case cases[] = {
         {"wrong password, stored", wrongPassword(CDM_NoCompression)},
@@ -117,20 +136,10 @@ TEST_F(TsnRestoreSafety, EveryFailedRestoreKeepsTheOriginalsAndSaysSo)
              backup(CDM_QuickCompression, "");
              flipByte(dataStart + 6);
          }},
-        {"a linked folder in the destination",
-         [&] {
-             backup(CDM_NoCompression, "");
-             // Someone replaced a folder on the way with a link elsewhere.
-             const fs::path elsewhere = root / "elsewhere";
-             fs::create_directories(elsewhere);
-             const fs::path folder = Restored(source / "ata.txt").parent_path();
-             fs::rename(folder, root / "moved");
-             fs::create_directory_symlink(elsewhere, folder);
-             WriteBytes(elsewhere / "ata.txt", "original ata");
-             fs::create_directories(elsewhere / "sub");
-             WriteBytes(elsewhere / "sub" / "foto.bin", "original foto");
-         },
+        {"a linked folder in the destination", linkedFolder(Restored(source / "ata.txt").parent_path()),
          false},
+        {"a linked folder right below the destination",
+         linkedFolder(root / "restored" / *root.relative_path().begin()), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,17 +150,13 @@ TEST_F(TsnRestoreSafety, EveryFailedRestoreKeepsTheOriginalsAndSaysSo)
             return;
 
         const int descriptors = OpenDescriptors();
+        const std::size_t names = namesElsewhere();
         const int code = RestoreAll();
         EXPECT_TRUE(code != 0 || engine.Statistic().FilesFailed > 0) << "a clean success\n" << Log();
         EXPECT_GT(engine.Statistic().FilesFailed, 0) << Log();
         EXPECT_EQ(std::size_t(engine.Statistic().FilesFailed), engine.FailedFiles().size());
         ExpectOriginalsUntouched();
-        if (fs::exists(root / "elsewhere")) {
-            std::size_t names = 0;
-            for ([[maybe_unused]] const auto &entry : fs::recursive_directory_iterator(root / "elsewhere"))
-                ++names;
-            EXPECT_EQ(names, 3u) << "nothing written through the link";
-        }
+        EXPECT_EQ(namesElsewhere(), names) << "nothing written through the link";
 
         const int verified = engine.Verify();
         if (c.archiveBad) {
@@ -287,23 +292,49 @@ TEST_F(TsnEngine, WithoutChecksumsAnUncheckedPasswordNeverReplacesAFile)
     }
 }
 
+// Each file goes to its own folder below the destination, whatever folder
+// the file before it went to; none leads outside.
 TEST_F(TsnEngine, ArchivesMadeOnWindowsRestoreBelowTheDestination)
 {
     engine.SpanDisks = false;
     engine.ArchiveBaseName = "windows";
-    // Names in the Windows code page: "Relatório.txt", "Ação.doc".
-    WriteBytes(archives / "windows",
-               HandMadeArchive({{"C:\\Dados\\Relat\xF3rio.txt", "relatorio"},
-                                {"\\\\servidor\\pasta\\A\xE7\xE3o.doc", "acao"},
-                                {"D:\\..\\fora.txt", "fora"},
-                                {"/dados/utf8-\xC3\xA7.txt", "utf8"}}));
+    const struct
+    {
+        std::string archived; // names in the Windows code page
+        std::string data;
+        std::string lands; // below the destination; empty: refused
+    } cases[] = {
+        {"C:\\Dados\\Relat\xF3rio.txt", "relatorio", "Dados/Relat\xC3\xB3rio.txt"},
+        {"C:\\Dados\\2024\\jan.txt", "jan", "Dados/2024/jan.txt"},
+        {"\\\\servidor\\pasta\\A\xE7\xE3o.doc", "acao", "servidor/pasta/A\xC3\xA7\xC3\xA3o.doc"},
+        {"D:\\..\\fora.txt", "fora", ""},
+        {"C:\\Dados\\.\\2024\\fev.txt", "fev", "Dados/2024/fev.txt"},
+        {"\\\\servidor\\Dados\\2024\\mar.txt", "mar", "servidor/Dados/2024/mar.txt"},
+        {"C:\\topo.txt", "topo", "topo.txt"},
+        {"/dados/utf8-\xC3\xA7.txt", "utf8", "dados/utf8-\xC3\xA7.txt"},
+        {"C:\\Dados\\2024\\abr.txt", "abr", "Dados/2024/abr.txt"},
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto &c : cases)
+        files.emplace_back(c.archived, c.data);
+    WriteBytes(archives / "windows", HandMadeArchive(files));
+
     EXPECT_EQ(RestoreAll(), 0) << Log();
-    const fs::path inside = root / "restored";
-    EXPECT_EQ(ReadBytes(inside / "Dados" / "Relat\xC3\xB3rio.txt"), "relatorio");
-    EXPECT_EQ(ReadBytes(inside / "servidor" / "pasta" / "A\xC3\xA7\xC3\xA3o.doc"), "acao");
-    EXPECT_EQ(ReadBytes(inside / "dados" / "utf8-\xC3\xA7.txt"), "utf8");
-    EXPECT_FALSE(fs::exists(root / "fora.txt"));
     EXPECT_EQ(engine.Statistic().FilesFailed, 1);
+    const fs::path inside = root / "restored";
+    std::ptrdiff_t restored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.archived);
+        if (c.lands.empty())
+            continue;
+        EXPECT_EQ(ReadBytes(inside / c.lands), c.data);
+        ++restored;
+    }
+    EXPECT_EQ(std::count_if(fs::recursive_directory_iterator(inside), {},
+                            [](const fs::directory_entry &entry) { return entry.is_regular_file(); }),
+              restored)
+        << "no file anywhere else";
+    EXPECT_FALSE(fs::exists(root / "fora.txt"));
 }
 
 TEST_F(TsnEngine, ANameCannotForgeLinesOfTheLog)

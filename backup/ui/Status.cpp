@@ -9,7 +9,6 @@
 
 #include "ormbib32.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -65,7 +64,8 @@ TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
     Tessarn.LogFileMode = LFM_NoLog;
     Tessarn.EncryptData = false;
     Tessarn.CompressData = CDM_NoCompression;
-    Tessarn.RunInBackground = true;
+    // The run has a thread of its own: no event loop to let run.
+    Tessarn.RunInBackground = false;
     Tessarn.Messages = {
         "Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing"};
     Tessarn.RecurseSubDir = false;
@@ -91,34 +91,71 @@ TStatusForm::TStatusForm(QWidget *owner, const TBackupJob &job)
     Tessarn.RestoreAttributes = true;
     Tessarn.Threads = ThreadsFromEnvironment();
     bindEngineEvents();
+    connect(&runThread_, &TRunThread::Finished, this, &TStatusForm::RunEnded);
+    connect(&paintTimer_, &QTimer::timeout, this, &TStatusForm::PaintProgress);
+    paintTimer_.setInterval(PaintInterval);
 
     const QRect main = owner->geometry();
     move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
     owner->hide();
 }
 
-TStatusForm::~TStatusForm() = default;
+// Closed during a run (the program ends): the run stops at its next block or
+// file, its questions are answered with an abort, and the window waits for it.
+TStatusForm::~TStatusForm()
+{
+    AbortRequested = true;
+    runThread_.End();
+}
 
+// The engine raises its events on the run's thread: progress is noted for
+// the next paint, questions wait for the GUI thread's answer.
 void TStatusForm::bindEngineEvents()
 {
     using namespace std::placeholders;
     Tessarn.OnStatistic = std::bind(&TStatusForm::TessarnStatistic, this, _1, _2);
     Tessarn.OnNextBlock = std::bind(&TStatusForm::TessarnNextBlock, this, _1, _2, _3);
-    Tessarn.OnNextDisk = std::bind(&TStatusForm::TessarnNextDisk, this, _1, _2);
+    Tessarn.OnNextDisk = [this](std::int32_t diskNo, TReaction &reaction) {
+        AskUser(reaction, [this, diskNo](TReaction &answer) { TessarnNextDisk(diskNo, answer); });
+    };
     Tessarn.OnCantOpenFile = [this](const std::string &file, TReaction &reaction) {
-        askAboutFile(QStringLiteral("Impossível abrir arquivo ,\n"), file, reaction);
+        if (Job.SkipLocks) {
+            reaction = AW_IGNORE;
+            return;
+        }
+        AskUser(reaction, [this, file](TReaction &answer) {
+            askAboutFile(QStringLiteral("Impossível abrir arquivo ,\n"), file, answer);
+        });
     };
     Tessarn.OnCantReadFromFile = [this](const std::string &file, TReaction &reaction) {
-        askAboutFile(QStringLiteral("Impossível ler do arquivo,\n"), file, reaction);
+        if (Job.SkipLocks) {
+            reaction = AW_IGNORE;
+            return;
+        }
+        AskUser(reaction, [this, file](TReaction &answer) {
+            askAboutFile(QStringLiteral("Impossível ler do arquivo,\n"), file, answer);
+        });
     };
-    Tessarn.OnWarning = std::bind(&TStatusForm::TessarnWarning, this, _1, _2, _3);
+    // Scan warnings go to the log; a disk without room for the new archive
+    // and the previous one is the user's choice.
+    Tessarn.OnWarning = [this](TWarningType type, const std::string &atFile, TReaction &reaction) {
+        if (type == NoRoomForPrevious)
+            AskUser(reaction, [this, atFile](TReaction &answer) { TessarnWarning(atFile, answer); });
+    };
     Tessarn.OnStartFileScan = std::bind(&TStatusForm::TessarnStartFileScan, this, _1, _2);
     Tessarn.OnScanNextDir = std::bind(&TStatusForm::TessarnScanNextDir, this, _1, _2);
     Tessarn.OnScanNextFile = std::bind(&TStatusForm::TessarnScanNextFile, this, _1, _2);
     Tessarn.OnEndFileScan = std::bind(&TStatusForm::TessarnEndFileScan, this, _1, _2);
-    // The engine asks for every file and block; the window answers at most
-    // every PaintInterval, which keeps a run over many small files fast.
-    Tessarn.OnProcessMessages = [this] { Refresh(); };
+}
+
+void TStatusForm::AskUser(TReaction &reaction, const std::function<void(TReaction &)> &ask)
+{
+    const TReaction given = reaction;
+    reaction = runThread_.Ask([ask, given] {
+        TReaction answer = given;
+        ask(answer);
+        return answer;
+    });
 }
 
 // The run starts once the window is on screen, inside its own event loop.
@@ -144,30 +181,57 @@ QString TStatusForm::runCaption() const
 
 void TStatusForm::FormActivate()
 {
-    if (windowTitle() != InitialCaption)
+    if (windowTitle() != InitialCaption || runThread_.IsRunning())
         return;
     AbortRequested = false;
     Finished = false;
     StartTime = QDateTime::currentDateTime();
     setWindowTitle(runCaption());
+    switch (Job.Operation) {
+    case TOperation::Restore:
+        showPhase(QStringLiteral("Restauração em progresso..."));
+        useLog(Job.CreateLog, "Restore ");
+        break;
+    case TOperation::Verify:
+        showPhase(QStringLiteral("Verificação em progresso..."));
+        useLog(Job.CreateLog, "Verify ");
+        break;
+    case TOperation::Backup:
+        useLog(Job.CreateLog, "Backup ");
+        break;
+    }
+    ApplyJob(Tessarn, Job);
+    paintTimer_.start();
+    runThread_.Start([this] { RunJob(); });
+}
+
+void TStatusForm::RunJob()
+{
     // A failure the engine does not turn into a code still ends the run
     // properly, so the window can be closed and the main window comes back.
     try {
         switch (Job.Operation) {
         case TOperation::Restore:
-            RunRestore();
+            ResultCode = Tessarn.Restore();
             break;
         case TOperation::Verify:
-            RunVerify();
+            ResultCode = Tessarn.Verify();
             break;
         case TOperation::Backup:
-            RunBackup();
+            ResultCode = Tessarn.Backup();
             break;
         }
     } catch (const std::exception &error) {
-        ShowStandardError(QString::fromStdString(error.what()));
+        runFailure_ = error.what();
         ResultCode = TsnOtherError;
     }
+}
+
+void TStatusForm::RunEnded()
+{
+    paintTimer_.stop();
+    if (runFailure_)
+        ShowStandardError(QString::fromStdString(*runFailure_));
     FinishOperation();
 }
 
@@ -202,31 +266,9 @@ void TStatusForm::showPhase(const QString &text)
     ProgressBar->show();
     Animate->SetClip(TAnimate::TClip::CopyFiles);
     Animate->Start();
-    repaint();
 }
 
-void TStatusForm::RunBackup()
-{
-    ApplyJob(Tessarn, Job);
-    useLog(Job.CreateLog, "Backup ");
-    ResultCode = Tessarn.Backup();
-}
-
-void TStatusForm::RunRestore()
-{
-    showPhase(QStringLiteral("Restauração em progresso..."));
-    ApplyJob(Tessarn, Job);
-    useLog(Job.CreateLog, "Restore ");
-    ResultCode = Tessarn.Restore();
-}
-
-void TStatusForm::RunVerify()
-{
-    showPhase(QStringLiteral("Verificação em progresso..."));
-    ApplyJob(Tessarn, Job);
-    useLog(Job.CreateLog, "Verify ");
-    ResultCode = Tessarn.Verify();
-}
+// The handlers below run on the run's thread, except where said.
 
 void TStatusForm::TessarnStartFileScan(const std::string &dirName, TReaction &reaction)
 {
@@ -234,38 +276,34 @@ void TStatusForm::TessarnStartFileScan(const std::string &dirName, TReaction &re
         reaction = AW_ABORT;
         return;
     }
-    showStatus(QStringLiteral("Solicitando lista de arquivos..."));
-    ProgressBar->hide();
-    Animate->SetClip(TAnimate::TClip::FindFolder);
-    Animate->Start();
-    scanning_ = true;
-    scannedFolder_ = dirName;
-    CurrentDirectoryLabel->setText(QString::fromStdString(dirName));
-    repaint();
-}
-
-bool TStatusForm::PaintDue()
-{
-    if (paintClock_.isValid() && paintClock_.elapsed() < PaintInterval)
-        return false;
-    paintClock_.start();
-    return true;
+    {
+        const std::lock_guard lock(reportedMutex_);
+        reported_.scanning = true;
+        reported_.folder = dirName;
+    }
+    runThread_.Post([this, folder = QString::fromStdString(dirName)] {
+        showStatus(QStringLiteral("Solicitando lista de arquivos..."));
+        ProgressBar->hide();
+        Animate->SetClip(TAnimate::TClip::FindFolder);
+        Animate->Start();
+        CurrentDirectoryLabel->setText(folder);
+    });
 }
 
 void TStatusForm::TessarnScanNextDir(const std::string &dirName, TReaction &reaction)
 {
-    scannedFolder_ = dirName;
     if (AbortRequested)
         reaction = AW_ABORT;
-    Refresh();
+    const std::lock_guard lock(reportedMutex_);
+    reported_.folder = dirName;
 }
 
 void TStatusForm::TessarnScanNextFile(const std::string &fileName, TReaction &reaction)
 {
-    scannedFile_ = fileName;
     if (AbortRequested)
         reaction = AW_ABORT;
-    Refresh();
+    const std::lock_guard lock(reportedMutex_);
+    reported_.file = fileName;
 }
 
 void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
@@ -274,55 +312,58 @@ void TStatusForm::TessarnEndFileScan(const std::string &, TReaction &reaction)
         reaction = AW_ABORT;
         return;
     }
-    scanning_ = false;
-    CurrentDirectoryLabel->clear();
-    CurrentFileLabel->clear();
-    showPhase(QStringLiteral("Backup em progresso..."));
+    {
+        const std::lock_guard lock(reportedMutex_);
+        reported_.scanning = false;
+    }
     QDir().mkpath(QString::fromStdString(Tessarn.BackupDestination));
-    StartTime = QDateTime::currentDateTime();
+    runThread_.Post([this] {
+        CurrentDirectoryLabel->clear();
+        CurrentFileLabel->clear();
+        showPhase(QStringLiteral("Backup em progresso..."));
+        StartTime = QDateTime::currentDateTime();
+    });
 }
 
 void TStatusForm::TessarnNextBlock(const std::string &, std::int64_t done, std::int64_t total)
 {
-    fileDone_ = done;
-    fileTotal_ = total;
-    Refresh();
+    // A backup stops at its next block; the engine takes its own abort
+    // error as the end a cancelled statistic gives.
+    if (AbortRequested)
+        throw ETsn_UserAbortion("User aborted backup operation");
+    const std::lock_guard lock(reportedMutex_);
+    reported_.fileDone = done;
+    reported_.fileTotal = total;
 }
 
 void TStatusForm::TessarnStatistic(TBackupStatistic &statistic, bool &cancel)
 {
     if (AbortRequested)
         cancel = true;
-    statistic_ = statistic;
-    Refresh();
+    const std::lock_guard lock(reportedMutex_);
+    reported_.statistic = statistic;
 }
 
-// The engine reports every block and every file; what it reported last is
-// painted, and the user's clicks are taken, at most once per PaintInterval.
-void TStatusForm::Refresh()
+// On the GUI thread, every PaintInterval during the run and once after it.
+void TStatusForm::PaintProgress()
 {
-    if (!PaintDue())
-        return;
-    ShowProgress();
-    QCoreApplication::processEvents();
-}
-
-void TStatusForm::ShowProgress()
-{
-    if (scanning_) {
-        CurrentDirectoryLabel->setText(QString::fromStdString(scannedFolder_));
-        CurrentFileLabel->setText(QString::fromStdString(scannedFile_));
+    std::unique_lock lock(reportedMutex_);
+    const TReported reported = reported_;
+    lock.unlock();
+    if (reported.scanning) {
+        CurrentDirectoryLabel->setText(QString::fromStdString(reported.folder));
+        CurrentFileLabel->setText(QString::fromStdString(reported.file));
         return;
     }
-    if (fileTotal_ > 0) {
+    if (reported.fileTotal > 0) {
         // Progress bars hold int: scale large files to per mille.
-        const bool large = fileTotal_ > std::numeric_limits<int>::max();
-        FileProgressBar->setRange(0, large ? 1000 : static_cast<int>(fileTotal_));
-        FileProgressBar->setValue(large ? static_cast<int>(fileDone_ * 1000 / fileTotal_)
-                                        : static_cast<int>(fileDone_));
+        const bool large = reported.fileTotal > std::numeric_limits<int>::max();
+        FileProgressBar->setRange(0, large ? 1000 : static_cast<int>(reported.fileTotal));
+        FileProgressBar->setValue(large ? static_cast<int>(reported.fileDone * 1000 / reported.fileTotal)
+                                        : static_cast<int>(reported.fileDone));
     }
-    if (statistic_)
-        ShowStatistic(*statistic_);
+    if (reported.statistic)
+        ShowStatistic(*reported.statistic);
 }
 
 void TStatusForm::ShowStatistic(const TBackupStatistic &statistic)
@@ -366,10 +407,11 @@ void TStatusForm::ShowStatistic(const TBackupStatistic &statistic)
         setWindowTitle(runCaption());
 }
 
+// The questions: on the GUI thread while the run waits.
+
 void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
 {
     DisksLabel->setText(QString::number(diskNo));
-    repaint();
     const QString medium = Tessarn.BackupToTape ? QStringLiteral("tape") : QStringLiteral("disco");
     QString prompt = QStringLiteral("Por favor, insira ") + medium + QLatin1Char(' ')
         + QString::number(diskNo) + QLatin1Char('.');
@@ -384,12 +426,8 @@ void TStatusForm::TessarnNextDisk(std::int32_t diskNo, TReaction &reaction)
     }
 }
 
-// Scan warnings go to the log; a disk without room for the new archive and
-// the previous one is the user's choice.
-void TStatusForm::TessarnWarning(TWarningType type, const std::string &atFile, TReaction &reaction)
+void TStatusForm::TessarnWarning(const std::string &atFile, TReaction &reaction)
 {
-    if (type != NoRoomForPrevious)
-        return;
     const auto answer = QMessageBox::question(
         this, m_owner->windowTitle(),
         QStringLiteral("O disco está cheio e ainda guarda o Backup anterior em\n")
@@ -409,10 +447,6 @@ void TStatusForm::TessarnWarning(TWarningType type, const std::string &atFile, T
 
 void TStatusForm::askAboutFile(const QString &question, const std::string &fileName, TReaction &reaction)
 {
-    if (Job.SkipLocks) {
-        reaction = AW_IGNORE;
-        return;
-    }
     const auto answer =
         QMessageBox::information(this, m_owner->windowTitle(), question + QString::fromStdString(fileName),
                                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
@@ -429,7 +463,7 @@ void TStatusForm::askAboutFile(const QString &question, const std::string &fileN
 void TStatusForm::FinishOperation()
 {
     // The last figures of the run, whenever the last paint was.
-    ShowProgress();
+    PaintProgress();
     const TRunOutcome outcome =
         DescribeRun(Job.Operation, ResultCode, AbortRequested, Tessarn.ArchiveEncrypted(),
                     Tessarn.FailedFiles(), Tessarn.Warnings());
@@ -474,9 +508,7 @@ void TStatusForm::AbortButtonClick()
     if (answer != QMessageBox::Yes || Finished)
         return;
     AbortButton->setEnabled(false);
-    AbortButton->repaint();
     showStatus(QStringLiteral("Cancelando..."));
-    repaint();
     AbortRequested = true;
 }
 
@@ -499,10 +531,14 @@ void TStatusForm::done(int result)
     m_owner->show();
 }
 
+// Closing the window during the run asks, as Abort does, and the window
+// stays until the run has ended.
 void TStatusForm::closeEvent(QCloseEvent *event)
 {
     if (!Finished) {
         event->ignore();
+        if (runThread_.IsRunning() && AbortButton->isEnabled())
+            AbortButtonClick();
         return;
     }
     QDialog::closeEvent(event);

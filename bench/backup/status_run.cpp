@@ -60,7 +60,9 @@ int main(int argc, char **argv)
         };
     }
     // The first disk's question, the end-of-run message box and the finished
-    // window are answered at once.
+    // window are answered within a few milliseconds; the run has a thread of
+    // its own, so a timer that fired without pause would take the core the
+    // bench gives both.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
@@ -71,7 +73,7 @@ int main(int argc, char **argv)
         } else if (status.Finished)
             status.accept();
     });
-    closer.start(0);
+    closer.start(5);
 
     QElapsedTimer clock;
     clock.start();

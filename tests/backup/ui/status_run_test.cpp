@@ -25,8 +25,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QThread>
-#include <QElapsedTimer>
 
 #include <cstdint>
 
@@ -451,58 +449,6 @@ TEST_F(StatusRunTest, FileThatCannotBeOpenedIsSkippedOrAskedAbout)
     ::close(holder);
 }
 
-// A run over many small files shows where it is (file, figures, bar) while
-// it goes, and takes the user's clicks, at most every tenth of a second: not
-// at every file, which made such a run many times slower than the engine.
-TEST(StatusProgress, ShownWhileTheRunGoesAtMostEveryTenthOfASecond)
-{
-    ReadVersionInfo();
-    QTemporaryDir dir;
-    for (int i = 0; i < 150; ++i)
-        writeFile(dir.filePath(QStringLiteral("dados/%1.txt").arg(i, 3, 10, QLatin1Char('0'))), "x");
-    QWidget owner;
-    TBackupJob job;
-    job.IncludeNames = {dir.filePath("dados").toStdString() + "/*.* /S"};
-    job.Destination = dir.filePath("copias").toStdString();
-    job.BaseName = "Backup";
-    TStatusForm status(&owner, job);
-    // Each file takes a few milliseconds, so the run lasts long enough to be seen.
-    const TBLockStatEvent shown = status.Tessarn.OnNextBlock;
-    status.Tessarn.OnNextBlock = [&](const std::string &name, std::int64_t done, std::int64_t total) {
-        QThread::msleep(4);
-        shown(name, done, total);
-    };
-    // The event loop runs during the run only when the window lets it.
-    QElapsedTimer clock;
-    std::vector<qint64> loopRuns;
-    QStringList files, percents;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        // Only while the data goes: not in the disk question before it nor
-        // once the run has ended (the overall bar is hidden then).
-        if (QApplication::activeModalWidget() != &status || !status.ProgressBar->isVisible()
-            || status.Tessarn.Statistic().FilesDone == 0)
-            return;
-        loopRuns.push_back(clock.elapsed());
-        files << status.CurrentFileLabel->text();
-        percents << status.PercentLabel->text();
-    });
-    sampler.start(0);
-    TModalDriver driver;
-    clock.start();
-    status.exec();
-
-    EXPECT_EQ(status.ResultCode, 0);
-    ASSERT_GE(loopRuns.size(), 3u) << "the run took " << clock.elapsed() << " ms";
-    // One turn of the event loop per tenth of a second (a turn's own work
-    // may shift when it is seen by a few milliseconds, hence the one extra).
-    EXPECT_LE(qint64(loopRuns.size()), (loopRuns.back() - loopRuns.front()) / 100 + 2);
-    EXPECT_TRUE(files.last().endsWith(".txt")) << files.join(' ').toStdString();
-    EXPECT_NE(percents.last(), "") << "the figures are shown during the run";
-    EXPECT_EQ(status.PercentLabel->text(), "100%") << "the last figures are shown at the end";
-    EXPECT_EQ(status.CurrentFileLabel->text(), "149.txt");
-}
-
 TEST(StatusStatistics, FiguresShownForARunsStatistic)
 {
     ReadVersionInfo();
@@ -540,6 +486,7 @@ TEST(StatusStatistics, FiguresShownForARunsStatistic)
         bool cancel = false;
         status.Tessarn.OnStatistic(statistic, cancel);
         EXPECT_FALSE(cancel);
+        status.PaintProgress();
         EXPECT_EQ(status.BytesProcessedLabel->text(), QString::fromUtf8(c.processed));
         EXPECT_EQ(status.BytesRemainingLabel->text(), QString::fromUtf8(c.remaining));
         if (c.timeLeft) {

@@ -58,12 +58,12 @@ TArchiveReader::TArchiveReader(TTessarnPro &engine)
     header_ = TArchiveHeader::Unpack(headerBytes);
     if (header_.Magic != ArchiveMagic)
         throw ETsn_NoProperBackup("Magic number not found");
-    engine_.archiveEncrypted_ = header_.Encrypted;
+    engine_.report_.ArchiveEncrypted = header_.Encrypted;
 
     std::uint8_t countBytes[FileCountSize];
     stream_->ReadData(countBytes, sizeof countBytes);
     const std::int32_t count = UnpackFileCount(countBytes);
-    auto &entries = engine_.fileEntries_;
+    auto &entries = engine_.report_.FileEntries;
     entries.clear();
     // Entries are read one by one: a damaged count runs into the end of the
     // archive instead of reserving memory for it.

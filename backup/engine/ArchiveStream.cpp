@@ -37,7 +37,7 @@ TArchiveStream::~TArchiveStream()
 
 void TArchiveStream::WriteData(const void *bytes, std::size_t count)
 {
-    engine_.statistic_.BytesWritten += std::int64_t(count);
+    engine_.report_.Statistic.BytesWritten += std::int64_t(count);
     const auto *from = static_cast<const std::uint8_t *>(bytes);
     while (count > 0) {
         const std::size_t n = std::min(count, ArchiveRecordSize - position_);
@@ -64,7 +64,7 @@ void TArchiveStream::ReadData(void *destination, std::size_t count)
         to += n;
         count -= n;
     }
-    engine_.statistic_.BytesRead += std::int64_t(wanted);
+    engine_.report_.Statistic.BytesRead += std::int64_t(wanted);
 }
 
 void TArchiveStream::WriteEntry(const TArchiveEntry &entry)
@@ -101,7 +101,7 @@ void TArchiveStream::EndRecord()
 {
     if (mode_ == TStreamMode::Write) {
         if (pending_ && medium_->IsOpen()) {
-            engine_.statistic_.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
+            engine_.report_.Statistic.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
             FlushRecord();
         }
     } else {
@@ -130,7 +130,7 @@ void TArchiveStream::UnloadTape()
 void TArchiveStream::Release()
 {
     if (mode_ == TStreamMode::Write && pending_ && medium_->IsOpen()) {
-        engine_.statistic_.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
+        engine_.report_.Statistic.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
         FlushRecord();
     }
     medium_->Close();

@@ -98,21 +98,21 @@ private:
     void Body()
     {
         CheckParameters();
-        auto &stat = e_.statistic_;
+        auto &stat = e_.report_.Statistic;
         stat = TBackupStatistic{};
         unchanged_ = 0;
 
         Ask(e_.OnStartFileScan, "Terminated by user during file scan");
-        e_.fileEntries_.clear();
+        e_.report_.FileEntries.clear();
         state_ = std::make_unique<TArchiveState>(e_.ArchiveStateFile);
         ScanIncludes();
         ApplyExcludes();
         WarnAboutUtf8Names();
-        for (const auto &entry : e_.fileEntries_)
+        for (const auto &entry : e_.report_.FileEntries)
             stat.TotalBytes += entry.Size;
         Ask(e_.OnEndFileScan, "Terminated by user by end of file scan");
 
-        if (!e_.fileEntries_.empty())
+        if (!e_.report_.FileEntries.empty())
             WriteArchive();
         Summary();
     }
@@ -177,7 +177,7 @@ private:
 
     void ApplyExcludes()
     {
-        auto &entries = e_.fileEntries_;
+        auto &entries = e_.report_.FileEntries;
         for (const auto &line : e_.ExcludeNames) {
             if (line.empty())
                 continue;
@@ -193,7 +193,7 @@ private:
     // them; one that cannot is stored in UTF-8, and the log says so.
     void WarnAboutUtf8Names()
     {
-        for (const auto &entry : e_.fileEntries_) {
+        for (const auto &entry : e_.report_.FileEntries) {
             if (ArchiveNameFromUtf8(entry.Path).Storage != TNameStorage::Utf8)
                 continue;
             ++warnings_;
@@ -302,7 +302,7 @@ private:
         entry.Crc = 0; // taken just before the table is written
         entry.Attributes = attributes;
         entry.Date = date;
-        e_.fileEntries_.push_back(std::move(entry));
+        e_.report_.FileEntries.push_back(std::move(entry));
         return true;
     }
 
@@ -327,12 +327,12 @@ private:
         // it is taken here, once the excludes have left only the files that
         // go into the archive, and before the medium is opened.
         if (!e_.NoFileCRCs && threads == 1)
-            for (auto &entry : e_.fileEntries_) {
+            for (auto &entry : e_.report_.FileEntries) {
                 entry.Crc = FileCrc32(entry.Path);
                 e_.ProcessMessages();
             }
         else if (!e_.NoFileCRCs)
-            TakeFileCrcs(e_.fileEntries_, threads, [this] { e_.ProcessMessages(); });
+            TakeFileCrcs(e_.report_.FileEntries, threads, [this] { e_.ProcessMessages(); });
 
         writer_ = std::make_unique<TArchiveWriter>(e_, cipher, level);
         TArchiveHeader header;
@@ -343,14 +343,14 @@ private:
         writer_->WriteHeader(header);
         startTick_ = Milliseconds();
         startDate_ = NowAsDateTime();
-        writer_->WriteTable(e_.fileEntries_);
+        writer_->WriteTable(e_.report_.FileEntries);
 
-        savedAs_.assign(e_.fileEntries_.size(), std::nullopt);
+        savedAs_.assign(e_.report_.FileEntries.size(), std::nullopt);
         readAhead_.resize(ReadAheadSize);
         if (threads == 1)
-            for (std::size_t i = 0; i < e_.fileEntries_.size(); ++i) {
-                savedAs_[i] = BackupOneFile(e_.fileEntries_[i]);
-                ReportFileDone(e_, e_.fileEntries_[i], FileAbortText);
+            for (std::size_t i = 0; i < e_.report_.FileEntries.size(); ++i) {
+                savedAs_[i] = BackupOneFile(e_.report_.FileEntries[i]);
+                ReportFileDone(e_, e_.report_.FileEntries[i], FileAbortText);
             }
         else
             BackupFilesInParallel(threads, level, cipher);
@@ -456,7 +456,7 @@ private:
                              [&codecs, cipher](unsigned worker, TEncodeBatch &batch) {
                                  EncodeBatch(*codecs[worker], cipher != nullptr, batch);
                              });
-        const auto &entries = e_.fileEntries_;
+        const auto &entries = e_.report_.FileEntries;
         std::size_t next = 0;
         std::optional<TFileBeingRead> reading;
         for (;;) {
@@ -484,7 +484,7 @@ private:
     // one-thread way, with its questions, after everything before it.
     std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index, TEncodeRing &pipeline)
     {
-        const TArchiveEntry &entry = e_.fileEntries_[index];
+        const TArchiveEntry &entry = e_.report_.FileEntries[index];
         TFileBeingRead reading{index, TFileHandle(TTessarnPro::OpenRegularFile(entry.Path)), {}};
         if (reading.file.valid()
             && (e_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
@@ -499,7 +499,7 @@ private:
 
     void ReadBatch(std::optional<TFileBeingRead> &reading, TEncodeRing &pipeline)
     {
-        const TArchiveEntry &entry = e_.fileEntries_[reading->index];
+        const TArchiveEntry &entry = e_.report_.FileEntries[reading->index];
         TEncodeBatch &batch = pipeline.Next();
         const auto wanted = std::size_t(std::min<std::int64_t>(reading->opened.st_size - reading->done,
                                                                std::int64_t(batch.input.size())));
@@ -531,7 +531,7 @@ private:
     void WriteOldestBatch(TEncodeRing &pipeline)
     {
         const TEncodeBatch &batch = pipeline.Oldest();
-        const TArchiveEntry &entry = e_.fileEntries_[batch.file];
+        const TArchiveEntry &entry = e_.report_.FileEntries[batch.file];
         for (std::size_t b = 0; b < batch.blocks; ++b) {
             writer_->WriteEncodedBlock(batch.output.data() + batch.blockStart[b],
                                        batch.blockStart[b + 1] - batch.blockStart[b]);
@@ -585,7 +585,7 @@ private:
     std::optional<struct stat> FinishFile(const TArchiveEntry &entry, std::int64_t done, std::uint32_t crc,
                                           const struct stat &opened)
     {
-        auto &stat = e_.statistic_;
+        auto &stat = e_.report_.Statistic;
         // The table, written before the data, says what the file held when
         // scanned; a file that changed since would not restore as listed.
         if (std::uint32_t(done) != entry.Size || (entry.Crc != 0 && crc != entry.Crc)) {
@@ -604,8 +604,8 @@ private:
 
     void ClearArchiveBits()
     {
-        auto &stat = e_.statistic_;
-        const auto &entries = e_.fileEntries_;
+        auto &stat = e_.report_.Statistic;
+        const auto &entries = e_.report_.FileEntries;
         const std::int32_t count = std::int32_t(entries.size());
         for (std::int32_t i = 0; i < count; ++i) {
             if (e_.OnResetAttributes && i % 500 == 0) {
@@ -631,7 +631,7 @@ private:
     {
         if (e_.LogFileMode == LFM_NoLog || !e_.log_)
             return;
-        const auto &stat = e_.statistic_;
+        const auto &stat = e_.report_.Statistic;
         e_.log_->InsertBeforeLine(0);
         const std::string at = FormatDateTime(startDate_);
         if (e_.BackupToTape)
@@ -669,7 +669,7 @@ private:
                 std::ranges::count_if(savedAs_, [](const auto &file) { return file.has_value(); });
             e_.LogLine("Backed up " + std::to_string(saved) + " files");
         } else
-            e_.LogLine("Found " + std::to_string(e_.fileEntries_.size() + std::size_t(unchanged_))
+            e_.LogLine("Found " + std::to_string(e_.report_.FileEntries.size() + std::size_t(unchanged_))
                        + " files for backup. " + std::to_string(unchanged_)
                        + " files were unchanged and remained unsaved");
         e_.LogLine(FormatByteCount(stat.BytesRead) + " read");

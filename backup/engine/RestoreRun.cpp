@@ -150,7 +150,7 @@ private:
         CheckReadParameters(e_, true);
 
         reader_ = std::make_unique<TArchiveReader>(e_);
-        auto &entries = e_.fileEntries_;
+        auto &entries = e_.report_.FileEntries;
         for (auto &entry : entries) {
             entry.Skip = 1;
             for (const auto &pattern : e_.IncludeNames)
@@ -160,7 +160,7 @@ private:
                 }
         }
 
-        auto &stat = e_.statistic_;
+        auto &stat = e_.report_.Statistic;
         stat = TBackupStatistic{};
         for (const auto &entry : entries)
             if (entry.Skip == 0)
@@ -455,14 +455,14 @@ private:
         e_.LogLine("");
 
         reader_ = std::make_unique<TArchiveReader>(e_);
-        auto &stat = e_.statistic_;
+        auto &stat = e_.report_.Statistic;
         stat = TBackupStatistic{};
-        for (const auto &entry : e_.fileEntries_)
+        for (const auto &entry : e_.report_.FileEntries)
             stat.TotalBytes += entry.Size;
         const std::string temporary = TTessarnPro::GetTempDirectory() + "/tmpcompare-";
         ReadAheadOnThreads(e_, *reader_, [](const TArchiveEntry &) { return true; });
 
-        for (const auto &entry : e_.fileEntries_) {
+        for (const auto &entry : e_.report_.FileEntries) {
             try {
                 VerifyOne(entry, temporary);
             } catch (const ETsn_FileWriteError &error) {

@@ -11,10 +11,10 @@ TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind)
     , kind_(kind)
 {
     engine_.log_.reset();
-    engine_.failedFiles_.clear();
-    engine_.warnings_.clear();
-    engine_.archiveEncrypted_ = false;
-    engine_.statistic_.FilesFailed = 0;
+    engine_.report_.FailedFiles.clear();
+    engine_.report_.Warnings.clear();
+    engine_.report_.ArchiveEncrypted = false;
+    engine_.report_.Statistic.FilesFailed = 0;
     if (!engine_.cipher_)
         engine_.cipher_ = std::make_unique<TBlowFish>();
     if (kind_ == TRunKind::ArchiveInfo || engine_.LogFileMode == LFM_NoLog)

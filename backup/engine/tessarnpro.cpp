@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr const char *DefaultDiskPrompt =
-    "Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing";
-
 // The prompt is a user-editable text: only %d, %s and %% are understood, so
 // the text can never make the formatter read arguments that are not there.
 std::string FormatPrompt(const std::string &format, std::int32_t disk, const std::string &drive)
@@ -61,9 +58,7 @@ int TTessarnPro::OpenRegularFile(const std::string &path)
     return file.Release();
 }
 
-TTessarnPro::TTessarnPro()
-    : Messages{DefaultDiskPrompt}
-{ }
+TTessarnPro::TTessarnPro() = default;
 
 TTessarnPro::~TTessarnPro() = default;
 
@@ -106,15 +101,15 @@ void TTessarnPro::LogLine(const std::string &text)
 void TTessarnPro::NoteFailure(const std::string &path, TFileFailure reason, int error,
                               const std::string &text, const std::string &keptAs)
 {
-    failedFiles_.push_back({path, reason, error, keptAs});
-    statistic_.FilesFailed = std::int32_t(failedFiles_.size());
+    report_.FailedFiles.push_back({path, reason, error, keptAs});
+    report_.Statistic.FilesFailed = std::int32_t(report_.FailedFiles.size());
     if (!text.empty())
-        LogLine("ERROR #" + std::to_string(failedFiles_.size()) + ": " + text);
+        LogLine("ERROR #" + std::to_string(report_.FailedFiles.size()) + ": " + text);
 }
 
 void TTessarnPro::NoteWarning(TRunWarning warning, const std::string &text)
 {
-    warnings_.push_back(warning);
+    report_.Warnings.push_back(warning);
     LogLine("WARNING :" + text);
 }
 

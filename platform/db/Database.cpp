@@ -4,6 +4,7 @@
 #include "SchemaUpgrade.h"
 #include "ServerLogin.h"
 #include "SqliteHandle.h"
+#include "Transaction.h"
 
 #include <QCollator>
 #include <QDir>
@@ -200,6 +201,11 @@ bool Database::open(const QString &path, Access access)
 
 bool Database::openServer(const QString &connection, Access access)
 {
+    return connectServer(connection, access) && checkServerFormat();
+}
+
+bool Database::connectServer(const QString &connection, Access access)
+{
     close();
     m_lastError.clear();
     m_upgradeBackup.clear();
@@ -231,7 +237,27 @@ bool Database::openServer(const QString &connection, Access access)
         || (access == Access::ReadOnly
             && !session.exec(QStringLiteral("SET default_transaction_read_only = on"))))
         return fail(DatabaseError(session.lastError()).userMessage());
-    return checkServerFormat();
+    return true;
+}
+
+void Database::refuseServerWithTables()
+{
+    // Tables, views and the like of any schema but the server's own.
+    QSqlQuery query(connection());
+    if (!query.exec(QStringLiteral(
+            "SELECT count(*) FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+            "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'"))
+        || !query.next())
+        throw DatabaseError(query.lastError());
+    if (query.value(0).toInt() > 0) {
+        const QString message =
+            QStringLiteral("O banco de dados \"%1\" do servidor já tem tabelas e não será "
+                           "substituído: informe um banco de dados vazio.")
+                .arg(m_path);
+        throw DatabaseError(message, message);
+    }
 }
 
 bool Database::checkServerFormat()
@@ -489,4 +515,76 @@ bool Database::createFile(const QString &path, const QString &script,
         return failed(message);
     }
     return true;
+}
+
+bool Database::createOnServer(const QString &connection, const QString &script,
+                              const std::function<void(Database &)> &fill, QString *error)
+{
+    static int created = 0; // a connection name of its own for each
+    Database db(QStringLiteral("novo-servidor-%1").arg(++created), defaultFormat());
+    const auto failed = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!db.connectServer(connection, Access::ReadWrite))
+        return failed(db.lastError());
+    // PostgreSQL's schema changes are transactional: a failure anywhere
+    // leaves the database as empty as it was.
+    try {
+        Transaction tx(db);
+        db.refuseServerWithTables();
+        {
+            QSqlQuery schema(db.connection());
+            if (!schema.exec(script))
+                throw DatabaseError(schema.lastError());
+        }
+        fill(db);
+        if (!db.checkServerFormat()) // closed the connection: the server rolls back
+            return failed(db.lastError());
+        tx.commit();
+    } catch (const DatabaseError &e) {
+        return failed(e.userMessage());
+    }
+    return true;
+}
+
+bool Database::copyFile(const QString &from, const QString &to, QString *error)
+{
+    if (QFileInfo::exists(to)) {
+        if (error)
+            *error = QStringLiteral("O arquivo \"%1\" já existe e não será substituído.").arg(to);
+        return false;
+    }
+    sqlite3 *source = nullptr;
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(source, BusyTimeoutMs); // a writer's commit under way
+        rc = sqlite3_open_v2(QFile::encodeName(to).constData(), &target,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        if (!backup) {
+            rc = sqlite3_errcode(target);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+    }
+    sqlite3_close_v2(source);
+    sqlite3_close_v2(target);
+    if (rc == SQLITE_OK)
+        return true;
+    removeDatabaseFiles(to);
+    if (error) {
+        const QString technical = QString::fromUtf8(sqlite3_errstr(rc));
+        const QString known = DatabaseError::translate(technical);
+        *error = QStringLiteral("Não foi possível copiar \"%1\": %2")
+                     .arg(from, known.isEmpty() ? technical : known);
+    }
+    return false;
 }

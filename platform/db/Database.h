@@ -105,6 +105,21 @@ public:
     static bool createFile(const QString &path, const QString &script,
                            const std::function<void(Database &)> &fill, QString *error);
 
+    // Installation only: the same on a PostgreSQL server. `connection` (see
+    // openServer()) names an existing, empty database; one that holds any
+    // table is refused. The server `script` (which writes the format's
+    // DATABASE_FORMAT row) and `fill` run in one transaction that commits
+    // only when both succeeded and the database is then of the default
+    // format, so a failure leaves the database empty.
+    static bool createOnServer(const QString &connection, const QString &script,
+                               const std::function<void(Database &)> &fill, QString *error);
+
+    // A consistent copy of the SQLite file `from`, what its journal holds
+    // included, whatever its format or version, into the new file `to`
+    // (which must not exist); `from` is only read. On failure returns false
+    // and, when `error` is given, why in Portuguese.
+    static bool copyFile(const QString &from, const QString &to, QString *error);
+
     // The format of files made by createFile() and of connections made
     // without one. Given once by the program's main() before the first
     // connection; throws std::invalid_argument for an incomplete format.
@@ -128,7 +143,11 @@ private:
     // older; gives the file's schema version.
     bool checkVersion(int *version);
     bool chooseJournal();
+    // openServer() without the format check.
+    bool connectServer(const QString &connection, Access access);
     bool checkServerFormat();
+    // Throws DatabaseError when the open server database holds any table.
+    void refuseServerWithTables();
 
     QString m_name;
     QString m_path;

@@ -2,9 +2,11 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "FrmDM.h"
 #include "IniFile.h"
 #include "PasswordHash.h"
 #include "PasswordRule.h"
+#include "ServerCopy.h"
 #include "Transaction.h"
 
 #include <QDir>
@@ -19,6 +21,9 @@ namespace {
 const QString Section = QStringLiteral("BaseDados");
 const QString PathKey = QStringLiteral("wcaminho");
 const QString PhotosKey = QStringLiteral("wcaminho_fotos");
+const QString ServerKey = QStringLiteral("wservidor");
+
+using Settings = QList<QPair<QString, QString>>; // key and value in [BaseDados]
 
 QByteArray resource(const QString &name)
 {
@@ -46,11 +51,11 @@ void addAdministrator(Database &db, const QString &password)
             QStringLiteral("O banco de dados já tem usuários: o usuário ADMIN não foi criado."));
 }
 
-// The default settings the file lacks, with the database and photo paths,
+// The default settings the file lacks, with the given keys of [BaseDados],
 // in one save. A file that does not exist yet starts as a copy of the
 // defaults, comments included. The file is its owner's only from its first
 // byte: Vesmar keeps the mail password and the SMS token in it.
-void writeSettings(const QString &settingsPath, const QString &database, const QString &photos)
+void writeSettings(const QString &settingsPath, const Settings &database)
 {
     const QByteArray defaults = resource(QStringLiteral(":/Vesmar.ini.default"));
     if (defaults.isEmpty())
@@ -77,8 +82,8 @@ void writeSettings(const QString &settingsPath, const QString &database, const Q
         for (const IniFile::KeyValue &entry : standard.sectionValues(section))
             if (!ini.valueExists(section, entry.first))
                 ini.writeString(section, entry.first, entry.second);
-    ini.writeString(Section, PathKey, database);
-    ini.writeString(Section, PhotosKey, photos);
+    for (const auto &[key, value] : database)
+        ini.writeString(Section, key, value);
     ini.endUpdate();
 }
 
@@ -158,11 +163,103 @@ QString ChurchDatabaseSetup::existingData() const
     const QString database = QFileInfo(databasePath()).absoluteFilePath();
     if (QFileInfo::exists(database))
         return QStringLiteral("O banco de dados \"%1\" já existe e não será substituído.").arg(database);
-    const QString current = IniFile(settingsPath()).readString(Section, PathKey);
+    return databaseInSettings();
+}
+
+QString ChurchDatabaseSetup::databaseInSettings() const
+{
+    const IniFile ini(settingsPath());
+    if (const QString server = ini.readString(Section, ServerKey); !server.isEmpty())
+        return QStringLiteral("\"%1\" já aponta para o banco de dados do servidor \"%2\", que não será "
+                              "abandonado.")
+            .arg(settingsPath(), server);
+    const QString current = ini.readString(Section, PathKey);
     if (!current.isEmpty() && QFileInfo::exists(current))
         return QStringLiteral("\"%1\" já aponta para o banco de dados \"%2\", que não será abandonado.")
             .arg(settingsPath(), current);
     return {};
+}
+
+namespace {
+
+QString serverSchema(QString *error)
+{
+    const QString schema = QString::fromUtf8(resource(QStringLiteral(":/postgresql/schema.sql")));
+    if (schema.isEmpty())
+        *error = QStringLiteral("O modelo do banco de dados do servidor não está disponível neste programa.");
+    return schema;
+}
+
+// After the server committed: the database is there whatever happens to
+// the settings, so a failure says how to point them by hand.
+QString pointSettingsAtServer(const QString &settingsPath, const Settings &values, const QString &connection)
+{
+    try {
+        writeSettings(settingsPath, values);
+    } catch (const IniError &e) {
+        return QStringLiteral("O banco de dados do servidor está pronto, mas \"%1\" não foi gravado: %2 "
+                              "Escreva nele, na seção [BaseDados], %3=%4")
+            .arg(settingsPath, e.message(), ServerKey, connection);
+    }
+    return {};
+}
+
+} // namespace
+
+QString ChurchDatabaseSetup::runOnServer(const QString &connection) const
+{
+    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
+        return problem;
+    if (const QString existing = databaseInSettings(); !existing.isEmpty())
+        return existing;
+    QString error;
+    const QString schema = serverSchema(&error);
+    if (schema.isEmpty())
+        return error;
+    // The photo folder first, so that a church on the server never lacks
+    // it; taken away again, with its DataBase folder, when nothing was made.
+    const QString photos = photoFolder();
+    const QString photosParent = QFileInfo(databasePath()).absolutePath();
+    const bool parentExisted = QFileInfo(photosParent).isDir();
+    const bool photosExisted = QFileInfo(photos).isDir();
+    if (!QDir().mkpath(photos))
+        return QStringLiteral("Não foi possível criar a pasta das fotos \"%1\".").arg(photos);
+
+    const QString password = adminPassword;
+    if (!Database::createOnServer(
+            connection, schema, [&](Database &db) { addAdministrator(db, password); }, &error)) {
+        if (!photosExisted)
+            QDir().rmdir(photos);
+        if (!parentExisted)
+            QDir().rmdir(photosParent);
+        return error;
+    }
+    return pointSettingsAtServer(settingsPath(), {{ServerKey, connection}, {PhotosKey, photos}}, connection);
+}
+
+QString ChurchDatabaseSetup::fileToCopy(const QString &given) const
+{
+    return given.isEmpty() ? IniFile(settingsPath()).readString(Section, PathKey) : given;
+}
+
+QString ChurchDatabaseSetup::copyToServer(const QString &connection, const QString &file) const
+{
+    const IniFile ini(settingsPath());
+    if (const QString server = ini.readString(Section, ServerKey); !server.isEmpty())
+        return QStringLiteral("\"%1\" já aponta para o banco de dados do servidor \"%2\", que não será "
+                              "abandonado.")
+            .arg(settingsPath(), server);
+    const QString source = fileToCopy(file);
+    if (source.isEmpty())
+        return QStringLiteral("Informe o arquivo do banco de dados a copiar: \"%1\" não aponta para nenhum.")
+            .arg(settingsPath());
+    QString error;
+    const QString schema = serverSchema(&error);
+    if (schema.isEmpty())
+        return error;
+    if (!ServerCopy::copyFile(source, churchDatabaseFormat(), connection, schema, &error))
+        return error;
+    return pointSettingsAtServer(settingsPath(), {{ServerKey, connection}}, connection);
 }
 
 QString ChurchDatabaseSetup::run() const
@@ -195,7 +292,7 @@ QString ChurchDatabaseSetup::run() const
 
     const bool settingsExisted = QFileInfo::exists(settingsPath());
     try {
-        writeSettings(settingsPath(), database, photos);
+        writeSettings(settingsPath(), {{PathKey, database}, {PhotosKey, photos}});
     } catch (const IniError &e) {
         // Without the settings the new file is of no use; take it away so
         // that the setup can simply be run again.

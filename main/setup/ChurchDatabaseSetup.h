@@ -41,7 +41,26 @@ struct ChurchDatabaseSetup
     // Why run() would refuse to make a new database (one exists already, or
     // the settings name one); empty when it would not.
     QString existingData() const;
+    // Why the settings cannot be pointed at a new database: they name an
+    // existing file or a server already; empty when they can.
+    QString databaseInSettings() const;
     QString run() const;
+
+    // The same on a PostgreSQL server (vesmar-setup --servidor):
+    // `connection` (libpq's syntax, no password in it) names an empty
+    // database, which gets the schema, the starting rows and ADMIN in one
+    // transaction; one that holds tables is refused. The settings get
+    // [BaseDados] wservidor = `connection` and the photo folder.
+    QString runOnServer(const QString &connection) const;
+    // Moves a church onto a server (vesmar-setup --copiar-para-servidor):
+    // the database file `file` (empty: the one the settings name) is copied
+    // whole into the empty server database `connection` (see
+    // ServerCopy::copyFile: the file is only read, and a copy that is not
+    // equal leaves the server empty), and only then do the settings get
+    // wservidor. Refused when the settings name a server already.
+    QString copyToServer(const QString &connection, const QString &file) const;
+    // The file copyToServer() takes for `given`.
+    QString fileToCopy(const QString &given) const;
     // Adds ADMIN, with every right and adminPassword, to existingDatabase()
     // when it still has no user.
     QString recreateAdministrator() const;

@@ -10,6 +10,17 @@
 //
 // Run again on a database that has no user left (nobody can enter Vesmar),
 // it offers to create ADMIN again; it never touches a database in use.
+//
+//   vesmar-setup --servidor CONEXAO [PASTA] [--password-file ARQUIVO]
+//
+// The same in an empty database of a PostgreSQL server instead of a file:
+// CONEXAO in libpq's syntax, its password in ~/.pgpass, never in it.
+//
+//   vesmar-setup --copiar-para-servidor CONEXAO [ARQUIVO]
+//
+// Moves a church onto a server: the database file (by default the one
+// Vesmar.ini names) is copied whole into an empty server database, and
+// Vesmar.ini then points at the server.
 #include "AppPaths.h"
 #include "ChurchDatabaseSetup.h"
 #include "PasswordPrompt.h"
@@ -80,16 +91,54 @@ int main(int argc, char *argv[])
         QStringLiteral("Lê a senha do usuário ADMIN da primeira linha do arquivo."),
         QStringLiteral("arquivo"));
     parser.addOption(passwordFile);
+    const QCommandLineOption server(
+        QStringLiteral("servidor"),
+        QStringLiteral("Cria o banco de dados num banco vazio de um servidor PostgreSQL, dado pela conexão "
+                       "(como o libpq a escreve; a senha fica no ~/.pgpass)."),
+        QStringLiteral("conexao"));
+    const QCommandLineOption copyToServer(
+        QStringLiteral("copiar-para-servidor"),
+        QStringLiteral(
+            "Copia o banco de dados da igreja (o arquivo indicado, ou o do Vesmar.ini) para um banco "
+            "vazio de um servidor PostgreSQL e aponta o Vesmar.ini para ele."),
+        QStringLiteral("conexao"));
+    parser.addOptions({server, copyToServer});
     parser.process(app);
+    if (parser.isSet(server) && parser.isSet(copyToServer)) {
+        say(QStringLiteral("Informe --servidor ou --copiar-para-servidor, não os dois."));
+        return 2;
+    }
     if (parser.positionalArguments().size() > 1) {
-        say(QStringLiteral("Informe no máximo uma pasta."));
+        say(parser.isSet(copyToServer) ? QStringLiteral("Informe no máximo um arquivo.")
+                                       : QStringLiteral("Informe no máximo uma pasta."));
         return 2;
     }
 
     ChurchDatabaseSetup setup;
+    if (parser.isSet(copyToServer)) {
+        setup.programFolder = AppPaths::programFolder();
+        const QString file = setup.fileToCopy(parser.positionalArguments().value(0));
+        if (const QString failure = setup.copyToServer(parser.value(copyToServer), file);
+            !failure.isEmpty()) {
+            say(failure);
+            return 1;
+        }
+        say(QStringLiteral("Banco de dados \"%1\" copiado para o servidor, com todos os registros e somas "
+                           "conferidos.")
+                .arg(file));
+        say(QStringLiteral("Configuração gravada em: %1").arg(setup.settingsPath()));
+        return 0;
+    }
     setup.programFolder = parser.positionalArguments().value(0, AppPaths::programFolder());
+    if (parser.isSet(server)) {
+        if (const QString existing = setup.databaseInSettings(); !existing.isEmpty()) {
+            say(existing);
+            return 1;
+        }
+    }
 
-    const ChurchDatabaseSetup::Situation situation = setup.situation();
+    const ChurchDatabaseSetup::Situation situation =
+        parser.isSet(server) ? ChurchDatabaseSetup::Situation::NewDatabase : setup.situation();
     if (situation == ChurchDatabaseSetup::Situation::InUse) {
         say(setup.existingData());
         return 1;
@@ -119,11 +168,13 @@ int main(int argc, char *argv[])
         }
         say(QStringLiteral("Usuário ADMIN criado em: %1").arg(setup.existingDatabase()));
     } else {
-        if (const QString failure = setup.run(); !failure.isEmpty()) {
+        const QString failure = parser.isSet(server) ? setup.runOnServer(parser.value(server)) : setup.run();
+        if (!failure.isEmpty()) {
             say(failure);
             return 1;
         }
-        say(QStringLiteral("Banco de dados criado: %1").arg(setup.databasePath()));
+        say(QStringLiteral("Banco de dados criado: %1")
+                .arg(parser.isSet(server) ? parser.value(server) : setup.databasePath()));
         say(QStringLiteral("Pasta das fotos: %1").arg(setup.photoFolder()));
         say(QStringLiteral("Configuração gravada em: %1").arg(setup.settingsPath()));
         if (const QString failure = setup.installSampleLetters(); !failure.isEmpty()) {

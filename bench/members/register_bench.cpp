@@ -264,11 +264,21 @@ int main(int argc, char **argv)
     // beside its statement stepped bare through the C API: medians of five.
     {
         ResultadoDaBusca resultado(DM->ADOConexao);
-        for (const char *text : {"XYZW", "CONCEIÇÃO", "JOSE SILVA SOUZA", "SILVA", "VITORIA"}) {
+        CadastroMembros::FinaisDosNomes finais;
+        // A text of one or two letters first reads the last letters of every
+        // name, once until the register changes.
+        QElapsedTimer primeira;
+        primeira.start();
+        CadastroMembros::caminhoDaBusca(DM->ADOConexao, QStringLiteral("Q"), &finais);
+        std::printf("contains a text of one or two letters, first time after a change (the names' endings "
+                    "read): %6.1f ms\n",
+                    elapsedMs(primeira));
+        for (const char *text : {"XYZW", "CONCEIÇÃO", "JOSE SILVA SOUZA", "SILVA", "VITORIA", "XZ", "Q"}) {
             const QString texto = QString::fromUtf8(text);
             const double inRegister = bench::medianMs(
                 [&] { resultado.busca(CadastroMembros::ModoBusca::NomeEmQualquerParte, texto); }, 5);
-            const CadastroMembros::Caminho caminho = CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto);
+            const CadastroMembros::Caminho caminho =
+                CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto, &finais);
             const CadastroMembros::Busca page =
                 CadastroMembros::busca(CadastroMembros::ModoBusca::NomeEmQualquerParte, texto,
                                        ResultadoDaBusca::TamanhoDaPagina, std::nullopt, caminho);
@@ -279,6 +289,7 @@ int main(int argc, char **argv)
                         "%6.1f ms\n",
                         text,
                         caminho == CadastroMembros::Caminho::PelosTrechos ? "index of three letters"
+                            : caminho == CadastroMembros::Caminho::Nenhum ? "no name has it"
                                                                           : "name order",
                         rows, inRegister, bare);
         }

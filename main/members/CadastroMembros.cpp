@@ -57,11 +57,60 @@ QString comOTexto(const QString &parametro)
         .arg(parametro);
 }
 
+// Whether an entry of the index of three letters begins with `dobrado`. The
+// index's own list of entries (FTS5's vocabulary table, made for this
+// connection only) is asked for the first entry from the text on; "instance"
+// rows are read one at a time, so the answer costs one entry, not a count of
+// every name that has it.
+bool umTrechoComecaCom(Database &database, const QString &dobrado)
+{
+    QSqlQuery vocabulario(database.connection());
+    if (!vocabulario.exec(
+            QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.TBL_MEMBROS_TRECHOS_ENTRADAS "
+                           "USING fts5vocab(main, TBL_MEMBROS_TRECHOS, instance)")))
+        throw DatabaseError(vocabulario.lastError().text());
+    // Every text that begins with `dobrado` sorts from it up to it followed
+    // by the last code point.
+    return umValor(database,
+                   QStringLiteral("SELECT 1 FROM temp.TBL_MEMBROS_TRECHOS_ENTRADAS "
+                                  "WHERE term >= ? AND term < ? LIMIT 1"),
+                   {dobrado, dobrado + QString::fromUcs4(U"\U0010FFFF", 1)})
+        .isValid();
+}
+
 } // namespace
 
-Caminho caminhoDaBusca(Database &database, const QString &texto)
+bool FinaisDosNomes::algumNomeTem(Database &database, const QString &dobrado)
+{
+    // data_version moves when another connection writes the file,
+    // total_changes() when this one does.
+    const QString versao =
+        umValor(
+            database,
+            QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version) || ':' || total_changes()"))
+            .toString();
+    if (versao != m_versao) {
+        QSqlQuery finais(database.connection());
+        finais.setForwardOnly(true);
+        if (!finais.exec(QStringLiteral("SELECT DISTINCT substr(NOME_BUSCA, -2) FROM TBL_MEMBROS "
+                                        "WHERE NOME_BUSCA IS NOT NULL")))
+            throw DatabaseError(finais.lastError().text());
+        m_finais.clear();
+        while (finais.next())
+            m_finais.append(finais.value(0).toString());
+        m_versao = versao;
+    }
+    for (const QString &fim : std::as_const(m_finais))
+        if (fim.contains(dobrado))
+            return true;
+    return umTrechoComecaCom(database, dobrado);
+}
+
+Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais)
 {
     const QString dobrado = umValor(database, QStringLiteral("SELECT FOLD(?)"), {texto}).toString();
+    if (finais && !dobrado.isEmpty() && dobrado.size() < 3 && !finais->algumNomeTem(database, dobrado))
+        return Caminho::Nenhum;
     static const QRegularExpression curingas(QStringLiteral("[*?\\[\\]]"));
     if (dobrado.size() < 3 || dobrado.contains(curingas))
         return Caminho::PelaOrdemDosNomes;
@@ -167,6 +216,8 @@ Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::opti
     case ModoBusca::NomeEmQualquerParte:
         // The index gives the members that may have the text; the name
         // itself decides, as along the name order.
+        if (caminho == Caminho::Nenhum)
+            condicoes << QStringLiteral("0"); // no name holds the text
         if (caminho == Caminho::PelosTrechos) {
             condicoes << QStringLiteral("TBL_MEMBROS.ID IN (%1)").arg(comOTexto(QStringLiteral(":wTexto")));
             busca.parametros.insert(QStringLiteral("wTexto"), texto);

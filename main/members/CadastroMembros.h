@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -43,19 +44,37 @@ struct FimDaPagina
 // name order, keeping the names that have it (a page fills at once when
 // many members have the text), or through the index of every three letters
 // of the names, TBL_MEMBROS_TRECHOS (when few do: no name is read in vain).
-// Both give the same rows in the same order.
-enum class Caminho { PelaOrdemDosNomes, PelosTrechos };
+// Both give the same rows in the same order. A text of one or two letters
+// that no member's name holds reads nothing at all.
+enum class Caminho { PelaOrdemDosNomes, PelosTrechos, Nenhum };
 
 // Fewer members than this with the text: the index of three letters serves
 // the search; its matches are sorted in the name order at once.
 inline constexpr int PoucosMembros = 1000;
 
+// Whether some member's name, folded, holds a text of one or two letters,
+// which the index of three letters cannot say by itself: where the text is
+// not among a name's last two letters, it begins one of the index's entries
+// (the index is asked); the last two letters of every name are kept here,
+// and read again once the register has changed (by this connection or by
+// another), so a search per keystroke does not read every name.
+class FinaisDosNomes
+{
+public:
+    bool algumNomeTem(Database &database, const QString &dobrado);
+
+private:
+    QString m_versao; // the register's state the endings were read at
+    QStringList m_finais;
+};
+
 // The way for a search of `texto` anywhere in the name: through the index
 // of three letters when the text, folded, has at least three letters (what
 // the index holds), no wildcard of its own, and fewer than PoucosMembros
 // members have it; else along the name order. Asks the index, which stops
-// counting at PoucosMembros.
-Caminho caminhoDaBusca(Database &database, const QString &texto);
+// counting at PoucosMembros. With `finais`, a text of one or two letters
+// that no name holds takes the way that reads nothing.
+Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais = nullptr);
 
 // One page of a search of the "Localizar" page: its statement and the
 // values of its named parameters.

@@ -48,7 +48,7 @@ void ResultadoDaBusca::busca(CadastroMembros::ModoBusca modo, const QString &tex
     m_texto = texto;
     // Chosen once: every page of the search goes the same way.
     m_caminho = modo == CadastroMembros::ModoBusca::NomeEmQualquerParte
-        ? CadastroMembros::caminhoDaBusca(m_database, texto)
+        ? CadastroMembros::caminhoDaBusca(m_database, texto, &m_finais)
         : CadastroMembros::Caminho::PelaOrdemDosNomes;
     acrescenta(lePagina(std::nullopt));
 }

@@ -52,6 +52,7 @@ private:
     CadastroMembros::ModoBusca m_modo = CadastroMembros::ModoBusca::NomeNoInicio;
     CadastroMembros::Caminho m_caminho = CadastroMembros::Caminho::PelaOrdemDosNomes;
     QString m_texto;
+    CadastroMembros::FinaisDosNomes m_finais;
     QVector<Linha> m_linhas;
     bool m_haMais = false;
 };

@@ -283,6 +283,7 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
     member(5002, QStringLiteral("ÂNGELA CONCEIÇÃO"));
     member(5003, QStringLiteral("ÁLVARO 100%"));
     member(5004, QStringLiteral("A*B [X]"));
+    member(5005, QStringLiteral("Z"));
     DM->ADOConexao.commit();
 
     const struct
@@ -290,17 +291,33 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
         const char *texto;
         Caminho caminho;
     } cases[] = {
-        {"conceição", Caminho::PelosTrechos},  {"CEIC", Caminho::PelosTrechos},
-        {"xyzw", Caminho::PelosTrechos},       {"100%", Caminho::PelosTrechos},
+        {"conceição", Caminho::PelosTrechos},
+        {"CEIC", Caminho::PelosTrechos},
+        {"xyzw", Caminho::PelosTrechos},
+        {"100%", Caminho::PelosTrechos},
         {"MARIA", Caminho::PelaOrdemDosNomes}, // a thousand members have it
         {"ão", Caminho::PelaOrdemDosNomes}, // two letters
-        {"a*b", Caminho::PelaOrdemDosNomes},   {"[x]", Caminho::PelaOrdemDosNomes},
+        {"a*b", Caminho::PelaOrdemDosNomes},
+        {"[x]", Caminho::PelaOrdemDosNomes},
+        // One or two letters: where no name holds them, nothing is read;
+        // found only among a name's last two letters, or in a name too
+        // short for the index, they are searched along the name order.
+        {"q", Caminho::Nenhum},
+        {"XZ", Caminho::Nenhum},
+        {"ãa", Caminho::Nenhum},
+        {"%", Caminho::PelaOrdemDosNomes},
+        {"0%", Caminho::PelaOrdemDosNomes},
+        {"]", Caminho::PelaOrdemDosNomes},
+        {"Z", Caminho::PelaOrdemDosNomes},
+        {"b ", Caminho::PelaOrdemDosNomes},
+        {"Ç", Caminho::PelaOrdemDosNomes},
     };
+    FinaisDosNomes finais;
     for (const auto &c : cases) {
         const QString texto = QString::fromUtf8(c.texto);
         SCOPED_TRACE(c.texto);
-        EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, texto), c.caminho);
-        for (const Caminho caminho : {Caminho::PelaOrdemDosNomes, Caminho::PelosTrechos}) {
+        EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, texto, &finais), c.caminho);
+        for (const Caminho caminho : {Caminho::PelaOrdemDosNomes, Caminho::PelosTrechos, c.caminho}) {
             const Busca b = busca(ModoBusca::NomeEmQualquerParte, texto, 2000, std::nullopt, caminho);
             Dataset dataset(&DM->ADOConexao);
             dataset.setSql(b.sql);
@@ -335,6 +352,26 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
     ResultadoDaBusca resultado(DM->ADOConexao);
     resultado.busca(ModoBusca::NomeEmQualquerParte, QStringLiteral("silva 1"));
     EXPECT_EQ(everyRow(resultado).size(), 112); // 1, 10-19, 100-199, 1000
+
+    // A name written since, by this connection or by another user, is
+    // found at once: the last letters of the names are read again.
+    member(5006, QStringLiteral("JOSÉ DE QUEIRÓS BQ"));
+    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("q"), &finais), Caminho::PelaOrdemDosNomes);
+    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("bq"), &finais), Caminho::PelaOrdemDosNomes);
+    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("xz"), &finais), Caminho::Nenhum);
+    {
+        QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
+        outro.setDatabaseName(DM->ADOConexao.connection().databaseName());
+        ASSERT_TRUE(outro.open());
+        QSqlQuery insert(outro);
+        ASSERT_TRUE(insert.exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (5007, 'ANA XZ')")))
+            << qPrintable(insert.lastError().text());
+        outro.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("xz"), &finais), Caminho::PelaOrdemDosNomes);
+    resultado.busca(ModoBusca::NomeEmQualquerParte, QStringLiteral("Xz"));
+    EXPECT_EQ(everyRow(resultado), QStringList{QStringLiteral("5007 ANA XZ")});
 }
 
 TEST_F(RegrasMembros, TheSearchOrderIsThePortugueseNameOrder)

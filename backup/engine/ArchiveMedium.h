@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-class TTessarnPro;
+class TRunContext;
 
 inline constexpr std::size_t ArchiveRecordSize = 4096;
 
@@ -61,10 +61,10 @@ public:
 // Media provided beside the disk medium. archivePath is the archive name the
 // run passes (destination + base name, extension already removed when the
 // engine spans disks). Each raises the creation errors listed above.
-std::unique_ptr<TArchiveMedium> CreateDiskMedium(TTessarnPro &engine, TStreamMode mode,
+std::unique_ptr<TArchiveMedium> CreateDiskMedium(TRunContext &run, TStreamMode mode,
                                                  const std::string &archivePath);
 // Defined in MediumTape.cpp.
-std::unique_ptr<TArchiveMedium> CreateTapeMedium(TTessarnPro &engine, TStreamMode mode);
-// Defined in MediumFtp.cpp; uses engine.FTPConnection.
-std::unique_ptr<TArchiveMedium> CreateFtpMedium(TTessarnPro &engine, TStreamMode mode,
+std::unique_ptr<TArchiveMedium> CreateTapeMedium(TRunContext &run, TStreamMode mode);
+// Defined in MediumFtp.cpp; uses run.Settings().FTPConnection.
+std::unique_ptr<TArchiveMedium> CreateFtpMedium(TRunContext &run, TStreamMode mode,
                                                 const std::string &archivePath);

@@ -6,7 +6,8 @@
 #include "BlockCodec.h"
 #include "Blowunit.h"
 #include "ormbib32.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
+#include "tsnerrors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,26 +45,26 @@ struct TArchiveReader::TAhead
     std::unique_ptr<TBatchRing<TDecodeBatch>> ring;
 };
 
-TArchiveReader::TArchiveReader(TTessarnPro &engine)
-    : engine_(engine)
+TArchiveReader::TArchiveReader(TRunContext &run)
+    : run_(run)
 {
-    if (engine_.SpanDisks && !engine_.BackupToTape && !engine_.BackupToFTP)
-        engine_.WaitForFirstVolume();
-    stream_ = std::make_unique<TArchiveStream>(engine_, TStreamMode::Read,
-                                               AddTrailingBackslash(engine_.BackupDestination)
-                                                   + engine_.ArchiveBaseName);
+    const TRunSettings &settings = run_.Settings();
+    if (settings.SpanDisks && !settings.BackupToTape && !settings.BackupToFTP)
+        run_.WaitForFirstVolume();
+    stream_ = std::make_unique<TArchiveStream>(
+        run_, TStreamMode::Read, AddTrailingBackslash(settings.BackupDestination) + settings.ArchiveBaseName);
 
     std::uint8_t headerBytes[ArchiveHeaderSize];
     stream_->ReadData(headerBytes, sizeof headerBytes);
     header_ = TArchiveHeader::Unpack(headerBytes);
     if (header_.Magic != ArchiveMagic)
         throw ETsn_NoProperBackup("Magic number not found");
-    engine_.report_.ArchiveEncrypted = header_.Encrypted;
+    run_.Report().ArchiveEncrypted = header_.Encrypted;
 
     std::uint8_t countBytes[FileCountSize];
     stream_->ReadData(countBytes, sizeof countBytes);
     const std::int32_t count = UnpackFileCount(countBytes);
-    auto &entries = engine_.report_.FileEntries;
+    auto &entries = run_.Report().FileEntries;
     entries.clear();
     // Entries are read one by one: a damaged count runs into the end of the
     // archive instead of reserving memory for it.
@@ -75,9 +76,9 @@ TArchiveReader::TArchiveReader(TTessarnPro &engine)
     // The header decides: an encrypted archive is deciphered even when the
     // caller did not ask for it (with no key the cipher keeps its initial tables).
     if (header_.Encrypted) {
-        engine_.cipher_->SetKey(engine_.EncryptData ? engine_.EncryptKey : std::string());
-        engine_.cipher_->SetupKey();
-        cipher_ = engine_.cipher_.get();
+        run_.Cipher().SetKey(settings.EncryptData ? settings.EncryptKey : std::string());
+        run_.Cipher().SetupKey();
+        cipher_ = &run_.Cipher();
     }
     codec_ = std::make_unique<TBlockCodec>(0, cipher_);
 }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class TTessarnPro;
+class TRunContext;
 class TArchiveStream;
 class TBlockCodec;
 class TBlowFish;
@@ -20,8 +20,8 @@ class TArchiveReader
 {
 public:
     // Waits for the first volume when spanning disks, opens the stream, checks
-    // the magic number and reads the table into the engine's FileEntries.
-    explicit TArchiveReader(TTessarnPro &engine);
+    // the magic number and reads the table into the run's report (FileEntries).
+    explicit TArchiveReader(TRunContext &run);
     ~TArchiveReader();
 
     const TArchiveHeader &Header() const { return header_; }
@@ -74,7 +74,7 @@ private:
     Extracted ExtractAhead(int fd);
     void ReadAheadBatch();
 
-    TTessarnPro &engine_;
+    TRunContext &run_;
     std::unique_ptr<TArchiveStream> stream_;
     std::unique_ptr<TBlockCodec> codec_;
     const TBlowFish *cipher_ = nullptr;

@@ -1,7 +1,7 @@
 #include "ArchiveState.h"
 
 #include "ormbib32.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,12 +74,12 @@ void TArchiveState::Load()
     }
 }
 
-void TArchiveState::SaveFor(TTessarnPro &engine)
+void TArchiveState::SaveFor(TRunContext &run)
 {
     if (!Save())
-        engine.NoteWarning(TRunWarning::ArchiveStateNotSaved,
-                           "The archive state could not be written to " + storePath_
-                               + ": the next incremental or differential backup takes every file again");
+        run.NoteWarning(TRunWarning::ArchiveStateNotSaved,
+                        "The archive state could not be written to " + storePath_
+                            + ": the next incremental or differential backup takes every file again");
 }
 
 bool TArchiveState::Save()

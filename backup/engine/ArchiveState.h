@@ -10,7 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 
-class TTessarnPro;
+class TRunContext;
 
 class TArchiveState
 {
@@ -28,7 +28,7 @@ public:
     // Writes the store atomically (beside it, then renamed); false on failure.
     [[nodiscard]] bool Save();
     // Save, and a warning of the engine's run when it fails.
-    void SaveFor(TTessarnPro &engine);
+    void SaveFor(TRunContext &run);
 
 private:
     struct Signature

@@ -1,6 +1,6 @@
 #include "ArchiveStream.h"
 
-#include "tessarnpro.h"
+#include "RunContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,17 +14,17 @@ std::string RemoveArchiveExtension(const std::string &name)
     return name.substr(0, dot);
 }
 
-TArchiveStream::TArchiveStream(TTessarnPro &engine, TStreamMode mode, const std::string &archiveName)
-    : engine_(engine)
+TArchiveStream::TArchiveStream(TRunContext &run, TStreamMode mode, const std::string &archiveName)
+    : run_(run)
     , mode_(mode)
-    , baseName_(engine.SpanDisks ? RemoveArchiveExtension(archiveName) : archiveName)
+    , baseName_(run.Settings().SpanDisks ? RemoveArchiveExtension(archiveName) : archiveName)
 {
-    if (engine.BackupToTape)
-        medium_ = CreateTapeMedium(engine, mode);
-    else if (engine.BackupToFTP)
-        medium_ = CreateFtpMedium(engine, mode, baseName_);
+    if (run.Settings().BackupToTape)
+        medium_ = CreateTapeMedium(run, mode);
+    else if (run.Settings().BackupToFTP)
+        medium_ = CreateFtpMedium(run, mode, baseName_);
     else
-        medium_ = CreateDiskMedium(engine, mode, baseName_);
+        medium_ = CreateDiskMedium(run, mode, baseName_);
     record_.fill(0xFF);
     position_ = mode == TStreamMode::Read ? ArchiveRecordSize : 0;
 }
@@ -37,7 +37,7 @@ TArchiveStream::~TArchiveStream()
 
 void TArchiveStream::WriteData(const void *bytes, std::size_t count)
 {
-    engine_.report_.Statistic.BytesWritten += std::int64_t(count);
+    run_.Report().Statistic.BytesWritten += std::int64_t(count);
     const auto *from = static_cast<const std::uint8_t *>(bytes);
     while (count > 0) {
         const std::size_t n = std::min(count, ArchiveRecordSize - position_);
@@ -64,7 +64,7 @@ void TArchiveStream::ReadData(void *destination, std::size_t count)
         to += n;
         count -= n;
     }
-    engine_.report_.Statistic.BytesRead += std::int64_t(wanted);
+    run_.Report().Statistic.BytesRead += std::int64_t(wanted);
 }
 
 void TArchiveStream::WriteEntry(const TArchiveEntry &entry)
@@ -101,7 +101,7 @@ void TArchiveStream::EndRecord()
 {
     if (mode_ == TStreamMode::Write) {
         if (pending_ && medium_->IsOpen()) {
-            engine_.report_.Statistic.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
+            run_.Report().Statistic.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
             FlushRecord();
         }
     } else {
@@ -130,7 +130,7 @@ void TArchiveStream::UnloadTape()
 void TArchiveStream::Release()
 {
     if (mode_ == TStreamMode::Write && pending_ && medium_->IsOpen()) {
-        engine_.report_.Statistic.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
+        run_.Report().Statistic.BytesWritten += std::int64_t(ArchiveRecordSize - position_);
         FlushRecord();
     }
     medium_->Close();

@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-class TTessarnPro;
+class TRunContext;
 
 class TArchiveStream
 {
 public:
-    // Chooses the medium (tape, else FTP, else disk) from the engine's settings
+    // Chooses the medium (tape, else FTP, else disk) from the run's settings
     // and opens it. With SpanDisks the name's extension is removed first.
-    TArchiveStream(TTessarnPro &engine, TStreamMode mode, const std::string &archiveName);
+    TArchiveStream(TRunContext &run, TStreamMode mode, const std::string &archiveName);
     // Abandons the medium when Release was not reached (a failed run).
     ~TArchiveStream();
 
@@ -52,7 +52,7 @@ private:
     void FlushRecord();
     void FillRecord();
 
-    TTessarnPro &engine_;
+    TRunContext &run_;
     TStreamMode mode_;
     std::string baseName_;
     std::unique_ptr<TArchiveMedium> medium_;

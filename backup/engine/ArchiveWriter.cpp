@@ -3,16 +3,16 @@
 #include "ArchiveStream.h"
 #include "BlockCodec.h"
 #include "ormbib32.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
 
-TArchiveWriter::TArchiveWriter(TTessarnPro &engine, const TBlowFish *cipher, int level)
-    : engine_(engine)
+TArchiveWriter::TArchiveWriter(TRunContext &run, const TBlowFish *cipher, int level)
+    : run_(run)
     , codec_(std::make_unique<TBlockCodec>(level, cipher))
     , encrypted_(cipher != nullptr)
 {
-    stream_ = std::make_unique<TArchiveStream>(engine_, TStreamMode::Write,
-                                               AddTrailingBackslash(engine_.BackupDestination)
-                                                   + engine_.ArchiveBaseName);
+    stream_ = std::make_unique<TArchiveStream>(run_, TStreamMode::Write,
+                                               AddTrailingBackslash(run_.Settings().BackupDestination)
+                                                   + run_.Settings().ArchiveBaseName);
 }
 
 TArchiveWriter::~TArchiveWriter() = default;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class TTessarnPro;
+class TRunContext;
 class TArchiveStream;
 class TBlockCodec;
 class TBlowFish;
@@ -18,9 +18,9 @@ class TBlowFish;
 class TArchiveWriter
 {
 public:
-    // Opens the stream on the medium the engine's settings choose. level: 0
+    // Opens the stream on the medium the run's settings choose. level: 0
     // store, 1..9 zlib; cipher: null for plain blocks, else holding the key.
-    TArchiveWriter(TTessarnPro &engine, const TBlowFish *cipher, int level);
+    TArchiveWriter(TRunContext &run, const TBlowFish *cipher, int level);
     // An archive not closed is abandoned: the medium drops what it can.
     ~TArchiveWriter();
 
@@ -40,7 +40,7 @@ public:
     void Close();
 
 private:
-    TTessarnPro &engine_;
+    TRunContext &run_;
     std::unique_ptr<TBlockCodec> codec_;
     std::unique_ptr<TArchiveStream> stream_;
     bool encrypted_;

@@ -82,13 +82,16 @@ using TEncodeRing = TBatchRing<TEncodeBatch>;
 class TBackupRun
 {
 public:
-    explicit TBackupRun(TTessarnPro &engine)
-        : e_(engine)
+    explicit TBackupRun(TRunContext &run)
+        : run_(run)
+        , settings_(run.Settings())
+        , events_(run.Events())
+        , report_(run.Report())
     { }
 
     int Run()
     {
-        TRunFrame frame(e_, TRunKind::Backup);
+        TRunFrame frame(run_);
         startDate_ = NowAsDateTime();
         startTick_ = Milliseconds();
         return frame.Run([this] { Body(); }, [this](int code) { Closing(code); });
@@ -98,42 +101,42 @@ private:
     void Body()
     {
         CheckParameters();
-        auto &stat = e_.report_.Statistic;
+        auto &stat = report_.Statistic;
         stat = TBackupStatistic{};
         unchanged_ = 0;
 
-        Ask(e_.OnStartFileScan, "Terminated by user during file scan");
-        e_.report_.FileEntries.clear();
-        state_ = std::make_unique<TArchiveState>(e_.ArchiveStateFile);
+        Ask(events_.OnStartFileScan, "Terminated by user during file scan");
+        report_.FileEntries.clear();
+        state_ = std::make_unique<TArchiveState>(settings_.ArchiveStateFile);
         ScanIncludes();
         ApplyExcludes();
         WarnAboutUtf8Names();
-        for (const auto &entry : e_.report_.FileEntries)
+        for (const auto &entry : report_.FileEntries)
             stat.TotalBytes += entry.Size;
-        Ask(e_.OnEndFileScan, "Terminated by user by end of file scan");
+        Ask(events_.OnEndFileScan, "Terminated by user by end of file scan");
 
-        if (!e_.report_.FileEntries.empty())
+        if (!report_.FileEntries.empty())
             WriteArchive();
         Summary();
     }
 
     void CheckParameters()
     {
-        if (e_.EncryptData && e_.EncryptKey.empty())
+        if (settings_.EncryptData && settings_.EncryptKey.empty())
             throw ETsn_ParameterError("No encryption key given");
-        if (std::none_of(e_.IncludeNames.begin(), e_.IncludeNames.end(),
+        if (std::none_of(settings_.IncludeNames.begin(), settings_.IncludeNames.end(),
                          [](const std::string &line) { return !line.empty(); }))
             throw ETsn_ParameterError("No files to backup");
-        if (!e_.BackupToTape && !e_.BackupToFTP && e_.SpanDisks
-            && e_.ArchiveBaseName.find('.') != std::string::npos)
+        if (!settings_.BackupToTape && !settings_.BackupToFTP && settings_.SpanDisks
+            && settings_.ArchiveBaseName.find('.') != std::string::npos)
             throw ETsn_ParameterError("In multi disk spanning mode no extension must be given");
-        if (e_.VerifyDuringBackup && e_.BackupToTape)
+        if (settings_.VerifyDuringBackup && settings_.BackupToTape)
             throw ETsn_ParameterError("Can\u00b4t verify tape backups during tape writes");
-        if (e_.EncryptData && e_.EncryptKey.size() < TBlowFish::MinKeyLength)
+        if (settings_.EncryptData && settings_.EncryptKey.size() < TBlowFish::MinKeyLength)
             throw ETsn_WrongPassword("Password too short");
         // The cipher cannot use a longer key; taking it would leave the data
         // readable by anyone.
-        if (e_.EncryptData && e_.EncryptKey.size() > TBlowFish::MaxKeyLength)
+        if (settings_.EncryptData && settings_.EncryptKey.size() > TBlowFish::MaxKeyLength)
             throw ETsn_WrongPassword("Password too long (>65 chars)");
     }
 
@@ -152,37 +155,37 @@ private:
     {
         ++warnings_;
         if (type != MissingDir)
-            e_.NoteFailure(at, type == PathTooLong ? TFileFailure::PathTooLong : TFileFailure::SpecialFile, 0,
-                           {});
-        if (e_.OnWarning) {
+            run_.NoteFailure(at, type == PathTooLong ? TFileFailure::PathTooLong : TFileFailure::SpecialFile,
+                             0, {});
+        if (events_.OnWarning) {
             TReaction reaction = AW_IGNORE;
-            e_.OnWarning(type, at, reaction);
+            events_.OnWarning(type, at, reaction);
             if (reaction == AW_ABORT)
                 throw ETsn_UserAbortion("Terminated by user during file scan");
         }
-        e_.LogLine("WARNING :" + logText);
+        run_.LogLine("WARNING :" + logText);
     }
 
     void ScanIncludes()
     {
-        for (const auto &line : e_.IncludeNames) {
+        for (const auto &line : settings_.IncludeNames) {
             if (line.empty())
                 continue;
             const TMaskLine include = SplitRecursiveMarker(line);
-            const int found = ScanDirectory(include.mask, e_.RecurseSubDir || include.recursive);
-            if (found == 0 && e_.BackupMode == BM_Full && e_.LogFileMode != LFM_NoLog)
+            const int found = ScanDirectory(include.mask, settings_.RecurseSubDir || include.recursive);
+            if (found == 0 && settings_.BackupMode == BM_Full && settings_.LogFileMode != LFM_NoLog)
                 Warn(MissingDir, include.mask, include.mask + " was not found");
         }
     }
 
     void ApplyExcludes()
     {
-        auto &entries = e_.report_.FileEntries;
-        for (const auto &line : e_.ExcludeNames) {
+        auto &entries = report_.FileEntries;
+        for (const auto &line : settings_.ExcludeNames) {
             if (line.empty())
                 continue;
             const TMaskLine exclude = SplitRecursiveMarker(line);
-            const bool recursive = exclude.recursive || e_.RecurseSubDir;
+            const bool recursive = exclude.recursive || settings_.RecurseSubDir;
             std::erase_if(entries, [&](const TArchiveEntry &entry) {
                 return MatchesExclude(exclude.mask, entry.Path, recursive);
             });
@@ -193,11 +196,11 @@ private:
     // them; one that cannot is stored in UTF-8, and the log says so.
     void WarnAboutUtf8Names()
     {
-        for (const auto &entry : e_.report_.FileEntries) {
+        for (const auto &entry : report_.FileEntries) {
             if (ArchiveNameFromUtf8(entry.Path).Storage != TNameStorage::Utf8)
                 continue;
             ++warnings_;
-            e_.LogLine(
+            run_.LogLine(
                 "WARNING :" + entry.Path
                 + " is stored in UTF-8, not in Windows-1252: the Windows program shows its name garbled");
         }
@@ -205,7 +208,7 @@ private:
 
     int ScanDirectory(const std::string &mask, bool recursive)
     {
-        e_.ProcessMessages();
+        run_.ProcessMessages();
         const std::string folder = FolderPart(mask);
         struct stat folderInfo
         {
@@ -216,7 +219,7 @@ private:
         if (namePart.find('.') == std::string::npos)
             namePart += ".*";
 
-        Ask(e_.OnScanNextDir, "Terminated by user during file scan", folder);
+        Ask(events_.OnScanNextDir, "Terminated by user during file scan", folder);
         int added = 0;
         const std::vector<std::string> names = SortedFolderNames(folder);
         for (const auto &name : names) {
@@ -231,17 +234,17 @@ private:
                 {
                 };
                 if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-                    e_.LogLine("WARNING :" + path + " is a link that leads nowhere and was not backed up");
+                    run_.LogLine("WARNING :" + path + " is a link that leads nowhere and was not backed up");
                 continue;
             }
             if (S_ISDIR(info.st_mode))
                 continue;
-            if (e_.OnScanNextFile) {
+            if (events_.OnScanNextFile) {
                 TReaction reaction = AW_IGNORE;
-                e_.OnScanNextFile(name, reaction);
+                events_.OnScanNextFile(name, reaction);
                 if (reaction == AW_ABORT)
                     throw ETsn_UserAbortion("Terminated by user during file scan");
-                e_.ProcessMessages();
+                run_.ProcessMessages();
             }
             if (!S_ISREG(info.st_mode)) {
                 Warn(SpecialFile, path, path + " is no regular file and was not backed up");
@@ -263,7 +266,7 @@ private:
             if (S_ISDIR(info.st_mode))
                 added += ScanDirectory(std::string(path).append("/").append(namePart), true);
             else if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                e_.LogLine("WARNING :" + path + " is a linked folder and was not followed");
+                run_.LogLine("WARNING :" + path + " is a linked folder and was not followed");
         }
         return added;
     }
@@ -274,7 +277,7 @@ private:
         const std::uint32_t attributes = AttributesFromStat(name, info, archiveBit);
         const TDateTime date = OleDateFromUnix(info.st_mtim.tv_sec);
         bool taken = true;
-        switch (e_.BackupMode) {
+        switch (settings_.BackupMode) {
         case BM_Full:
             break;
         case BM_Incremental:
@@ -282,14 +285,14 @@ private:
             taken = archiveBit;
             break;
         case BM_Special:
-            taken = date >= e_.SpecialBackupDate;
+            taken = date >= settings_.SpecialBackupDate;
             break;
         }
         if (!taken) {
             ++unchanged_;
             return false;
         }
-        if ((attributes & (faHidden | faSysFile)) && !e_.BackupHiddenSysFiles)
+        if ((attributes & (faHidden | faSysFile)) && !settings_.BackupHiddenSysFiles)
             return false;
         // The limit counts the bytes the table stores, not the local UTF-8 ones.
         if (ArchiveNameFromUtf8(path).Bytes.size() > ArchivePathCapacity) {
@@ -302,64 +305,65 @@ private:
         entry.Crc = 0; // taken just before the table is written
         entry.Attributes = attributes;
         entry.Date = date;
-        e_.report_.FileEntries.push_back(std::move(entry));
+        report_.FileEntries.push_back(std::move(entry));
         return true;
     }
 
     void WriteArchive()
     {
-        if (e_.SpanDisks && e_.AskForFirstDisk && e_.AskNextDisk(1) == AW_ABORT)
+        if (settings_.SpanDisks && settings_.AskForFirstDisk && run_.AskNextDisk(1) == AW_ABORT)
             throw ETsn_UserAbortion("Terminated by user during disk change");
 
         const TBlowFish *cipher = nullptr;
-        if (e_.EncryptData) {
-            e_.cipher_->SetKey(e_.EncryptKey);
-            e_.cipher_->SetupKey();
-            cipher = e_.cipher_.get();
+        if (settings_.EncryptData) {
+            run_.Cipher().SetKey(settings_.EncryptKey);
+            run_.Cipher().SetupKey();
+            cipher = &run_.Cipher();
         }
-        const int level = e_.CompressData == CDM_QuickCompression ? 1
-            : e_.CompressData == CDM_MaxCompression               ? 9
-                                                                  : 0;
-        const unsigned threads = e_.Threads > 0 ? e_.Threads : AvailableCores();
+        const int level = settings_.CompressData == CDM_QuickCompression ? 1
+            : settings_.CompressData == CDM_MaxCompression               ? 9
+                                                                         : 0;
+        const unsigned threads = settings_.Threads > 0 ? settings_.Threads : AvailableCores();
         // The table, which holds the CRCs, comes before the data and the
         // medium is written in one pass (volumes on changed disks, FTP,
         // tape), so a file's CRC cannot come from the read that archives it:
         // it is taken here, once the excludes have left only the files that
         // go into the archive, and before the medium is opened.
-        if (!e_.NoFileCRCs && threads == 1)
-            for (auto &entry : e_.report_.FileEntries) {
+        if (!settings_.NoFileCRCs && threads == 1)
+            for (auto &entry : report_.FileEntries) {
                 entry.Crc = FileCrc32(entry.Path);
-                e_.ProcessMessages();
+                run_.ProcessMessages();
             }
-        else if (!e_.NoFileCRCs)
-            TakeFileCrcs(e_.report_.FileEntries, threads, [this] { e_.ProcessMessages(); });
+        else if (!settings_.NoFileCRCs)
+            TakeFileCrcs(report_.FileEntries, threads, [this] { run_.ProcessMessages(); });
 
-        writer_ = std::make_unique<TArchiveWriter>(e_, cipher, level);
+        writer_ = std::make_unique<TArchiveWriter>(run_, cipher, level);
         TArchiveHeader header;
         header.Compressed = level > 0;
-        header.Encrypted = e_.EncryptData;
-        header.Spanned = e_.SpanDisks;
-        header.Comment = e_.Comment;
+        header.Encrypted = settings_.EncryptData;
+        header.Spanned = settings_.SpanDisks;
+        header.Comment = settings_.Comment;
         writer_->WriteHeader(header);
         startTick_ = Milliseconds();
         startDate_ = NowAsDateTime();
-        writer_->WriteTable(e_.report_.FileEntries);
+        writer_->WriteTable(report_.FileEntries);
 
-        savedAs_.assign(e_.report_.FileEntries.size(), std::nullopt);
+        savedAs_.assign(report_.FileEntries.size(), std::nullopt);
         readAhead_.resize(ReadAheadSize);
         if (threads == 1)
-            for (std::size_t i = 0; i < e_.report_.FileEntries.size(); ++i) {
-                savedAs_[i] = BackupOneFile(e_.report_.FileEntries[i]);
-                ReportFileDone(e_, e_.report_.FileEntries[i], FileAbortText);
+            for (std::size_t i = 0; i < report_.FileEntries.size(); ++i) {
+                savedAs_[i] = BackupOneFile(report_.FileEntries[i]);
+                ReportFileDone(run_, report_.FileEntries[i], FileAbortText);
             }
         else
             BackupFilesInParallel(threads, level, cipher);
-        if (e_.BackupToTape && e_.EjectTape)
+        if (settings_.BackupToTape && settings_.EjectTape)
             writer_->UnloadTape();
         writer_->Close();
         writer_.reset();
         // Only now is every listed file really in a closed archive.
-        if (!e_.KeepArchiveFlags && (e_.BackupMode == BM_Full || e_.BackupMode == BM_Incremental))
+        if (!settings_.KeepArchiveFlags
+            && (settings_.BackupMode == BM_Full || settings_.BackupMode == BM_Incremental))
             ClearArchiveBits();
     }
 
@@ -370,12 +374,12 @@ private:
             openError_ = file.valid() ? EWOULDBLOCK : errno;
             // A file that another program holds locked is "open elsewhere";
             // it is read anyway only when BackupOpenFiles allows it.
-            if (file.valid() && (e_.BackupOpenFiles || ::flock(file.get(), LOCK_SH | LOCK_NB) == 0))
+            if (file.valid() && (settings_.BackupOpenFiles || ::flock(file.get(), LOCK_SH | LOCK_NB) == 0))
                 return file;
-            TReaction reaction = e_.HandleOpenError;
-            if (e_.OnCantOpenFile) {
+            TReaction reaction = settings_.HandleOpenError;
+            if (events_.OnCantOpenFile) {
                 reaction = AW_RETRY;
-                e_.OnCantOpenFile(path, reaction);
+                events_.OnCantOpenFile(path, reaction);
             } else if (reaction == AW_RETRY && attempt + 1 >= OpenRetryLimit) {
                 // Nobody to ask: retrying for ever would hang the run.
                 reaction = AW_IGNORE;
@@ -383,8 +387,8 @@ private:
             if (reaction == AW_IGNORE)
                 return TFileHandle();
             if (reaction == AW_ABORT) {
-                e_.NoteFailure(path, TFileFailure::CannotOpen, openError_,
-                               "Backup aborted due to open error of " + path);
+                run_.NoteFailure(path, TFileFailure::CannotOpen, openError_,
+                                 "Backup aborted due to open error of " + path);
                 throw ETsn_FileOpenError("Could not open file " + path);
             }
         }
@@ -401,8 +405,8 @@ private:
         {
         };
         if (!file.valid() || ::fstat(file.get(), &opened) != 0) {
-            e_.NoteFailure(entry.Path, TFileFailure::CannotOpen, openError_,
-                           "File " + entry.Path + " not backed up due to open error");
+            run_.NoteFailure(entry.Path, TFileFailure::CannotOpen, openError_,
+                             "File " + entry.Path + " not backed up due to open error");
             writer_->EndFile();
             return std::nullopt;
         }
@@ -431,9 +435,9 @@ private:
                 const auto length = std::int32_t(std::min<ssize_t>(BlockDataSize, got - at));
                 writer_->WriteBlock(readAhead_.data() + at, length);
                 done += length;
-                e_.ProcessMessages();
-                if (e_.OnNextBlock)
-                    e_.OnNextBlock(entry.Path, done, entry.Size);
+                run_.ProcessMessages();
+                if (events_.OnNextBlock)
+                    events_.OnNextBlock(entry.Path, done, entry.Size);
             }
         }
         writer_->EndFile();
@@ -456,7 +460,7 @@ private:
                              [&codecs, cipher](unsigned worker, TEncodeBatch &batch) {
                                  EncodeBatch(*codecs[worker], cipher != nullptr, batch);
                              });
-        const auto &entries = e_.report_.FileEntries;
+        const auto &entries = report_.FileEntries;
         std::size_t next = 0;
         std::optional<TFileBeingRead> reading;
         for (;;) {
@@ -484,22 +488,22 @@ private:
     // one-thread way, with its questions, after everything before it.
     std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index, TEncodeRing &pipeline)
     {
-        const TArchiveEntry &entry = e_.report_.FileEntries[index];
+        const TArchiveEntry &entry = report_.FileEntries[index];
         TFileBeingRead reading{index, TFileHandle(TTessarnPro::OpenRegularFile(entry.Path)), {}};
         if (reading.file.valid()
-            && (e_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
+            && (settings_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
             && ::fstat(reading.file.get(), &reading.opened) == 0)
             return reading;
         reading.file.Reset();
         WriteAllBatches(pipeline);
         savedAs_[index] = BackupOneFile(entry);
-        ReportFileDone(e_, entry, FileAbortText);
+        ReportFileDone(run_, entry, FileAbortText);
         return std::nullopt;
     }
 
     void ReadBatch(std::optional<TFileBeingRead> &reading, TEncodeRing &pipeline)
     {
-        const TArchiveEntry &entry = e_.report_.FileEntries[reading->index];
+        const TArchiveEntry &entry = report_.FileEntries[reading->index];
         TEncodeBatch &batch = pipeline.Next();
         const auto wanted = std::size_t(std::min<std::int64_t>(reading->opened.st_size - reading->done,
                                                                std::int64_t(batch.input.size())));
@@ -512,7 +516,7 @@ private:
             GiveUpAfterReadError(entry.Path, error);
             writer_->EndFile();
             written_ = {};
-            ReportFileDone(e_, entry, FileAbortText);
+            ReportFileDone(run_, entry, FileAbortText);
             reading.reset();
             return;
         }
@@ -531,15 +535,15 @@ private:
     void WriteOldestBatch(TEncodeRing &pipeline)
     {
         const TEncodeBatch &batch = pipeline.Oldest();
-        const TArchiveEntry &entry = e_.report_.FileEntries[batch.file];
+        const TArchiveEntry &entry = report_.FileEntries[batch.file];
         for (std::size_t b = 0; b < batch.blocks; ++b) {
             writer_->WriteEncodedBlock(batch.output.data() + batch.blockStart[b],
                                        batch.blockStart[b + 1] - batch.blockStart[b]);
             written_.done +=
                 std::min<std::int64_t>(BlockDataSize, std::int64_t(batch.length) - b * BlockDataSize);
-            e_.ProcessMessages();
-            if (e_.OnNextBlock)
-                e_.OnNextBlock(entry.Path, written_.done, entry.Size);
+            run_.ProcessMessages();
+            if (events_.OnNextBlock)
+                events_.OnNextBlock(entry.Path, written_.done, entry.Size);
         }
         if (batch.wantCrc)
             written_.crc = Crc32Combine(written_.crc, batch.crc, std::int64_t(batch.length));
@@ -552,7 +556,7 @@ private:
         writer_->EndFile();
         savedAs_[file] = FinishFile(entry, written_.done, written_.crc, opened);
         written_ = {};
-        ReportFileDone(e_, entry, FileAbortText);
+        ReportFileDone(run_, entry, FileAbortText);
     }
 
     void WriteAllBatches(TEncodeRing &pipeline)
@@ -565,18 +569,18 @@ private:
     // (AW_RETRY, AW_ABORT: retrying a failing read could hang the run).
     void GiveUpAfterReadError(const std::string &path, int error)
     {
-        TReaction reaction = e_.HandleFileReadError;
-        if (e_.OnCantReadFromFile) {
+        TReaction reaction = settings_.HandleFileReadError;
+        if (events_.OnCantReadFromFile) {
             reaction = AW_RETRY;
-            e_.OnCantReadFromFile(path, reaction);
+            events_.OnCantReadFromFile(path, reaction);
         }
         if (reaction == AW_IGNORE) {
-            e_.NoteFailure(path, TFileFailure::CannotRead, error,
-                           "File " + path + " not backed up due to read errors");
+            run_.NoteFailure(path, TFileFailure::CannotRead, error,
+                             "File " + path + " not backed up due to read errors");
             return;
         }
-        e_.NoteFailure(path, TFileFailure::CannotRead, error,
-                       "Backup aborted due to read errors at file " + path);
+        run_.NoteFailure(path, TFileFailure::CannotRead, error,
+                         "Backup aborted due to read errors at file " + path);
         throw ETsn_FileReadError("Cannot read from file " + path);
     }
 
@@ -585,108 +589,109 @@ private:
     std::optional<struct stat> FinishFile(const TArchiveEntry &entry, std::int64_t done, std::uint32_t crc,
                                           const struct stat &opened)
     {
-        auto &stat = e_.report_.Statistic;
+        auto &stat = report_.Statistic;
         // The table, written before the data, says what the file held when
         // scanned; a file that changed since would not restore as listed.
         if (std::uint32_t(done) != entry.Size || (entry.Crc != 0 && crc != entry.Crc)) {
-            e_.NoteFailure(entry.Path, TFileFailure::CannotRead, 0,
-                           "File " + entry.Path
-                               + " changed while it was backed up and is not in the archive whole");
+            run_.NoteFailure(entry.Path, TFileFailure::CannotRead, 0,
+                             "File " + entry.Path
+                                 + " changed while it was backed up and is not in the archive whole");
             return std::nullopt;
         }
 
         stat.BytesRead += entry.Size;
         stat.Percent = RoundedPercent(stat.BytesRead, stat.TotalBytes);
-        e_.LogLine("File " + entry.Path + " backed up successfully");
+        run_.LogLine("File " + entry.Path + " backed up successfully");
         ++stat.FilesDone;
         return opened;
     }
 
     void ClearArchiveBits()
     {
-        auto &stat = e_.report_.Statistic;
-        const auto &entries = e_.report_.FileEntries;
+        auto &stat = report_.Statistic;
+        const auto &entries = report_.FileEntries;
         const std::int32_t count = std::int32_t(entries.size());
         for (std::int32_t i = 0; i < count; ++i) {
-            if (e_.OnResetAttributes && i % 500 == 0) {
+            if (events_.OnResetAttributes && i % 500 == 0) {
                 stat.Percent = RoundedPercent(i + 1, count);
                 stat.FilesDone = i;
                 stat.CurrentFile = entries[std::size_t(i)].Path;
                 bool cancel = false;
-                e_.OnResetAttributes(stat, cancel);
+                events_.OnResetAttributes(stat, cancel);
                 if (cancel) {
-                    state_->SaveFor(e_);
+                    state_->SaveFor(run_);
                     throw ETsn_UserAbortion("User cancelled during resetting files attributes");
                 }
-                e_.ProcessMessages();
+                run_.ProcessMessages();
             }
             if (const auto &saved = savedAs_[std::size_t(i)])
                 state_->ClearArchiveBit(entries[std::size_t(i)].Path, *saved);
         }
         stat.FilesDone = count;
-        state_->SaveFor(e_);
+        state_->SaveFor(run_);
     }
 
     void Summary()
     {
-        if (e_.LogFileMode == LFM_NoLog || !e_.log_)
+        if (settings_.LogFileMode == LFM_NoLog || !run_.Log())
             return;
-        const auto &stat = e_.report_.Statistic;
-        e_.log_->InsertBeforeLine(0);
+        const auto &stat = report_.Statistic;
+        run_.Log()->InsertBeforeLine(0);
         const std::string at = FormatDateTime(startDate_);
-        if (e_.BackupToTape)
-            e_.LogLine("Start backup to tape at " + at);
+        if (settings_.BackupToTape)
+            run_.LogLine("Start backup to tape at " + at);
         else
-            e_.LogLine("Start backup to " + AddTrailingBackslash(e_.BackupDestination) + e_.ArchiveBaseName
-                       + " at " + at);
-        switch (e_.BackupMode) {
+            run_.LogLine("Start backup to " + AddTrailingBackslash(settings_.BackupDestination)
+                         + settings_.ArchiveBaseName + " at " + at);
+        switch (settings_.BackupMode) {
         case BM_Full:
-            e_.LogLine("Full backup performed");
+            run_.LogLine("Full backup performed");
             break;
         case BM_Incremental:
-            e_.LogLine("Incremental backup performed");
+            run_.LogLine("Incremental backup performed");
             break;
         case BM_Differential:
-            e_.LogLine("Differential backup performed");
+            run_.LogLine("Differential backup performed");
             break;
         case BM_Special:
-            e_.LogLine("Special backup (files newer than " + FormatDateTime(e_.SpecialBackupDate) + ")");
+            run_.LogLine("Special backup (files newer than " + FormatDateTime(settings_.SpecialBackupDate)
+                         + ")");
             break;
         }
-        e_.LogLine("Backup ended at " + FormatDateTime(NowAsDateTime()));
-        if (!e_.FailedFiles().empty())
-            e_.LogLine("Errors during backup: " + std::to_string(e_.FailedFiles().size()));
+        run_.LogLine("Backup ended at " + FormatDateTime(NowAsDateTime()));
+        if (!report_.FailedFiles.empty())
+            run_.LogLine("Errors during backup: " + std::to_string(report_.FailedFiles.size()));
         else
-            e_.LogLine("No Errors during backup");
-        const std::size_t warnings = std::size_t(warnings_) + e_.Warnings().size();
+            run_.LogLine("No Errors during backup");
+        const std::size_t warnings = std::size_t(warnings_) + report_.Warnings.size();
         if (warnings > 0)
-            e_.LogLine("Warnings during backup: " + std::to_string(warnings));
+            run_.LogLine("Warnings during backup: " + std::to_string(warnings));
         // FilesDone ends as the count of listed files once archive states are
         // cleared; the summary counts what the archive really holds, so a
         // file given up after an error is not reported as backed up.
-        if (e_.BackupMode == BM_Full) {
+        if (settings_.BackupMode == BM_Full) {
             const auto saved =
                 std::ranges::count_if(savedAs_, [](const auto &file) { return file.has_value(); });
-            e_.LogLine("Backed up " + std::to_string(saved) + " files");
+            run_.LogLine("Backed up " + std::to_string(saved) + " files");
         } else
-            e_.LogLine("Found " + std::to_string(e_.report_.FileEntries.size() + std::size_t(unchanged_))
-                       + " files for backup. " + std::to_string(unchanged_)
-                       + " files were unchanged and remained unsaved");
-        e_.LogLine(FormatByteCount(stat.BytesRead) + " read");
-        e_.LogLine(FormatByteCount(stat.BytesWritten) + " written");
-        if (e_.CompressData == CDM_NoCompression || stat.BytesRead == 0 || stat.BytesWritten == 0) {
-            e_.LogLine("No compression");
+            run_.LogLine("Found " + std::to_string(report_.FileEntries.size() + std::size_t(unchanged_))
+                         + " files for backup. " + std::to_string(unchanged_)
+                         + " files were unchanged and remained unsaved");
+        run_.LogLine(FormatByteCount(stat.BytesRead) + " read");
+        run_.LogLine(FormatByteCount(stat.BytesWritten) + " written");
+        if (settings_.CompressData == CDM_NoCompression || stat.BytesRead == 0 || stat.BytesWritten == 0) {
+            run_.LogLine("No compression");
         } else if (stat.BytesWritten >= stat.BytesRead) {
-            e_.LogLine("Compression : 1:1 (no compression)");
+            run_.LogLine("Compression : 1:1 (no compression)");
         } else {
             char ratio[32];
             std::snprintf(ratio, sizeof ratio, "%4.1f", double(stat.BytesRead) / double(stat.BytesWritten));
-            e_.LogLine(std::string("Compression : 1:") + ratio);
+            run_.LogLine(std::string("Compression : 1:") + ratio);
         }
         const std::int64_t elapsed = std::max<std::int64_t>(1, Milliseconds() - startTick_);
-        e_.LogLine("Backed up at "
-                   + FormatByteCount(std::llround(double(stat.BytesRead) * 60000.0 / double(elapsed)))
-                   + " per Minute");
+        run_.LogLine("Backed up at "
+                     + FormatByteCount(std::llround(double(stat.BytesRead) * 60000.0 / double(elapsed)))
+                     + " per Minute");
     }
 
     void Closing(int code)
@@ -694,10 +699,13 @@ private:
         // A failed run leaves no half-written archive behind.
         writer_.reset();
         if (code != 0)
-            e_.LogLine("Backup aborted due to " + TsnErrorText(code));
+            run_.LogLine("Backup aborted due to " + TsnErrorText(code));
     }
 
-    TTessarnPro &e_;
+    TRunContext &run_;
+    const TRunSettings &settings_;
+    const TRunEvents &events_;
+    TRunReport &report_;
     std::unique_ptr<TArchiveState> state_;
     std::unique_ptr<TArchiveWriter> writer_;
     std::vector<std::optional<struct stat>> savedAs_;
@@ -717,5 +725,6 @@ private:
 
 int TTessarnPro::Backup()
 {
-    return TBackupRun(*this).Run();
+    TRunContext run(*this, *this, report_, TRunKind::Backup);
+    return TBackupRun(run).Run();
 }

@@ -5,7 +5,8 @@
 #include "FileHandle.h"
 
 #include "ormbib32.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
+#include "tsnerrors.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,15 +42,16 @@ bool IsVolumeExtension(const std::string &extension)
 class TDiskMedium final : public TArchiveMedium
 {
 public:
-    TDiskMedium(TTessarnPro &engine, TStreamMode mode, const std::string &baseName)
-        : engine_(engine)
+    TDiskMedium(TRunContext &run, TStreamMode mode, const std::string &baseName)
+        : run_(run)
         , mode_(mode)
         , baseName_(baseName)
-        , span_(engine.SpanDisks)
-        , volumeLimit_(engine.SpanDisks && engine.VolumeSize > 0
-                           ? std::max<std::int64_t>(engine.VolumeSize / std::int64_t(ArchiveRecordSize), 1)
-                               * std::int64_t(ArchiveRecordSize)
-                           : 0)
+        , span_(run.Settings().SpanDisks)
+        , volumeLimit_(
+              run.Settings().SpanDisks && run.Settings().VolumeSize > 0
+                  ? std::max<std::int64_t>(run.Settings().VolumeSize / std::int64_t(ArchiveRecordSize), 1)
+                      * std::int64_t(ArchiveRecordSize)
+                  : 0)
     {
         const auto slash = baseName_.rfind('/');
         if (slash == std::string::npos || !ForceDirectories(baseName_.substr(0, slash)))
@@ -198,7 +200,7 @@ private:
             if (fragment.valid() && ::fstat(fragment.get(), &info) == 0 && S_ISREG(info.st_mode)
                 && ::flock(fragment.get(), LOCK_EX | LOCK_NB) == 0) {
                 ::unlink(path.c_str());
-                engine_.LogLine("Removed " + path + ", left by a backup that did not end");
+                run_.LogLine("Removed " + path + ", left by a backup that did not end");
             }
         }
         ::closedir(dir);
@@ -283,7 +285,7 @@ private:
     // archive's volumes in the last volume's folder go.
     void ClearTargetFolder()
     {
-        if (!engine_.EraseTargetDir || !span_)
+        if (!run_.Settings().EraseTargetDir || !span_)
             return;
         for (const auto &path : PreviousVolumes())
             ::unlink(path.c_str());
@@ -299,18 +301,18 @@ private:
             return false;
         askedForRoom_ = volume_;
         const std::vector<std::string> previous = PreviousVolumes();
-        if (previous.empty() || !engine_.OnWarning)
+        if (previous.empty() || !run_.Events().OnWarning)
             return false;
         TReaction reaction = AW_IGNORE;
-        engine_.OnWarning(NoRoomForPrevious, baseName_.substr(0, baseName_.rfind('/') + 1), reaction);
+        run_.Events().OnWarning(NoRoomForPrevious, baseName_.substr(0, baseName_.rfind('/') + 1), reaction);
         if (reaction == AW_ABORT)
             throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
         if (reaction != AW_RETRY)
             return false;
         for (const auto &path : previous)
             ::unlink(path.c_str());
-        engine_.LogLine("The previous archive was removed from "
-                        + baseName_.substr(0, baseName_.rfind('/') + 1) + " to make room");
+        run_.LogLine("The previous archive was removed from " + baseName_.substr(0, baseName_.rfind('/') + 1)
+                     + " to make room");
         std::erase_if(setAside_, [](const SetAside &volume) { return !FileExists(volume.aside); });
         return true;
     }
@@ -392,7 +394,7 @@ private:
     void OpenNextVolumeForWriting()
     {
         while (!fd_.valid()) {
-            switch (engine_.AskNextDisk(volume_)) {
+            switch (run_.AskNextDisk(volume_)) {
             case AW_ABORT:
                 throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
             case AW_RETRY:
@@ -404,7 +406,7 @@ private:
             if (FileExists(VolumeName(volume_ - 1)))
                 continue;
             fd_ = TFileHandle(CreateVolume());
-            if (!fd_.valid() && engine_.HandleFileReadError == AW_ABORT)
+            if (!fd_.valid() && run_.Settings().HandleFileReadError == AW_ABORT)
                 throw ETsn_CreateStreamError(TsnText::CreateStream);
         }
     }
@@ -414,18 +416,18 @@ private:
         while (!fd_.valid()) {
             const std::string name = VolumeName(volume_);
             if (!FileExists(name)) {
-                if (engine_.AskNextDisk(volume_) == AW_ABORT)
+                if (run_.AskNextDisk(volume_) == AW_ABORT)
                     throw ETsn_UserAbortion(TsnText::DiskChangeAbort);
                 if (!FileExists(name) && FileExists(VolumeName(volume_ - 1)))
                     continue;
             }
             fd_ = TFileHandle(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-            if (!fd_.valid() && engine_.HandleFileReadError == AW_ABORT)
+            if (!fd_.valid() && run_.Settings().HandleFileReadError == AW_ABORT)
                 throw ETsn_CreateStreamError(TsnText::CreateStream);
         }
     }
 
-    TTessarnPro &engine_;
+    TRunContext &run_;
     TStreamMode mode_;
     std::string baseName_;
     bool span_;
@@ -451,8 +453,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TArchiveMedium> CreateDiskMedium(TTessarnPro &engine, TStreamMode mode,
+std::unique_ptr<TArchiveMedium> CreateDiskMedium(TRunContext &run, TStreamMode mode,
                                                  const std::string &archivePath)
 {
-    return std::make_unique<TDiskMedium>(engine, mode, archivePath);
+    return std::make_unique<TDiskMedium>(run, mode, archivePath);
 }

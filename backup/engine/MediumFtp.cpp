@@ -4,7 +4,7 @@
 // previous archive of that name survives a failed or interrupted backup.
 #include "ArchiveMedium.h"
 #include "ormtcpip.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
 #include "tsnerrors.h"
 
 namespace {
@@ -12,12 +12,12 @@ namespace {
 class TFtpMedium : public TArchiveMedium
 {
 public:
-    TFtpMedium(TTessarnPro &engine, TStreamMode mode, const std::string &archivePath)
+    TFtpMedium(TRunContext &run, TStreamMode mode, const std::string &archivePath)
         : mode_(mode)
         , name_(archivePath)
         , partialName_(archivePath + ".partial")
     {
-        const TFTPConnection &connection = engine.FTPConnection;
+        const TFTPConnection &connection = run.Settings().FTPConnection;
         try {
             client_.ConnectServer(connection.HostName, connection.UserName, connection.Password,
                                   connection.Port);
@@ -93,8 +93,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TArchiveMedium> CreateFtpMedium(TTessarnPro &engine, TStreamMode mode,
+std::unique_ptr<TArchiveMedium> CreateFtpMedium(TRunContext &run, TStreamMode mode,
                                                 const std::string &archivePath)
 {
-    return std::make_unique<TFtpMedium>(engine, mode, archivePath);
+    return std::make_unique<TFtpMedium>(run, mode, archivePath);
 }

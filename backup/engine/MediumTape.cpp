@@ -3,7 +3,7 @@
 // run: a record the drive did not take, or did not hand back, never passes
 // as written or read.
 #include "ArchiveMedium.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
 #include "tsnerrors.h"
 #include "wnaspi32.h"
 
@@ -19,13 +19,13 @@ bool IsEndOfData(int status)
 class TTapeMedium : public TArchiveMedium
 {
 public:
-    TTapeMedium(TTessarnPro &engine, TStreamMode mode)
+    TTapeMedium(TRunContext &run, TStreamMode mode)
         : mode_(mode)
     {
         // While the drive works (a rewind can take minutes) the windows stay alive.
-        auto processMessages = [&engine] {
-            if (engine.OnProcessMessages)
-                engine.OnProcessMessages();
+        auto processMessages = [&run] {
+            if (run.Events().OnProcessMessages)
+                run.Events().OnProcessMessages();
         };
         try {
             tape_ = std::make_unique<TSCSITape>(processMessages);
@@ -111,7 +111,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TArchiveMedium> CreateTapeMedium(TTessarnPro &engine, TStreamMode mode)
+std::unique_ptr<TArchiveMedium> CreateTapeMedium(TRunContext &run, TStreamMode mode)
 {
-    return std::make_unique<TTapeMedium>(engine, mode);
+    return std::make_unique<TTapeMedium>(run, mode);
 }

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "FileHandle.h"
-#include "tessarnpro.h"
+#include "RunContext.h"
 
 #include <stdexcept>
 #include <string>

@@ -62,22 +62,22 @@ std::string RelativeFromArchived(std::string path)
     return path;
 }
 
-void CheckReadParameters(const TTessarnPro &e, bool checkExtensionFirst)
+void CheckReadParameters(const TRunSettings &settings, bool checkExtensionFirst)
 {
     // Restore checks the extension after the key, verify before its length.
     auto extension = [&] {
-        if (e.SpanDisks && e.ArchiveBaseName.find('.') != std::string::npos)
+        if (settings.SpanDisks && settings.ArchiveBaseName.find('.') != std::string::npos)
             throw ETsn_ParameterError("In multi disk spanning mode no extension must be given");
     };
-    if (!e.BackupToTape && (e.BackupDestination.empty() || e.ArchiveBaseName.empty()))
+    if (!settings.BackupToTape && (settings.BackupDestination.empty() || settings.ArchiveBaseName.empty()))
         throw ETsn_ParameterError("Provide location of backup data");
-    if (e.EncryptData && e.EncryptKey.empty())
+    if (settings.EncryptData && settings.EncryptKey.empty())
         throw ETsn_ParameterError("Provide password to decrypt data");
     if (checkExtensionFirst)
         extension();
-    if (e.EncryptData && e.EncryptKey.size() < TBlowFish::MinKeyLength)
+    if (settings.EncryptData && settings.EncryptKey.size() < TBlowFish::MinKeyLength)
         throw ETsn_WrongPassword("Password provided too short (<8 chars)");
-    if (e.EncryptData && e.EncryptKey.size() > TBlowFish::MaxKeyLength)
+    if (settings.EncryptData && settings.EncryptKey.size() > TBlowFish::MaxKeyLength)
         throw ETsn_WrongPassword("Password too long (>65 chars)");
     if (!checkExtensionFirst)
         extension();
@@ -86,26 +86,25 @@ void CheckReadParameters(const TTessarnPro &e, bool checkExtensionFirst)
 // With more than one thread, the archive is read ahead and its blocks
 // decoded on the workers (not on tape, where passed-over files are spaced
 // over unread). decode(entry): whether the run may want the entry's bytes.
-template<class TDecode>
-void ReadAheadOnThreads(const TTessarnPro &engine, TArchiveReader &reader, TDecode decode)
+template<class TDecode> void ReadAheadOnThreads(TRunContext &run, TArchiveReader &reader, TDecode decode)
 {
-    const unsigned threads = engine.Threads > 0 ? engine.Threads : AvailableCores();
+    const unsigned threads = run.Settings().Threads > 0 ? run.Settings().Threads : AvailableCores();
     if (threads == 1 || reader.IsTape())
         return;
     std::vector<bool> wanted;
-    for (const auto &entry : engine.FileEntries())
+    for (const auto &entry : run.Report().FileEntries)
         wanted.push_back(decode(entry));
     reader.ReadAhead(threads, std::move(wanted));
 }
 
 // Restore and verify count the archived size of each entry they processed.
-void CountEntryDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText)
+void CountEntryDone(TRunContext &run, const TArchiveEntry &entry, const char *abortText)
 {
-    TBackupStatistic &stat = engine.Statistic();
+    TBackupStatistic &stat = run.Report().Statistic;
     stat.BytesWritten += entry.Size;
     ++stat.FilesDone;
     stat.Percent = RoundedPercent(stat.BytesWritten, stat.TotalBytes);
-    ReportFileDone(engine, entry, abortText);
+    ReportFileDone(run, entry, abortText);
 }
 
 } // namespace
@@ -113,13 +112,15 @@ void CountEntryDone(TTessarnPro &engine, const TArchiveEntry &entry, const char 
 class TRestoreRun
 {
 public:
-    explicit TRestoreRun(TTessarnPro &engine)
-        : e_(engine)
+    explicit TRestoreRun(TRunContext &run)
+        : run_(run)
+        , settings_(run.Settings())
+        , report_(run.Report())
     { }
 
     int Run()
     {
-        TRunFrame frame(e_, TRunKind::Restore);
+        TRunFrame frame(run_);
         return frame.Run([this] { Body(); }, [this](int code) { Closing(code); });
     }
 
@@ -135,39 +136,39 @@ private:
     void Body()
     {
         const std::string now = FormatDateTime(NowAsDateTime());
-        if (e_.BackupToTape)
-            e_.LogLine("Start restore from tape at " + now);
+        if (settings_.BackupToTape)
+            run_.LogLine("Start restore from tape at " + now);
         else
-            e_.LogLine("Start restore from " + e_.BackupDestination + " at " + now);
-        if (e_.RedirectRestore)
-            e_.LogLine("Restore to " + e_.RestoreTo + " instead of original locations");
+            run_.LogLine("Start restore from " + settings_.BackupDestination + " at " + now);
+        if (settings_.RedirectRestore)
+            run_.LogLine("Restore to " + settings_.RestoreTo + " instead of original locations");
         else
-            e_.LogLine("Restore to original locations");
-        e_.LogLine("");
+            run_.LogLine("Restore to original locations");
+        run_.LogLine("");
 
-        if (e_.RedirectRestore && e_.RestoreTo.empty())
+        if (settings_.RedirectRestore && settings_.RestoreTo.empty())
             throw ETsn_ParameterError("Needs location to restore to");
-        CheckReadParameters(e_, true);
+        CheckReadParameters(settings_, true);
 
-        reader_ = std::make_unique<TArchiveReader>(e_);
-        auto &entries = e_.report_.FileEntries;
+        reader_ = std::make_unique<TArchiveReader>(run_);
+        auto &entries = report_.FileEntries;
         for (auto &entry : entries) {
             entry.Skip = 1;
-            for (const auto &pattern : e_.IncludeNames)
-                if (!pattern.empty() && MatchesSelection(pattern, entry.Path, e_.RecurseSubDir)) {
+            for (const auto &pattern : settings_.IncludeNames)
+                if (!pattern.empty() && MatchesSelection(pattern, entry.Path, settings_.RecurseSubDir)) {
                     entry.Skip = 0;
                     break;
                 }
         }
 
-        auto &stat = e_.report_.Statistic;
+        auto &stat = report_.Statistic;
         stat = TBackupStatistic{};
         for (const auto &entry : entries)
             if (entry.Skip == 0)
                 stat.TotalBytes += entry.Size;
         std::int32_t passOver = 0;
-        e_.RestoreTo = AddTrailingBackslash(e_.RestoreTo);
-        ReadAheadOnThreads(e_, *reader_, [](const TArchiveEntry &entry) { return entry.Skip == 0; });
+        restoreTo_ = AddTrailingBackslash(settings_.RestoreTo);
+        ReadAheadOnThreads(run_, *reader_, [](const TArchiveEntry &entry) { return entry.Skip == 0; });
 
         for (const auto &entry : entries) {
             if (entry.Skip != 0) {
@@ -187,29 +188,29 @@ private:
                         ReplaceWithChecked();
                 } catch (const ERestoreFailure &error) {
                     LogFailure(error, entry);
-                    e_.NoteFailure(entry.Path, error.Reason(), error.Error(), {});
+                    run_.NoteFailure(entry.Path, error.Reason(), error.Error(), {});
                 } catch (const ETsn_Error &error) {
                     // The archive's data can no longer be followed (or the
                     // user stopped): the run ends with this file failed.
                     LogFailure(error, entry);
-                    e_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
+                    run_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
                     throw;
                 }
             }
-            CountEntryDone(e_, entry, "Aborted by application/user");
+            CountEntryDone(run_, entry, "Aborted by application/user");
         }
-        if (e_.BackupToTape && e_.EjectTape)
+        if (settings_.BackupToTape && settings_.EjectTape)
             reader_->UnloadTape();
         reader_->Close();
         reader_.reset();
         if (state_)
-            state_->SaveFor(e_);
+            state_->SaveFor(run_);
     }
 
     TArchiveState &ArchiveState()
     {
         if (!state_)
-            state_ = std::make_unique<TArchiveState>(e_.ArchiveStateFile);
+            state_ = std::make_unique<TArchiveState>(settings_.ArchiveStateFile);
         return *state_;
     }
 
@@ -227,7 +228,7 @@ private:
         TRestoreTarget target;
         if (path.empty() || path.find('\0') != std::string::npos)
             return target;
-        if (!e_.RedirectRestore) {
+        if (!settings_.RedirectRestore) {
             // The archived places: only absolute paths, links followed as
             // the system has them.
             if (path.front() == '/' && !HasParentStep(path)) {
@@ -241,18 +242,18 @@ private:
         std::string relative = RelativeFromArchived(path);
         if (HasParentStep(relative))
             return target;
-        if (e_.FlatRestore)
+        if (settings_.FlatRestore)
             relative = NamePart(relative);
         if (relative.empty() || relative.back() == '/')
             return target;
-        target.root = e_.RestoreTo;
+        target.root = restoreTo_;
         target.relative = relative;
         return target;
     }
 
     bool ShouldWrite(const TArchiveEntry &entry, const TRestoreTarget &target) const
     {
-        if (e_.RestoreMode == RM_All || !target.valid())
+        if (settings_.RestoreMode == RM_All || !target.valid())
             return true;
         struct stat info
         {
@@ -260,7 +261,7 @@ private:
         const bool exists = ::stat(target.Path().c_str(), &info) == 0;
         if (exists && OleDateFromUnix(info.st_mtim.tv_sec) >= entry.Date)
             return false;
-        return e_.RestoreMode == RM_NewerAndNew || exists;
+        return settings_.RestoreMode == RM_NewerAndNew || exists;
     }
 
     // The file is written beside its target under a private name and takes
@@ -295,7 +296,7 @@ private:
         const TArchiveReader::Extracted extracted = reader_->ExtractFile(file.fd());
         if (extracted.writeError != 0)
             throw ERestoreFailure(TFileFailure::CannotWrite, extracted.writeError, WriteAllError);
-        if (e_.RestoreAttributes)
+        if (settings_.RestoreAttributes)
             ApplyAttributes(file.fd(), entry.Attributes);
         SetFileTimes(file.fd(), entry.Date);
         if (!file.Finish())
@@ -316,9 +317,9 @@ private:
     void Restored(const TArchiveEntry &entry, const TRestoreTarget &target, const std::string &note)
     {
         // Taking the archived attributes includes a cleared archive bit.
-        if (e_.RestoreAttributes && (entry.Attributes & faArchive) == 0)
+        if (settings_.RestoreAttributes && (entry.Attributes & faArchive) == 0)
             ArchiveState().ClearArchiveBit(target.Path());
-        e_.LogLine(entry.Path + " successfully restored to " + target.Path() + note);
+        run_.LogLine(entry.Path + " successfully restored to " + target.Path() + note);
     }
 
     // A restored file of an encrypted archive that nothing has checked yet:
@@ -338,8 +339,8 @@ private:
         }
         const std::string folder = target.Path().substr(0, target.Path().size() - name.size());
         unchecked_.push_back({&entry, target, keptAs});
-        e_.LogLine("The password is not checked yet and " + target.Path() + " exists: " + entry.Path
-                   + " was restored beside it as " + folder + keptAs);
+        run_.LogLine("The password is not checked yet and " + target.Path() + " exists: " + entry.Path
+                     + " was restored beside it as " + folder + keptAs);
     }
 
     // A compressed block proved the password: the files kept beside take
@@ -354,7 +355,7 @@ private:
                     throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
             } catch (const ERestoreFailure &error) {
                 LogFailure(error, *kept.entry);
-                e_.NoteFailure(kept.entry->Path, error.Reason(), error.Error(), {}, KeptPath(kept));
+                run_.NoteFailure(kept.entry->Path, error.Reason(), error.Error(), {}, KeptPath(kept));
                 continue;
             }
             Restored(*kept.entry, kept.target,
@@ -375,8 +376,8 @@ private:
         if (unchecked_.empty())
             return;
         for (const TUnchecked &kept : unchecked_)
-            e_.NoteFailure(kept.entry->Path, TFileFailure::PasswordUnchecked, 0, {}, KeptPath(kept));
-        e_.LogLine(
+            run_.NoteFailure(kept.entry->Path, TFileFailure::PasswordUnchecked, 0, {}, KeptPath(kept));
+        run_.LogLine(
             "The archive holds no file checksums and the password could not be checked: "
             + std::to_string(unchecked_.size())
             + " file(s) that exist were not replaced; the restored copies are beside them (.restaurado)");
@@ -396,8 +397,8 @@ private:
                 keptAs.clear();
         }
         if (!keptAs.empty())
-            e_.LogLine("Damaged data of " + target.Path() + " kept as "
-                       + target.Path().substr(0, target.Path().size() - name.size()) + keptAs);
+            run_.LogLine("Damaged data of " + target.Path() + " kept as "
+                         + target.Path().substr(0, target.Path().size() - name.size()) + keptAs);
         throw ERestoreFailure(
             TFileFailure::Damaged, 0,
             shortFile ? "Restored file has not the size of the original file and data most likely damaged"
@@ -406,7 +407,7 @@ private:
 
     void LogFailure(const std::exception &error, const TArchiveEntry &entry)
     {
-        e_.LogLine(std::string("Error (") + error.what() + ") occured during restore of " + entry.Path);
+        run_.LogLine(std::string("Error (") + error.what() + ") occured during restore of " + entry.Path);
     }
 
     void Closing(int code)
@@ -414,30 +415,35 @@ private:
         reader_.reset();
         ReportUnchecked();
         if (code != 0) {
-            e_.LogLine(TsnErrorText(code));
+            run_.LogLine(TsnErrorText(code));
         } else {
-            e_.LogLine("");
-            e_.LogLine("Restore ended at " + FormatDateTime(NowAsDateTime()));
+            run_.LogLine("");
+            run_.LogLine("Restore ended at " + FormatDateTime(NowAsDateTime()));
         }
     }
 
-    TTessarnPro &e_;
+    TRunContext &run_;
+    const TRunSettings &settings_;
+    TRunReport &report_;
     std::unique_ptr<TArchiveReader> reader_;
     std::unique_ptr<TArchiveState> state_;
     std::vector<TUnchecked> unchecked_;
     TRestoreFolders folders_;
+    std::string restoreTo_; // the chosen destination, ending with "/"
 };
 
 class TVerifyRun
 {
 public:
-    explicit TVerifyRun(TTessarnPro &engine)
-        : e_(engine)
+    explicit TVerifyRun(TRunContext &run)
+        : run_(run)
+        , settings_(run.Settings())
+        , report_(run.Report())
     { }
 
     int Run()
     {
-        TRunFrame frame(e_, TRunKind::Verify);
+        TRunFrame frame(run_);
         return frame.Run([this] { Body(); }, [this](int code) { Closing(code); });
     }
 
@@ -446,38 +452,38 @@ public:
 private:
     void Body()
     {
-        CheckReadParameters(e_, false);
+        CheckReadParameters(settings_, false);
         const std::string now = FormatDateTime(NowAsDateTime());
-        if (e_.BackupToTape)
-            e_.LogLine("Start verification from tape at " + now);
+        if (settings_.BackupToTape)
+            run_.LogLine("Start verification from tape at " + now);
         else
-            e_.LogLine("Start verification from " + e_.BackupDestination + " at " + now);
-        e_.LogLine("");
+            run_.LogLine("Start verification from " + settings_.BackupDestination + " at " + now);
+        run_.LogLine("");
 
-        reader_ = std::make_unique<TArchiveReader>(e_);
-        auto &stat = e_.report_.Statistic;
+        reader_ = std::make_unique<TArchiveReader>(run_);
+        auto &stat = report_.Statistic;
         stat = TBackupStatistic{};
-        for (const auto &entry : e_.report_.FileEntries)
+        for (const auto &entry : report_.FileEntries)
             stat.TotalBytes += entry.Size;
         const std::string temporary = TTessarnPro::GetTempDirectory() + "/tmpcompare-";
-        ReadAheadOnThreads(e_, *reader_, [](const TArchiveEntry &) { return true; });
+        ReadAheadOnThreads(run_, *reader_, [](const TArchiveEntry &) { return true; });
 
-        for (const auto &entry : e_.report_.FileEntries) {
+        for (const auto &entry : report_.FileEntries) {
             try {
                 VerifyOne(entry, temporary);
             } catch (const ETsn_FileWriteError &error) {
-                e_.LogLine(std::string("Error (") + error.what() + ") occured during verifcation of "
-                           + entry.Path);
-                e_.NoteFailure(entry.Path, TFileFailure::CannotWrite, 0, {});
+                run_.LogLine(std::string("Error (") + error.what() + ") occured during verifcation of "
+                             + entry.Path);
+                run_.NoteFailure(entry.Path, TFileFailure::CannotWrite, 0, {});
                 ++otherErrors_;
                 failed_ = true;
             } catch (const ETsn_Error &error) {
-                e_.LogLine(std::string("Error (") + error.what() + ") occured during verification of "
-                           + entry.Path);
-                e_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
+                run_.LogLine(std::string("Error (") + error.what() + ") occured during verification of "
+                             + entry.Path);
+                run_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
                 throw;
             }
-            CountEntryDone(e_, entry, "Aborted by user/application");
+            CountEntryDone(run_, entry, "Aborted by user/application");
         }
         reader_->Close();
         reader_.reset();
@@ -501,34 +507,34 @@ private:
             extracted.Differs(entry) ? 5 : TTessarnPro::CompareFiles(copy.name(), entry.Path);
         switch (comparison) {
         case 0:
-            e_.LogLine(entry.Path + " verified ok");
+            run_.LogLine(entry.Path + " verified ok");
             ++verified_;
             return;
         case 1:
-            e_.LogLine(entry.Path + " error during verification");
+            run_.LogLine(entry.Path + " error during verification");
             ++otherErrors_;
             break;
         case 2:
-            e_.LogLine(entry.Path + " file missing or locked during verification");
+            run_.LogLine(entry.Path + " file missing or locked during verification");
             ++missing_;
             break;
         case 3:
-            e_.LogLine(entry.Path + " differs from file on backup");
+            run_.LogLine(entry.Path + " differs from file on backup");
             ++different_;
             break;
         case 5:
-            e_.LogLine(entry.Path + " is damaged in the archive");
+            run_.LogLine(entry.Path + " is damaged in the archive");
             ++otherErrors_;
             break;
         default:
-            e_.LogLine("Error during verification of " + entry.Path);
+            run_.LogLine("Error during verification of " + entry.Path);
             ++otherErrors_;
             break;
         }
         static constexpr TFileFailure Reasons[] = {TFileFailure::Damaged,     TFileFailure::CannotWrite,
                                                    TFileFailure::Missing,     TFileFailure::Differs,
                                                    TFileFailure::CannotWrite, TFileFailure::Damaged};
-        e_.NoteFailure(entry.Path, Reasons[std::clamp(comparison, 0, 5)], 0, {});
+        run_.NoteFailure(entry.Path, Reasons[std::clamp(comparison, 0, 5)], 0, {});
         failed_ = true;
     }
 
@@ -536,29 +542,31 @@ private:
     {
         reader_.reset();
         if (code != 0) {
-            e_.LogLine(TsnErrorText(code));
+            run_.LogLine(TsnErrorText(code));
             return;
         }
-        if (e_.log_)
-            e_.log_->InsertBeforeLine(0);
-        e_.LogLine("Verify ended at " + FormatDateTime(NowAsDateTime()));
-        e_.LogLine(std::to_string(verified_) + " File(s) did verify successfully");
+        if (run_.Log())
+            run_.Log()->InsertBeforeLine(0);
+        run_.LogLine("Verify ended at " + FormatDateTime(NowAsDateTime()));
+        run_.LogLine(std::to_string(verified_) + " File(s) did verify successfully");
         const int notVerified = missing_ + different_ + otherErrors_;
         if (notVerified > 0) {
-            e_.LogLine(std::to_string(notVerified)
-                       + " file(s) did *not* verify successfully due to following reason(s):");
+            run_.LogLine(std::to_string(notVerified)
+                         + " file(s) did *not* verify successfully due to following reason(s):");
             if (missing_ > 0)
-                e_.LogLine("   " + std::to_string(missing_) + " File(s) were missing on harddisk");
+                run_.LogLine("   " + std::to_string(missing_) + " File(s) were missing on harddisk");
             if (different_ > 0)
-                e_.LogLine("   " + std::to_string(different_) + " File(s) differed from original files");
+                run_.LogLine("   " + std::to_string(different_) + " File(s) differed from original files");
             if (otherErrors_ > 0)
-                e_.LogLine("   " + std::to_string(otherErrors_)
-                           + " File(s) had other errors or were locked while being compared");
-            e_.LogLine("");
+                run_.LogLine("   " + std::to_string(otherErrors_)
+                             + " File(s) had other errors or were locked while being compared");
+            run_.LogLine("");
         }
     }
 
-    TTessarnPro &e_;
+    TRunContext &run_;
+    const TRunSettings &settings_;
+    TRunReport &report_;
     std::unique_ptr<TArchiveReader> reader_;
     int verified_ = 0, missing_ = 0, different_ = 0, otherErrors_ = 0;
     bool failed_ = false;
@@ -566,12 +574,14 @@ private:
 
 int TTessarnPro::Restore()
 {
-    return TRestoreRun(*this).Run();
+    TRunContext run(*this, *this, report_, TRunKind::Restore);
+    return TRestoreRun(run).Run();
 }
 
 int TTessarnPro::Verify()
 {
-    TVerifyRun run(*this);
+    TRunContext context(*this, *this, report_, TRunKind::Verify);
+    TVerifyRun run(context);
     return run.Result(run.Run());
 }
 
@@ -581,10 +591,11 @@ int TTessarnPro::ReadArchiveInfo()
         throw ETsn_ParameterError("Needs backup source to take backup stream from");
     if (!BackupToTape && !BackupToFTP && SpanDisks && ArchiveBaseName.find('.') != std::string::npos)
         throw ETsn_ParameterError("In multi disk spanning mode no extension must be given");
-    TRunFrame frame(*this, TRunKind::ArchiveInfo);
+    TRunContext run(*this, *this, report_, TRunKind::ArchiveInfo);
+    TRunFrame frame(run);
     return frame.Run(
-        [this] {
-            TArchiveReader reader(*this);
+        [this, &run] {
+            TArchiveReader reader(run);
             // Read as the names are: the earlier program wrote Windows-1252.
             Comment = ArchiveNameToUtf8(reader.Header().Comment);
             reader.Close();

@@ -21,8 +21,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class TBlowFish;
+class TLogFile;
 
 enum TReaction : std::uint8_t { AW_RETRY, AW_IGNORE, AW_ABORT };
 enum TLogFileMode : std::uint8_t { LFM_NoLog, LFM_CreateNew, LFM_Append };
@@ -196,4 +200,56 @@ struct TRunReport
     std::vector<TRunWarning> Warnings;
     // After a run that read an archive: its header says its data is encrypted.
     bool ArchiveEncrypted = false;
+};
+
+enum class TRunKind : std::uint8_t { Backup, Restore, Verify, ArchiveInfo };
+
+// One run's view of the engine (see the top of this header).
+class TRunContext
+{
+public:
+    // Starts a run: the failed files, the warnings and the encryption flag
+    // of the report start empty (the table and the statistic are the run's
+    // to reset), and the log is opened as LogFileMode asks (never for
+    // ArchiveInfo); a log that cannot be opened passes on.
+    TRunContext(const TRunSettings &settings, const TRunEvents &events, TRunReport &report, TRunKind kind);
+    ~TRunContext();
+    TRunContext(const TRunContext &) = delete;
+    TRunContext &operator=(const TRunContext &) = delete;
+
+    [[nodiscard]] const TRunSettings &Settings() const { return settings_; }
+    [[nodiscard]] const TRunEvents &Events() const { return events_; }
+    [[nodiscard]] TRunReport &Report() { return report_; }
+    [[nodiscard]] TRunKind Kind() const { return kind_; }
+    // Keyed by whoever encodes or decodes with it.
+    [[nodiscard]] TBlowFish &Cipher() { return *cipher_; }
+    // Null when the run writes no log.
+    [[nodiscard]] TLogFile *Log() { return log_.get(); }
+    // Ends the log: written out, nothing more goes into it.
+    void CompleteLog();
+
+    // A line of the log; control characters in it are written escaped.
+    void LogLine(const std::string &text);
+    // Counts a file of this run as failed and logs text as an "ERROR #n" line
+    // (nothing when text is empty: the caller logged it its own way).
+    void NoteFailure(const std::string &path, TFileFailure reason, int error, const std::string &text,
+                     const std::string &keptAs = {});
+    // Counts a warning of this run and logs text as a "WARNING :" line.
+    void NoteWarning(TRunWarning warning, const std::string &text);
+
+    // Asks for volume n: OnNextDisk, else the default prompt, else AW_ABORT
+    // (with nobody to ask, waiting for a disk would never end).
+    [[nodiscard]] TReaction AskNextDisk(std::int32_t n) const;
+    // Spanned disk archives: asks for the disk until the first volume is there.
+    void WaitForFirstVolume() const;
+    // Lets the caller's event loop run (OnProcessMessages) when RunInBackground is on.
+    void ProcessMessages() const;
+
+private:
+    const TRunSettings &settings_;
+    const TRunEvents &events_;
+    TRunReport &report_;
+    TRunKind kind_;
+    std::unique_ptr<TLogFile> log_;
+    std::unique_ptr<TBlowFish> cipher_;
 };

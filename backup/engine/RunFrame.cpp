@@ -1,31 +1,8 @@
 #include "RunFrame.h"
 
-#include "Blowunit.h"
-#include "profilog.h"
-#include "tessarnpro.h"
+#include "tsnerrors.h"
 
 #include <cmath>
-
-TRunFrame::TRunFrame(TTessarnPro &engine, TRunKind kind)
-    : engine_(engine)
-    , kind_(kind)
-{
-    engine_.log_.reset();
-    engine_.report_.FailedFiles.clear();
-    engine_.report_.Warnings.clear();
-    engine_.report_.ArchiveEncrypted = false;
-    engine_.report_.Statistic.FilesFailed = 0;
-    if (!engine_.cipher_)
-        engine_.cipher_ = std::make_unique<TBlowFish>();
-    if (kind_ == TRunKind::ArchiveInfo || engine_.LogFileMode == LFM_NoLog)
-        return;
-    auto log = std::make_unique<TLogFile>(engine_.LogFileName);
-    if (engine_.LogFileMode == LFM_CreateNew)
-        log->OpenNew();
-    else
-        log->OpenAppend();
-    engine_.log_ = std::move(log);
-}
 
 int TRunFrame::ResultCode(int code, TRunKind kind)
 {
@@ -51,27 +28,20 @@ int TRunFrame::Run(const std::function<void()> &body, const std::function<void(i
     try {
         body();
     } catch (const ETsn_Error &error) {
-        code = ResultCode(error.Code(), kind_);
+        code = ResultCode(error.Code(), run_.Kind());
         if (code < 0) {
             closing(99);
-            CompleteLog();
+            run_.CompleteLog();
             throw;
         }
     } catch (...) {
         closing(99);
-        CompleteLog();
+        run_.CompleteLog();
         throw;
     }
     closing(code);
-    CompleteLog();
+    run_.CompleteLog();
     return code;
-}
-
-void TRunFrame::CompleteLog()
-{
-    auto log = std::move(engine_.log_);
-    if (log)
-        log->Release();
 }
 
 std::int32_t RoundedPercent(std::int64_t part, std::int64_t total)
@@ -81,15 +51,15 @@ std::int32_t RoundedPercent(std::int64_t part, std::int64_t total)
     return std::int32_t(std::nearbyint(double(part) * 100.0 / double(total)));
 }
 
-void ReportFileDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText)
+void ReportFileDone(TRunContext &run, const TArchiveEntry &entry, const char *abortText)
 {
-    TBackupStatistic &stat = engine.Statistic();
+    TBackupStatistic &stat = run.Report().Statistic;
     stat.CurrentFile = entry.Path;
     stat.CurrentFileSize = entry.Size;
-    engine.ProcessMessages();
-    if (engine.OnStatistic) {
+    run.ProcessMessages();
+    if (run.Events().OnStatistic) {
         bool cancel = false;
-        engine.OnStatistic(stat, cancel);
+        run.Events().OnStatistic(stat, cancel);
         if (cancel)
             throw ETsn_UserAbortion(abortText);
     }

@@ -1,22 +1,18 @@
-// What the four engine operations share: the log opened before the run and
-// completed after it, and the guard that turns the engine's exceptions into
-// the run's result code.
+// What the four engine operations share: the guard that turns the engine's
+// exceptions into the run's result code and completes the run's log.
 #pragma once
+
+#include "RunContext.h"
 
 #include <cstdint>
 #include <functional>
-#include <string>
-
-class TTessarnPro;
-struct TArchiveEntry;
-
-enum class TRunKind { Backup, Restore, Verify, ArchiveInfo };
 
 class TRunFrame
 {
 public:
-    // Opens the log as LogFileMode asks; a log that cannot be opened passes on.
-    TRunFrame(TTessarnPro &engine, TRunKind kind);
+    explicit TRunFrame(TRunContext &run)
+        : run_(run)
+    { }
 
     // Runs body inside the guard, then closing(code) on every way out (with
     // 99 when the exception passes on), then completes the log. Returns the
@@ -27,10 +23,7 @@ public:
     static int ResultCode(int exceptionCode, TRunKind kind);
 
 private:
-    void CompleteLog();
-
-    TTessarnPro &engine_;
-    TRunKind kind_;
+    TRunContext &run_;
 };
 
 // part x 100 / total to the nearest integer (halves to even); 100 when there
@@ -39,4 +32,4 @@ std::int32_t RoundedPercent(std::int64_t part, std::int64_t total);
 
 // After each file of a run: names it in the statistic, lets pending messages
 // run and raises OnStatistic; a cancel there ends the run with abortText.
-void ReportFileDone(TTessarnPro &engine, const TArchiveEntry &entry, const char *abortText);
+void ReportFileDone(TRunContext &run, const TArchiveEntry &entry, const char *abortText);

@@ -224,15 +224,17 @@ TEST(TsnDiskPrompt, DefaultLineIsFilledSafely)
         shown = text;
         return AW_IGNORE;
     };
-    EXPECT_EQ(engine.AskNextDisk(2), AW_IGNORE);
+    TRunReport report;
+    TRunContext run(engine, engine, report, TRunKind::ArchiveInfo);
+    EXPECT_EQ(run.AskNextDisk(2), AW_IGNORE);
     EXPECT_EQ(
         shown,
         "Please insert the Disk No. 2 into drive /media/disco and press OK or ABORT to stop processing");
     engine.Messages = {"Disco %d em %s, 100%% %n%x"};
-    engine.AskNextDisk(3);
+    EXPECT_EQ(run.AskNextDisk(3), AW_IGNORE);
     EXPECT_EQ(shown, "Disco 3 em /media/disco, 100% %n%x");
     engine.OnDiskPrompt = nullptr;
-    EXPECT_EQ(engine.AskNextDisk(4), AW_ABORT) << "nobody to ask: never wait for ever";
+    EXPECT_EQ(run.AskNextDisk(4), AW_ABORT) << "nobody to ask: never wait for ever";
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 // the engine only through the run's TRunContext:
 //
 //   reads    Settings(): TRunSettings, the selection, key, paths, media and
-//            restore options; a run never changes them;
+//            restore options; a run never changes them (ReadArchiveInfo
+//            alone sets Comment, to the comment of the archive it read);
 //   asks     Events(): TRunEvents, the caller's callbacks, always raised on
 //            the caller's thread;
 //   reports  Report(): TRunReport, the file table, the statistic, the failed

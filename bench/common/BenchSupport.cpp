@@ -5,6 +5,9 @@
 #include <IniFile.h>
 
 #include <QFile>
+#include <QProcess>
+
+#include <SqliteHandle.h>
 
 #include <algorithm>
 #include <utility>
@@ -79,6 +82,75 @@ long residentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
+}
+
+int stepBare(Database &db, const QString &sql, const Parameters &parameters,
+             const std::function<void(const QStringList &columns)> &row)
+{
+    sqlite3 *handle = sqliteHandle(db.connection());
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (!handle
+        || sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        qFatal("%s", handle ? sqlite3_errmsg(handle) : "no SQLite connection");
+    for (const auto &[name, value] : parameters) {
+        const int at = sqlite3_bind_parameter_index(statement, (':' + name).toUtf8().constData());
+        if (at == 0)
+            continue; // a value the statement does not use
+        if (!value.isValid() || value.isNull())
+            sqlite3_bind_null(statement, at);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
+                 || value.typeId() == QMetaType::Bool)
+            sqlite3_bind_int64(statement, at, value.toLongLong());
+        else
+            sqlite3_bind_text(statement, at, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    int rows = 0;
+    const int columns = sqlite3_column_count(statement);
+    QStringList values;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        ++rows;
+        if (!row) {
+            for (int c = 0; c < columns; ++c)
+                (void)sqlite3_column_text(statement, c);
+            continue;
+        }
+        values.clear();
+        for (int c = 0; c < columns; ++c)
+            values.append(
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
+        row(values);
+    }
+    if (step != SQLITE_DONE)
+        qFatal("%s", sqlite3_errmsg(handle));
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+Parameters parameters(const QHash<QString, QVariant> &values)
+{
+    Parameters list;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        list.append({it.key(), it.value()});
+    return list;
+}
+
+void outsidePdf(const QStringList &lines, const QString &pdf, bool landscape)
+{
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("sh"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("iconv -f UTF-8 -t LATIN1//TRANSLIT | enscript -q -B -M A4 -X latin1 "
+                                   "-f Courier8 %1 -o - | ps2pdf - \"$1\"")
+                        .arg(landscape ? QStringLiteral("-r") : QString()),
+                    QStringLiteral("sh"), pdf});
+    if (!pipeline.waitForStarted())
+        qFatal("sh did not start");
+    pipeline.write(lines.join(u'\n').toUtf8());
+    pipeline.closeWriteChannel();
+    if (!pipeline.waitForFinished(-1) || pipeline.exitCode() != 0 || !QFile::exists(pdf))
+        qFatal("enscript | ps2pdf failed: %s", pipeline.readAllStandardError().constData());
 }
 
 } // namespace bench

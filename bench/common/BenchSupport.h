@@ -5,6 +5,11 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QVariant>
+
 #include <functional>
 #include <vector>
 
@@ -40,5 +45,28 @@ double medianMs(const std::function<void()> &work, int runs);
 
 // The process's resident memory (VmRSS) in KiB, 0 when it cannot be read.
 long residentKiB();
+
+// Named parameters of a statement (":name" in its text) and their values.
+using Parameters = QList<QPair<QString, QVariant>>;
+
+// The baseline of every statement the program runs: the same SQL prepared
+// and stepped through every row with SQLite's C API, each column read as
+// text, on the program's own connection of `db`. The connection is the
+// program's so that COLLATE PTBR, the Portuguese order the file declares, is
+// the collation the program registers on it (Qt's QCollator over ICU, the
+// same comparisons), and FOLD() the same function. `row`, when given, gets
+// each row's columns. Gives the number of rows; a statement that fails
+// stops the run.
+int stepBare(Database &db, const QString &sql, const Parameters &parameters = {},
+             const std::function<void(const QStringList &columns)> &row = {});
+
+// The same values as a list of named parameters.
+Parameters parameters(const QHash<QString, QVariant> &values);
+
+// The plainest outside way to make a PDF of text lines: `lines` piped
+// through enscript (text to PostScript: A4, Courier 8, Latin-1, which holds
+// every Portuguese letter) and Ghostscript's ps2pdf into `pdf`. Stops the
+// run when the pipeline fails.
+void outsidePdf(const QStringList &lines, const QString &pdf, bool landscape = false);
 
 } // namespace bench

@@ -3,10 +3,13 @@
 //   bench_finance_cash_book [entries]      (default 100000)
 //
 // Entries are spread over ten years, five congregations and ten categories.
-// Each figure is the median of several runs, printed beside the bare
-// aggregate query over the same rows measured in the same run: the floor any
-// list or report of those rows must pay.
+// Each figure is the median of several runs, printed beside its baseline
+// measured in the same run: the same statement stepped bare through
+// SQLite's C API (bench::stepBare, on the program's connection), and for the
+// report's PDF the same rows made a PDF by outside programs (enscript and
+// ps2pdf).
 #include "BenchSupport.h"
+#include "DateText.h"
 #include "FrmDM.h"
 #include "LivroCaixa.h"
 #include "RelEntradaSaida.h"
@@ -115,20 +118,19 @@ int main(int argc, char **argv)
             linhas = lista.recordCount();
         },
         kRuns);
+    const bench::Parameters doMes = {{QStringLiteral("wdataini"), DateText::toIso(inicioMes)},
+                                     {QStringLiteral("wdatafim"), DateText::toIso(fimMes) + QLatin1Char('~')},
+                                     {QStringLiteral("widigreja"), 1}};
+    const double buscaNuaMs =
+        bench::medianMs([&] { bench::stepBare(dm.ADOConexao, LivroCaixa::sqlBusca(), doMes); }, kRuns);
+    // The balance the window shows, checked against the file's own sum.
     Dataset agregado(&dm.ADOConexao);
-    const QString somaDoMes = "SELECT SUM(CREDITO) - SUM(DEBITO) AS SALDO FROM TBL_ENTRADA_SAIDA "
-                              "WHERE IDIGREJA = :widigreja AND DATA >= :wdataini AND DATA <= :wdatafim";
-    agregado.setSql(somaDoMes);
-    LivroCaixa::definePeriodo(agregado, inicioMes, fimMes);
-    agregado.setParam("widigreja", 1);
-    Money saldoAgregado;
-    const double agregadoMesMs = bench::medianMs(
-        [&] {
-            agregado.close();
-            agregado.open();
-            saldoAgregado = agregado.asMoney("SALDO");
-        },
-        kRuns);
+    agregado.setSql("SELECT SUM(CREDITO) - SUM(DEBITO) AS SALDO FROM TBL_ENTRADA_SAIDA "
+                    "WHERE IDIGREJA = :widigreja AND DATA >= :wdataini AND DATA <= :wdatafim");
+    for (const auto &[nome, valor] : doMes)
+        agregado.setParam(nome, valor);
+    agregado.open();
+    const Money saldoAgregado = agregado.asMoney("SALDO");
 
     // The general report over a year, to PDF.
     const RelEntradaSaida::Periodo ano{QDate(2025, 1, 1), QDate(2025, 12, 31)};
@@ -136,22 +138,29 @@ int main(int argc, char **argv)
     const double geralMs = bench::medianMs(
         [&] { report::exportPdf(RelEntradaSaida::geral(*dm.Query_EntradaSaidaGeral, ano), pdf); }, 5);
     Dataset &geral = *dm.Query_EntradaSaidaGeral;
-    const double agregadoAnoMs = bench::medianMs(
+    const bench::Parameters doAno = {
+        {QStringLiteral("wdataini"), DateText::toIso(ano.inicio)},
+        {QStringLiteral("wdatafim"), DateText::toIso(ano.fim) + QLatin1Char('~')}};
+    const QString foraPdf = home.filePath("Fora.pdf");
+    const double foraMs = bench::medianMs(
         [&] {
-            geral.close();
-            geral.open();
+            QStringList linhas;
+            bench::stepBare(dm.ADOConexao, geral.sql(), doAno, [&linhas](const QStringList &row) {
+                linhas.append(row.join(QStringLiteral("  ")));
+            });
+            bench::outsidePdf(linhas, foraPdf);
         },
-        kRuns);
+        5);
 
     std::printf("cash book, %d entries over ten years, %d congregations\n", entries, kIgrejas);
+    std::printf("  month's search + balance   %8.2f ms  (%d rows, %s; %.1fx the statement bare %.2f ms; the "
+                "file's own sum gives %s; goal < 100 ms)\n",
+                buscaMs, linhas, qPrintable(LivroCaixa::textoSaldo(saldo)), buscaMs / buscaNuaMs, buscaNuaMs,
+                qPrintable(saldoAgregado.toString()));
     std::printf(
-        "  month's search + balance   %8.2f ms  (%d rows, %s; %.1fx the bare sum %.2f ms, which gives %s; "
-        "goal < 100 ms)\n",
-        buscaMs, linhas, qPrintable(LivroCaixa::textoSaldo(saldo)), buscaMs / agregadoMesMs, agregadoMesMs,
-        qPrintable(saldoAgregado.toString()));
-    std::printf(
-        "  general report, a year, PDF %7.2f ms  (%.1fx its bare aggregate %.2f ms; goal < 2000 ms)\n",
-        geralMs, geralMs / agregadoAnoMs, agregadoAnoMs);
+        "  general report, a year, PDF %7.2f ms  (%.2fx its statement bare + enscript | ps2pdf %.2f ms; "
+        "goal < 2000 ms)\n",
+        geralMs, geralMs / foraMs, foraMs);
     std::printf(
         "  plans: search: %s\n         general: %s\n",
         qPrintable(plan(dm.ADOConexao, LivroCaixa::sqlBusca(),

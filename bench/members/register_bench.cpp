@@ -1,10 +1,13 @@
 // The member register over 100,000 generated members (names with accents,
-// 5% without a birth date, a photo for one in ten). Prints each figure
-// beside the baseline: the register's ordered statement stepped through
-// every row with SQLite's C API on the same connection; each search's first
-// page beside the whole search as the register ran it before the stored
-// search form of the name. A keystroke's figure is the slowest key of the
-// word, the median of five typings.
+// 5% without a birth date, a photo for one in ten). Each figure is printed
+// beside its baseline, measured in the same run: the same statements the
+// register runs, stepped bare through SQLite's C API (bench::stepBare, on the
+// program's connection, so COLLATE PTBR is the collation the program
+// registers). Opening is compared with its two statements (the codes in name
+// order, the first member's row); a search with its statement; a keystroke
+// with the slowest statement among the word's prefixes. A keystroke's figure
+// is the slowest key of the word, the median of five typings; the others are
+// medians of five runs.
 //
 //   QT_QPA_PLATFORM=offscreen bench_members_register [members]
 #include "AppPaths.h"
@@ -14,7 +17,6 @@
 #include "CadastroMembros.h"
 #include "MembrosPorNome.h"
 #include "ResultadoDaBusca.h"
-#include "SqlParameters.h"
 #include "U_CPR.h"
 #include "VesmarFiles.h"
 
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QScrollBar>
@@ -35,9 +36,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -91,64 +91,32 @@ void generate(Database &db, int members, const QString &photos)
     db.commit();
 }
 
-// The register's ordered statement through the C API: every row stepped,
-// every column read, as a static row set would.
-double baseline(Database &db)
+// The first page of a search as the register reads it, and the same
+// statement bare: median milliseconds of each, and the rows.
+struct PaginaMedida
 {
-    auto *handle = *static_cast<sqlite3 **>(db.connection().driver()->handle().data());
-    QElapsedTimer clock;
-    clock.start();
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(handle, "SELECT * FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR", -1, &statement,
-                       nullptr);
-    long bytes = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        for (int i = 0; i < sqlite3_column_count(statement); ++i)
-            bytes += sqlite3_column_bytes(statement, i);
-    sqlite3_finalize(statement);
-    return elapsedMs(clock);
-}
+    double registro = 0;
+    double nua = 0;
+    int linhas = 0;
+    CadastroMembros::Caminho caminho = CadastroMembros::Caminho::PelaOrdemDosNomes;
+};
 
-// Steps a statement through the C API, every column of every row read;
-// `values` bind its named parameters. Gives the time and the row count.
-double stepBare(Database &db, const QString &sql, const QHash<QString, QVariant> &values, int *rows)
+PaginaMedida mede(ResultadoDaBusca &resultado, CadastroMembros::FinaisDosNomes &finais,
+                  CadastroMembros::ModoBusca modo, const QString &texto)
 {
-    const NamedStatement statement = NamedStatement::parse(sql);
-    auto *handle = *static_cast<sqlite3 **>(db.connection().driver()->handle().data());
-    QElapsedTimer clock;
-    clock.start();
-    sqlite3_stmt *prepared = nullptr;
-    if (sqlite3_prepare_v2(handle, statement.positionalSql.toUtf8().constData(), -1, &prepared, nullptr)
-        != SQLITE_OK)
-        qFatal("%s", sqlite3_errmsg(handle));
-    for (int i = 0; i < statement.parameterNames.size(); ++i) {
-        const QVariant value = values.value(statement.parameterNames[i]);
-        if (!value.isValid())
-            sqlite3_bind_null(prepared, i + 1);
-        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-            sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
-        else
-            sqlite3_bind_text(prepared, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-    }
-    long bytes = 0;
-    *rows = 0;
-    while (sqlite3_step(prepared) == SQLITE_ROW) {
-        ++*rows;
-        for (int i = 0; i < sqlite3_column_count(prepared); ++i)
-            bytes += sqlite3_column_bytes(prepared, i);
-    }
-    sqlite3_finalize(prepared);
-    return elapsedMs(clock);
+    PaginaMedida medida;
+    medida.registro = bench::medianMs([&] { resultado.busca(modo, texto); }, 5);
+    if (modo == CadastroMembros::ModoBusca::NomeEmQualquerParte)
+        medida.caminho = CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto, &finais);
+    const CadastroMembros::Busca page =
+        CadastroMembros::busca(modo, texto, ResultadoDaBusca::TamanhoDaPagina, std::nullopt, medida.caminho);
+    medida.nua = bench::medianMs(
+        [&] {
+            medida.linhas = bench::stepBare(DM->ADOConexao, page.sql, bench::parameters(page.parametros));
+        },
+        5);
+    return medida;
 }
-
-// The register's name search as it was before the stored search form of the
-// name: FOLD() over every name, every match sorted in Portuguese order.
-const QString kWholeSearchBefore = QStringLiteral(
-    "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
-    "TBL_MEMBROS.CELULAR, TBL_MEMBROS.ENDERECO, TBL_MEMBROS.NUMERO, TBL_MEMBROS.BAIRRO, "
-    "TBL_MEMBROS.DATA_NASC, TBL_MEMBROS.PAIS_ORIGEM, TBL_TRATAMENTOS.TRATAMENTO "
-    "FROM TBL_MEMBROS LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID "
-    "WHERE FOLD(TBL_MEMBROS.NOME) LIKE FOLD(:wNome) ESCAPE '\\' ORDER BY TBL_MEMBROS.NOME COLLATE PTBR");
 
 // The codes in each order, to check that the stored search form lists the
 // generated members in Portuguese order.
@@ -188,15 +156,14 @@ int main(int argc, char **argv)
             == codes(DM->ADOConexao, QStringLiteral("NOME_BUSCA, NOME COLLATE PTBR, ID"));
         std::printf("the stored search form lists every member in Portuguese order: %s\n",
                     same ? "yes" : "NO");
-        int rows = 0;
-        const double before =
-            stepBare(DM->ADOConexao,
-                     QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY NOME COLLATE PTBR, ID"), {}, &rows);
-        clock.restart();
+        const QString porNome =
+            QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID");
+        const double bare = bench::medianMs([&] { bench::stepBare(DM->ADOConexao, porNome); }, 5);
         MembrosPorNome list;
-        list.carrega(DM->ADOConexao);
-        std::printf("the register's codes in name order: %8.1f ms, the statement before (C API): %8.1f ms\n",
-                    elapsedMs(clock), before);
+        const double carrega = bench::medianMs([&] { list.carrega(DM->ADOConexao); }, 5);
+        std::printf("the register's codes in name order: %8.1f ms, the same statement bare (C API): %8.1f ms "
+                    "(%.2f x)\n",
+                    carrega, bare, carrega / bare);
         // What the upgrade to the stored search form does to an existing file
         // (the index then follows).
         QSqlQuery refold(DM->ADOConexao.connection());
@@ -206,9 +173,23 @@ int main(int argc, char **argv)
         std::printf("every name folded again by the triggers (the upgrade):  %8.1f ms\n", elapsedMs(clock));
         DM->ADOConexao.rollback();
     }
-    const double base = baseline(DM->ADOConexao);
-    std::printf("baseline: ordered statement, every row and column (C API): %8.1f ms\n", base);
-
+    // Opening runs two statements: the codes in name order and the first
+    // member's row.
+    const double base = bench::medianMs(
+        [&] {
+            QString first;
+            bench::stepBare(
+                DM->ADOConexao,
+                QStringLiteral("SELECT ID FROM TBL_MEMBROS ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID"), {},
+                [&first](const QStringList &row) {
+                    if (first.isEmpty())
+                        first = row.at(0);
+                });
+            bench::stepBare(DM->ADOConexao, QStringLiteral("SELECT * FROM TBL_MEMBROS WHERE ID = :wID"),
+                            bench::Parameters{{QStringLiteral("wID"), first.toLongLong()}});
+        },
+        5);
+    std::printf("baseline: opening's two statements bare (C API):        %8.1f ms\n", base);
     UserRights user;
     user.soConsulta = QStringLiteral("NAO");
     clock.restart();
@@ -216,7 +197,8 @@ int main(int argc, char **argv)
     window->show();
     QApplication::processEvents();
     const double opened = elapsedMs(clock);
-    std::printf("open the register until the first member shows:        %8.1f ms  (%.2f x baseline)  [%s]\n",
+    std::printf("open the register until the first member shows:        %8.1f ms  (%.2f x its statements "
+                "bare)  [%s]\n",
                 opened, opened / base, qPrintable(window->windowTitle()));
 
     auto *search = window->findChild<QLineEdit *>(QStringLiteral("Localiza"));
@@ -241,67 +223,63 @@ int main(int argc, char **argv)
         std::sort(slowest.begin(), slowest.end());
         return slowest[slowest.size() / 2];
     };
+    ResultadoDaBusca resultado(DM->ADOConexao);
+    CadastroMembros::FinaisDosNomes finais;
     for (const auto &[modo, text] : {std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "M"},
                                      std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "MARIA"},
-                                     std::pair{CadastroMembros::ModoBusca::NomeEmQualquerParte, "S"},
-                                     std::pair{CadastroMembros::ModoBusca::NomeEmQualquerParte, "XYZW"}}) {
-        const QString pattern =
-            (modo == CadastroMembros::ModoBusca::NomeEmQualquerParte ? QStringLiteral("%") : QString())
-            + QString::fromLatin1(text) + QStringLiteral("%");
-        int rows = 0;
-        const double before =
-            stepBare(DM->ADOConexao, kWholeSearchBefore, {{QStringLiteral("wNome"), pattern}}, &rows);
-        std::printf("baseline: whole search \"%s\" before (C API, %6d rows):  %8.1f ms\n", text, rows,
-                    before);
-        const CadastroMembros::Busca page =
-            CadastroMembros::busca(modo, QString::fromLatin1(text), ResultadoDaBusca::TamanhoDaPagina);
-        const double took = stepBare(DM->ADOConexao, page.sql, page.parametros, &rows);
-        std::printf("          its first page now (C API, %3d rows):          %8.1f ms  (%.3f x)\n", rows,
-                    took, took / before);
+                                     std::pair{CadastroMembros::ModoBusca::Codigo, "54321"}}) {
+        const PaginaMedida medida = mede(resultado, finais, modo, QString::fromLatin1(text));
+        std::printf("%s \"%s\" (%3d rows): the register %6.1f ms, its statement bare (C API) %6.1f ms\n",
+                    modo == CadastroMembros::ModoBusca::Codigo ? "code" : "starts with", text, medida.linhas,
+                    medida.registro, medida.nua);
     }
     // The contains search as the register runs it (the way chosen by asking
     // the index of three letters, then the first page through QtSql),
     // beside its statement stepped bare through the C API: medians of five.
     {
-        ResultadoDaBusca resultado(DM->ADOConexao);
-        CadastroMembros::FinaisDosNomes finais;
         // A text of one or two letters first reads the last letters of every
         // name, once until the register changes.
+        CadastroMembros::FinaisDosNomes primeiraVez;
         QElapsedTimer primeira;
         primeira.start();
-        CadastroMembros::caminhoDaBusca(DM->ADOConexao, QStringLiteral("Q"), &finais);
+        CadastroMembros::caminhoDaBusca(DM->ADOConexao, QStringLiteral("Q"), &primeiraVez);
         std::printf("contains a text of one or two letters, first time after a change (the names' endings "
                     "read): %6.1f ms\n",
                     elapsedMs(primeira));
-        for (const char *text : {"XYZW", "CONCEIÇÃO", "JOSE SILVA SOUZA", "SILVA", "VITORIA", "XZ", "Q"}) {
-            const QString texto = QString::fromUtf8(text);
-            const double inRegister = bench::medianMs(
-                [&] { resultado.busca(CadastroMembros::ModoBusca::NomeEmQualquerParte, texto); }, 5);
-            const CadastroMembros::Caminho caminho =
-                CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto, &finais);
-            const CadastroMembros::Busca page =
-                CadastroMembros::busca(CadastroMembros::ModoBusca::NomeEmQualquerParte, texto,
-                                       ResultadoDaBusca::TamanhoDaPagina, std::nullopt, caminho);
-            int rows = 0;
-            const double bare =
-                bench::medianMs([&] { stepBare(DM->ADOConexao, page.sql, page.parametros, &rows); }, 5);
-            std::printf("contains \"%s\" (%s, %3d rows): the register %6.1f ms, its statement bare (C API) "
-                        "%6.1f ms\n",
-                        text,
-                        caminho == CadastroMembros::Caminho::PelosTrechos ? "index of three letters"
-                            : caminho == CadastroMembros::Caminho::Nenhum ? "no name has it"
-                                                                          : "name order",
-                        rows, inRegister, bare);
-        }
     }
-    std::printf("search per keystroke, prefix \"MARIA\" (slowest key):     %8.1f ms\n",
-                typeAndTime("rbBusca0", QStringLiteral("MARIA")));
-    std::printf("search per keystroke, contains \"SILVA\" (slowest key):   %8.1f ms\n",
-                typeAndTime("rbBusca1", QStringLiteral("SILVA")));
-    std::printf("search per keystroke, contains \"XYZW\" (no member has it): %5.1f ms\n",
-                typeAndTime("rbBusca1", QStringLiteral("XYZW")));
-    std::printf("search per keystroke, code \"54321\" (slowest key):       %8.1f ms\n",
-                typeAndTime("rbBusca2", QStringLiteral("54321")));
+    for (const char *text : {"XYZW", "CONCEIÇÃO", "JOSE SILVA SOUZA", "SILVA", "VITORIA", "XZ", "Q"}) {
+        const PaginaMedida medida =
+            mede(resultado, finais, CadastroMembros::ModoBusca::NomeEmQualquerParte, QString::fromUtf8(text));
+        std::printf("contains \"%s\" (%s, %3d rows): the register %6.1f ms, its statement bare (C API) "
+                    "%6.1f ms\n",
+                    text,
+                    medida.caminho == CadastroMembros::Caminho::PelosTrechos ? "index of three letters"
+                        : medida.caminho == CadastroMembros::Caminho::Nenhum ? "no name has it"
+                                                                             : "name order",
+                    medida.linhas, medida.registro, medida.nua);
+    }
+    // A keystroke: the grid's new first page and its painting; beside it the
+    // slowest bare statement among the word's prefixes.
+    const auto slowestPrefix = [&](CadastroMembros::ModoBusca modo, const QString &word) {
+        double slowest = 0;
+        for (int n = 1; n <= word.size(); ++n)
+            slowest = std::max(slowest, mede(resultado, finais, modo, word.left(n)).nua);
+        return slowest;
+    };
+    using Modo = CadastroMembros::ModoBusca;
+    for (const auto &[botao, modo, palavra] : {std::tuple{"rbBusca0", Modo::NomeNoInicio, "MARIA"},
+                                               std::tuple{"rbBusca1", Modo::NomeEmQualquerParte, "SILVA"},
+                                               std::tuple{"rbBusca1", Modo::NomeEmQualquerParte, "XYZW"},
+                                               std::tuple{"rbBusca2", Modo::Codigo, "54321"}}) {
+        const QString word = QString::fromLatin1(palavra);
+        const double key = typeAndTime(botao, word);
+        std::printf(
+            "search per keystroke, %s \"%s\" (slowest key): %6.1f ms, slowest statement bare %6.1f ms\n",
+            modo == Modo::NomeNoInicio ? "starts with"
+                : modo == Modo::Codigo ? "code"
+                                       : "contains",
+            palavra, key, slowestPrefix(modo, word));
+    }
 
     // Scrolling to the end of the grid reads the next page; the tenth costs
     // what the first does.

@@ -6,12 +6,13 @@
 // Members are spread over five congregations, ten groups and six forms of
 // address, born between 1930 and 2015, 90% of them active. Each search is
 // timed as the window runs it (statement set, rows held by the data layer)
-// beside the same statement with the same values prepared and stepped bare
-// through the SQLite C API on the same connection, in the same run. Figures
-// are medians. The general list is written to PDF in each order; in the
-// first, the report painter and the same pages written item by item (a font
-// made and the text laid out for every item, as the painter once did) take
-// turns, as the PDF's same-run baseline.
+// beside the same statement with the same values stepped bare through
+// SQLite's C API (bench::stepBare, on the program's connection, so COLLATE
+// PTBR is the Portuguese order the program registers), in the same run.
+// Figures are medians. The general list is written to PDF in each order; in
+// the first, the report and the same rows made a PDF by outside programs
+// (the bare statement's rows as text lines through enscript and ps2pdf)
+// take turns, as the PDF's same-run baseline.
 #include "BenchSupport.h"
 #include "ConsultasMembros.h"
 #include "FrmDM.h"
@@ -22,8 +23,6 @@
 #include <SqliteHandle.h>
 
 #include <QApplication>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -101,34 +100,6 @@ void createChurch(const QString &home, int members)
     });
 }
 
-// The statement prepared and stepped through every row with the C API, each
-// column read as SQLite holds it: the floor of any list of those rows.
-int stepBare(sqlite3 *db, const Busca &busca)
-{
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray sql = busca.sql.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-        qFatal("%s", sqlite3_errmsg(db));
-    for (const auto &[nome, valor] : busca.parametros) {
-        const int at = sqlite3_bind_parameter_index(stmt, (':' + nome).toUtf8().constData());
-        if (!valor.isValid())
-            sqlite3_bind_null(stmt, at);
-        else if (valor.typeId() == QMetaType::QString)
-            sqlite3_bind_text(stmt, at, valor.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_int64(stmt, at, valor.toLongLong());
-    }
-    int rows = 0;
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c)
-            (void)sqlite3_column_text(stmt, c);
-        ++rows;
-    }
-    sqlite3_finalize(stmt);
-    return rows;
-}
-
 QString plan(sqlite3 *db, const Busca &busca)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -151,63 +122,37 @@ double cpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// The same-run baseline of the PDF: the pages written as the report painter
-// wrote them before it kept its fonts and text layouts, a font made and the
-// text laid out by QPainter::drawText for every item. The general list holds
-// texts and rules only.
-void writeItemByItem(const report::ReportDocument &doc, const QString &path)
+// The general list's rows as text lines, one member a line in the list's
+// columns: what the outside programs make a PDF of.
+QStringList linhasDaLista(Database &db, const Busca &busca)
 {
-    QPdfWriter pdf(path);
-    const QPageSize paper(QSizeF(doc.page.paperWidth, doc.page.paperHeight), QPageSize::Millimeter);
-    pdf.setPageLayout(QPageLayout(paper,
-                                  doc.page.orientation == report::Orientation::Portrait
-                                      ? QPageLayout::Portrait
-                                      : QPageLayout::Landscape,
-                                  QMarginsF()));
-    const double pxPerMm = pdf.resolution() / 25.4;
-    QPainter painter(&pdf);
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        if (p > 0)
-            pdf.newPage();
-        for (const report::DrawItem &item : doc.pages.at(p).items) {
-            const QRectF rect(item.rect.topLeft() * pxPerMm, item.rect.size() * pxPerMm);
-            if (item.kind == report::DrawItem::Kind::Line) {
-                painter.setPen(QPen(item.penColor, std::max(item.penWidth * pxPerMm, 1.0)));
-                painter.drawLine(rect.topLeft(), rect.bottomRight());
-            } else if (item.kind == report::DrawItem::Kind::Text) {
-                painter.setFont(report::fontFor(item.font, 1.0));
-                painter.setPen(item.color);
-                const int along = item.hAlign == report::HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
-                painter.drawText(rect, along | Qt::AlignTop, doc.textOf(item, p));
-            }
-        }
-    }
+    QStringList linhas;
+    bench::stepBare(db, busca.sql, busca.parametros,
+                    [&linhas](const QStringList &row) { linhas.append(row.join(QStringLiteral("  "))); });
+    return linhas;
 }
 
-// The report painter beside the item-by-item baseline on the same pages,
-// run in turns so that a change in the machine's load falls on both.
-void compareWithItemByItem(const report::ReportDocument &doc, const QString &pdf, const QString &baselinePdf)
+// The report beside the same rows made a PDF by enscript and ps2pdf, run in
+// turns so that a change in the machine's load falls on both.
+void compareWithOutside(Database &db, const Busca &busca, Dataset &lista, const QString &pdf,
+                        const QString &outsidePdf)
 {
-    std::vector<double> painter, baseline, painterCpu, baselineCpu;
+    std::vector<double> ours, outside;
     for (int turn = 0; turn < 3; ++turn) {
-        const auto time = [](const std::function<void()> &work, std::vector<double> &wall,
-                             std::vector<double> &cpu) {
-            QElapsedTimer timer;
-            timer.start();
-            const double startCpu = cpuSeconds();
-            work();
-            cpu.push_back(cpuSeconds() - startCpu);
-            wall.push_back(bench::elapsedMs(timer));
-        };
-        time([&] { report::exportPdf(doc, pdf); }, painter, painterCpu);
-        time([&] { writeItemByItem(doc, baselinePdf); }, baseline, baselineCpu);
+        QElapsedTimer timer;
+        timer.start();
+        ConsultasMembros::executa(lista, busca);
+        report::exportPdf(RelConsultas::imprime(Pagina::Geral, lista), pdf);
+        ours.push_back(bench::elapsedMs(timer));
+        lista.close();
+        timer.restart();
+        bench::outsidePdf(linhasDaLista(db, busca), outsidePdf, true);
+        outside.push_back(bench::elapsedMs(timer));
     }
     using bench::median;
-    std::printf(
-        "      in turns, 3 runs each: report painter %.0f ms (%.1f CPU s), the same pages item by item "
-        "%.0f ms (%.1f CPU s): %.2fx\n",
-        median(painter), median(painterCpu), median(baseline), median(baselineCpu),
-        median(painter) / median(baseline));
+    std::printf("      in turns, 3 runs each, from the statement on: the report %.0f ms, the same rows by "
+                "enscript | ps2pdf %.0f ms: %.2fx\n",
+                median(ours), median(outside), median(ours) / median(outside));
 }
 
 } // namespace
@@ -259,7 +204,8 @@ int main(int argc, char **argv)
             },
             kRuns);
         int linhasNuas = 0;
-        const double nua = bench::medianMs([&] { linhasNuas = stepBare(bare, b.busca); }, kRuns);
+        const double nua = bench::medianMs(
+            [&] { linhasNuas = bench::stepBare(dm.ADOConexao, b.busca.sql, b.busca.parametros); }, kRuns);
         differ = differ || linhas != linhasNuas;
         std::printf("  %-32s %10.1f %10.1f %6.1fx %8d%s\n", b.nome, janela, nua, janela / nua, linhas,
                     linhas == linhasNuas ? "" : "  (row counts differ!)");
@@ -288,9 +234,10 @@ int main(int argc, char **argv)
         std::printf(
             "    order %d: %8.0f ms total (query %.0f, layout %.0f, PDF %.0f = %.1f CPU s), %d pages\n",
             ordem, total, consulta, layout - consulta, total - layout, cpuPdf, doc.pageCount());
-        if (ordem == 0)
-            compareWithItemByItem(doc, pdf, home.filePath("ItemAItem.pdf"));
         lista.close();
+        if (ordem == 0)
+            compareWithOutside(dm.ADOConexao, *ConsultasMembros::geral(0), lista, pdf,
+                               home.filePath("Fora.pdf"));
     }
     // A missed goal is a figure to read, not a failed run; rows that differ
     // from the bare statement's are.

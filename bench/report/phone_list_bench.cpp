@@ -4,9 +4,12 @@
 //
 // BENCH_KEEP_PDF=<path> keeps the PDF for a look.
 // Prints the time to the first preview page and to the whole PDF, with
-// pages per second, each as a ratio to the plain query measured in the same
-// run (the floor any report over those rows must pay), and the memory used
-// while the preview shows every page in turn.
+// pages per second, each beside baselines measured in the same run, medians
+// of three runs: the report's statement stepped bare through SQLite's C API
+// (on the program's connection, so COLLATE PTBR is the Portuguese order the
+// program registers), and the same rows made a PDF by outside programs (the
+// bare statement's rows as text lines, through enscript and ps2pdf). Also the
+// memory used while the preview shows every page in turn.
 #include "BenchSupport.h"
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
@@ -22,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -74,26 +78,46 @@ int main(int argc, char **argv)
     TDM dm;
     Dataset &query = *dm.Query_ListaTelefonica;
 
-    QElapsedTimer timer;
-    // Baseline: the query alone, closed and opened as the report does it.
-    query.close();
-    timer.start();
-    query.open();
-    const double queryMs = bench::elapsedMs(timer);
+    constexpr int kRuns = 3;
+    const double queryMs = bench::medianMs([&] { bench::stepBare(dm.ADOConexao, query.sql()); }, kRuns);
+    // The same rows to PDF by outside programs: name and phones in columns.
+    const QString outsidePdf = home.filePath("Outside.pdf");
+    const double outsideMs = bench::medianMs(
+        [&] {
+            QStringList lines;
+            bench::stepBare(dm.ADOConexao, query.sql(), {}, [&lines](const QStringList &row) {
+                lines.append(QStringLiteral("%1 %2 %3 %4")
+                                 .arg(row.at(0).left(40), -40)
+                                 .arg(row.at(1), -12)
+                                 .arg(row.at(2), -12)
+                                 .arg(row.at(3), -12));
+            });
+            bench::outsidePdf(lines, outsidePdf);
+        },
+        kRuns);
 
     // First page: query, layout, and the page drawn as the preview draws it.
-    timer.start();
-    report::ReportPreview preview(RelListaTelefonica::imprime(query));
-    preview.setZoom(1.0);
-    const QImage firstPage = report::PageRenderer(preview.document()).render(0, preview.logicalDpiX() / 25.4);
-    const double firstPageMs = bench::elapsedMs(timer);
+    std::unique_ptr<report::ReportPreview> shown;
+    QImage firstPage;
+    const double firstPageMs = bench::medianMs(
+        [&] {
+            query.close();
+            shown = std::make_unique<report::ReportPreview>(RelListaTelefonica::imprime(query));
+            shown->setZoom(1.0);
+            firstPage = report::PageRenderer(shown->document()).render(0, shown->logicalDpiX() / 25.4);
+        },
+        kRuns);
+    report::ReportPreview &preview = *shown;
     const int pages = preview.document().pageCount();
 
     // Whole PDF, from the query on.
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Report.pdf"));
-    timer.start();
-    report::exportPdf(RelListaTelefonica::imprime(query), pdf);
-    const double pdfMs = bench::elapsedMs(timer);
+    const double pdfMs = bench::medianMs(
+        [&] {
+            query.close();
+            report::exportPdf(RelListaTelefonica::imprime(query), pdf);
+        },
+        kRuns);
 
     // Memory while the preview shows every page in turn.
     report::PageRenderer renderer(preview.document());
@@ -105,14 +129,17 @@ int main(int argc, char **argv)
         peak = std::max(peak, bench::residentKiB());
     }
 
-    std::printf("phone list, %d members, %d pages (%s)\n", members, pages,
-                firstPage.isNull() ? "no page" : "A4");
-    std::printf("  query alone (baseline)   %8.1f ms\n", queryMs);
-    std::printf("  first preview page       %8.1f ms  (%.1fx the query; goal < 300 ms)\n", firstPageMs,
-                firstPageMs / queryMs);
+    std::printf("phone list, %d members, %d pages (%s), medians of %d runs\n", members, pages,
+                firstPage.isNull() ? "no page" : "A4", kRuns);
+    std::printf("  baseline: the statement bare (C API)          %8.1f ms\n", queryMs);
+    std::printf("  baseline: its rows to PDF by enscript | ps2pdf %8.1f ms  (%lld KiB)\n", outsideMs,
+                QFileInfo(outsidePdf).size() / 1024);
+    std::printf("  first preview page       %8.1f ms  (%.1fx the bare statement; goal < 300 ms)\n",
+                firstPageMs, firstPageMs / queryMs);
     std::printf(
-        "  whole PDF                %8.1f ms  (%.1fx the query; %.0f pages/s; %lld KiB; goal < 3000 ms)\n",
-        pdfMs, pdfMs / queryMs, pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
+        "  whole PDF                %8.1f ms  (%.2fx enscript | ps2pdf; %.0f pages/s; %lld KiB; goal < "
+        "3000 ms)\n",
+        pdfMs, pdfMs / outsideMs, pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
     std::printf("  resident memory showing all %d pages: %ld KiB before, %ld KiB peak (+%ld KiB)\n", pages,
                 before, peak, peak - before);
     return 0;

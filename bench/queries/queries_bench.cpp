@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 #include "ConsultasMembros.h"
 #include "FrmDM.h"
+#include "LinhasPorPagina.h"
 #include "RelConsultas.h"
 #include "VesmarFiles.h"
 
@@ -217,6 +218,37 @@ int main(int argc, char **argv)
             if (qstrcmp(b.nome, nome) == 0)
                 std::printf("  plan, %s: %s\n", nome, qPrintable(plan(bare, b.busca)));
     lista.close();
+
+    // The grids that reach a congregation's whole membership read a page at
+    // a time: the window's first page and count, beside the page statement
+    // and the count statement stepped bare.
+    std::printf("  %-32s %10s %10s %7s %8s\n", "paged grid: first page + count", "window ms", "bare ms",
+                "ratio", "count");
+    for (const auto &[nome, grade] :
+         {std::pair{"groups: all of a congregation", ConsultasMembros::gradeDosGrupos(true, {}, 101)},
+          std::pair{"neighbourhood \"são\"", ConsultasMembros::gradeDoBairro(QStringLiteral("são"))}}) {
+        LinhasPorPagina linhas(dm.ADOConexao, 100);
+        qint64 contadas = 0;
+        const double janela = bench::medianMs(
+            [&] {
+                linhas.le(grade);
+                contadas = contaAsLinhas(dm.ADOConexao, grade);
+            },
+            kRuns);
+        int contadasNuas = 0;
+        const double nua = bench::medianMs(
+            [&] {
+                const ComandoSql pagina = grade.pagina(100);
+                const ComandoSql contagem = grade.contagem();
+                bench::stepBare(dm.ADOConexao, pagina.sql, bench::parameters(pagina.parametros));
+                bench::stepBare(dm.ADOConexao, contagem.sql, bench::parameters(contagem.parametros),
+                                [&](const QStringList &row) { contadasNuas = row.at(0).toInt(); });
+            },
+            kRuns);
+        differ = differ || contadas != contadasNuas;
+        std::printf("  %-32s %10.1f %10.1f %6.1fx %8lld  (first page %d rows; goal < 150 ms)\n", nome, janela,
+                    nua, janela / nua, static_cast<long long>(contadas), linhas.rowCount());
+    }
 
     std::printf("  general list to PDF (goal < 15 s each; CPU s beside the wall-clock ms):\n");
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Geral.pdf"));

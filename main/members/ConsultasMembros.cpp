@@ -14,12 +14,42 @@ const QString kComGrupoEIgreja =
 // the congregation's names (TBL_MEMBROS.MINISTERIO is the key,
 // TBL_MINISTERIOS.MINISTERIO the name). Only these: a congregation's whole
 // membership is a large list.
-const QString kListaDeGrupos =
-    QStringLiteral(
-        "SELECT TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
-        "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS, "
-        "TBL_MEMBROS.MINISTERIO, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ")
-    + kComGrupoEIgreja;
+const QString kListaDeGrupos = QStringLiteral(
+    "TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
+    "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS, "
+    "TBL_MEMBROS.MINISTERIO, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO");
+// What the group grid shows, in its order.
+const QString kGradeDosGrupos = QStringLiteral(
+    "TBL_MEMBROS.NOME, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
+    "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS");
+
+// The order of the lists read a page at a time: a key that is never NULL
+// (a member without a group, or without a name, comes first, as NULL did),
+// the Portuguese order, and the code between equal names.
+const QString kNomeDoGrupo = QStringLiteral("ifnull(TBL_GRUPOS.NOME_GRUPO, '') COLLATE PTBR");
+const QString kNome = QStringLiteral("ifnull(TBL_MEMBROS.NOME, '') COLLATE PTBR");
+const QString kCodigo = QStringLiteral("TBL_MEMBROS.ID");
+
+Busca comoBusca(const ComandoSql &comando)
+{
+    Busca busca{comando.sql, {}};
+    for (auto it = comando.parametros.cbegin(); it != comando.parametros.cend(); ++it)
+        busca.parametros.append({it.key(), it.value()});
+    return busca;
+}
+
+// The member list of TDM::memberListSelect() split into its columns and
+// what follows them, for a list of the same columns read a page at a time.
+QString colunasDaListaDeMembros()
+{
+    const QString select = TDM::memberListSelect();
+    return select.mid(7, select.indexOf(QLatin1String(" FROM ")) - 7); // after "SELECT "
+}
+QString origemDaListaDeMembros()
+{
+    const QString select = TDM::memberListSelect();
+    return select.mid(select.indexOf(QLatin1String(" FROM ")) + 1);
+}
 
 // A month of a date column as 1 to 12; the indexes of the month searches
 // are on this same expression.
@@ -74,21 +104,30 @@ std::optional<QString> recusaGrupos(const QString &igreja)
     return std::nullopt;
 }
 
-Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
+ListaOrdenada gradeDosGrupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
 {
     // Members of all groups come group by group, so the printed list heads
     // each group once.
     if (todosOsGrupos)
-        return {kListaDeGrupos
-                    + QStringLiteral(
-                        "WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1 "
-                        "ORDER BY TBL_GRUPOS.NOME_GRUPO COLLATE PTBR, TBL_MEMBROS.NOME COLLATE PTBR"),
+        return {kGradeDosGrupos,
+                kComGrupoEIgreja
+                    + QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1"),
+                {kNomeDoGrupo, kNome, kCodigo},
                 {{QStringLiteral("wMinisterio"), igreja}}};
     return {
-        kListaDeGrupos
+        kGradeDosGrupos,
+        kComGrupoEIgreja
             + QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
-                             "AND TBL_MEMBROS.ATIVO = 1 ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
+                             "AND TBL_MEMBROS.ATIVO = 1"),
+        {kNome, kCodigo},
         {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}}};
+}
+
+Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
+{
+    ListaOrdenada lista = gradeDosGrupos(todosOsGrupos, grupo, igreja);
+    lista.colunas = kListaDeGrupos;
+    return comoBusca(lista.completa());
 }
 
 Busca aniversariantes(int mes, const QVariant &igreja)
@@ -144,11 +183,17 @@ std::optional<Busca> geral(int classificacao)
                           + QLatin1String(ordens[classificacao]));
 }
 
+ListaOrdenada gradeDoBairro(const QString &bairro)
+{
+    return {colunasDaListaDeMembros(),
+            origemDaListaDeMembros() + QStringLiteral("WHERE FOLD(TBL_MEMBROS.BAIRRO) LIKE FOLD(:wBAIRRO)"),
+            {kNome, kCodigo},
+            {{QStringLiteral("wBAIRRO"), QStringLiteral("%") + bairro + QStringLiteral("%")}}};
+}
+
 Busca porBairro(const QString &bairro)
 {
-    return listaDeMembros(QStringLiteral("WHERE FOLD(TBL_MEMBROS.BAIRRO) LIKE FOLD(:wBAIRRO) "
-                                         "ORDER BY TBL_MEMBROS.NOME COLLATE PTBR"),
-                          {{QStringLiteral("wBAIRRO"), QStringLiteral("%") + bairro + QStringLiteral("%")}});
+    return comoBusca(gradeDoBairro(bairro).completa());
 }
 
 QString avisoSemConsulta(Pagina pagina)

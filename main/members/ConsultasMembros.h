@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "LinhasPorPagina.h"
+
 #include <optional>
 
 class Dataset;
@@ -45,6 +47,9 @@ int itemEscolhido(const QStringList &itens, const QString &texto);
 // name), or those of one group. Nothing without a congregation.
 std::optional<QString> recusaGrupos(const QString &igreja);
 Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja);
+// The same members as the grid shows them, a page at a time: name,
+// congregation, the phones, e-mail and notes.
+ListaOrdenada gradeDosGrupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja);
 // "Aniversariantes": the active members of a congregation born in a month,
 // by day of the month, then by name.
 Busca aniversariantes(int mes, const QVariant &igreja);
@@ -60,6 +65,8 @@ std::optional<Busca> geral(int classificacao);
 // "Por Bairro": members whose neighbourhood contains the text, without
 // regard to case or accents.
 Busca porBairro(const QString &bairro);
+// The same members a page at a time, every column of the member list.
+ListaOrdenada gradeDoBairro(const QString &bairro);
 
 // What a page's "Imprimir" says when it has no search of its own to print
 // (or, on the pages that need rows, when its search found none).

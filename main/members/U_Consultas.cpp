@@ -115,11 +115,25 @@ void TForm_Consulta::FormCreate()
         return GridColumn{QString::fromLatin1(nome), QString::fromUtf8(titulo), largura, tipo};
     };
     const auto data = GridColumn::Kind::Date;
-    ui->gridGrupos->setDataset(DM->DS_ConsultaGrupo,
-                               {campo("NOME", "", 240),
-                                campo("TBL_MINISTERIOS.MINISTERIO", "CONGREGAÇÃO", 160), campo("TELEFONE1"),
-                                campo("TELEFONE2"), campo("TELEFONE_PAIS_ORIGEM", "", 170), campo("CELULAR"),
-                                campo("EMAIL", "", 180), campo("OBS", "", 200)});
+    // The two lists that reach every member of a congregation are read a
+    // page at a time, as the grid scrolls.
+    constexpr int kPagina = 100;
+    m_grupos = new LinhasPorPagina(DM->ADOConexao, kPagina, this);
+    m_grupos->defineColunas({{QStringLiteral("NOME"), 240},
+                             {QStringLiteral("CONGREGAÇÃO"), 160},
+                             {QStringLiteral("TELEFONE1")},
+                             {QStringLiteral("TELEFONE2")},
+                             {QStringLiteral("TELEFONE_PAIS_ORIGEM"), 170},
+                             {QStringLiteral("CELULAR")},
+                             {QStringLiteral("EMAIL"), 180},
+                             {QStringLiteral("OBS"), 200}});
+    ui->gridGrupos->setModel(m_grupos);
+    m_grupos->ajustaLarguras(*ui->gridGrupos);
+    m_bairro = new LinhasPorPagina(DM->ADOConexao, kPagina, this);
+    ui->gridBairro->setModel(m_bairro);
+    for (LinhasPorPagina *grade : {m_grupos, m_bairro})
+        connect(grade, &LinhasPorPagina::leituraFalhou, this,
+                [this](const QString &motivo) { QMessageBox::warning(this, windowTitle(), motivo); });
     ui->gridAni->setDataset(DM->ds_Aniversarios,
                             {campo("NOME", "", 240), campo("ENDERECO", "", 220),
                              campo("DATA_NASC", "", 90, data), campo("TELEFONE1"), campo("CELULAR")});
@@ -131,7 +145,6 @@ void TForm_Consulta::FormCreate()
                                campo("EMAIL", "", 180), campo("TELEFONE1"), campo("TELEFONE2"),
                                campo("CELULAR")});
     ui->gridGeral->setDataset(DM->DS_Parametrizado);
-    ui->gridBairro->setDataset(DM->DS_Parametrizado);
     ui->gridTratamentos->setDataset(DM->DS_Conta_Tratamento,
                                     {campo("TRATAMENTO", "", 200), campo("QUANTIDADE", "", 100)});
     ui->gridEstadoCivil->setDataset(
@@ -210,19 +223,30 @@ void TForm_Consulta::consulta(Pagina pagina, Dataset *lista, const Busca &busca,
         contagem->setText(ConsultasMembros::textoContagem(pagina, lista->recordCount()));
 }
 
+void TForm_Consulta::consultaPorPaginas(Pagina pagina, LinhasPorPagina *grade, const ListaOrdenada &lista,
+                                        const Busca &impressao, QLabel *contagem)
+{
+    m_ultimaBusca[indice(pagina)].reset();
+    grade->le(lista);
+    const qint64 encontrados = contaAsLinhas(DM->ADOConexao, lista);
+    m_ultimaBusca[indice(pagina)] = impressao;
+    m_encontrados[indice(pagina)] = int(encontrados);
+    contagem->setText(ConsultasMembros::textoContagem(pagina, int(encontrados)));
+}
+
 void TForm_Consulta::btConsultarGruposClick()
 {
-    Dataset *grupos = DM->ADOQueryGrupo;
-    grupos->close();
+    m_grupos->limpa();
     m_ultimaBusca[indice(Pagina::Grupos)].reset();
     if (const auto recusa = ConsultasMembros::recusaGrupos(ui->DBLookupIgrejaGrupos->currentText())) {
         informa(*recusa);
         return;
     }
-    consulta(Pagina::Grupos, grupos,
-             ConsultasMembros::grupos(ui->cbTodosGrupos->isChecked(), ui->DBLookupGrupo->keyValue(),
-                                      ui->DBLookupIgrejaGrupos->keyValue()),
-             ui->lblTotalGrupos);
+    const bool todos = ui->cbTodosGrupos->isChecked();
+    const QVariant grupo = ui->DBLookupGrupo->keyValue();
+    const QVariant igreja = ui->DBLookupIgrejaGrupos->keyValue();
+    consultaPorPaginas(Pagina::Grupos, m_grupos, ConsultasMembros::gradeDosGrupos(todos, grupo, igreja),
+                       ConsultasMembros::grupos(todos, grupo, igreja), ui->lblTotalGrupos);
 }
 
 void TForm_Consulta::btConsultarAniClick()
@@ -254,8 +278,9 @@ void TForm_Consulta::btConsultarGeralClick()
 
 void TForm_Consulta::btConsultarBairroClick()
 {
-    consulta(Pagina::PorBairro, DM->ADOQueryParametrizado, ConsultasMembros::porBairro(ui->edBairro->text()),
-             ui->lblTotalBairro);
+    const QString bairro = ui->edBairro->text();
+    consultaPorPaginas(Pagina::PorBairro, m_bairro, ConsultasMembros::gradeDoBairro(bairro),
+                       ConsultasMembros::porBairro(bairro), ui->lblTotalBairro);
 }
 
 // --- printing --------------------------------------------------------------

@@ -61,6 +61,11 @@ private:
     // Runs `busca` on `lista`, writes the count on `contagem` (when given)
     // and keeps the search for the page's "Imprimir".
     void consulta(Pagina pagina, Dataset *lista, const ConsultasMembros::Busca &busca, QLabel *contagem);
+    // The same for a grid read a page at a time: `grade` reads the first
+    // page of `lista`, the count comes from the list's own count statement,
+    // and `impressao` (the same members at once) is kept for "Imprimir".
+    void consultaPorPaginas(Pagina pagina, LinhasPorPagina *grade, const ListaOrdenada &lista,
+                            const ConsultasMembros::Busca &impressao, QLabel *contagem);
     void imprime(Pagina pagina);
     void informa(const QString &texto);
 
@@ -68,4 +73,6 @@ private:
     std::array<std::optional<ConsultasMembros::Busca>, 6> m_ultimaBusca;
     std::array<int, 6> m_encontrados{};
     Dataset m_impressao;
+    LinhasPorPagina *m_grupos = nullptr; // the grids of "Grupos" and "Por Bairro"
+    LinhasPorPagina *m_bairro = nullptr;
 };

@@ -145,6 +145,62 @@ TEST_F(Consultas, EachSearchFindsItsMembersInOrderWithItsCount)
     EXPECT_FALSE(ConsultasMembros::geral(-1));
 }
 
+// The grids of "Grupos" and "Por Bairro" read a page at a time: every page
+// together gives the rows of the whole search in its order, and the count
+// statement their number, pages of two rows cutting between equal names
+// and equal groups. A member written between two pages is not read twice.
+TEST_F(Consultas, PagedGridsGiveTheRowsAndCountOfTheWholeSearch)
+{
+    // Names that tie in Portuguese order (case and accents), so a page can
+    // end between them.
+    for (const char *nome : {"ANA NOVA", "ána nova", "Ana Nova"})
+        insereConsulta(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, BAIRRO, ATIVO, MINISTERIO, GRUPO) "
+                                      "VALUES (?, 'São João', 1, ?, ?)"),
+                       {QString::fromUtf8(nome), k.sede, k.jovens});
+    const struct
+    {
+        const char *caso;
+        ListaOrdenada grade;
+        Busca busca;
+        int colunaDoNome;
+    } casos[] = {
+        {"all groups of SEDE", ConsultasMembros::gradeDosGrupos(true, {}, k.sede),
+         ConsultasMembros::grupos(true, {}, k.sede), 0},
+        {"JOVENS of SEDE", ConsultasMembros::gradeDosGrupos(false, k.jovens, k.sede),
+         ConsultasMembros::grupos(false, k.jovens, k.sede), 0},
+        {"no group chosen", ConsultasMembros::gradeDosGrupos(false, {}, k.sede),
+         ConsultasMembros::grupos(false, {}, k.sede), 0},
+        {"neighbourhood \"são\"", ConsultasMembros::gradeDoBairro(QStringLiteral("são")),
+         ConsultasMembros::porBairro(QStringLiteral("são")), 1},
+        {"every neighbourhood", ConsultasMembros::gradeDoBairro({}), ConsultasMembros::porBairro({}), 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        LinhasPorPagina grade(DM->ADOConexao, 2);
+        grade.le(c.grade);
+        while (grade.canFetchMore({}))
+            grade.fetchMore({});
+        QStringList lidos;
+        for (int linha = 0; linha < grade.rowCount(); ++linha)
+            lidos << grade.valor(linha, c.colunaDoNome).toString();
+        const QStringList inteira = nomes(c.busca);
+        EXPECT_EQ(lidos, inteira);
+        EXPECT_EQ(contaAsLinhas(DM->ADOConexao, c.grade), inteira.size());
+    }
+
+    // A row added after the first page shows once, in its place.
+    LinhasPorPagina grade(DM->ADOConexao, 2);
+    grade.le(ConsultasMembros::gradeDoBairro(QStringLiteral("são")));
+    insereConsulta(
+        QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, BAIRRO, ATIVO) VALUES ('ZULMIRA', 'SÃO', 1)"), {});
+    while (grade.canFetchMore({}))
+        grade.fetchMore({});
+    QStringList lidos;
+    for (int linha = 0; linha < grade.rowCount(); ++linha)
+        lidos << grade.valor(linha, 1).toString();
+    EXPECT_EQ(lidos, nomes(ConsultasMembros::porBairro(QStringLiteral("são"))));
+}
+
 TEST(ConsultasEscolhas, TypedChoicesAndTheMessages)
 {
     QStringList meses{QStringLiteral("Escolha um Mês")};

@@ -4,10 +4,14 @@
 //
 // Every member is queued and has a generated JPEG photo (300 x 450 pixels,
 // noisy, so decoding costs what a real photo costs). Prints the time to the
-// first preview page and to the whole PDF, each beside the baseline of
-// decoding all the photos once, measured in the same run, and the memory
-// while every page is drawn in turn (it should stay flat: photos are decoded
-// per page and cached by file within a bound).
+// first preview page and to the whole PDF, each beside the same cards made
+// by outside means in the same run: the queue's statement stepped bare
+// through SQLite's C API, and a PostScript page of cards (each photo decoded
+// from its file and drawn in the card's box, the name, RG and CPF beside it)
+// made a PDF by Ghostscript's pdfwrite, which decodes every photo and
+// encodes it again as our writer does. Also the memory while every page is
+// drawn in turn (it should stay flat: photos are decoded per page and cached
+// by file within a bound). Medians of three runs.
 // BENCH_KEEP_PDF=<path> keeps the PDF for a look.
 #include "BenchSupport.h"
 #include "CartaoMembro.h"
@@ -21,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -78,6 +83,78 @@ void createChurch(const QString &home, const QStringList &photos)
     });
 }
 
+// A PostScript string: Latin-1, with ( ) and \\ escaped and the letters
+// beyond ASCII as octal escapes.
+QByteArray textoPs(const QString &texto)
+{
+    QByteArray ps = "(";
+    for (const char c : texto.toLatin1()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\')
+            ps += '\\';
+        if (byte > 126)
+            ps += QByteArray("\\") + QByteArray::number(byte, 8);
+        else
+            ps += c;
+    }
+    return ps + ')';
+}
+
+// The baseline: the first `quantos` queued members' rows stepped bare, their
+// cards written as PostScript (two columns, `porPagina` cards a page, as
+// many a page as ours), and Ghostscript's pdfwrite making the PDF.
+void cartoesDeFora(Database &db, const QString &fotos, int porPagina, int quantos, const QString &pdf)
+{
+    QByteArray ps = "%!PS\n/Courier findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} "
+                    "forall /Encoding ISOLatin1Encoding def currentdict end /CourierL1 exch definefont pop\n"
+                    "/CourierL1 findfont 8 scalefont setfont\n";
+    const int linhas = (porPagina + 1) / 2;
+    const double altura = 780.0 / linhas; // points of an A4 page, margins left
+    int cartao = 0;
+    bench::stepBare(db,
+                    QStringLiteral("SELECT NOME, FOTO, RG, CPF, DATA_NASC FROM (%1) LIMIT %2")
+                        .arg(TDM::queueStatement())
+                        .arg(quantos),
+                    {}, [&](const QStringList &row) {
+                        const int noPapel = cartao % porPagina;
+                        const double x = 30 + (noPapel % 2) * 280;
+                        const double y = 800 - (noPapel / 2 + 1) * altura;
+                        const double foto = altura - 10;
+                        ps += QStringLiteral("gsave %1 %2 translate %3 %4 scale /DeviceRGB setcolorspace "
+                                             "<< /ImageType 1 /Width 300 /Height 450 /BitsPerComponent 8 "
+                                             "/Decode [0 1 0 1 0 1] /ImageMatrix [300 0 0 -450 0 450] "
+                                             "/DataSource ")
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(foto * 2 / 3)
+                                  .arg(foto)
+                                  .toLatin1()
+                            + textoPs(fotos + row.at(1)) + " (r) file /DCTDecode filter >> image grestore\n";
+                        for (int campo : {0, 2, 3, 4})
+                            ps += QStringLiteral("%1 %2 moveto ")
+                                      .arg(x + foto * 2 / 3 + 8)
+                                      .arg(y + foto - 10 * (campo + 1))
+                                      .toLatin1()
+                                + textoPs(row.at(campo)) + " show\n";
+                        if (++cartao % porPagina == 0)
+                            ps += "showpage\n";
+                    });
+    if (cartao % porPagina != 0)
+        ps += "showpage\n";
+    QProcess gs;
+    gs.start(QStringLiteral("gs"),
+             {QStringLiteral("-q"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+              QStringLiteral("-dSAFER"), QStringLiteral("--permit-file-read=") + fotos,
+              QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dPassThroughJPEGImages=false"),
+              QStringLiteral("-sOutputFile=") + pdf, QStringLiteral("-")});
+    if (!gs.waitForStarted())
+        qFatal("gs did not start");
+    gs.write(ps);
+    gs.closeWriteChannel();
+    if (!gs.waitForFinished(-1) || gs.exitCode() != 0)
+        qFatal("gs failed: %s", gs.readAllStandardError().constData());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,14 +168,8 @@ int main(int argc, char **argv)
     const QStringList photos = makePhotos(fotos, members);
     createChurch(home.path(), photos);
 
-    // Baseline: decoding every photo once.
     QElapsedTimer timer;
-    timer.start();
     qint64 pixels = 0;
-    for (const QString &name : photos)
-        pixels += QImage(fotos + name).width();
-    const double decode = timer.nsecsElapsed() / 1e9;
-
     TDM dm;
     if (!dm.isConnected())
         qFatal("%s", qPrintable(dm.connectionError()));
@@ -106,20 +177,28 @@ int main(int argc, char **argv)
 
     // What the user waits for before the preview shows: the query, the
     // layout of every card and the first page drawn at screen size.
-    timer.restart();
-    dm.Query_Crachas->close();
-    const report::ReportDocument doc = CartaoMembro::imprime(layout, *dm.Query_Crachas, fotos);
-    {
-        report::PageRenderer renderer(doc);
-        const QImage first = renderer.render(0, 96 / 25.4);
-        pixels += first.width();
-    }
-    const double firstPage = timer.nsecsElapsed() / 1e9;
+    report::ReportDocument doc;
+    const double firstPage = bench::medianMs(
+                                 [&] {
+                                     dm.Query_Crachas->close();
+                                     doc = CartaoMembro::imprime(layout, *dm.Query_Crachas, fotos);
+                                     report::PageRenderer renderer(doc);
+                                     pixels += renderer.render(0, 96 / 25.4).width();
+                                 },
+                                 3)
+        / 1000;
+    // The outside cards' first page alone: one page's worth of members.
+    const int porPagina = (members + doc.pageCount() - 1) / doc.pageCount();
+    const double outsideFirst =
+        bench::medianMs(
+            [&] { cartoesDeFora(dm.Conexao, fotos, porPagina, porPagina, home.filePath("fora1.pdf")); }, 3)
+        / 1000;
 
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath(QStringLiteral("cartoes.pdf")));
-    timer.restart();
-    report::exportPdf(doc, pdf);
-    const double wholePdf = timer.nsecsElapsed() / 1e9;
+    const double wholePdf = bench::medianMs([&] { report::exportPdf(doc, pdf); }, 3) / 1000;
+    const QString outsidePdf = home.filePath(QStringLiteral("fora.pdf"));
+    const double outsideWhole =
+        bench::medianMs([&] { cartoesDeFora(dm.Conexao, fotos, porPagina, members, outsidePdf); }, 3) / 1000;
 
     // Memory while every page is drawn in turn, as paging through the preview.
     report::PageRenderer renderer(doc);
@@ -134,11 +213,15 @@ int main(int argc, char **argv)
 
     std::printf("cards: %d members, %d pages, PDF %.1f MiB (checksum %lld)\n", members, pages,
                 QFileInfo(pdf).size() / 1048576.0, static_cast<long long>(pixels));
-    std::printf("  baseline: decoding the %d photos once      %7.3f s\n", members, decode);
-    std::printf("  first preview page (query + layout + draw) %7.3f s   %.2fx baseline   (goal < 0.5 s)\n",
-                firstPage, firstPage / decode);
-    std::printf("  whole PDF                                  %7.3f s   %.2fx baseline   (goal < 5 s)\n",
-                wholePdf, wholePdf / decode);
+    std::printf("  baseline: the same cards by the statement bare + PostScript + gs pdfwrite %7.3f s "
+                "(%.1f MiB)\n",
+                outsideWhole, QFileInfo(outsidePdf).size() / 1048576.0);
+    std::printf("  first preview page (query + layout + draw) %7.3f s   %.2fx the outside cards' first page "
+                "(%.3f s)   (goal < 0.5 s)\n",
+                firstPage, firstPage / outsideFirst, outsideFirst);
+    std::printf(
+        "  whole PDF                                  %7.3f s   %.2fx the outside cards   (goal < 5 s)\n",
+        wholePdf, wholePdf / outsideWhole);
     std::printf("  resident memory after drawing page %d / %d / %d: %ld / %ld / %ld MiB\n", marks[0],
                 marks[1], marks[2], rss.value(0) / 1024, rss.value(1) / 1024, rss.value(2) / 1024);
     return 0;

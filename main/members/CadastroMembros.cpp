@@ -92,8 +92,10 @@ bool FinaisDosNomes::algumNomeTem(Database &database, const QString &dobrado)
     if (versao != m_versao) {
         QSqlQuery finais(database.connection());
         finais.setForwardOnly(true);
+        // ">= ''" holds for every name and makes the index of NOME_BUSCA the
+        // one read, narrower than the table.
         if (!finais.exec(QStringLiteral("SELECT DISTINCT substr(NOME_BUSCA, -2) FROM TBL_MEMBROS "
-                                        "WHERE NOME_BUSCA IS NOT NULL")))
+                                        "WHERE NOME_BUSCA >= ''")))
             throw DatabaseError(finais.lastError().text());
         m_finais.clear();
         while (finais.next())

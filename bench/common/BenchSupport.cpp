@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QProcess>
 
+#include <ServerLogin.h>
+#include <SqlParameters.h>
 #include <SqliteHandle.h>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -84,9 +89,73 @@ long residentKiB()
     return 0;
 }
 
+namespace {
+
+// "?" marks outside quoted text become libpq's $1, $2...
+QByteArray numbered(const QString &positionalSql)
+{
+    QString sql;
+    QChar quote;
+    int next = 1;
+    for (const QChar c : positionalSql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            sql += u'$' + QString::number(next++);
+            continue;
+        }
+        sql += c;
+    }
+    return sql.toUtf8();
+}
+
+// stepBare() on a server: the statement with its values as text through
+// libpq's PQexecParams, every column of every row read.
+int stepBareOnServer(Database &db, const QString &sql, const Parameters &parameters,
+                     const std::function<void(const QStringList &columns)> &row)
+{
+    const NamedStatement statement = NamedStatement::parse(sql);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(statement.parameterNames.size());
+    for (const QString &name : statement.parameterNames) {
+        const auto given = std::find_if(parameters.cbegin(), parameters.cend(),
+                                        [&](const auto &parameter) { return parameter.first == name; });
+        const QVariant value = given == parameters.cend() ? QVariant() : toSqlValue(given->second);
+        texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
+        values.push_back(value.isNull() ? nullptr : texts.back().constData());
+    }
+    PGconn *server = postgresHandle(db.connection());
+    if (!server)
+        qFatal("no PostgreSQL connection");
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+        PQexecParams(server, numbered(statement.positionalSql).constData(), int(values.size()), nullptr,
+                     values.data(), nullptr, nullptr, 0),
+        PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        qFatal("%s", PQresultErrorMessage(result.get()));
+    const int rows = PQntuples(result.get());
+    QStringList columns;
+    for (int r = 0; r < rows; ++r) {
+        columns.clear();
+        for (int c = 0; c < PQnfields(result.get()); ++c)
+            columns.append(QString::fromUtf8(PQgetvalue(result.get(), r, c)));
+        if (row)
+            row(columns);
+    }
+    return rows;
+}
+
+} // namespace
+
 int stepBare(Database &db, const QString &sql, const Parameters &parameters,
              const std::function<void(const QStringList &columns)> &row)
 {
+    if (db.isServer())
+        return stepBareOnServer(db, sql, parameters, row);
     sqlite3 *handle = sqliteHandle(db.connection());
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;

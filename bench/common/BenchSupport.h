@@ -54,9 +54,10 @@ using Parameters = QList<QPair<QString, QVariant>>;
 // text, on the program's own connection of `db`. The connection is the
 // program's so that COLLATE PTBR, the Portuguese order the file declares, is
 // the collation the program registers on it (Qt's QCollator over ICU, the
-// same comparisons), and FOLD() the same function. `row`, when given, gets
-// each row's columns. Gives the number of rows; a statement that fails
-// stops the run.
+// same comparisons), and FOLD() the same function. On a PostgreSQL server
+// the same through libpq's PQexecParams (the values as text). `row`, when
+// given, gets each row's columns. Gives the number of rows; a statement that
+// fails stops the run.
 int stepBare(Database &db, const QString &sql, const Parameters &parameters = {},
              const std::function<void(const QStringList &columns)> &row = {});
 

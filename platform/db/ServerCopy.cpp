@@ -379,6 +379,9 @@ void copyTables(Database &file, Database &server)
         try {
             copyTable(file, target, table);
             continueNumbering(server, table);
+            // The planner's figures of the rows now there, so the first
+            // searches need not wait for the server to gather them itself.
+            run(server, QStringLiteral("ANALYZE ") + identifier(table.name));
         } catch (const DatabaseError &e) {
             const QString message =
                 QStringLiteral("A tabela %1 não pôde ser copiada, e nada ficou no servidor: %2")

@@ -380,3 +380,76 @@ TEST_F(ServerSetup, AnOlderFileIsUpgradedOnAPrivateCopyAndItselfLeftAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// What the README has a church do with its server database: copy it with
+// pg_dump and bring it back with pg_restore into a new database of its
+// role, and give the card printer a role that may only read.
+TEST_F(ServerSetup, ADumpRestoresWholeAndTheReadersRoleOnlyReads)
+{
+    const QString file = churchFile();
+    const QString owner = QStringLiteral("igreja_%1").arg(QCoreApplication::applicationPid());
+    server->execute(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(owner));
+    const auto ownedDatabase = [&] {
+        const QString made = server->createDatabase();
+        const QString name = made.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+        server->execute(QStringLiteral("postgres"),
+                        QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(name, owner));
+        return made;
+    };
+    const QString asOwner = QStringLiteral(" options='-c role=%1'").arg(owner);
+    const QString original = ownedDatabase() + asOwner;
+    ASSERT_EQ(setup({QStringLiteral("--copiar-para-servidor"), original}).exitCode, 0);
+
+    const QString dump = path(QStringLiteral("igreja.dump"));
+    const QString restored = ownedDatabase();
+    for (const QStringList &command :
+         {QStringList{QStringLiteral("pg_dump"), QStringLiteral("--format=custom"),
+                      QStringLiteral("--file=") + dump, original},
+          QStringList{QStringLiteral("pg_restore"), QStringLiteral("--no-owner"),
+                      QStringLiteral("--role=") + owner, QStringLiteral("--exit-on-error"),
+                      QStringLiteral("--dbname=") + restored, dump}}) {
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral("/usr/lib/postgresql/15/bin/") + command.first(), command.mid(1));
+        ASSERT_TRUE(tool.waitForFinished(120000)) << qPrintable(command.first());
+        ASSERT_EQ(tool.exitCode(), 0)
+            << qPrintable(command.first()) << ": " << qPrintable(QString::fromUtf8(tool.readAll()));
+    }
+    Database source(QStringLiteral("arquivo-do-dump"));
+    ASSERT_TRUE(source.open(file, Database::Access::ReadOnly));
+    Database back(QStringLiteral("restaurado"));
+    ASSERT_TRUE(back.openServer(restored + asOwner)) << qPrintable(back.lastError());
+    EXPECT_EQ(ServerCopy::differences(source, back), QStringList());
+    EXPECT_EQ(scalar(back,
+                     QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE NOME_BUSCA LIKE '%conceicao%' "
+                                    "ORDER BY NOME COLLATE PTBR LIMIT 1")),
+              QStringLiteral("JOSÉ DA CONCEIÇÃO"));
+    exec(back, QStringLiteral("INSERT INTO TBL_GRUPOS (NOME_GRUPO) VALUES ('NOVO')"));
+    EXPECT_EQ(scalar(back, QStringLiteral("SELECT ID FROM TBL_GRUPOS WHERE NOME_GRUPO = 'NOVO'")).toInt(), 5);
+
+    // The card printer's role, as the README grants it (its login setting,
+    // default_transaction_read_only, takes effect at its own logins).
+    const QString reader = QStringLiteral("cartoes_%1").arg(QCoreApplication::applicationPid());
+    const QString name = restored.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+    server->execute(name,
+                    QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT CONNECT ON DATABASE %2 TO %1; "
+                                   "GRANT USAGE ON SCHEMA public TO %1; "
+                                   "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1; "
+                                   "ALTER DEFAULT PRIVILEGES FOR ROLE %3 IN SCHEMA public "
+                                   "GRANT SELECT ON TABLES TO %1")
+                        .arg(reader, name, owner));
+    exec(back, QStringLiteral("CREATE TABLE TBL_NOVA (ID bigint)"));
+    Database cards(QStringLiteral("cartoes"));
+    ASSERT_TRUE(cards.openServer(restored + QStringLiteral(" options='-c role=%1'").arg(reader)))
+        << qPrintable(cards.lastError());
+    EXPECT_EQ(scalar(cards, QStringLiteral("SELECT count(*) FROM TBL_CRACHAS")).toInt(), 2);
+    EXPECT_EQ(scalar(cards, QStringLiteral("SELECT count(*) FROM TBL_NOVA")).toInt(), 0);
+    QSqlQuery write(cards.connection());
+    EXPECT_FALSE(write.exec(QStringLiteral("DELETE FROM TBL_CRACHAS")));
+    EXPECT_EQ(write.lastError().nativeErrorCode(), QStringLiteral("42501"))
+        << qPrintable(write.lastError().text());
+}
+
+} // namespace

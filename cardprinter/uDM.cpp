@@ -1,7 +1,6 @@
 #include "uDM.h"
 
-#include "AppPaths.h"
-#include "IniFile.h"
+#include "VesmarFiles.h"
 
 TDM *DM = nullptr;
 
@@ -16,7 +15,7 @@ QString TDM::queueStatement()
         "FROM ((TBL_CRACHAS INNER JOIN TBL_MEMBROS ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) "
         "LEFT JOIN TBL_TRATAMENTOS ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO) "
         "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID "
-        "ORDER BY TBL_CRACHAS.rowid");
+        "ORDER BY TBL_CRACHAS.ORDEM");
 }
 
 TDM::TDM(QObject *parent)
@@ -39,16 +38,18 @@ TDM::ConnectionNotice TDM::connectionNotice() const
 {
     if (Conexao.needsUpgrade())
         return {m_connectionError, {}};
-    return {QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
-            m_connectionError};
+    return {
+        Conexao.isServer()
+            ? QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o servidor está correto.")
+            : QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o caminho está correto."),
+        m_connectionError};
 }
 
 void TDM::DataModuleCreate()
 {
     // Read-only never upgrades: an older file is refused with a message that
-    // asks to open Vesmar once, a newer one like any foreign file.
-    const QString caminho =
-        IniFile(AppPaths::settingsFile()).readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
-    if (!Conexao.open(caminho, Database::Access::ReadOnly))
+    // asks to open Vesmar once, a newer one like any foreign file. On a
+    // server the session's transactions are read-only.
+    if (!VesmarFiles::ChurchDatabaseLocation::fromSettings().open(Conexao, Database::Access::ReadOnly))
         m_connectionError = Conexao.lastError();
 }

@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -257,10 +257,11 @@ END;
 
 CREATE UNIQUE INDEX TBL_ACESSO_USUARIO_BUSCA ON TBL_ACESSO (USUARIO_BUSCA);
 
--- The badge queue: the member and copies of the name and form of address
--- taken when the member was queued. Deleting a member takes them out of
--- the queue.
+-- The badge queue, in the order of ORDEM: the member and copies of the
+-- name and form of address taken when the member was queued. Deleting a
+-- member takes them out of the queue.
 CREATE TABLE TBL_CRACHAS (
+    ORDEM      INTEGER PRIMARY KEY,
     ID         INTEGER REFERENCES TBL_MEMBROS (ID) ON DELETE CASCADE,
     NOME       TEXT CHECK (length(NOME) <= 70),
     TRATAMENTO TEXT CHECK (length(TRATAMENTO) <= 50)
@@ -338,12 +339,12 @@ CREATE INDEX TBL_DIZIMOS_MEMBRO ON TBL_DIZIMOS (ID_MEMBRO, DATA);
 CREATE INDEX TBL_ENTRADA_SAIDA_DATA ON TBL_ENTRADA_SAIDA (IDIGREJA, DATA);
 CREATE INDEX TBL_CRACHAS_ID ON TBL_CRACHAS (ID);
 CREATE INDEX TBL_ENTRADA_SAIDA_DIZIMO ON TBL_ENTRADA_SAIDA (ID_DIZIMO);
--- The member queries search by the month of a date and by congregation
--- with group or form of address.
-CREATE INDEX TBL_MEMBROS_MES_NASC ON TBL_MEMBROS (CAST(strftime('%m', DATA_NASC) AS INTEGER));
-CREATE INDEX TBL_MEMBROS_MES_BATISMO ON TBL_MEMBROS (CAST(strftime('%m', DATA_BATISMO) AS INTEGER));
-CREATE INDEX TBL_MEMBROS_MES_ADMISSAO ON TBL_MEMBROS (CAST(strftime('%m', DATA_ADMISSAO) AS INTEGER));
-CREATE INDEX TBL_MEMBROS_MES_CASAMENTO ON TBL_MEMBROS (CAST(strftime('%m', DATA_CASAMENTO) AS INTEGER));
+-- The member queries search by the month of a date (characters 6 and 7 of
+-- the ISO text) and by congregation with group or form of address.
+CREATE INDEX TBL_MEMBROS_MES_NASC ON TBL_MEMBROS (CAST(substr(DATA_NASC, 6, 2) AS INTEGER));
+CREATE INDEX TBL_MEMBROS_MES_BATISMO ON TBL_MEMBROS (CAST(substr(DATA_BATISMO, 6, 2) AS INTEGER));
+CREATE INDEX TBL_MEMBROS_MES_ADMISSAO ON TBL_MEMBROS (CAST(substr(DATA_ADMISSAO, 6, 2) AS INTEGER));
+CREATE INDEX TBL_MEMBROS_MES_CASAMENTO ON TBL_MEMBROS (CAST(substr(DATA_CASAMENTO, 6, 2) AS INTEGER));
 CREATE INDEX TBL_MEMBROS_IGREJA_GRUPO ON TBL_MEMBROS (MINISTERIO, GRUPO);
 CREATE INDEX TBL_MEMBROS_IGREJA_TRATAMENTO ON TBL_MEMBROS (MINISTERIO, TRATAMENTO);
 -- The register searches by the start of NOME_BUSCA and lists members in

@@ -1,7 +1,6 @@
 #include "FrmDM.h"
 
-#include "AppPaths.h"
-#include "IniFile.h"
+#include "LoginCheck.h"
 #include "VesmarFiles.h"
 
 #include <QDir>
@@ -28,17 +27,6 @@ DatabaseFormat churchDatabaseFormat()
             format.steps.push_back({name.section(u'-', 0, 0).toInt(), QString::fromUtf8(file.readAll())});
     }
     return format;
-}
-
-QString churchDatabasePath()
-{
-    return IniFile(AppPaths::settingsFile())
-        .readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"));
-}
-
-bool openChurchDatabaseReadOnly(Database &database, const QString &path)
-{
-    return database.open(path, Database::Access::ReadOnly);
 }
 
 namespace {
@@ -93,8 +81,7 @@ TDM::TDM(QObject *parent)
     : QObject(parent)
     // The user's row is found by name only (any case); the password is
     // checked against the stored hash in the program, never in SQL.
-    , ADOQuery_Acesso(makeQuery(
-          "ADOQuery_Acesso", QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER)")))
+    , ADOQuery_Acesso(makeQuery("ADOQuery_Acesso", kUsuarioPeloNome))
     , ADOTable_Acesso(makeTable("ADOTable_Acesso", QStringLiteral("TBL_ACESSO")))
     , ADOQuery_Membros(
           makeQuery("ADOQuery_Membros",
@@ -118,9 +105,9 @@ TDM::TDM(QObject *parent)
           QStringLiteral(
               "SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MINISTERIOS.MINISTERIO ")
               + MembersWithGroupAndChurch
-              + QStringLiteral("WHERE CAST(strftime('%m', TBL_MEMBROS.DATA_NASC) AS INTEGER) = :pMes "
+              + QStringLiteral("WHERE CAST(substr(TBL_MEMBROS.DATA_NASC, 6, 2) AS INTEGER) = :pMes "
                                "AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
-                               "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER)")))
+                               "ORDER BY CAST(substr(TBL_MEMBROS.DATA_NASC, 9, 2) AS INTEGER)")))
     , ADOQueryGrupo(
           makeQuery("ADOQueryGrupo",
                     QStringLiteral("SELECT TBL_MEMBROS.*, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO ")
@@ -201,18 +188,23 @@ TDM::TDM(QObject *parent)
                                          "ORDER BY TBL_ENTRADA_SAIDA.DATA")))
     , Query_EntradaSaidaGeral(makeQuery(
           "Query_EntradaSaidaGeral",
+          // Sums of amounts stay 64-bit integers on both back ends (a
+          // server's SUM of bigint is a numeric, which would arrive as a
+          // double); one too large for them is refused, never rounded.
           QStringLiteral("SELECT TBL_MINISTERIOS.MINISTERIO, "
-                         "SUM(TBL_ENTRADA_SAIDA.CREDITO) AS TOTAL_CREDITO, "
-                         "SUM(TBL_ENTRADA_SAIDA.DEBITO) AS TOTAL_DEBITO, "
-                         "SUM(TBL_ENTRADA_SAIDA.CREDITO) - SUM(TBL_ENTRADA_SAIDA.DEBITO) AS SALDO "
+                         "CAST(SUM(TBL_ENTRADA_SAIDA.CREDITO) AS BIGINT) AS TOTAL_CREDITO, "
+                         "CAST(SUM(TBL_ENTRADA_SAIDA.DEBITO) AS BIGINT) AS TOTAL_DEBITO, "
+                         "CAST(SUM(TBL_ENTRADA_SAIDA.CREDITO) - SUM(TBL_ENTRADA_SAIDA.DEBITO) AS BIGINT) "
+                         "AS SALDO "
                          "FROM TBL_ENTRADA_SAIDA INNER JOIN TBL_MINISTERIOS "
                          "ON TBL_ENTRADA_SAIDA.IDIGREJA = TBL_MINISTERIOS.ID "
                          "WHERE TBL_ENTRADA_SAIDA.DATA >= :wdataini AND TBL_ENTRADA_SAIDA.DATA <= :wdatafim "
                          "GROUP BY TBL_MINISTERIOS.MINISTERIO, TBL_ENTRADA_SAIDA.IDIGREJA "
                          "ORDER BY TBL_ENTRADA_SAIDA.IDIGREJA")))
-    , Query_Saldos(makeQuery("Query_Saldos",
-                             QStringLiteral("SELECT IDIGREJA, SUM(CREDITO) - SUM(DEBITO) AS SALDO "
-                                            "FROM TBL_ENTRADA_SAIDA GROUP BY IDIGREJA")))
+    , Query_Saldos(
+          makeQuery("Query_Saldos",
+                    QStringLiteral("SELECT IDIGREJA, CAST(SUM(CREDITO) - SUM(DEBITO) AS BIGINT) AS SALDO "
+                                   "FROM TBL_ENTRADA_SAIDA GROUP BY IDIGREJA")))
     , ADOQueryInsereDizimista(
           makeQuery("ADOQueryInsereDizimista", QStringLiteral("SELECT * FROM TBL_DIZIMOS")))
     , ADOQueryListaDizimista(makeQuery(
@@ -281,7 +273,7 @@ Dataset *TDM::makeTable(const char *name, const QString &tableName)
 
 void TDM::DataModuleCreate()
 {
-    if (!ADOConexao.open(churchDatabasePath()))
+    if (!VesmarFiles::ChurchDatabaseLocation::fromSettings().open(ADOConexao, Database::Access::ReadWrite))
         m_connectionError = ADOConexao.lastError();
 }
 

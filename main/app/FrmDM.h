@@ -12,22 +12,12 @@
 // built into the program).
 DatabaseFormat churchDatabaseFormat();
 
-// The church database named by `wcaminho` of section `BaseDados` in
-// Vesmar.ini.
-QString churchDatabasePath();
-
-// For programs that only read the church database (the card printer):
-// opens `path` read-only with the church format. Such a program never
-// upgrades the file: a file of an older version is refused with a message
-// telling the user to open Vesmar once, a newer one like any other. On
-// failure returns false and database.lastError() says why.
-bool openChurchDatabaseReadOnly(Database &database, const QString &path = churchDatabasePath());
-
 // The program's data module: the one connection to the church database and
 // every dataset the windows share, by the names the windows use.
 //
-// Creating it connects to the database named by churchDatabasePath(),
-// upgrading an older file first (Database::open). A failed connection is
+// Creating it connects to the church database named in Vesmar.ini (a file,
+// or a server: see ChurchDatabaseLocation), upgrading an older file first
+// (Database::open). A failed connection is
 // not fatal: the module
 // stays without a connection (isConnected() false, connectionError() says
 // why) and every dataset then fails with that database error when used.

@@ -1,5 +1,7 @@
 #include "LoginCheck.h"
 
+#include "NomeDeBusca.h"
+
 #include <Database.h>
 #include <Dataset.h>
 #include <PasswordHash.h>
@@ -48,13 +50,9 @@ LoginResult checkLogin(Database &database, Dataset &acesso, const QString &user,
     }
     try {
         // Names match without regard to case or accents ("jose" finds JOSÉ),
-        // as the unique index on the stored USUARIO_BUSCA compares them
-        // (FOLD() folds every letter the triggers do, and those beyond
-        // Windows-1252 too); should two such names still be there, the one
-        // whose password matches is the user.
-        acesso.setSql(
-            QStringLiteral("SELECT * FROM TBL_ACESSO WHERE FOLD(USUARIO) = FOLD(:WUSER) ORDER BY CODIGO"));
-        acesso.setParam(QStringLiteral("WUSER"), user);
+        // as the unique index on the stored USUARIO_BUSCA compares them.
+        acesso.setSql(kUsuarioPeloNome);
+        acesso.setParam(QStringLiteral("WUSER"), nomeDeBusca(user));
         acesso.open();
         for (int row = 0; row < acesso.recordCount(); ++row) {
             acesso.moveTo(row);

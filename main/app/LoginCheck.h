@@ -23,3 +23,8 @@ struct LoginResult
 // When accepted, `acesso` is left open on exactly the user's row. Never
 // throws: a missing connection or a database error becomes the message.
 LoginResult checkLogin(Database &database, Dataset &acesso, const QString &user, const QString &password);
+
+// The user's row by name: :WUSER is the typed name in its search form
+// (nomeDeBusca()), matched against the stored USUARIO_BUSCA.
+inline const QString kUsuarioPeloNome =
+    QStringLiteral("SELECT * FROM TBL_ACESSO WHERE USUARIO_BUSCA = :WUSER ORDER BY CODIGO");

@@ -90,8 +90,10 @@ QString proximoNumero(const QStringList &numeros)
 QString sugereNumero(Dataset &ADOQueryUltimo)
 {
     ADOQueryUltimo.close();
+    // Numbers of digits only: nothing is left once the digits are trimmed
+    // (trim() with the characters to take off reads alike on both back ends).
     ADOQueryUltimo.setSql(QStringLiteral("SELECT NUMERO FROM TBL_BENS_PATRIMONIAIS "
-                                         "WHERE NUMERO <> '' AND NUMERO NOT GLOB '*[^0-9]*'"));
+                                         "WHERE NUMERO <> '' AND trim(NUMERO, '0123456789') = ''"));
     ADOQueryUltimo.open();
     QStringList numeros;
     numeros.reserve(ADOQueryUltimo.recordCount());

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "IniFile.h"
 
 // What Vesmar's programs (Vesmar, vesmar-setup and the card printer) tell the
 // platform layer at start, before anything opens: the church database's mark
@@ -13,7 +14,7 @@ namespace VesmarFiles {
 // PRAGMA application_id and user_version of the church database. Raise the
 // version with each new step in resources/migrations (and schema.sql).
 inline constexpr int ApplicationId = 0x56534D52; // "VSMR"
-inline constexpr int SchemaVersion = 5;
+inline constexpr int SchemaVersion = 6;
 
 // The church database without its upgrade steps: what a reader checks.
 // Vesmar, which upgrades older files, adds its steps (churchDatabaseFormat()).
@@ -29,6 +30,33 @@ inline AppPaths::Names folderNames()
     return {QStringLiteral("Vesmar.ini"), QStringLiteral("Vesmar"), QStringLiteral("Morvath/Vesmar"),
             QStringLiteral("VESMAR_HOME")};
 }
+
+// Where the church database is, from section [BaseDados] of Vesmar.ini:
+// the file of `wcaminho`, or, when `wservidor` holds a PostgreSQL connection
+// string (libpq's syntax, no password: see Database::openServer), that
+// server, and then `wcaminho` is not used. Vesmar and the card printer open
+// it through here, so both always use the same database.
+struct ChurchDatabaseLocation
+{
+    QString file; // wcaminho
+    QString server; // wservidor
+
+    bool onServer() const { return !server.trimmed().isEmpty(); }
+
+    static ChurchDatabaseLocation fromSettings()
+    {
+        const IniFile ini(AppPaths::settingsFile());
+        return {ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho")),
+                ini.readString(QStringLiteral("BaseDados"), QStringLiteral("wservidor")).trimmed()};
+    }
+
+    // Database::open or Database::openServer: false with the database's
+    // Portuguese lastError() when it does not open.
+    bool open(Database &database, Database::Access access) const
+    {
+        return onServer() ? database.openServer(server, access) : database.open(file, access);
+    }
+};
 
 // The first call of each program's main().
 inline void configurePlatform()

@@ -50,16 +50,12 @@ qint64 grava(Database &database, const Dizimo &dizimo)
 
     Dataset insere(&database);
     insere.setSql(QStringLiteral("INSERT INTO TBL_DIZIMOS (ID_MEMBRO, DATA, FORMA, VALOR) "
-                                 "VALUES (:PID, :PDATA, :PFORMA, :PVALOR)"));
+                                 "VALUES (:PID, :PDATA, :PFORMA, :PVALOR) RETURNING ID"));
     insere.setParam(QStringLiteral("PID"), dizimo.idMembro);
     insere.setParam(QStringLiteral("PDATA"), DateText::toIso(dizimo.data));
     insere.setParam(QStringLiteral("PFORMA"), dizimo.forma);
     insere.setParam(QStringLiteral("PVALOR"), dizimo.valor);
-    insere.execSQL();
-    Dataset codigo(&database);
-    codigo.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID"));
-    codigo.open();
-    const qint64 id = codigo.asInteger(QStringLiteral("ID"));
+    const qint64 id = insere.execReturning().toLongLong();
 
     if (dizimo.incluiEntradaSaida) {
         LivroCaixa::Lancamento credito;

@@ -4,7 +4,6 @@
 #include "Dataset.h"
 #include "DateText.h"
 #include "MoneyInput.h"
-#include "Transaction.h"
 
 namespace LivroCaixa {
 namespace {
@@ -120,20 +119,12 @@ qint64 Gravador::grava(const Lancamento &lancamento)
     insere.setSql(
         QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, "
                        "DEBITO, CREDITO, ID_DIZIMO) VALUES (:WDATA, :WDESCRICAO, :WTIPO, :WIDCATEGORIA, "
-                       ":WIDIGREJA, :WDEBITO, :WCREDITO, :WIDDIZIMO)"));
+                       ":WIDIGREJA, :WDEBITO, :WCREDITO, :WIDDIZIMO) RETURNING ID"));
     defineValores(insere, QStringLiteral("W"), colunasDe(lancamento));
     insere.setParam(QStringLiteral("WIDDIZIMO"),
                     lancamento.idDizimo ? QVariant(lancamento.idDizimo) : QVariant());
-    Dataset codigo(&m_database);
-    codigo.setSql(QStringLiteral("SELECT last_insert_rowid() AS ID"));
-    // The code is read on the same connection before anything else can
-    // insert; a failure of either leaves no entry behind.
-    Transaction tx(m_database);
-    insere.execSQL();
-    codigo.open();
-    const qint64 id = codigo.asInteger(QStringLiteral("ID"));
-    tx.commit();
-    return id;
+    // The code comes back with the write itself.
+    return insere.execReturning().toLongLong();
 }
 
 Lido lido(const Dataset &lista)

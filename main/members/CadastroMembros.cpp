@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "FrmDM.h"
+#include "NomeDeBusca.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -48,12 +49,12 @@ QString semCuringas(const QString &texto)
     return escapado;
 }
 
-// The members whose name, folded, may hold the text of `parametro`, from
-// the index of three letters (which knows no accents: the text is folded).
+// The members whose name, folded, may hold the text of `parametro` (in
+// the search form of nomeDeBusca()), from the file's index of three letters.
 QString comOTexto(const QString &parametro)
 {
     return QStringLiteral("SELECT rowid FROM TBL_MEMBROS_TRECHOS "
-                          "WHERE TBL_MEMBROS_TRECHOS.NOME_BUSCA GLOB '*' || FOLD(%1) || '*'")
+                          "WHERE TBL_MEMBROS_TRECHOS.NOME_BUSCA GLOB '*' || %1 || '*'")
         .arg(parametro);
 }
 
@@ -110,7 +111,12 @@ bool FinaisDosNomes::algumNomeTem(Database &database, const QString &dobrado)
 
 Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais)
 {
-    const QString dobrado = umValor(database, QStringLiteral("SELECT FOLD(?)"), {texto}).toString();
+    // A server's index of three letters is an index of NOME_BUSCA itself
+    // (pg_trgm), which its planner takes for the LIKE of the name order's
+    // statement when few names have the text: there is no other way to ask.
+    if (database.isServer())
+        return Caminho::PelaOrdemDosNomes;
+    const QString dobrado = nomeDeBusca(texto);
     if (finais && !dobrado.isEmpty() && dobrado.size() < 3 && !finais->algumNomeTem(database, dobrado))
         return Caminho::Nenhum;
     static const QRegularExpression curingas(QStringLiteral("[*?\\[\\]]"));
@@ -119,7 +125,7 @@ Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes 
     const qint64 membros =
         umValor(database,
                 QStringLiteral("SELECT count(*) FROM (%1 LIMIT ?)").arg(comOTexto(QStringLiteral("?"))),
-                {texto, PoucosMembros})
+                {dobrado, PoucosMembros})
             .toLongLong();
     return membros < PoucosMembros ? Caminho::PelosTrechos : Caminho::PelaOrdemDosNomes;
 }
@@ -210,23 +216,26 @@ Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::opti
         // search text sorts from it up to it followed by the last code
         // point (a noncharacter, never part of a name). A later page starts
         // at the last row read instead (below).
-        if (!depois)
-            condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA >= FOLD(:wNome)");
-        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA < FOLD(:wNome) || char(1114111)");
-        busca.parametros.insert(QStringLiteral("wNome"), texto);
+        if (!depois) {
+            condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA >= :wNome");
+            busca.parametros.insert(QStringLiteral("wNome"), nomeDeBusca(texto));
+        }
+        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA < :wFimDoNome");
+        busca.parametros.insert(QStringLiteral("wFimDoNome"),
+                                nomeDeBusca(texto) + QString::fromUcs4(U"\U0010FFFF", 1));
         break;
     case ModoBusca::NomeEmQualquerParte:
         // The index gives the members that may have the text; the name
         // itself decides, as along the name order.
         if (caminho == Caminho::Nenhum)
-            condicoes << QStringLiteral("0"); // no name holds the text
+            condicoes << QStringLiteral("1 = 0"); // no name holds the text
         if (caminho == Caminho::PelosTrechos) {
             condicoes << QStringLiteral("TBL_MEMBROS.ID IN (%1)").arg(comOTexto(QStringLiteral(":wTexto")));
-            busca.parametros.insert(QStringLiteral("wTexto"), texto);
+            busca.parametros.insert(QStringLiteral("wTexto"), nomeDeBusca(texto));
         }
-        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA LIKE FOLD(:wNome) ESCAPE '\\'");
+        condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA LIKE :wNome ESCAPE '\\'");
         busca.parametros.insert(QStringLiteral("wNome"),
-                                QStringLiteral("%") + semCuringas(texto) + QStringLiteral("%"));
+                                QStringLiteral("%") + semCuringas(nomeDeBusca(texto)) + QStringLiteral("%"));
         break;
     }
     if (depois) {

@@ -73,7 +73,9 @@ private:
 // the index holds), no wildcard of its own, and fewer than PoucosMembros
 // members have it; else along the name order. Asks the index, which stops
 // counting at PoucosMembros. With `finais`, a text of one or two letters
-// that no name holds takes the way that reads nothing.
+// that no name holds takes the way that reads nothing. On a server always
+// along the name order: its index of three letters is an index of
+// NOME_BUSCA that its planner takes for that statement by itself.
 Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais = nullptr);
 
 // One page of a search of the "Localizar" page: its statement and the

@@ -51,11 +51,12 @@ QString origemDaListaDeMembros()
     return select.mid(select.indexOf(QLatin1String(" FROM ")) + 1);
 }
 
-// A month of a date column as 1 to 12; the indexes of the month searches
-// are on this same expression.
+// A month of a date column as 1 to 12, from characters 6 and 7 of its ISO
+// text (read alike by the file and the server); the indexes of the month
+// searches are on this same expression.
 QString mesDe(const char *coluna)
 {
-    return QStringLiteral("CAST(strftime('%m', TBL_MEMBROS.%1) AS INTEGER)").arg(QLatin1String(coluna));
+    return QStringLiteral("CAST(substr(TBL_MEMBROS.%1, 6, 2) AS INTEGER)").arg(QLatin1String(coluna));
 }
 
 Busca listaDeMembros(const QString &cauda, QList<QPair<QString, QVariant>> parametros = {})
@@ -138,7 +139,7 @@ Busca aniversariantes(int mes, const QVariant &igreja)
                 "TBL_GRUPOS.NOME_GRUPO AS NOMEGRUPO, TBL_MEMBROS.MINISTERIO, TBL_MINISTERIOS.MINISTERIO ")
                 + kComGrupoEIgreja + QStringLiteral("WHERE ") + mesDe("DATA_NASC")
                 + QStringLiteral(" = :pMes AND TBL_MEMBROS.ATIVO = 1 AND TBL_MEMBROS.MINISTERIO = :pIgreja "
-                                 "ORDER BY CAST(strftime('%d', TBL_MEMBROS.DATA_NASC) AS INTEGER), "
+                                 "ORDER BY CAST(substr(TBL_MEMBROS.DATA_NASC, 9, 2) AS INTEGER), "
                                  "TBL_MEMBROS.NOME COLLATE PTBR"),
             {{QStringLiteral("pMes"), mes}, {QStringLiteral("pIgreja"), igreja}}};
 }

@@ -4,6 +4,7 @@
 #include "CharCase.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "NomeDeBusca.h"
 #include "ZebraDelegate.h"
 
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ QString statementQ()
         "FROM ((TBL_CRACHAS INNER JOIN TBL_MEMBROS ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) "
         "LEFT JOIN TBL_TRATAMENTOS ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO) "
         "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID "
-        "ORDER BY TBL_CRACHAS.rowid");
+        "ORDER BY TBL_CRACHAS.ORDEM");
 }
 
 QString statementS()
@@ -35,7 +36,7 @@ QString statementS()
         "SELECT TBL_MEMBROS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MINISTERIOS.MINISTERIO "
         "FROM (TBL_MEMBROS LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
         "LEFT JOIN TBL_TRATAMENTOS ON TBL_MEMBROS.TRATAMENTO = TBL_TRATAMENTOS.ID "
-        "WHERE TBL_MEMBROS.NOME_BUSCA LIKE FOLD(:wNome) ESCAPE '\\'");
+        "WHERE TBL_MEMBROS.NOME_BUSCA LIKE :wNome ESCAPE '\\'");
 }
 
 void abreFila(Dataset &ADOQueryCrachas)
@@ -47,7 +48,7 @@ void abreFila(Dataset &ADOQueryCrachas)
 
 void localiza(Dataset &ADOQueryLocaliza, const QString &texto, bool contem)
 {
-    QString literal = texto;
+    QString literal = nomeDeBusca(texto);
     literal.replace(u'\\', QStringLiteral("\\\\"))
         .replace(u'%', QStringLiteral("\\%"))
         .replace(u'_', QStringLiteral("\\_"));

@@ -21,9 +21,10 @@ namespace FilaDeCrachas {
 // forms of address and congregations are outer joins: a queued member
 // without either is listed and counted like every other.
 QString statementQ();
-// The member search (parameter wNome, a LIKE pattern with "\" as escape),
-// over the stored search form of the name (NOME_BUSCA, lower case without
-// accents) as the member register searches.
+// The member search (parameter wNome, a LIKE pattern with "\" as escape,
+// in the search form of nomeDeBusca()), over the stored search form of the
+// name (NOME_BUSCA, lower case without accents) as the member register
+// searches.
 QString statementS();
 
 // Reopens the queue list with statementQ.

@@ -7,6 +7,7 @@
 #include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "NomeDeBusca.h"
 #include "PasswordHash.h"
 #include "PasswordRule.h"
 
@@ -50,7 +51,7 @@ qint64 outrosComAcessoAoCadastro()
 {
     Dataset contagem(&DM->ADOConexao);
     contagem.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM TBL_ACESSO "
-                                   "WHERE CADUSERS = 'SIM' AND CODIGO IS NOT :CODIGO"));
+                                   "WHERE CADUSERS = 'SIM' AND CODIGO IS DISTINCT FROM :CODIGO"));
     contagem.setParam(QStringLiteral("CODIGO"), acesso().value(QStringLiteral("CODIGO")));
     contagem.open();
     return contagem.asInteger(QStringLiteral("N"));
@@ -58,11 +59,12 @@ qint64 outrosComAcessoAoCadastro()
 
 bool nomeJaUsado(const QString &usuario)
 {
-    // Names compare without regard to case, as the login finds them.
+    // Names compare without regard to case or accents, as the login and
+    // the unique index on USUARIO_BUSCA find them.
     Dataset contagem(&DM->ADOConexao);
     contagem.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM TBL_ACESSO "
-                                   "WHERE FOLD(USUARIO) = FOLD(:USUARIO) AND CODIGO IS NOT :CODIGO"));
-    contagem.setParam(QStringLiteral("USUARIO"), usuario);
+                                   "WHERE USUARIO_BUSCA = :USUARIO AND CODIGO IS DISTINCT FROM :CODIGO"));
+    contagem.setParam(QStringLiteral("USUARIO"), nomeDeBusca(usuario));
     contagem.setParam(QStringLiteral("CODIGO"), acesso().value(QStringLiteral("CODIGO")));
     contagem.open();
     return contagem.asInteger(QStringLiteral("N")) > 0;

@@ -10,6 +10,7 @@
 #include "PendingRows.h"
 #include "IniFile.h"
 #include "RegistrosEmUso.h"
+#include "VesmarFiles.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -138,8 +139,17 @@ void TForm_DadosDaIgreja::FormCreate()
             dados->open();
 
     const IniFile ini(AppPaths::settingsFile());
-    m_caminhoLido = ini.readString(kBaseDados, QStringLiteral("wcaminho"));
-    ui->EditCaminhoBaseDados->setText(m_caminhoLido);
+    const auto banco = VesmarFiles::ChurchDatabaseLocation::fromSettings();
+    m_noServidor = banco.onServer();
+    m_caminhoLido = banco.file;
+    if (m_noServidor) {
+        ui->lblCaminhoBase->setText(QStringLiteral("Servidor do banco de Dados:"));
+        ui->EditCaminhoBaseDados->setText(banco.server);
+        ui->EditCaminhoBaseDados->setReadOnly(true);
+        ui->BitBtn2->setEnabled(false);
+    } else {
+        ui->EditCaminhoBaseDados->setText(m_caminhoLido);
+    }
     ui->EditCaminhoFotos->setText(ini.readString(kBaseDados, QStringLiteral("wcaminho_fotos")));
     mostraLogotipo();
     mostraFundoDeTela();
@@ -179,6 +189,8 @@ void TForm_DadosDaIgreja::BitBtn1Click()
 
 void TForm_DadosDaIgreja::recusaBancoQueNaoAbre(const QString &caminho) const
 {
+    if (m_noServidor)
+        return;
     if (caminho.trimmed().isEmpty())
         falha(QStringLiteral("Informe o caminho do banco de dados."));
     if (QFileInfo(caminho).canonicalFilePath() == QFileInfo(DM->ADOConexao.path()).canonicalFilePath())
@@ -202,7 +214,8 @@ void TForm_DadosDaIgreja::gravaConfiguracoes()
     writeDados(ini, QStringLiteral("wnome"), ui->NOME_IGREJA->text());
     writeDados(ini, QStringLiteral("wpastor"), ui->PASTOR_PRESIDENTE->text());
     writeDados(ini, QStringLiteral("wlogo"), ui->LOGO_IGREJA->text());
-    ini.writeString(kBaseDados, QStringLiteral("wcaminho"), ui->EditCaminhoBaseDados->text());
+    if (!m_noServidor)
+        ini.writeString(kBaseDados, QStringLiteral("wcaminho"), ui->EditCaminhoBaseDados->text());
     ini.writeString(kBaseDados, QStringLiteral("wcaminho_fotos"), fotos);
     ini.endUpdate();
 }
@@ -217,7 +230,7 @@ void TForm_DadosDaIgreja::bt_gravarClick()
     gravaConfiguracoes();
     QMessageBox::information(this, windowTitle(), QStringLiteral("Dados gravado com sucesso !!!"));
     // The program connects once, at start: another database counts from the next one.
-    if (ui->EditCaminhoBaseDados->text() != m_caminhoLido) {
+    if (!m_noServidor && ui->EditCaminhoBaseDados->text() != m_caminhoLido) {
         m_caminhoLido = ui->EditCaminhoBaseDados->text();
         QMessageBox::information(
             this, windowTitle(),

@@ -48,6 +48,9 @@ private:
 
     std::unique_ptr<Ui::TForm_DadosDaIgreja> ui;
     QString m_caminhoLido; // database path as the settings hold it
+    // The settings name a server (wservidor): the window shows it and
+    // changes no path, which the program does not use then.
+    bool m_noServidor = false;
 };
 
 // Copies `origem` over `destino` whole or not at all: the copy is written

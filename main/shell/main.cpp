@@ -82,10 +82,13 @@ int main(int argc, char *argv[])
         // The program goes on without a database; the login says so again.
         // Below the usual text, why: a database of a newer program, or an
         // upgrade that could not be done, is no matter of the path.
-        QMessageBox box(
-            QMessageBox::NoIcon, QString(),
-            QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o caminho está correto."),
-            QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, QString(),
+                        DM->ADOConexao.isServer()
+                            ? QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o servidor "
+                                             "está correto.")
+                            : QStringLiteral("Erro de conexão com o Banco de Dados, verifique se o caminho "
+                                             "está correto."),
+                        QMessageBox::Ok);
         box.setInformativeText(DM->connectionError());
         box.exec();
     } else if (const QString copy = DM->ADOConexao.upgradeBackup(); !copy.isEmpty()) {

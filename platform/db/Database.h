@@ -67,6 +67,7 @@ public:
     // An unreachable server, a refused login or a missing database is a
     // failed open with a Portuguese lastError().
     bool openServer(const QString &connection, Access access = Access::ReadWrite);
+    // The last open was openServer() (also when it failed).
     bool isServer() const { return m_server; }
     void close();
     bool isOpen() const;

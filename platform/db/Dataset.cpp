@@ -409,6 +409,19 @@ int Dataset::execSQL()
     return query.numRowsAffected();
 }
 
+QVariant Dataset::execReturning()
+{
+    const QSqlDatabase db = m_database->connection();
+    const NamedStatement statement = NamedStatement::parse(m_sql);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    statement.exec(query, m_params);
+    QVariant value = query.next() && !query.isNull(0) ? toSqlValue(query.value(0)) : QVariant();
+    if (query.lastError().isValid())
+        throw DatabaseError(query.lastError());
+    return value;
+}
+
 void Dataset::setState(State state)
 {
     if (m_state == state)

@@ -94,6 +94,11 @@ public:
     void close();
     // Runs a statement that returns no rows; gives the number of rows changed.
     int execSQL();
+    // Runs a write with a RETURNING clause (INSERT ... RETURNING ID, which
+    // the file and the server both know) and gives the first column of the
+    // first row it returned: the auto-number the database gave a new row,
+    // read with the write itself. NULL when it returned no row.
+    QVariant execReturning();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
 

@@ -4,6 +4,7 @@
 #include "BothBackends.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "NomeDeBusca.h"
 #include "PostgresServer.h"
 #include "SchemaDatabase.h"
 
@@ -232,6 +233,17 @@ TEST_P(ChurchRules, NamesFoldAndSortThePortugueseWay)
             rows(db, QStringLiteral("SELECT NOME_BUSCA FROM TBL_MEMBROS WHERE ID = %1").arg(c.id)).value(0),
             QString::fromUtf8(c.folded).toUpper())
             << c.name;
+    // The program binds a typed name in exactly the stored form, so one
+    // statement compares it with the stored column on both back ends.
+    for (const Case &c : cases)
+        EXPECT_EQ(nomeDeBusca(QString::fromUtf8(c.name)), QString::fromUtf8(c.folded)) << c.name;
+    // A column without a stored form (the neighbourhood) is folded by FOLD()
+    // in the statement: the program's function on the file, the schema's on
+    // a server.
+    EXPECT_EQ(rows(db,
+                   QStringLiteral("SELECT ID FROM TBL_MEMBROS WHERE FOLD(NOME) LIKE FOLD('%ÇAÍ%') "
+                                  "OR FOLD(NOME) LIKE FOLD('%ñanDu') ORDER BY ID")),
+              (QStringList{"1", "2"}));
     ASSERT_EQ(refusal(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'Óscar' WHERE ID = 3")), QString());
     EXPECT_EQ(rows(db, QStringLiteral("SELECT NOME_BUSCA FROM TBL_MEMBROS WHERE ID = 3")),
               QStringList{QStringLiteral("OSCAR")});

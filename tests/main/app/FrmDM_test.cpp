@@ -3,6 +3,7 @@
 #include "FrmDM.h"
 #include "ChurchVersion1.h"
 #include "InstalledChurch.h"
+#include "NomeDeBusca.h"
 #include "UpgradeProgressWindow.h"
 #include "VesmarFiles.h"
 
@@ -125,7 +126,7 @@ TEST_F(DataModule, LoginFindsTheUserInAnyCaseAndThePasswordIsCheckedAgainstTheHa
     ASSERT_TRUE(dm.isConnected());
     for (const char *typed : {"ADMIN", "admin", "Admin"}) {
         dm.ADOQuery_Acesso->close();
-        dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QString::fromUtf8(typed));
+        dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), nomeDeBusca(QString::fromUtf8(typed)));
         dm.ADOQuery_Acesso->open();
         ASSERT_EQ(dm.ADOQuery_Acesso->recordCount(), 1) << typed;
     }
@@ -137,7 +138,7 @@ TEST_F(DataModule, LoginFindsTheUserInAnyCaseAndThePasswordIsCheckedAgainstTheHa
     EXPECT_EQ(dm.ADOQuery_Acesso->asString(QStringLiteral("SO_CONSULTA")), QStringLiteral("NAO"));
 
     dm.ADOQuery_Acesso->close();
-    dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QStringLiteral("ADMlN"));
+    dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), nomeDeBusca(QStringLiteral("ADMlN")));
     dm.ADOQuery_Acesso->open();
     EXPECT_TRUE(dm.ADOQuery_Acesso->isEmpty());
 }
@@ -168,7 +169,7 @@ TEST_F(DataModule, UserNamesAreFoldedTheSameWayByTheLoginAndTheUniqueIndex)
     }
     for (const char *typed : {"JOSÉ", "jose", "José"}) {
         dm.ADOQuery_Acesso->close();
-        dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), QString::fromUtf8(typed));
+        dm.ADOQuery_Acesso->setParam(QStringLiteral("WUSER"), nomeDeBusca(QString::fromUtf8(typed)));
         dm.ADOQuery_Acesso->open();
         ASSERT_EQ(dm.ADOQuery_Acesso->recordCount(), 1) << typed;
         EXPECT_EQ(dm.ADOQuery_Acesso->asString(QStringLiteral("USUARIO")), QStringLiteral("JOSÉ"));
@@ -305,7 +306,8 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
     // The card printer only reads: it says what to do and changes nothing.
     {
         Database reader(QStringLiteral("leitor"), churchDatabaseFormat());
-        EXPECT_FALSE(openChurchDatabaseReadOnly(reader));
+        EXPECT_FALSE(
+            VesmarFiles::ChurchDatabaseLocation::fromSettings().open(reader, Database::Access::ReadOnly));
         EXPECT_TRUE(reader.lastError().contains(
             QStringLiteral("abra o Vesmar uma vez para atualizar o banco de dados")))
             << qPrintable(reader.lastError());
@@ -351,7 +353,8 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
               QStringList({"ANA=0", "BETO=1"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT USUARIO FROM TBL_ACESSO ORDER BY CODIGO")),
               QStringList({"JOSÉ", "josé (2)", "Jose (3)"}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT NOME FROM TBL_CRACHAS")), QStringList({"BETO"}));
+    // The badge queue keeps its order as its new key.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ORDEM || '=' || NOME FROM TBL_CRACHAS")), QStringList({"1=BETO"}));
     EXPECT_EQ(rows(QStringLiteral("SELECT DEBITO || '/' || CREDITO FROM TBL_ENTRADA_SAIDA")),
               QStringList({"0/500000"}));
 
@@ -370,7 +373,8 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
     ASSERT_TRUE(oldRows.exec(QStringLiteral("SELECT count(*) FROM TBL_ACESSO")) && oldRows.next());
     EXPECT_EQ(oldRows.value(0).toInt(), 3);
     Database reader(QStringLiteral("leitor-depois"), churchDatabaseFormat());
-    EXPECT_TRUE(openChurchDatabaseReadOnly(reader)) << qPrintable(reader.lastError());
+    EXPECT_TRUE(VesmarFiles::ChurchDatabaseLocation::fromSettings().open(reader, Database::Access::ReadOnly))
+        << qPrintable(reader.lastError());
 }
 
 TEST(CalcAnos, WholeYearsBetweenTwoDates)

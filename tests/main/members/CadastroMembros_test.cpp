@@ -397,7 +397,8 @@ TEST_F(RegrasMembros, TheSearchOrderIsThePortugueseNameOrder)
         CadastroMembros::busca(ModoBusca::NomeNoInicio, QStringLiteral("JO"), 10);
     const QString plan = column(QStringLiteral("EXPLAIN QUERY PLAN ")
                                     + QString(busca.sql)
-                                          .replace(QStringLiteral(":wNome"), QStringLiteral("'JO'"))
+                                          .replace(QStringLiteral(":wNome"), QStringLiteral("'jo'"))
+                                          .replace(QStringLiteral(":wFimDoNome"), QStringLiteral("'jp'"))
                                           .replace(QStringLiteral(":wLimite"), QStringLiteral("10")),
                                 3)
                              .join(u'\n');

@@ -3,9 +3,13 @@
 // A program folder in a temporary directory with a church database made
 // from schema.sql, Vesmar.ini pointing at it and a photo folder; members
 // and queue rows are added through a writing connection of the test's own,
-// as Vesmar would add them, while the card printer reads.
+// as Vesmar would add them, while the card printer reads. CardChurchAmbos
+// makes the database on the tests' PostgreSQL server instead, for the tests
+// that run on both back ends.
 
+#include "BothBackends.h"
 #include "Database.h"
+#include "PostgresServer.h"
 #include "Dataset.h"
 #include "uDM.h"
 
@@ -50,19 +54,34 @@ protected:
         dbPath = home.filePath(QStringLiteral("igreja.db"));
         fotos = home.filePath(QStringLiteral("fotos")) + u'/';
         ASSERT_TRUE(QDir().mkpath(fotos));
-        QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
-        ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
-        QString error;
-        ASSERT_TRUE(Database::createFile(
-            dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
-            << error.toStdString();
         IniFile ini(AppPaths::settingsFile());
-        ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
         ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho_fotos"), fotos);
-        ASSERT_TRUE(writer.open(dbPath)) << writer.lastError().toStdString();
+        if (onServer()) {
+            QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/postgresql/schema.sql"));
+            ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+            QString connection;
+            try {
+                connection = PostgresServer::shared().createDatabase(QString::fromUtf8(schema.readAll()));
+            } catch (const std::exception &e) {
+                FAIL() << e.what();
+            }
+            ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wservidor"), connection);
+            ASSERT_TRUE(writer.openServer(connection)) << writer.lastError().toStdString();
+        } else {
+            QFile schema(QStringLiteral(VESMAR_RESOURCES_DIR "/schema.sql"));
+            ASSERT_TRUE(schema.open(QIODevice::ReadOnly));
+            QString error;
+            ASSERT_TRUE(Database::createFile(
+                dbPath, QString::fromUtf8(schema.readAll()), [](Database &) {}, &error))
+                << error.toStdString();
+            ini.writeString(QStringLiteral("BaseDados"), QStringLiteral("wcaminho"), dbPath);
+            ASSERT_TRUE(writer.open(dbPath)) << writer.lastError().toStdString();
+        }
         run(QStringLiteral("INSERT INTO TBL_TRATAMENTOS (ID, TRATAMENTO) VALUES (1, 'PASTOR'), (2, 'IRMÃ')"));
         run(QStringLiteral("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (2, 'CONGREGAÇÃO CENTRO')"));
     }
+
+    virtual bool onServer() const { return false; }
 
     void TearDown() override
     {
@@ -125,4 +144,10 @@ protected:
     QString fotos;
     Database writer{QStringLiteral("test-writer")};
     std::unique_ptr<TDM> dm;
+};
+
+class CardChurchAmbos : public CardChurch, public ::testing::WithParamInterface<Backend>
+{
+protected:
+    bool onServer() const override { return GetParam() == Backend::Server; }
 };

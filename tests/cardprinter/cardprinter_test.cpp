@@ -50,6 +50,8 @@ const DrawItem *textItem(const ReportDocument &doc, int page, const QString &tex
 }
 
 using CardPrinter = CardChurch;
+// On the file and on a server.
+using CardPrinterAmbos = CardChurchAmbos;
 
 TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
 {
@@ -120,7 +122,7 @@ TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
     }
 }
 
-TEST_F(CardPrinter, TheConnectionRefusesEveryWrite)
+TEST_P(CardPrinterAmbos, TheConnectionRefusesEveryWrite)
 {
     queue({QStringLiteral("ANA"), 1, 2});
     connect();
@@ -131,15 +133,19 @@ TEST_F(CardPrinter, TheConnectionRefusesEveryWrite)
         EXPECT_FALSE(query.exec(QString::fromLatin1(sql)));
     }
     // Even after switching the guard pragma off, the file stays read-only.
-    query.exec(QStringLiteral("PRAGMA query_only = OFF"));
-    EXPECT_FALSE(query.exec(QStringLiteral("DELETE FROM TBL_CRACHAS")));
+    // (A server session is read-only by its setting; a role that may only
+    // read is what keeps a server's data from a changed setting.)
+    if (!onServer()) {
+        query.exec(QStringLiteral("PRAGMA query_only = OFF"));
+        EXPECT_FALSE(query.exec(QStringLiteral("DELETE FROM TBL_CRACHAS")));
+    }
     Dataset count(&writer);
     count.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM TBL_CRACHAS"));
     count.open();
     EXPECT_EQ(count.asInteger(QStringLiteral("N")), 1);
 }
 
-TEST_F(CardPrinter, WindowListsTheQueueInOrderAndCountsIt)
+TEST_P(CardPrinterAmbos, WindowListsTheQueueInOrderAndCountsIt)
 {
     queue({QStringLiteral("JOSÉ D'ÁVILA \"ZÉ\""), 1, 2});
     queue({QStringLiteral("SEM TRATAMENTO NEM CONGREGAÇÃO"), {}, {}});
@@ -441,3 +447,5 @@ TEST_F(CardPrinter, ClosingWithAChangedLayoutAsksBeforeDroppingIt)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Ambos, CardPrinterAmbos, BothBackends::all, BothBackends::name);

@@ -1,6 +1,7 @@
 // The individual tithes' rules over a real church database: a tithe and its
 // cash-book credit are written together or not at all.
 #include "CaixaFixture.h"
+#include "ChurchOnBothBackends.h"
 #include "Dizimos.h"
 
 #include "Database.h"
@@ -34,6 +35,9 @@ protected:
     }
 };
 
+// On the file and on a server.
+using DizimosAmbos = ChurchOnBothBackends<DizimosTest>;
+
 } // namespace
 
 TEST(DizimosConfere, RefusesWhatCannotBeATithe)
@@ -57,7 +61,7 @@ TEST(DizimosConfere, RefusesWhatCannotBeATithe)
     }
 }
 
-TEST_F(DizimosTest, TitheAndCreditAreWrittenTogetherOrNotAtAll)
+TEST_P(DizimosAmbos, TitheAndCreditAreWrittenTogetherOrNotAtAll)
 {
     const struct
     {
@@ -125,3 +129,5 @@ TEST_F(DizimosTest, AMemberCodeWithoutMemberIsRefused)
     EXPECT_EQ(contagem("TBL_DIZIMOS"), 0);
     EXPECT_EQ(contagem("TBL_ENTRADA_SAIDA"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ambos, DizimosAmbos, BothBackends::all, BothBackends::name);

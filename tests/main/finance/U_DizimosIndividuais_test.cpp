@@ -1,5 +1,6 @@
 // The tithe window driven through its controls over a real church database.
 #include "CaixaFixture.h"
+#include "ChurchOnBothBackends.h"
 #include "Impressos.h"
 #include "U_Dizimistas.h"
 #include "U_DizimosIndividuais.h"
@@ -51,9 +52,12 @@ protected:
     }
 };
 
+// On the file and on a server.
+using DizimosIndividuaisAmbos = ChurchOnBothBackends<DizimosIndividuais>;
+
 } // namespace
 
-TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoubleClick)
+TEST_P(DizimosIndividuaisAmbos, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoubleClick)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Lançamento de Dizimo Individual"));
     auto *codigo = control<QLineEdit>("Edit_ID");
@@ -69,9 +73,8 @@ TEST_F(DizimosIndividuais, RecordsTithesWithAndWithoutTheCreditAndDeletesOnADoub
               QStringList{"Confirma a Inclusão do Dízimo ?"});
     EXPECT_EQ(confirma(QStringLiteral("11/03/2026"), QStringLiteral("20,00"), false),
               QStringList{"Confirma a Inclusão do Dízimo ?"});
-    EXPECT_EQ(
-        stored("SELECT group_concat(DATA || ' ' || FORMA || ' ' || VALOR, ';') FROM TBL_DIZIMOS").toString(),
-        QStringLiteral("2026-03-10 CARTÃO CRÉDITO 1505000;2026-03-11 CARTÃO CRÉDITO 200000"));
+    EXPECT_EQ(storedRows("SELECT DATA || ' ' || FORMA || ' ' || VALOR FROM TBL_DIZIMOS ORDER BY ID"),
+              (QStringList{"2026-03-10 CARTÃO CRÉDITO 1505000", "2026-03-11 CARTÃO CRÉDITO 200000"}));
     EXPECT_EQ(stored("SELECT DESCRICAO || '|' || CREDITO FROM TBL_ENTRADA_SAIDA").toString(),
               QStringLiteral("Dízimo de: JOSÉ \"ZÉ\" SILVA|1505000"));
     EXPECT_EQ(control<QLineEdit>("txtValor")->text(), QString());
@@ -141,3 +144,5 @@ TEST_F(DizimosIndividuais, StatementAndSpreadsheetOfTheChosenCongregation)
         EXPECT_TRUE(arquivo.endsWith(QStringLiteral(".xlsx")));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ambos, DizimosIndividuaisAmbos, BothBackends::all, BothBackends::name);

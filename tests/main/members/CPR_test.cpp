@@ -5,6 +5,8 @@
 #include "U_FormWebCam.h"
 #include "UntPrincipal.h"
 
+#include "ChurchOnBothBackends.h"
+#include "VesmarFiles.h"
 #include "FileDialogAnswerer.h"
 #include "WindowTest.h"
 #include "KeyTyping.h"
@@ -134,6 +136,9 @@ protected:
     QString photos;
 };
 
+// On the file and on a server.
+using RegisterAmbos = ChurchOnBothBackends<Register>;
+
 // The address of a postal code arrives after the secretary moved on to
 // another member: it belongs to the member it was asked for, so nothing is
 // filled in the member now shown (closing would have stored it there).
@@ -217,7 +222,7 @@ TEST_F(Register, SuggestCodeAppearsWithoutMovingTheFieldsAroundIt)
     click("BtnCancelar");
 }
 
-TEST_F(Register, SaveChecksTheNameAndTheCode)
+TEST_P(RegisterAmbos, SaveChecksTheNameAndTheCode)
 {
     open();
     MessageBoxAnswerer answers;
@@ -325,7 +330,7 @@ TEST_F(Register, ReadOnlyUserChangesNothingInAnyMode)
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(QLatin1Char('/')).toStdString();
 }
 
-TEST_F(Register, SearchFindsByNameAndCodeAndShowsThePickedMember)
+TEST_P(RegisterAmbos, SearchFindsByNameAndCodeAndShowsThePickedMember)
 {
     open();
     MessageBoxAnswerer answers;
@@ -670,3 +675,36 @@ TEST_F(Register, TheSearchGridReadsOnWhenScrolledToItsEndAndPicksFromAnyPage)
     emit grid->doubleClicked(member);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("250 - MEMBRO 250"));
 }
+
+// Two secretaries change the same member's name: the later save finds the
+// name no longer as it read it, says so and stores nothing over the other's
+// change; "Cancelar" then shows the name the other one stored.
+TEST_P(RegisterAmbos, ASaveOverAnotherUsersChangeIsRefusedAndCancelShowsIt)
+{
+    open();
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("2 - ANA LIMA"));
+    Database outro(QStringLiteral("outro-usuario"));
+    ASSERT_TRUE(VesmarFiles::ChurchDatabaseLocation::fromSettings().open(outro, Database::Access::ReadWrite))
+        << qPrintable(outro.lastError());
+
+    click("BtnAlterar");
+    retype("DBE_NOME", QStringLiteral("ANA LIMA SOUZA"));
+    QSqlQuery antes(outro.connection());
+    ASSERT_TRUE(antes.exec(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = 'ANA LIMA COSTA' WHERE ID = 2")));
+
+    MessageBoxAnswerer answers;
+    click("BtnGravar");
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].contains(
+        QStringLiteral("O registro foi alterado ou excluído por outro usuário. Atualize e tente novamente.")))
+        << qPrintable(answers.texts()[0]);
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 2")).toString(),
+              QStringLiteral("ANA LIMA COSTA"));
+    EXPECT_TRUE(button("BtnGravar")->isEnabled()) << "the typed name stays, to be saved again or cancelled";
+
+    click("BtnCancelar");
+    EXPECT_EQ(text("DBE_NOME"), QStringLiteral("ANA LIMA COSTA"));
+    EXPECT_TRUE(answers.texts().size() == 1) << qPrintable(answers.texts().join(u'|'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambos, RegisterAmbos, BothBackends::all, BothBackends::name);

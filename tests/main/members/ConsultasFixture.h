@@ -21,14 +21,16 @@ struct ChavesDasConsultas
     qint64 irmao = 0, irma = 0, pastor = 0, irma2 = 0;
 };
 
+// Runs an INSERT and gives the ID the database gave the row (RETURNING:
+// a server has no last insert id to ask for).
 inline qint64 insereConsulta(const QString &sql, const QVariantList &valores)
 {
     QSqlQuery query(DM->ADOConexao.connection());
-    query.prepare(sql);
+    query.prepare(sql + QStringLiteral(" RETURNING ID"));
     for (const QVariant &v : valores)
         query.addBindValue(v);
     EXPECT_TRUE(query.exec()) << sql.toStdString() << query.lastError().text().toStdString();
-    return query.lastInsertId().toLongLong();
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 inline ChavesDasConsultas insereMembrosDasConsultas()

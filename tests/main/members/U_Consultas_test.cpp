@@ -3,6 +3,7 @@
 // grids, searches with their counts, and each page printing its own search.
 #include "U_Consultas.h"
 
+#include "ChurchOnBothBackends.h"
 #include "ConsultasFixture.h"
 #include "WindowTest.h"
 #include "MessageBoxAnswerer.h"
@@ -61,6 +62,9 @@ protected:
 
     ChavesDasConsultas k;
 };
+
+// On the file and on a server.
+using ConsultasAmbos = ChurchOnBothBackends<ConsultasWindow>;
 
 TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)
 {
@@ -188,7 +192,7 @@ TEST_F(ConsultasWindow, GroupSearchNeedsACongregationAndAllGroupsHidesTheGroupBo
     EXPECT_EQ(print("btImprimirGrupos"), "Por Favor, escolhas parametros Grupos e Igreja corretamente.");
 }
 
-TEST_F(ConsultasWindow, EachPagePrintsItsOwnLastSearch)
+TEST_P(ConsultasAmbos, EachPagePrintsItsOwnLastSearch)
 {
     showPage("TS_Parametrizado");
     control<QWidget>("rbInativos")->setFocus();
@@ -303,3 +307,5 @@ TEST_F(ConsultasWindow, MainWindowButtonsOpenIt)
 }
 
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Ambos, ConsultasAmbos, BothBackends::all, BothBackends::name);

@@ -2,6 +2,7 @@
 // database file and the login decision.
 #include "U_CadUsuario.h"
 
+#include "ChurchOnBothBackends.h"
 #include "WindowTest.h"
 #include "LoginCheck.h"
 #include "KeyTyping.h"
@@ -56,9 +57,12 @@ protected:
     }
 };
 
+// The users register and the login decision on the file and on a server.
+using CadUsuarioAmbos = ChurchOnBothBackends<CadUsuario>;
+
 } // namespace
 
-TEST_F(CadUsuario, NewUserLogsInWithThePasswordTypedAndOnlyTheRightsGiven)
+TEST_P(CadUsuarioAmbos, NewUserLogsInWithThePasswordTypedAndOnlyTheRightsGiven)
 {
     EXPECT_FALSE(button("Spsalvar")->isEnabled());
     EXPECT_FALSE(button("Spcancelar")->isEnabled());
@@ -106,7 +110,7 @@ TEST_F(CadUsuario, PasswordIsNeverShown)
     EXPECT_TRUE(control<QLineEdit>("edtSenha")->text().isEmpty());
 }
 
-TEST_F(CadUsuario, RefusedSavesKeepTheRowPendingAndStoreNothing)
+TEST_P(CadUsuarioAmbos, RefusedSavesKeepTheRowPendingAndStoreNothing)
 {
     const struct
     {
@@ -283,3 +287,5 @@ TEST_F(CadUsuario, ASaveIntoADatabaseFileMovedAwayIsRefusedAndKeepsWhatWasTyped)
     EXPECT_EQ(login(QStringLiteral("marta"), QStringLiteral("Marta#2024")).status,
               LoginResult::Status::Accepted);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ambos, CadUsuarioAmbos, BothBackends::all, BothBackends::name);

@@ -107,7 +107,7 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         AppPaths::setHome(home.path());
-        installChurchDatabase(home.path());
+        ASSERT_NO_FATAL_FAILURE(install(home.path()));
         DM = new TDM;
         ASSERT_TRUE(DM->isConnected()) << DM->connectionError().toStdString();
     }
@@ -119,15 +119,30 @@ protected:
         AppPaths::setHome({});
     }
 
+    // Puts the church where the data module will find it (see
+    // ChurchOnBothBackends for a server).
+    virtual void install(const QString &folder) { installChurchDatabase(folder); }
+
     static QDir programFolder() { return installed_church::programFolder(); }
 
-    // First column of the first row of `sql`, read straight from the file.
+    // First column of the first row of `sql`, read straight from the database.
     QVariant stored(const QString &sql)
     {
         QSqlQuery query(DM->ADOConexao.connection());
         if (!query.exec(sql) || !query.next())
             return QStringLiteral("<no row>");
         return query.value(0);
+    }
+
+    // The first column of every row of `sql`, as text.
+    QStringList storedRows(const QString &sql)
+    {
+        QSqlQuery query(DM->ADOConexao.connection());
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << query.lastError().text().toStdString();
+        QStringList rows;
+        while (query.next())
+            rows << query.value(0).toString();
+        return rows;
     }
 
     void exec(const QString &sql)

@@ -90,6 +90,23 @@ TEST_F(CardPrinter, RefusesWhatIsNotTheChurchDatabaseAndCreatesNothing)
     }
 }
 
+// The card printer reads the server Vesmar.ini names, never the file beside
+// it; one it cannot reach is told as a server's matter, with the reason.
+TEST_F(CardPrinter, AServerThatCannotBeReachedIsToldAndTheFileIsNotRead)
+{
+    queue({QStringLiteral("ANA"), 1, 2});
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wservidor"),
+                     QStringLiteral("host=127.0.0.1 port=1 dbname=igreja user=vesmar connect_timeout=5"));
+    TDM module;
+    EXPECT_FALSE(module.isConnected());
+    EXPECT_EQ(module.connectionNotice().text,
+              QStringLiteral("Erro de Conexão com o Banco de Dados, verifique se o servidor está correto."));
+    EXPECT_TRUE(
+        module.connectionNotice().reason.contains(QStringLiteral("Não foi possível conectar ao servidor")))
+        << qPrintable(module.connectionNotice().reason);
+}
+
 TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
 {
     // Vesmar upgrades an older file when it opens it for writing; the card

@@ -66,6 +66,22 @@ TEST_F(DataModule, WithoutAUsableDatabaseItStaysUnconnectedAndCreatesNothing)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// A server named by wservidor is the church database: one that cannot be
+// reached leaves the program without a connection, saying why in
+// Portuguese, and the file wcaminho still names is not used in its place.
+TEST_F(DataModule, AServerThatCannotBeReachedIsNotReplacedByTheFile)
+{
+    installChurchDatabase(home.path());
+    IniFile(AppPaths::settingsFile())
+        .writeString(QStringLiteral("BaseDados"), QStringLiteral("wservidor"),
+                     QStringLiteral("host=127.0.0.1 port=1 dbname=igreja user=vesmar connect_timeout=5"));
+    TDM dm;
+    EXPECT_FALSE(dm.isConnected());
+    EXPECT_TRUE(dm.ADOConexao.isServer());
+    EXPECT_TRUE(dm.connectionError().contains(QStringLiteral("Não foi possível conectar ao servidor")))
+        << qPrintable(dm.connectionError());
+}
+
 TEST_F(DataModule, EveryStartingStatementRunsOnTheChurchDatabase)
 {
     installChurchDatabase(home.path());

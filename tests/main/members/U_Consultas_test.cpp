@@ -66,7 +66,7 @@ protected:
 // On the file and on a server.
 using ConsultasAmbos = ChurchOnBothBackends<ConsultasWindow>;
 
-TEST_F(ConsultasWindow, PagesInOrderCountsAtStartAndEveryGridReadOnly)
+TEST_P(ConsultasAmbos, PagesInOrderCountsAtStartAndEveryGridReadOnly)
 {
     EXPECT_EQ(window->windowTitle(), "Consultas e Relatórios");
     QStringList titles;

@@ -3,6 +3,7 @@
 // database path that does not open, and the wipe of the cash book.
 #include "U_DadosDaIgreja.h"
 
+#include "ChurchOnBothBackends.h"
 #include "FileDialogAnswerer.h"
 #include "MessageBoxAnswerer.h"
 #include "WindowTest.h"
@@ -57,11 +58,20 @@ protected:
     QString databasePath;
 };
 
+// On the file and on a server.
+using DadosDaIgrejaAmbos = ChurchOnBothBackends<DadosDaIgreja>;
+
 } // namespace
 
-TEST_F(DadosDaIgreja, SaveWritesTheSettingsTheRowAndCopiesThePictures)
+// On a server the window shows the server where the path was, and keeps
+// the path it does not use as it was.
+TEST_P(DadosDaIgrejaAmbos, SaveWritesTheSettingsTheRowAndCopiesThePictures)
 {
-    EXPECT_EQ(control<QLineEdit>("EditCaminhoBaseDados")->text(), databasePath);
+    auto *caminho = control<QLineEdit>("EditCaminhoBaseDados");
+    EXPECT_EQ(caminho->text(),
+              onServer() ? settings().readString(QStringLiteral("BaseDados"), QStringLiteral("wservidor"))
+                         : databasePath);
+    EXPECT_EQ(caminho->isReadOnly(), onServer());
     EXPECT_FALSE(control<QPushButton>("bt_gravar")->isEnabled());
 
     click("BitBtn1");
@@ -322,3 +332,5 @@ TEST_F(DadosDaIgreja, CopyFileRefusesItselfAndReportsAMissingSource)
     EXPECT_TRUE(failure(missing, pictures.filePath(QStringLiteral("nova.bmp")))
                     .startsWith(QStringLiteral("Não foi possível ler")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ambos, DadosDaIgrejaAmbos, BothBackends::all, BothBackends::name);

@@ -43,11 +43,14 @@ void defineValores(Dataset &comando, const QString &prefixo, const QVariantMap &
         comando.setParam(prefixo + coluna.key(), coluna.value());
 }
 
-// The entry `:WID` still holding the values bound to :O<column>.
+// The entry `:WID` still holding the values bound to :O<column> (NULL
+// equal to NULL: IS NOT DISTINCT FROM, which the file and the server both
+// know).
 const QString kComoLido = QStringLiteral(
-    "WHERE TBL_ENTRADA_SAIDA.ID = :WID AND DATA IS :ODATA AND DESCRICAO IS :ODESCRICAO AND TIPO IS :OTIPO "
-    "AND IDCATEGORIA IS :OIDCATEGORIA AND IDIGREJA IS :OIDIGREJA AND DEBITO IS :ODEBITO AND CREDITO IS "
-    ":OCREDITO");
+    "WHERE TBL_ENTRADA_SAIDA.ID = :WID AND DATA IS NOT DISTINCT FROM :ODATA "
+    "AND DESCRICAO IS NOT DISTINCT FROM :ODESCRICAO AND TIPO IS NOT DISTINCT FROM :OTIPO "
+    "AND IDCATEGORIA IS NOT DISTINCT FROM :OIDCATEGORIA AND IDIGREJA IS NOT DISTINCT FROM :OIDIGREJA "
+    "AND DEBITO IS NOT DISTINCT FROM :ODEBITO AND CREDITO IS NOT DISTINCT FROM :OCREDITO");
 
 void defineLido(Dataset &comando, const Lido &lido)
 {

@@ -26,8 +26,8 @@ const QString kGradeDosGrupos = QStringLiteral(
 // The order of the lists read a page at a time: a key that is never NULL
 // (a member without a group, or without a name, comes first, as NULL did),
 // the Portuguese order, and the code between equal names.
-const QString kNomeDoGrupo = QStringLiteral("ifnull(TBL_GRUPOS.NOME_GRUPO, '') COLLATE PTBR");
-const QString kNome = QStringLiteral("ifnull(TBL_MEMBROS.NOME, '') COLLATE PTBR");
+const QString kNomeDoGrupo = QStringLiteral("COALESCE(TBL_GRUPOS.NOME_GRUPO, '') COLLATE PTBR");
+const QString kNome = QStringLiteral("COALESCE(TBL_MEMBROS.NOME, '') COLLATE PTBR");
 const QString kCodigo = QStringLiteral("TBL_MEMBROS.ID");
 
 Busca comoBusca(const ComandoSql &comando)

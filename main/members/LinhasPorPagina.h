@@ -23,7 +23,7 @@ struct ComandoSql
 // each page continues after the last row read (its keys), not by an offset,
 // so a far page costs what the first does. The keys are expressions with
 // their collation ("TBL_MEMBROS.NOME COLLATE PTBR"), never NULL (give one
-// with ifnull()), and together tell every row apart (end with a code).
+// with COALESCE()), and together tell every row apart (end with a code).
 struct ListaOrdenada
 {
     QString colunas; // "TBL_MEMBROS.ID, TBL_MEMBROS.NOME, ..."

@@ -2,6 +2,7 @@
 // database: saving, loading, changing and deleting an entry, the search with
 // its balance, and the report buttons' messages and previews.
 #include "CaixaFixture.h"
+#include "ChurchOnBothBackends.h"
 #include "Comandos.h"
 #include "Impressos.h"
 #include "LivroCaixa.h"
@@ -114,6 +115,9 @@ protected:
     }
 };
 
+// On the file and on a server.
+using CadEntradaSaidaAmbos = ChurchOnBothBackends<CadEntradaSaida>;
+
 } // namespace
 
 TEST_F(CadEntradaSaida, OpensOnTheEntryPageWithTodayAndTheMonthAsPeriod)
@@ -185,7 +189,7 @@ TEST_F(CadEntradaSaida, AnEntryIsNeverStoredUnderACategoryOfTheOtherType)
               QStringLiteral("DEBITO|32|800000"));
 }
 
-TEST_F(CadEntradaSaida, SearchShowsThePeriodWithItsBalanceAndAChangeMovesTheAmount)
+TEST_P(CadEntradaSaidaAmbos, SearchShowsThePeriodWithItsBalanceAndAChangeMovesTheAmount)
 {
     lanca("2026-03-01", "OFERTA", kOfertas, kMatriz, {}, reais("100,00"));
     const qint64 luz = lanca("2026-03-31", "LUZ", kEnergia, kMatriz, reais("250,00"), {});
@@ -271,7 +275,7 @@ TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryDeletedMeanwhileSaysSo)
     EXPECT_EQ(control<QLabel>("lblSaldo")->text(), QStringLiteral("Saldo R$ 0,00"));
 }
 
-TEST_F(CadEntradaSaida, ChangeOrDeleteOfAnEntryChangedMeanwhileKeepsTheOtherUsersChange)
+TEST_P(CadEntradaSaidaAmbos, ChangeOrDeleteOfAnEntryChangedMeanwhileKeepsTheOtherUsersChange)
 {
     const qint64 id = lanca("2026-03-05", "LUZ", kEnergia, kMatriz, reais("80,00"), {});
     busca("01/03/2026", "31/03/2026", "MATRIZ");
@@ -472,3 +476,5 @@ TEST(CadEntradaSaidaMenu, FinanceiroOpensTheCashBook)
         }
     EXPECT_TRUE(found);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ambos, CadEntradaSaidaAmbos, BothBackends::all, BothBackends::name);

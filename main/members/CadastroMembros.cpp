@@ -83,6 +83,9 @@ bool umTrechoComecaCom(Database &database, const QString &dobrado)
 
 bool FinaisDosNomes::algumNomeTem(Database &database, const QString &dobrado)
 {
+    // Most texts begin an entry of the index: the endings are then not read.
+    if (umTrechoComecaCom(database, dobrado))
+        return true;
     // data_version moves when another connection writes the file,
     // total_changes() when this one does.
     const QString versao =
@@ -106,7 +109,7 @@ bool FinaisDosNomes::algumNomeTem(Database &database, const QString &dobrado)
     for (const QString &fim : std::as_const(m_finais))
         if (fim.contains(dobrado))
             return true;
-    return umTrechoComecaCom(database, dobrado);
+    return false;
 }
 
 Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais)

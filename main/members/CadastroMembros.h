@@ -55,9 +55,10 @@ inline constexpr int PoucosMembros = 1000;
 // Whether some member's name, folded, holds a text of one or two letters,
 // which the index of three letters cannot say by itself: where the text is
 // not among a name's last two letters, it begins one of the index's entries
-// (the index is asked); the last two letters of every name are kept here,
-// and read again once the register has changed (by this connection or by
-// another), so a search per keystroke does not read every name.
+// (the index is asked first); the last two letters of every name are kept
+// here, read when the index does not have the text and again once the
+// register has changed (by this connection or by another), so a search per
+// keystroke does not read every name.
 class FinaisDosNomes
 {
 public:

@@ -108,20 +108,25 @@ std::optional<QString> recusaGrupos(const QString &igreja)
 ListaOrdenada gradeDosGrupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
 {
     // Members of all groups come group by group, so the printed list heads
-    // each group once.
-    if (todosOsGrupos)
+    // each group once. The joins name each member's group and congregation
+    // by their keys: the count needs the members alone.
+    if (todosOsGrupos) {
+        const QString onde =
+            QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1");
         return {kGradeDosGrupos,
-                kComGrupoEIgreja
-                    + QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1"),
+                kComGrupoEIgreja + onde,
                 {kNomeDoGrupo, kNome, kCodigo},
-                {{QStringLiteral("wMinisterio"), igreja}}};
-    return {
-        kGradeDosGrupos,
-        kComGrupoEIgreja
-            + QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
-                             "AND TBL_MEMBROS.ATIVO = 1"),
-        {kNome, kCodigo},
-        {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}}};
+                {{QStringLiteral("wMinisterio"), igreja}},
+                QStringLiteral("FROM TBL_MEMBROS ") + onde};
+    }
+    const QString onde =
+        QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
+                       "AND TBL_MEMBROS.ATIVO = 1");
+    return {kGradeDosGrupos,
+            kComGrupoEIgreja + onde,
+            {kNome, kCodigo},
+            {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}},
+            QStringLiteral("FROM TBL_MEMBROS ") + onde};
 }
 
 Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
@@ -186,10 +191,12 @@ std::optional<Busca> geral(int classificacao)
 
 ListaOrdenada gradeDoBairro(const QString &bairro)
 {
+    const QString onde = QStringLiteral("WHERE FOLD(TBL_MEMBROS.BAIRRO) LIKE FOLD(:wBAIRRO)");
     return {colunasDaListaDeMembros(),
-            origemDaListaDeMembros() + QStringLiteral("WHERE FOLD(TBL_MEMBROS.BAIRRO) LIKE FOLD(:wBAIRRO)"),
+            origemDaListaDeMembros() + onde,
             {kNome, kCodigo},
-            {{QStringLiteral("wBAIRRO"), QStringLiteral("%") + bairro + QStringLiteral("%")}}};
+            {{QStringLiteral("wBAIRRO"), QStringLiteral("%") + bairro + QStringLiteral("%")}},
+            QStringLiteral("FROM TBL_MEMBROS ") + onde};
 }
 
 Busca porBairro(const QString &bairro)

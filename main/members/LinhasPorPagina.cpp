@@ -74,7 +74,8 @@ ComandoSql ListaOrdenada::pagina(int limite, const QVariantList &ultimas) const
 
 ComandoSql ListaOrdenada::contagem() const
 {
-    return {QStringLiteral("SELECT count(*) ") + origem, parametros};
+    return {QStringLiteral("SELECT count(*) ") + (origemDaContagem.isEmpty() ? origem : origemDaContagem),
+            parametros};
 }
 
 LinhasPorPagina::LinhasPorPagina(Database &database, int tamanhoDaPagina, QObject *parent)

@@ -30,6 +30,9 @@ struct ListaOrdenada
     QString origem; // "FROM ... WHERE ...": a WHERE clause is required
     QStringList chaves;
     QHash<QString, QVariant> parametros;
+    // What the count reads, when less than `origem` gives the same number
+    // of rows (joins on a key that add no row): empty, `origem`.
+    QString origemDaContagem;
 
     // Every row at once, in order: what a report prints.
     ComandoSql completa() const;

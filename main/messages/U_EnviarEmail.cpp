@@ -149,7 +149,8 @@ void TForm_EnviarEmail::btnEnviarEmailsClick()
     const QList<MailAddress> &destinatarios = m_emails.destinatarios();
     ui->ProgressBar1->setRange(0, int(destinatarios.size()));
     ui->ProgressBar1->setValue(0);
-    m_envioEmails.startMail(servidor, mensagem, destinatarios);
+    if (!m_envioEmails.startMail(servidor, mensagem, destinatarios))
+        recusa(QStringLiteral("Um envio ainda está em andamento."));
     mostraAndamento(true);
 }
 

@@ -64,7 +64,8 @@ bool QtVideoSource::start(const QString &device, QSize wanted, QString *error)
     connect(
         m_sink.get(), &QVideoSink::videoFrameChanged, this,
         [this](const QVideoFrame &frame) { deliverFrame(frame.toImage()); }, Qt::DirectConnection);
-    setFrameSize(closestSize(frameSizes(), wanted));
+    // A device that lists no formats keeps its own size; frameSize() tells it.
+    static_cast<void>(setFrameSize(closestSize(frameSizes(), wanted)));
     m_camera->start();
     if (m_camera->error() != QCamera::NoError) {
         if (error)

@@ -73,7 +73,8 @@ bool TestVideoSource::start(const QString &device, QSize wanted, QString *error)
         return false;
     }
     stop();
-    setFrameSize(closestSize(frameSizes(), wanted));
+    // The closest of its own sizes is always one it takes.
+    static_cast<void>(setFrameSize(closestSize(frameSizes(), wanted)));
     m_frames = 0;
     m_thread = QThread::create([this] {
         while (!QThread::currentThread()->isInterruptionRequested()) {

@@ -21,11 +21,11 @@ public:
     ~TestVideoSource() override;
 
     QStringList devices() const override;
-    bool start(const QString &device, QSize wanted, QString *error) override;
+    [[nodiscard]] bool start(const QString &device, QSize wanted, QString *error) override;
     void stop() override;
     bool isRunning() const override;
     QList<QSize> frameSizes() const override;
-    bool setFrameSize(QSize size) override;
+    [[nodiscard]] bool setFrameSize(QSize size) override;
     QSize frameSize() const override;
 
     // Frames drawn since start (read from any thread).

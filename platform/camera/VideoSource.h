@@ -26,13 +26,13 @@ public:
     virtual QStringList devices() const = 0;
     // Starts `device` at the frame size closest to `wanted`; false and the
     // reason (Portuguese) when it cannot start.
-    virtual bool start(const QString &device, QSize wanted, QString *error) = 0;
+    [[nodiscard]] virtual bool start(const QString &device, QSize wanted, QString *error) = 0;
     // Releases the device; safe to call when nothing runs.
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
     // Frame sizes the started device offers, and choosing one of them.
     virtual QList<QSize> frameSizes() const = 0;
-    virtual bool setFrameSize(QSize size) = 0;
+    [[nodiscard]] virtual bool setFrameSize(QSize size) = 0;
     virtual QSize frameSize() const = 0;
 
     // A copy of the latest frame; null before the first one.

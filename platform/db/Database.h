@@ -57,7 +57,7 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    bool open(const QString &path, Access access = Access::ReadWrite);
+    [[nodiscard]] bool open(const QString &path, Access access = Access::ReadWrite);
     // A database on a PostgreSQL server instead of a file: `connection` in
     // libpq's syntax (see ServerLogin; no password in it). The same rules
     // hold: it must be a database of the format (its DATABASE_FORMAT row) of
@@ -66,7 +66,7 @@ public:
     // that waits for another user's lock gives up as a file's would.
     // An unreachable server, a refused login or a missing database is a
     // failed open with a Portuguese lastError().
-    bool openServer(const QString &connection, Access access = Access::ReadWrite);
+    [[nodiscard]] bool openServer(const QString &connection, Access access = Access::ReadWrite);
     // The last open was openServer() (also when it failed).
     bool isServer() const { return m_server; }
     void close();
@@ -103,8 +103,8 @@ public:
     // The file appears at `path` only when all of it succeeded, and an
     // existing file is never touched. On failure returns false and, when
     // `error` is given, why.
-    static bool createFile(const QString &path, const QString &script,
-                           const std::function<void(Database &)> &fill, QString *error);
+    [[nodiscard]] static bool createFile(const QString &path, const QString &script,
+                                         const std::function<void(Database &)> &fill, QString *error);
 
     // Installation only: the same on a PostgreSQL server. `connection` (see
     // openServer()) names an existing, empty database; one that holds any
@@ -112,14 +112,14 @@ public:
     // DATABASE_FORMAT row) and `fill` run in one transaction that commits
     // only when both succeeded and the database is then of the default
     // format, so a failure leaves the database empty.
-    static bool createOnServer(const QString &connection, const QString &script,
-                               const std::function<void(Database &)> &fill, QString *error);
+    [[nodiscard]] static bool createOnServer(const QString &connection, const QString &script,
+                                             const std::function<void(Database &)> &fill, QString *error);
 
     // A consistent copy of the SQLite file `from`, what its journal holds
     // included, whatever its format or version, into the new file `to`
     // (which must not exist); `from` is only read. On failure returns false
     // and, when `error` is given, why in Portuguese.
-    static bool copyFile(const QString &from, const QString &to, QString *error);
+    [[nodiscard]] static bool copyFile(const QString &from, const QString &to, QString *error);
 
     // The format of files made by createFile() and of connections made
     // without one. Given once by the program's main() before the first
@@ -134,19 +134,19 @@ public:
     static void setUpgradeObserver(UpgradeObserver observer);
 
 private:
-    static bool installTextRules(const QSqlDatabase &db);
+    [[nodiscard]] static bool installTextRules(const QSqlDatabase &db);
     // The commit hook: refuses every commit to a file that is no longer
     // the one at the path it was opened from.
     static int refuseCommitToAnotherFile(void *database);
-    bool stillTheFileAtPath() const;
-    bool fail(const QString &message);
+    [[nodiscard]] bool stillTheFileAtPath() const;
+    [[nodiscard]] bool fail(const QString &message);
     // Refuses a file that is not of the format, is newer, or (read-only)
     // older; gives the file's schema version.
-    bool checkVersion(int *version);
-    bool chooseJournal();
+    [[nodiscard]] bool checkVersion(int *version);
+    [[nodiscard]] bool chooseJournal();
     // openServer() without the format check.
-    bool connectServer(const QString &connection, Access access);
-    bool checkServerFormat();
+    [[nodiscard]] bool connectServer(const QString &connection, Access access);
+    [[nodiscard]] bool checkServerFormat();
     // Throws DatabaseError when the open server database holds any table.
     void refuseServerWithTables();
 

@@ -114,7 +114,7 @@ public:
     void next();
     void prior();
     void moveTo(int row);
-    bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
+    [[nodiscard]] bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
 
     // --- fields of the current row ---------------------------------------
     QStringList fieldNames() const { return m_fieldNames; }

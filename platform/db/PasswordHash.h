@@ -17,7 +17,7 @@ QString hash(const QString &password, int iterations = DefaultIterations);
 
 // False for a wrong password and for anything that is not such a hash
 // (an empty or malformed stored value never lets anyone in).
-bool verify(const QString &password, const QString &encoded);
+[[nodiscard]] bool verify(const QString &password, const QString &encoded);
 
 // The work of verify() for a user name that does not exist, so that a
 // login with an unknown name takes as long as one with a known name and a

@@ -25,5 +25,6 @@
 // changed; returns false and says why in Portuguese in `error`.
 // `backupPath`, when given, receives the copy's path; `observer`, when
 // given, hears how far it is.
-bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion, const DatabaseFormat &format,
-                   QString *error, QString *backupPath = nullptr, const UpgradeObserver &observer = {});
+[[nodiscard]] bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
+                                 const DatabaseFormat &format, QString *error, QString *backupPath = nullptr,
+                                 const UpgradeObserver &observer = {});

@@ -24,7 +24,7 @@ struct ServerLogin
 
     // False with a Portuguese `error` when the text is not a connection
     // string, holds a password, or has a value QPSQL cannot pass (";").
-    static bool parse(const QString &connection, ServerLogin *login, QString *error);
+    [[nodiscard]] static bool parse(const QString &connection, ServerLogin *login, QString *error);
 
     // "igreja em servidor.igreja", for messages.
     QString description() const;

@@ -28,9 +28,9 @@ public:
     bool isBusy() const { return m_thread != nullptr; }
 
     // Each returns false, and starts nothing, while a job is running.
-    bool startGet(const HttpRequest &request);
-    bool startMail(const SmtpServer &server, const MailMessage &message,
-                   const QList<MailAddress> &recipients);
+    [[nodiscard]] bool startGet(const HttpRequest &request);
+    [[nodiscard]] bool startMail(const SmtpServer &server, const MailMessage &message,
+                                 const QList<MailAddress> &recipients);
 
     // The job ends within about a second and reports as usual, with
     // NetError::Kind::Cancelled for what it did not do.
@@ -47,7 +47,7 @@ signals:
 
 private:
     // Runs `job` on a new thread; `job` gets the run's cancel flag.
-    bool start(std::function<void(const CancelFlag &)> job);
+    [[nodiscard]] bool start(std::function<void(const CancelFlag &)> job);
     // Queues `report` to run on the worker's thread, when the job has ended.
     void finish(const std::function<void()> &report);
 

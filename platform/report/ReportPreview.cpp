@@ -357,7 +357,7 @@ void ReportPreview::exportPdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    exportTo(path);
+    static_cast<void>(exportTo(path)); // false: the user was told why, or cancelled
 }
 
 void ReportPreview::print()

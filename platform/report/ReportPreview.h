@@ -45,7 +45,7 @@ public:
     // Writes the PDF to `path` (no dialog), with progress and Cancelar when
     // it takes long. Returns false after telling the user, or when cancelled
     // (what was at `path` before stays).
-    bool exportTo(const QString &path);
+    [[nodiscard]] bool exportTo(const QString &path);
     // The documents folder (or home) and the report's export file name.
     QString proposedExportPath() const;
 

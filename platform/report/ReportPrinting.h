@@ -24,7 +24,7 @@ public:
     virtual ~PrinterChoice() = default;
     // Fills `printer` with the user's choices (destination, pages, copies);
     // false when the user cancelled.
-    virtual bool choose(QPrinter &printer, int pageCount, QWidget *parent) = 0;
+    [[nodiscard]] virtual bool choose(QPrinter &printer, int pageCount, QWidget *parent) = 0;
 };
 
 enum class PrintOutcome {

@@ -86,7 +86,7 @@ public:
     // final status, which is also stored in the request.
     std::uint32_t SendASPI32Command(ExecRequest *request);
     // Waits up to timeout for a started request to leave Pending; true when it has.
-    bool waitForRequest(const ExecRequest *request, std::chrono::milliseconds timeout);
+    [[nodiscard]] bool waitForRequest(const ExecRequest *request, std::chrono::milliseconds timeout);
 
 private:
     void serve();

@@ -29,7 +29,7 @@ public:
     // when the file is not a cartridge (nothing else is ever overwritten).
     static std::unique_ptr<VirtualTape> open(const std::string &path);
     // Writes a new, empty cartridge of the given capacity, replacing the file.
-    static bool format(const std::string &path, std::uint64_t capacityBytes);
+    [[nodiscard]] static bool format(const std::string &path, std::uint64_t capacityBytes);
 
     ~VirtualTape() override;
 
@@ -44,7 +44,7 @@ private:
     };
 
     VirtualTape(int fd, bool writable, std::uint64_t capacity);
-    bool scan();
+    [[nodiscard]] bool scan();
     std::uint64_t endOf(std::size_t index) const;
 
     CommandOutcome inquiry(const Command &command);

@@ -88,5 +88,11 @@ void DBLookupComboBox::syncListDataset(const QVariant &key)
         return;
     if (m_list->recNo() >= 0 && sameKey(m_list->value(m_keyField), key))
         return;
-    guarded(this, [&] { m_list->locate(m_keyField, key); });
+    guarded(this, [&] {
+        // The list no longer holds the row shown: a window reading the
+        // list's other columns would read another row's.
+        if (!m_list->locate(m_keyField, key))
+            qWarning("DBLookupComboBox: the key shown is not in the list (%s)",
+                     qUtf8Printable(key.toString()));
+    });
 }

@@ -10,4 +10,4 @@ class QWidget;
 // what is on screen without a word. Called from the window's closeEvent:
 // a row the database refuses stays pending with the error shown, and the
 // answer is false so the window stays open.
-bool postPendingRows(QWidget *owner, std::initializer_list<Dataset *> datasets);
+[[nodiscard]] bool postPendingRows(QWidget *owner, std::initializer_list<Dataset *> datasets);

@@ -288,7 +288,7 @@ void ReportDesigner::open()
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Abrir layout"), fileDialogFolder(), kFilter);
     if (!path.isEmpty())
-        openFile(path);
+        static_cast<void>(openFile(path)); // false: the user was told why
 }
 
 void ReportDesigner::save()
@@ -297,7 +297,7 @@ void ReportDesigner::save()
     if (path.isEmpty())
         saveAs();
     else
-        saveFile(path);
+        static_cast<void>(saveFile(path)); // false: the user was told why
 }
 
 void ReportDesigner::saveAs()
@@ -305,7 +305,7 @@ void ReportDesigner::saveAs()
     const QString path =
         QFileDialog::getSaveFileName(this, QStringLiteral("Salvar layout como"), fileDialogFolder(), kFilter);
     if (!path.isEmpty())
-        saveFile(path);
+        static_cast<void>(saveFile(path)); // false: the user was told why
 }
 
 void ReportDesigner::restoreDefault()

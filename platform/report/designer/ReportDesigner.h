@@ -48,8 +48,8 @@ public:
     void setZoom(double zoom); // 1.0: true size on screen
 
     // The file commands without dialogs; false after telling the user why.
-    bool openFile(const QString &path);
-    bool saveFile(const QString &path);
+    [[nodiscard]] bool openFile(const QString &path);
+    [[nodiscard]] bool saveFile(const QString &path);
 
 public slots:
     void open();

@@ -44,9 +44,9 @@ TEST(DatabaseFormatGiven, AConnectionOrANewFileBeforeTheProgramGaveItsFormatIsRe
     }
     QTemporaryDir dir;
     QString error;
-    EXPECT_THROW(Database::createFile(
+    EXPECT_THROW(static_cast<void>(Database::createFile(
                      dir.filePath(QStringLiteral("novo.db")), QStringLiteral("CREATE TABLE T (X);"),
-                     [](Database &) {}, &error),
+                     [](Database &) {}, &error)),
                  std::logic_error);
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "nothing is written before the format is known";
 

@@ -92,7 +92,11 @@ Measure mailThroughWorker(const SmtpServer &server, const MailMessage &message, 
     return runSender(
         worker, &NetWorker::recipientFinished, &NetWorker::mailFinished,
         [](const RecipientResult &r) { return !r.sent(); }, int(to.size()),
-        [&] { worker.startMail(server, message, to); });
+        [&] {
+            // A new worker is never busy: a refusal would leave the loop waiting for nothing.
+            if (!worker.startMail(server, message, to))
+                qFatal("the worker refused to start the mail");
+        });
 }
 
 Measure smsThroughEnvioSms(const QList<HttpRequest> &requests)

@@ -467,8 +467,8 @@ private:
             while (!pipeline.Full() && (reading || next < entries.size())) {
                 if (!reading)
                     reading = OpenForParallelBackup(next++, pipeline);
-                else
-                    ReadBatch(reading, pipeline);
+                else if (!ReadBatch(*reading, pipeline))
+                    reading.reset();
             }
             if (pipeline.Empty())
                 return;
@@ -501,15 +501,17 @@ private:
         return std::nullopt;
     }
 
-    void ReadBatch(std::optional<TFileBeingRead> &reading, TEncodeRing &pipeline)
+    // Reads the next batch of the file; false when the file is done with
+    // (read to its end, or given up after a read error).
+    [[nodiscard]] bool ReadBatch(TFileBeingRead &reading, TEncodeRing &pipeline)
     {
-        const TArchiveEntry &entry = report_.FileEntries[reading->index];
+        const TArchiveEntry &entry = report_.FileEntries[reading.index];
         TEncodeBatch &batch = pipeline.Next();
-        const auto wanted = std::size_t(std::min<std::int64_t>(reading->opened.st_size - reading->done,
-                                                               std::int64_t(batch.input.size())));
-        const ssize_t got = wanted == 0 ? 0 : ::read(reading->file.get(), batch.input.data(), wanted);
+        const auto wanted = std::size_t(
+            std::min<std::int64_t>(reading.opened.st_size - reading.done, std::int64_t(batch.input.size())));
+        const ssize_t got = wanted == 0 ? 0 : ::read(reading.file.get(), batch.input.data(), wanted);
         if (got < 0 && errno == EINTR)
-            return;
+            return true;
         if (got < 0) {
             const int error = errno;
             WriteAllBatches(pipeline);
@@ -517,19 +519,18 @@ private:
             writer_->EndFile();
             written_ = {};
             ReportFileDone(run_, entry, FileAbortText);
-            reading.reset();
-            return;
+            return false;
         }
-        batch.file = reading->index;
+        batch.file = reading.index;
         batch.length = std::size_t(got);
         batch.wantCrc = entry.Crc != 0;
-        reading->done += got;
-        batch.endsFile = got == 0 || reading->done >= reading->opened.st_size;
-        if (batch.endsFile) {
-            batch.opened = reading->opened;
-            reading.reset();
-        }
+        reading.done += got;
+        batch.endsFile = got == 0 || reading.done >= reading.opened.st_size;
+        if (batch.endsFile)
+            batch.opened = reading.opened;
+        const bool more = !batch.endsFile;
         pipeline.Submit();
+        return more;
     }
 
     void WriteOldestBatch(TEncodeRing &pipeline)

@@ -21,16 +21,20 @@ function(vesmar_strict target)
 endfunction()
 
 # One test executable per *_test.cpp file of the calling folder.
-#   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT] [DEPENDS target ...])
+#   vesmar_add_test_dir(LIBS lib1 lib2 ... [QT] [DEPENDS target ...]
+#                       [SLOW stem=filter ...])
 # QT: the test gets a main() that creates a QApplication (offscreen).
 # DEPENDS: programs the tests start (built before the test).
+# SLOW: the cases of program `stem` that the GoogleTest filter names start
+# LibreOffice; they run as one ctest test ("<stem>.LibreOffice", label
+# `slow`), in one process, so LibreOffice makes its profile once per program.
 # Tests are discovered when ctest runs (not at build time). Every test process
 # gets the offscreen platform, VESMAR_SOURCE_DIR (the source tree) and
 # VESMAR_BIN_DIR (the programs' folder) and a home folder of its own (HOME and
 # the XDG folders in a new empty temporary folder) from
 # tests/support/test_environment.cpp.
 function(vesmar_add_test_dir)
-  cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "LIBS;SOURCES;DEPENDS;SLOW" ${ARGN})
   file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
@@ -51,10 +55,30 @@ function(vesmar_add_test_dir)
       add_dependencies(${target} ${ARG_DEPENDS})
     endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 LABELS ${prefix})
+    set(slow_filter "")
+    foreach(slow IN LISTS ARG_SLOW)
+      if(slow MATCHES "^${stem}=(.+)$")
+        set(slow_filter "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    if(slow_filter)
+      if(NOT slow_filter STREQUAL "*")
+        gtest_discover_tests(${target}
+          DISCOVERY_MODE PRE_TEST
+          DISCOVERY_TIMEOUT 60
+          TEST_FILTER "-${slow_filter}"
+          PROPERTIES TIMEOUT 300 LABELS ${prefix})
+      endif()
+      add_test(NAME ${stem}.LibreOffice COMMAND ${target} --gtest_filter=${slow_filter})
+      # COST: ctest starts the longest tests first, so a parallel run does
+      # not end waiting for them.
+      set_tests_properties(${stem}.LibreOffice PROPERTIES TIMEOUT 900 LABELS "${prefix};slow" COST 1000)
+    else()
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 300 LABELS ${prefix})
+    endif()
     list(APPEND folder_targets ${target})
   endforeach()
   # One target and one ctest label per folder ("platform_db"), so a build can

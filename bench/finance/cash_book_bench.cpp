@@ -13,6 +13,7 @@
 #include "FrmDM.h"
 #include "LivroCaixa.h"
 #include "RelEntradaSaida.h"
+#include "Transaction.h"
 #include "VesmarFiles.h"
 
 #include <PageRenderer.h>
@@ -39,7 +40,7 @@ void createChurch(const QString &home, int entries)
 {
     bench::installChurch(home, [&](Database &db) {
         Dataset insert(&db);
-        db.transaction();
+        Transaction tx(db);
         insert.setSql("INSERT INTO TBL_MINISTERIOS (ID, MINISTERIO) VALUES (:ID, :NOME)");
         for (int i = 2; i <= kIgrejas; ++i) {
             insert.setParam("ID", i);
@@ -70,7 +71,7 @@ void createChurch(const QString &home, int entries)
             insert.setParam("CRED", debito ? Money() : valor);
             insert.execSQL();
         }
-        db.commit();
+        tx.commit();
     });
 }
 

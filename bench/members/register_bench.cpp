@@ -17,6 +17,7 @@
 #include "CadastroMembros.h"
 #include "MembrosPorNome.h"
 #include "ResultadoDaBusca.h"
+#include "Transaction.h"
 #include "U_CPR.h"
 #include "VesmarFiles.h"
 
@@ -58,7 +59,7 @@ void generate(Database &db, int members, const QString &photos)
     picture.fill(Qt::darkCyan);
     picture.save(photos + QStringLiteral("/foto.jpg"));
     QSqlQuery insert(db.connection());
-    db.transaction();
+    Transaction tx(db);
     insert.prepare(
         QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, TELEFONE1, "
                        "CELULAR, DATA_NASC, FOTO, ATIVO, MINISTERIO, OBS) "
@@ -88,7 +89,7 @@ void generate(Database &db, int members, const QString &photos)
         if (!insert.exec())
             qFatal("insert: %s", qPrintable(insert.lastError().text()));
     }
-    db.commit();
+    tx.commit();
 }
 
 // The first page of a search as the register reads it, and the same
@@ -167,11 +168,10 @@ int main(int argc, char **argv)
         // What the upgrade to the stored search form does to an existing file
         // (the index then follows).
         QSqlQuery refold(DM->ADOConexao.connection());
-        DM->ADOConexao.transaction();
+        Transaction tx(DM->ADOConexao); // left without commit(): rolled back
         clock.restart();
         refold.exec(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = NOME"));
         std::printf("every name folded again by the triggers (the upgrade):  %8.1f ms\n", elapsedMs(clock));
-        DM->ADOConexao.rollback();
     }
     // Opening runs two statements: the codes in name order and the first
     // member's row.

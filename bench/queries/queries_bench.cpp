@@ -18,6 +18,7 @@
 #include "FrmDM.h"
 #include "LinhasPorPagina.h"
 #include "RelConsultas.h"
+#include "Transaction.h"
 #include "VesmarFiles.h"
 
 #include <PageRenderer.h>
@@ -61,7 +62,7 @@ void createChurch(const QString &home, int members)
 {
     bench::installChurch(home, [&](Database &db) {
         Dataset insert(&db);
-        db.transaction();
+        Transaction tx(db);
         const auto nomes = [&](const char *sql, int quantos, const char *prefixo) {
             insert.setSql(QString::fromLatin1(sql));
             for (int i = 1; i <= quantos; ++i) {
@@ -97,7 +98,7 @@ void createChurch(const QString &home, int members)
             insert.setParam("CAS", dataAleatoria(random, 1950, 2025, 50));
             insert.execSQL();
         }
-        db.commit();
+        tx.commit();
     });
 }
 

@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
+#include "Transaction.h"
 #include "VesmarFiles.h"
 
 #include <PageRenderer.h>
@@ -52,7 +53,7 @@ void createChurch(const QString &home, int members)
         const auto pick = [&random](const auto &names) {
             return QString::fromUtf8(names[random.bounded(int(std::size(names)))]);
         };
-        db.transaction();
+        Transaction tx(db);
         for (int i = 0; i < members; ++i) {
             insert.setParam("NOME", pick(first) + ' ' + pick(last) + ' ' + pick(last));
             insert.setParam("TEL1", phone(8));
@@ -60,7 +61,7 @@ void createChurch(const QString &home, int members)
             insert.setParam("CEL", phone(9));
             insert.execSQL();
         }
-        db.commit();
+        tx.commit();
     });
 }
 

@@ -384,27 +384,6 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_name, false);
 }
 
-void Database::transaction()
-{
-    QSqlDatabase db = connection();
-    if (!db.transaction())
-        throw DatabaseError(db.lastError());
-}
-
-void Database::commit()
-{
-    QSqlDatabase db = connection();
-    if (!db.commit())
-        throw DatabaseError(db.lastError());
-}
-
-void Database::rollback()
-{
-    QSqlDatabase db = connection();
-    if (!db.rollback())
-        throw DatabaseError(db.lastError());
-}
-
 bool Database::installTextRules(const QSqlDatabase &db)
 {
     sqlite3 *handle = sqliteHandle(db);

@@ -91,11 +91,6 @@ public:
     // The open connection; throws DatabaseError when there is none.
     QSqlDatabase connection() const;
 
-    // Explicit transactions (the cash book saves its entries in one).
-    void transaction();
-    void commit();
-    void rollback();
-
     // Installation only: makes a new database file at `path` from the SQL
     // `script` (which marks the file with the default format's application
     // id and version), then opens it and hands it to `fill` for the rows

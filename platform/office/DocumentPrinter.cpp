@@ -17,10 +17,11 @@ namespace {
 // on a slow machine more.
 constexpr int ConversionTimeoutMs = 180'000;
 
-// Converts `document` to PDF inside `workFolder` and returns the PDF's path.
-QString convertToPdf(const QFileInfo &document, const QString &workFolder)
+// Converts `document` to PDF inside `workFolder` with the LibreOffice profile
+// in `profileFolder` and returns the PDF's path.
+QString convertToPdf(const QFileInfo &document, const QString &workFolder, const QString &profileFolder)
 {
-    const QString profile = QUrl::fromLocalFile(workFolder + QStringLiteral("/profile")).toString();
+    const QString profile = QUrl::fromLocalFile(profileFolder).toString();
     const QString outFolder = workFolder + QStringLiteral("/pdf");
     const ProgramRun run =
         runProgram(QStringLiteral("soffice"),
@@ -62,7 +63,9 @@ QString LibreOfficePrinter::print(const QString &path)
     if (!work.isValid())
         throw OfficeError(
             QStringLiteral("Não foi possível criar uma pasta temporária: %1").arg(work.errorString()));
-    const QString pdf = convertToPdf(document, work.path());
+    const QString pdf =
+        convertToPdf(document, work.path(),
+                     m_profileFolder.isEmpty() ? work.filePath(QStringLiteral("profile")) : m_profileFolder);
 
     return queueForPrinting(pdf, {printer, document.fileName()}).notice;
 }

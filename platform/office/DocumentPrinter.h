@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace office {
 
 // Prints a document on the user's default printer. Windows use current();
@@ -21,14 +23,24 @@ public:
 // current() is a LibreOfficePrinter unless a test replaced it.
 template<> DocumentPrinter &Replaceable<DocumentPrinter>::standard();
 
-// Converts the document to PDF with a headless LibreOffice using a private,
-// throw-away profile (so a LibreOffice the user has open is not disturbed),
-// then queues the PDF on the CUPS default printer (PrintQueue.h). Each step's
-// exit status is checked: `soffice -p` would report success without a printer.
+// Converts the document to PDF with a headless LibreOffice using a private
+// profile (so a LibreOffice the user has open is not disturbed), then queues
+// the PDF on the CUPS default printer (PrintQueue.h). Each step's exit status
+// is checked: `soffice -p` would report success without a printer.
 class LibreOfficePrinter : public DocumentPrinter
 {
 public:
+    // The profile is a throw-away one per print unless `profileFolder` names
+    // one kept between prints (LibreOffice starts faster with a profile
+    // it made before; the tests print several times).
+    explicit LibreOfficePrinter(QString profileFolder = {})
+        : m_profileFolder(std::move(profileFolder))
+    { }
+
     QString print(const QString &path) override;
+
+private:
+    QString m_profileFolder;
 };
 
 } // namespace office

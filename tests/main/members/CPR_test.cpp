@@ -18,6 +18,7 @@
 #include "DBGrid.h"
 #include "IniFile.h"
 #include "TestVideoSource.h"
+#include "Transaction.h"
 #include "VideoSource.h"
 
 #include <QAction>
@@ -654,10 +655,10 @@ TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
 
 TEST_F(Register, TheSearchGridReadsOnWhenScrolledToItsEndAndPicksFromAnyPage)
 {
-    DM->ADOConexao.transaction();
+    Transaction tx(DM->ADOConexao);
     for (int id = 100; id < 330; ++id)
         addMember(id, QStringLiteral("MEMBRO %1").arg(id), 11, QString());
-    DM->ADOConexao.commit();
+    tx.commit();
     open();
     control<QTabWidget>("Outros")->setCurrentWidget(control<QWidget>("Localizar"));
     auto *grid = control<DBGrid>("DBGrid1");

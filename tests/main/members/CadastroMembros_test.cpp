@@ -8,6 +8,7 @@
 
 #include "ChurchVersion1.h"
 #include "InstalledChurch.h"
+#include "Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -276,7 +277,7 @@ TEST_F(RegrasMembros, TheTriggersStoreWhatFoldGivesForEveryLetterWhoeverWritesTh
 // tell (fewer than three letters, wildcards); the same rows either way.
 TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLetters)
 {
-    DM->ADOConexao.transaction();
+    Transaction tx(DM->ADOConexao);
     for (int id = 1; id <= PoucosMembros; ++id)
         member(id, QStringLiteral("MARIA SILVA %1").arg(id));
     member(5001, QStringLiteral("JOÃO DA CONCEIÇÃO"));
@@ -284,7 +285,7 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
     member(5003, QStringLiteral("ÁLVARO 100%"));
     member(5004, QStringLiteral("A*B [X]"));
     member(5005, QStringLiteral("Z"));
-    DM->ADOConexao.commit();
+    tx.commit();
 
     const struct
     {
@@ -422,12 +423,12 @@ TEST_F(RegrasMembros, PagesReadOnFromTheLastRowAndTogetherGiveTheWholeSearch)
     // so pages end in the middle of equal names.
     const QStringList spellings = {QStringLiteral("MARIA JOSÉ"), QStringLiteral("Maria José"),
                                    QStringLiteral("MARIA JOSE"), QStringLiteral("MARIA JÓSE")};
-    DM->ADOConexao.transaction();
+    Transaction tx(DM->ADOConexao);
     for (int id = 1; id <= 240; ++id)
         member(id, spellings[id % 4]);
     for (int id = 241; id <= 250; ++id)
         member(id, QStringLiteral("ANA %1").arg(id));
-    DM->ADOConexao.commit();
+    tx.commit();
 
     ResultadoDaBusca resultado(DM->ADOConexao);
     for (const auto &[modo, texto, expected] :

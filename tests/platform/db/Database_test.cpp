@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "TestDatabase.h"
+#include "Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -155,10 +156,10 @@ TEST_F(DatabaseTest, AFileGoneFromItsPathTakesNoMoreWrites)
         QSqlQuery write(db.connection());
         EXPECT_FALSE(write.exec(QStringLiteral("INSERT INTO T VALUES (8)")));
         EXPECT_EQ(DatabaseError(write.lastError()).userMessage(), refusal);
-        db.transaction();
-        EXPECT_TRUE(write.exec(QStringLiteral("INSERT INTO T VALUES (9)")));
         try {
-            db.commit();
+            Transaction tx(db);
+            EXPECT_TRUE(write.exec(QStringLiteral("INSERT INTO T VALUES (9)")));
+            tx.commit();
             ADD_FAILURE() << "committed";
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.userMessage(), refusal);

@@ -40,22 +40,33 @@ protected:
             << "soffice not found: install libreoffice-writer-nogui (scripts/deps)";
     }
 
-    // The document as plain text, by LibreOffice with a profile of this run's own.
-    QString asText(const QString &document)
+    // One LibreOffice profile for every test of the program (they run in one
+    // process, see CMakeLists.txt), in the process's own home: LibreOffice
+    // starts faster with a profile it made before.
+    static QString keptProfile() { return QDir::home().filePath(QStringLiteral("libreoffice-profile")); }
+
+    // The documents as plain text, by one LibreOffice run with the kept
+    // profile (their names must differ in more than the suffix).
+    QStringList asText(const QStringList &documents)
     {
         const QString outFolder = folder.filePath(QStringLiteral("txt"));
         QByteArray output;
-        const int exitCode =
-            run(QStringLiteral("soffice"),
-                {QStringLiteral("-env:UserInstallation=")
-                     + QUrl::fromLocalFile(folder.filePath(QStringLiteral("profile"))).toString(),
-                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                 QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), outFolder, document},
-                &output, 240'000);
+        const int exitCode = run(
+            QStringLiteral("soffice"),
+            QStringList{
+                QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(keptProfile()).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), outFolder}
+                + documents,
+            &output, 240'000);
         EXPECT_EQ(exitCode, 0) << output.constData();
-        QString text = QString::fromUtf8(readFile(
-            QDir(outFolder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".txt"))));
-        return text.remove(QChar(0xFEFF)).remove(u'\r').trimmed();
+        QStringList texts;
+        for (const QString &document : documents) {
+            QString text = QString::fromUtf8(readFile(
+                QDir(outFolder).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".txt"))));
+            texts << text.remove(QChar(0xFEFF)).remove(u'\r').trimmed();
+        }
+        return texts;
     }
 
     QTemporaryDir folder;
@@ -65,12 +76,14 @@ TEST_F(LibreOffice, ReadsTheMergedWordAndOpenDocumentLetters)
 {
     writeZip(folder.filePath(QStringLiteral("Carta.docx")), wordPackage(WordBody, "<w:p/>"));
     writeZip(folder.filePath(QStringLiteral("Carta.odt")), odfPackage(OdfBody, "<text:p/>"));
+    QStringList merged;
     for (const QString &suffix : {QStringLiteral("docx"), QStringLiteral("odt")}) {
-        SCOPED_TRACE(suffix.toStdString());
-        const QString merged = folder.filePath(QStringLiteral("Carta_Ultimo_Salvo.") + suffix);
-        office::fillTemplate(folder.filePath(QStringLiteral("Carta.") + suffix), merged, Member);
-        EXPECT_EQ(asText(merged), ExpectedText);
+        merged << folder.filePath(QStringLiteral("Carta_Ultimo_Salvo_%1.%1").arg(suffix));
+        office::fillTemplate(folder.filePath(QStringLiteral("Carta.") + suffix), merged.last(), Member);
     }
+    const QStringList texts = asText(merged);
+    for (qsizetype i = 0; i < merged.size(); ++i)
+        EXPECT_EQ(texts[i], ExpectedText) << qPrintable(merged[i]);
 }
 
 // Letters printed through a private CUPS server (CupsServer.h): the PDF the
@@ -89,7 +102,7 @@ protected:
     static QString printFailure(const QString &document)
     {
         try {
-            office::LibreOfficePrinter().print(document);
+            office::LibreOfficePrinter(keptProfile()).print(document);
         } catch (const office::OfficeError &error) {
             return error.message();
         }
@@ -105,6 +118,7 @@ TEST_F(Printing, LetterReachesTheDefaultPrinterAsPdf)
     QDir().mkpath(temporary);
     const QByteArray savedTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary));
+    // The program's own printer: a throw-away profile.
     EXPECT_EQ(office::LibreOfficePrinter().print(letter()), QString()) << "nothing to tell";
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");
@@ -128,7 +142,7 @@ TEST_F(Printing, PausedPrinterKeepsTheLetterAndSaysSo)
     ASSERT_EQ(server.problem(), QString());
     ASSERT_TRUE(server.pauseQueue());
     EXPECT_EQ(
-        office::LibreOfficePrinter().print(letter()),
+        office::LibreOfficePrinter(keptProfile()).print(letter()),
         QStringLiteral("A impressora Vesmar_Teste está pausada: o documento ficou na fila de impressão e "
                        "será impresso quando ela for retomada."));
     EXPECT_EQ(server.jobs(QStringLiteral("not-completed")).size(), 1);

@@ -107,8 +107,6 @@ void CountEntryDone(TRunContext &run, const TArchiveEntry &entry, const char *ab
     ReportFileDone(run, entry, abortText);
 }
 
-} // namespace
-
 class TRestoreRun
 {
 public:
@@ -571,6 +569,8 @@ private:
     int verified_ = 0, missing_ = 0, different_ = 0, otherErrors_ = 0;
     bool failed_ = false;
 };
+
+} // namespace
 
 int TTessarnPro::Restore()
 {

@@ -3,19 +3,13 @@
 #include "AppPaths.h"
 #include "Codifica.h"
 #include "IniFile.h"
-
-#include <stdexcept>
+#include "Recusa.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kPortaTlsImplicito = 465;
-
-[[noreturn]] void recusa(const QString &motivo)
-{
-    throw std::runtime_error(motivo.toStdString());
-}
 
 } // namespace
 

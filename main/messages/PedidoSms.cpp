@@ -1,10 +1,9 @@
 #include "PedidoSms.h"
 
 #include "Dataset.h"
+#include "Recusa.h"
 
 #include <QUrl>
-
-#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -13,11 +12,6 @@ namespace PedidoSms {
 namespace {
 
 const QByteArray kCaminho = "/app/modulo/api/index.php?action=sendsms&lgn=";
-
-[[noreturn]] void recusa(const QString &motivo)
-{
-    throw std::runtime_error(motivo.toStdString());
-}
 
 bool passaComoEsta(char16_t c)
 {

@@ -6,18 +6,12 @@
 #include "EscapeKeepsOpen.h"
 #include "FrmDM.h"
 #include "HandlerGuard.h"
+#include "Recusa.h"
 #include "ResumoEnvio.h"
 
 #include <QMessageBox>
 
-#include <stdexcept>
-
 namespace {
-
-[[noreturn]] void recusa(const QString &motivo)
-{
-    throw std::runtime_error(motivo.toStdString());
-}
 
 QString quem(const MailAddress &endereco)
 {

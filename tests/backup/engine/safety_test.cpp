@@ -363,6 +363,25 @@ protected:
         engine.EraseTargetDir = true;
     }
 
+    // A backup run in a child killed outright half-way through the file: no
+    // clean-up runs.
+    void KillABackupHalfWay()
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            engine.OnNextBlock = [](const std::string &, std::int64_t done, std::int64_t) {
+                if (done > 100000)
+                    raise(SIGKILL);
+            };
+            engine.Backup();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+
     void ExpectThePreviousArchive()
     {
         ASSERT_EQ(engine.ReadArchiveInfo(), 0);
@@ -376,20 +395,7 @@ protected:
 
 TEST_F(TsnReplacement, AKilledBackupLeavesThePreviousArchive)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Killed outright half-way through the file: no clean-up runs.
-        engine.OnNextBlock = [](const std::string &, std::int64_t done, std::int64_t) {
-            if (done > 100000)
-                raise(SIGKILL);
-        };
-        engine.Backup();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    KillABackupHalfWay();
     ExpectThePreviousArchive();
 }
 
@@ -398,18 +404,7 @@ TEST_F(TsnReplacement, AKilledBackupLeavesThePreviousArchive)
 // (it holds them locked) stay.
 TEST_F(TsnReplacement, TheNextRunRemovesOnlyItsOwnStaleFragments)
 {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        engine.OnNextBlock = [](const std::string &, std::int64_t done, std::int64_t) {
-            if (done > 100000)
-                raise(SIGKILL);
-        };
-        engine.Backup();
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    KillABackupHalfWay();
     std::vector<fs::path> killed;
     for (const auto &entry : fs::directory_iterator(archives))
         if (entry.path().filename().string().starts_with("Backup.001.partial-"))

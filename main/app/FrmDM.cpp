@@ -15,17 +15,30 @@ static void loadSchemaSteps()
     Q_INIT_RESOURCE(FrmDM);
 }
 
+namespace {
+
+// The steps in `folder`: "0002-what-it-does.sql" raises a database to
+// version 2.
+std::vector<SchemaStep> stepsIn(const QString &folder)
+{
+    std::vector<SchemaStep> steps;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            steps.push_back({name.section(u'-', 0, 0).toInt(), QString::fromUtf8(file.readAll())});
+    }
+    return steps;
+}
+
+} // namespace
+
 DatabaseFormat churchDatabaseFormat()
 {
     loadSchemaSteps();
     DatabaseFormat format = VesmarFiles::churchDatabase();
-    // "0002-what-it-does.sql" raises the file to version 2.
-    const QDir steps(QStringLiteral(":/migrations"));
-    for (const QString &name : steps.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile file(steps.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            format.steps.push_back({name.section(u'-', 0, 0).toInt(), QString::fromUtf8(file.readAll())});
-    }
+    format.steps = stepsIn(QStringLiteral(":/migrations"));
+    format.serverSteps = stepsIn(QStringLiteral(":/migrations/postgresql"));
     return format;
 }
 

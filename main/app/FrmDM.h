@@ -8,8 +8,9 @@
 #include <QString>
 
 // The church database's format: its mark, the schema version this program
-// writes and the steps that upgrade older files (resources/migrations,
-// built into the program).
+// writes and the steps that upgrade older databases, built into the
+// program: resources/migrations for the file, resources/postgresql/migrations
+// for a server (the same numbers, from the server's first version on).
 DatabaseFormat churchDatabaseFormat();
 
 // The program's data module: the one connection to the church database and

@@ -12,7 +12,8 @@
 namespace VesmarFiles {
 
 // PRAGMA application_id and user_version of the church database. Raise the
-// version with each new step in resources/migrations (and schema.sql).
+// version with each new step in resources/migrations (and schema.sql), and
+// its server step in resources/postgresql/migrations (and that schema.sql).
 inline constexpr int ApplicationId = 0x56534D52; // "VSMR"
 inline constexpr int SchemaVersion = 6;
 

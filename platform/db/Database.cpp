@@ -2,6 +2,8 @@
 
 #include "FileSystemType.h"
 #include "SchemaUpgrade.h"
+#include "ServerSchemaUpgrade.h"
+#include "ServerScript.h"
 #include "ServerLogin.h"
 #include "SqliteHandle.h"
 #include "Transaction.h"
@@ -29,6 +31,24 @@ constexpr int BusyTimeoutMs = 5000;
 QString notOurDatabase(const QString &path, const QString &owner)
 {
     return QStringLiteral("O arquivo \"%1\" não é um banco de dados do %2.").arg(path, owner);
+}
+
+QString newerThanTheProgram(const QString &path, const DatabaseFormat &format, int version)
+{
+    return QStringLiteral("O banco de dados \"%1\" foi gravado por uma versão mais nova do %2 "
+                          "(versão %3 do banco de dados; este programa conhece até a %4). "
+                          "Atualize o programa para usá-lo.")
+        .arg(path, format.owner)
+        .arg(version)
+        .arg(format.version);
+}
+
+// For a reader, which never upgrades.
+QString olderThanTheProgram(const QString &path, const DatabaseFormat &format)
+{
+    return QStringLiteral("O banco de dados \"%1\" é de uma versão anterior do %2: "
+                          "abra o %2 uma vez para atualizar o banco de dados.")
+        .arg(path, format.owner);
 }
 
 QStringView utf16View(const void *text, int bytes)
@@ -201,7 +221,20 @@ bool Database::open(const QString &path, Access access)
 
 bool Database::openServer(const QString &connection, Access access)
 {
-    return connectServer(connection, access) && checkServerFormat();
+    int version = 0;
+    if (!connectServer(connection, access) || !checkServerFormat(&version))
+        return false;
+    if (version == m_format.version)
+        return true;
+    if (access == Access::ReadOnly) {
+        m_needsUpgrade = true;
+        return fail(olderThanTheProgram(m_path, m_format));
+    }
+    QString error;
+    if (!upgradeServerSchema(QSqlDatabase::database(m_name, false), m_path, version, m_format, &error,
+                             upgradeObserver()))
+        return fail(error);
+    return true;
 }
 
 bool Database::connectServer(const QString &connection, Access access)
@@ -209,6 +242,7 @@ bool Database::connectServer(const QString &connection, Access access)
     close();
     m_lastError.clear();
     m_upgradeBackup.clear();
+    m_needsUpgrade = false;
     m_access = access;
     m_onNetwork = false;
     m_server = true;
@@ -260,29 +294,16 @@ void Database::refuseServerWithTables()
     }
 }
 
-bool Database::checkServerFormat()
+bool Database::checkServerFormat(int *version)
 {
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     if (!query.exec(QStringLiteral("SELECT APPLICATION_ID, VERSION FROM DATABASE_FORMAT")) || !query.next()
         || query.value(0).toInt() != m_format.applicationId)
         return fail(QStringLiteral("O banco de dados \"%1\" do servidor não é um banco de dados do %2.")
                         .arg(m_path, m_format.owner));
-    const int version = query.value(1).toInt();
-    if (version > m_format.version)
-        return fail(QStringLiteral("O banco de dados \"%1\" foi gravado por uma versão mais nova do %2 "
-                                   "(versão %3 do banco de dados; este programa conhece até a %4). "
-                                   "Atualize o programa para usá-lo.")
-                        .arg(m_path, m_format.owner)
-                        .arg(version)
-                        .arg(m_format.version));
-    // Server databases start at the version of this program's first server
-    // mode: there is nothing older to upgrade yet.
-    if (version < m_format.version)
-        return fail(QStringLiteral("O banco de dados \"%1\" é da versão %2, que esta versão do %3 não sabe "
-                                   "atualizar no servidor.")
-                        .arg(m_path)
-                        .arg(version)
-                        .arg(m_format.owner));
+    *version = query.value(1).toInt();
+    if (*version > m_format.version)
+        return fail(newerThanTheProgram(m_path, m_format, *version));
     return true;
 }
 
@@ -328,17 +349,10 @@ bool Database::checkVersion(int *version)
     if (applicationId != m_format.applicationId || *version < 1)
         return fail(notOurDatabase(m_path, m_format.owner));
     if (*version > m_format.version)
-        return fail(QStringLiteral("O banco de dados \"%1\" foi gravado por uma versão mais nova do %2 "
-                                   "(versão %3 do banco de dados; este programa conhece até a %4). "
-                                   "Atualize o programa para usá-lo.")
-                        .arg(m_path, m_format.owner)
-                        .arg(*version)
-                        .arg(m_format.version));
+        return fail(newerThanTheProgram(m_path, m_format, *version));
     if (*version < m_format.version && m_access == Access::ReadOnly) {
         m_needsUpgrade = true;
-        return fail(QStringLiteral("O banco de dados \"%1\" é de uma versão anterior do %2: "
-                                   "abra o %2 uma vez para atualizar o banco de dados.")
-                        .arg(m_path, m_format.owner));
+        return fail(olderThanTheProgram(m_path, m_format));
     }
     return true;
 }
@@ -513,14 +527,16 @@ bool Database::createOnServer(const QString &connection, const QString &script,
     try {
         Transaction tx(db);
         db.refuseServerWithTables();
-        {
-            QSqlQuery schema(db.connection());
-            if (!schema.exec(script))
-                throw DatabaseError(schema.lastError());
-        }
+        runServerScript(db.connection(), script);
         fill(db);
-        if (!db.checkServerFormat()) // closed the connection: the server rolls back
+        int version = 0;
+        if (!db.checkServerFormat(&version)) // closed the connection: the server rolls back
             return failed(db.lastError());
+        if (version != db.m_format.version)
+            return failed(QStringLiteral("O roteiro do banco de dados do servidor cria a versão %1, e este "
+                                         "programa grava a versão %2.")
+                              .arg(version)
+                              .arg(db.m_format.version));
         tx.commit();
     } catch (const DatabaseError &e) {
         return failed(e.userMessage());

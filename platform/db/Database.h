@@ -30,9 +30,11 @@ struct sqlite3;
 //
 // Versions: a file of an older schema version opened for writing is first
 // upgraded (see upgradeSchema(): a copy beside it, then every step in one
-// transaction); opened read-only it is refused with a message that tells
-// the user to open the owning program once. A file of a newer version is
-// refused either way, and nothing is written to it.
+// transaction); a server database likewise, by the format's server steps
+// under a lock against other computers' upgrades and without a copy (see
+// upgradeServerSchema()). Opened read-only either is refused with a message
+// that tells the user to open the owning program once. A database of a
+// newer version is refused either way, and nothing is written to it.
 //
 // Every connection gets the Portuguese text rules the program relies on:
 //   - collation PTBR: Portuguese order, accents count, case does not
@@ -61,7 +63,8 @@ public:
     // A database on a PostgreSQL server instead of a file: `connection` in
     // libpq's syntax (see ServerLogin; no password in it). The same rules
     // hold: it must be a database of the format (its DATABASE_FORMAT row) of
-    // a version this program knows; read-only is a session whose
+    // a version this program knows (an older one is upgraded as a file is,
+    // or refused read-only); read-only is a session whose
     // transactions are read-only (default_transaction_read_only); a write
     // that waits for another user's lock gives up as a file's would.
     // An unreachable server, a refused login or a missing database is a
@@ -75,9 +78,9 @@ public:
     // The file's absolute path, or "database em servidor" for a server.
     QString path() const { return m_path; }
     QString lastError() const { return m_lastError; }
-    // True when the last open was refused only because the file is of an
-    // older version and the access was read-only: the path is right, and
-    // opening the file once with the owning program upgrades it.
+    // True when the last open was refused only because the database is of
+    // an older version and the access was read-only: the location is right,
+    // and opening it once with the owning program upgrades it.
     bool needsUpgrade() const { return m_needsUpgrade; }
     QString connectionName() const { return m_name; }
     const DatabaseFormat &format() const { return m_format; }
@@ -85,7 +88,8 @@ public:
     // is kept in the rollback journal, never WAL, and the program should
     // say that one file shared by several computers is at risk.
     bool onNetworkFileSystem() const { return m_onNetwork; }
-    // The copy made by the last open that upgraded the file; empty otherwise.
+    // The copy made by the last open that upgraded a file; empty otherwise
+    // (a server database is never copied by the program).
     QString upgradeBackup() const { return m_upgradeBackup; }
 
     // The open connection; throws DatabaseError when there is none.
@@ -141,7 +145,9 @@ private:
     [[nodiscard]] bool chooseJournal();
     // openServer() without the format check.
     [[nodiscard]] bool connectServer(const QString &connection, Access access);
-    [[nodiscard]] bool checkServerFormat();
+    // Refuses a server database that is not of the format or is newer;
+    // gives its schema version.
+    [[nodiscard]] bool checkServerFormat(int *version);
     // Throws DatabaseError when the open server database holds any table.
     void refuseServerWithTables();
 

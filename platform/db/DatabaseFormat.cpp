@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
-std::vector<SchemaStep> DatabaseFormat::stepsAfter(int fromVersion) const
+namespace {
+
+// The steps of `steps` from `fromVersion + 1` to `toVersion`, in order;
+// empty when one is missing.
+std::vector<SchemaStep> stepsBetween(const std::vector<SchemaStep> &steps, int fromVersion, int toVersion)
 {
     std::vector<SchemaStep> result;
-    for (int next = fromVersion + 1; next <= version; ++next) {
+    for (int next = fromVersion + 1; next <= toVersion; ++next) {
         const auto step = std::find_if(steps.begin(), steps.end(),
                                        [next](const SchemaStep &s) { return s.version == next; });
         if (step == steps.end())
@@ -13,4 +17,16 @@ std::vector<SchemaStep> DatabaseFormat::stepsAfter(int fromVersion) const
         result.push_back(*step);
     }
     return result;
+}
+
+} // namespace
+
+std::vector<SchemaStep> DatabaseFormat::stepsAfter(int fromVersion) const
+{
+    return stepsBetween(steps, fromVersion, version);
+}
+
+std::vector<SchemaStep> DatabaseFormat::serverStepsAfter(int fromVersion) const
+{
+    return stepsBetween(serverSteps, fromVersion, version);
 }

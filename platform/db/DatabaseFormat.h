@@ -13,21 +13,27 @@ struct SchemaStep
     QString sql;
 };
 
-// What a program expects of its database files: the mark it puts in
-// PRAGMA application_id, the schema version it writes (PRAGMA user_version)
-// and the steps that bring an older file up to that version. `owner` names
-// the program that upgrades files, for the messages of the programs that
-// only read them.
+// What a program expects of its databases: the mark it puts in
+// PRAGMA application_id (a server's DATABASE_FORMAT row), the schema version
+// it writes (PRAGMA user_version) and the steps that bring an older database
+// up to that version, in each dialect: `steps` for the SQLite file,
+// `serverSteps` for a PostgreSQL server (which holds only the versions
+// since the program first ran on a server, so its steps begin later).
+// `owner` names the program that upgrades databases, for the messages of
+// the programs that only read them.
 struct DatabaseFormat
 {
     int applicationId = 0;
     int version = 0;
     QString owner;
     std::vector<SchemaStep> steps;
+    std::vector<SchemaStep> serverSteps = {};
 
     // A mark, a version of at least 1 and an owner's name.
     bool isComplete() const { return applicationId != 0 && version >= 1 && !owner.isEmpty(); }
 
     // The steps after `fromVersion`, in order; empty when one is missing.
     std::vector<SchemaStep> stepsAfter(int fromVersion) const;
+    // The same for a server database.
+    std::vector<SchemaStep> serverStepsAfter(int fromVersion) const;
 };

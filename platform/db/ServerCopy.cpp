@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DatabaseError.h"
 #include "ServerLogin.h"
+#include "ServerScript.h"
 #include "SqliteHandle.h"
 
 #include <QDir>
@@ -170,17 +171,6 @@ QStringList copiedColumns(const Table &table)
         if (!column.generated)
             names << identifier(column.name);
     return names;
-}
-
-// A failure of libpq, with the server's SQLSTATE when it gave one, so the
-// usual Portuguese text is chosen.
-DatabaseError serverFailure(PGconn *server, const PGresult *result)
-{
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString text =
-        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(server)).trimmed();
-    return DatabaseError(
-        QSqlError(QString(), text, QSqlError::StatementError, QString::fromLatin1(state ? state : "")));
 }
 
 using Result = std::unique_ptr<PGresult, void (*)(PGresult *)>;

@@ -1,11 +1,19 @@
 -- The church database on a PostgreSQL server: the tables, columns and rules
 -- of ../schema.sql (the embedded file) in PostgreSQL's own dialect. The two
 -- are kept side by side, and a test compares them (tables, columns, types,
--- NOT NULLs, keys and references) on the two servers themselves. A server
--- database starts at version 6, the first one the program runs on a server
--- (the same statements on both back ends), and has no steps of its own yet:
--- a later version that changes ../schema.sql changes this file too and adds
--- its step under migrations/ beside it.
+-- NOT NULLs, keys, references and indexes) on the two servers themselves.
+--
+-- Server databases begin at version 6, the first one the program runs on a
+-- server (the same statements on both back ends). A later version that
+-- changes ../schema.sql with its step ../migrations/NNNN-what.sql changes
+-- this file too and adds the server's step of the same number,
+-- migrations/NNNN-what.sql beside this file (both steps listed in
+-- main/app/FrmDM.qrc). Vesmar runs the server's steps when it opens an
+-- older server database, in one transaction with the new VERSION, so a
+-- step must be able to run inside a transaction (no CREATE INDEX
+-- CONCURRENTLY). A test upgrades version 6 (a copy kept in
+-- tests/main/support) by every step and compares it with a database made
+-- from this file.
 --
 -- How the file's conventions read here:
 --   * every INTEGER is a bigint (SQLite's integers are 64-bit): amounts are

@@ -107,35 +107,52 @@ TEST_F(CardPrinter, AServerThatCannotBeReachedIsToldAndTheFileIsNotRead)
         << qPrintable(module.connectionNotice().reason);
 }
 
-TEST_F(CardPrinter, RefusesADatabaseOfAnotherSchemaVersion)
+TEST_P(CardPrinterAmbos, RefusesADatabaseOfAnotherSchemaVersion)
 {
-    // Vesmar upgrades an older file when it opens it for writing; the card
-    // printer never does, so it refuses it rather than read missing columns.
-    writer.close();
+    // Vesmar upgrades an older database when it opens it for writing; the
+    // card printer never does, so it refuses it rather than read missing
+    // columns, on a server as on the file.
+    if (!onServer())
+        writer.close();
     for (const int version : {VesmarFiles::SchemaVersion - 1, VesmarFiles::SchemaVersion + 1}) {
         SCOPED_TRACE(version);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
-            db.setDatabaseName(dbPath);
-            ASSERT_TRUE(db.open());
-            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
-            db.close();
+        // What the card printer must leave as it found it.
+        QByteArray before;
+        if (onServer()) {
+            run(QStringLiteral("UPDATE DATABASE_FORMAT SET VERSION = %1").arg(version));
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
+                db.setDatabaseName(dbPath);
+                ASSERT_TRUE(db.open());
+                ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("age"));
+            before = digestOf(dbPath);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("age"));
-        const QByteArray before = digestOf(dbPath);
         TDM module;
         EXPECT_FALSE(module.isConnected());
-        // An older file only waits for Vesmar: the start-up box gives that
-        // instruction itself, not a doubt about the path.
+        // An older database only waits for Vesmar: the start-up box gives
+        // that instruction itself, not a doubt about the path or server.
         const TDM::ConnectionNotice notice = module.connectionNotice();
         const bool older = version < VesmarFiles::SchemaVersion;
         EXPECT_EQ(
             notice.text.contains(QStringLiteral("abra o Vesmar uma vez para atualizar o banco de dados")),
             older)
             << notice.text.toStdString();
-        EXPECT_EQ(notice.text.contains(QStringLiteral("verifique se o caminho")), !older);
+        EXPECT_EQ(notice.text.contains(onServer() ? QStringLiteral("verifique se o servidor")
+                                                  : QStringLiteral("verifique se o caminho")),
+                  !older);
         EXPECT_EQ(notice.reason.isEmpty(), older);
-        EXPECT_EQ(digestOf(dbPath), before);
+        if (onServer()) {
+            Dataset format(&writer);
+            format.setSql(QStringLiteral("SELECT VERSION FROM DATABASE_FORMAT"));
+            format.open();
+            EXPECT_EQ(format.asInteger(QStringLiteral("VERSION")), version);
+        } else {
+            EXPECT_EQ(digestOf(dbPath), before);
+        }
     }
 }
 

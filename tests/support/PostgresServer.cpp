@@ -1,5 +1,6 @@
 #include "PostgresServer.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -324,6 +325,25 @@ QString PostgresServer::createDatabase(const QString &script)
     if (!script.isEmpty())
         execute(name, script);
     return connectionString(name);
+}
+
+QString PostgresServer::dump(const QString &connection) const
+{
+    QProcess pgDump;
+    pgDump.start(QString::fromStdString(BinDir + "/pg_dump"),
+                 {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                  QStringLiteral("--dbname=") + connection});
+    if (!pgDump.waitForFinished(60000) || pgDump.exitStatus() != QProcess::NormalExit
+        || pgDump.exitCode() != 0)
+        fail("pg_dump failed: " + pgDump.readAllStandardError().toStdString());
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(pgDump.readAllStandardOutput()).split(u'\n'))
+        // \restrict and \unrestrict carry a key pg_dump draws anew each run.
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("--"))
+            && !line.startsWith(QLatin1String("\\restrict "))
+            && !line.startsWith(QLatin1String("\\unrestrict ")))
+            lines << line;
+    return lines.join(u'\n');
 }
 
 void PostgresServer::execute(const QString &database, const QString &sql) const

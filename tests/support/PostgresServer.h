@@ -42,6 +42,11 @@ public:
     // Runs `sql` as the superuser on `database`; throws std::runtime_error
     // with the server's text when it fails.
     void execute(const QString &database, const QString &sql) const;
+    // pg_dump's plain SQL of the database of `connection` (as
+    // createDatabase() gives it), schema and rows, without its comments:
+    // two databases that hold the same give the same text. Throws
+    // std::runtime_error when pg_dump fails.
+    QString dump(const QString &connection) const;
 
     static QString userName() { return QStringLiteral("vesmar_teste"); }
     int port() const { return m_port; }

@@ -1,9 +1,10 @@
 // The church database's two dialects: resources/schema.sql (the embedded
 // file) and resources/postgresql/schema.sql (a server) hold the same tables
-// and keep the same rules.
+// and keep the same rules, and the server's upgrade steps lead to it.
 #include "BothBackends.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "FrmDM.h"
 #include "NomeDeBusca.h"
 #include "PostgresServer.h"
 #include "SchemaDatabase.h"
@@ -53,13 +54,14 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-// Columns, foreign keys and value rules of every table, one line each, in
-// a form both dialects can be read into.
+// Columns, foreign keys, value rules and indexes of every table, one line
+// each, in a form both dialects can be read into.
 struct Catalog
 {
     QStringList columns; // TABLE|COLUMN|INTEGER/TEXT|NOTNULL|PK
     QStringList references; // TABLE|COLUMN|TABLE|COLUMN|ON DELETE
     QStringList checks; // TABLE|COLUMN_MAX_n, TABLE|COLUMN_DATA, TABLE|COLUMN_VALORES
+    QStringList indexes; // TABLE|INDEX|UNIQUE, the indexes the schema creates by name
 };
 
 Catalog fileCatalog(const Database &db)
@@ -82,6 +84,11 @@ Catalog fileCatalog(const Database &db)
                       "SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list('%1')")
                       .arg(table)))
             catalog.references << table + u'|' + line;
+        for (const QString &line :
+             rows(db,
+                  QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin = 'c'")
+                      .arg(table)))
+            catalog.indexes << table + u'|' + line;
         const QString sql =
             rows(db, QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = '%1'").arg(table)).value(0);
         static const QRegularExpression length(QStringLiteral("CHECK \\(LENGTH\\((\\w+)\\) <= (\\d+)\\)"));
@@ -99,6 +106,7 @@ Catalog fileCatalog(const Database &db)
     catalog.columns = sorted(catalog.columns);
     catalog.references = sorted(catalog.references);
     catalog.checks = sorted(catalog.checks);
+    catalog.indexes = sorted(catalog.indexes);
     return catalog;
 }
 
@@ -134,6 +142,15 @@ Catalog serverCatalog(const Database &db)
         sorted(rows(db,
                     QStringLiteral("SELECT conrelid::regclass, conname FROM pg_constraint "
                                    "WHERE contype = 'c' AND connamespace = 'public'::regnamespace")));
+    // Not those of keys and unique constraints, which the file makes
+    // unnamed; TBL_MEMBROS_TRECHOS is the file's table of the same name.
+    catalog.indexes = sorted(
+        rows(db,
+             QStringLiteral("SELECT x.indrelid::regclass, i.relname, x.indisunique::int FROM pg_index x "
+                            "JOIN pg_class i ON i.oid = x.indexrelid "
+                            "WHERE i.relnamespace = 'public'::regnamespace "
+                            "AND i.relname <> 'tbl_membros_trechos' "
+                            "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.oid)")));
     return catalog;
 }
 
@@ -162,6 +179,7 @@ TEST(ChurchSchema, TheServersTablesColumnsKeysAndRulesAreTheFiles)
     EXPECT_EQ(text(onServer.columns), text(onFile.columns));
     EXPECT_EQ(text(onServer.references), text(onFile.references));
     EXPECT_EQ(text(onServer.checks), text(onFile.checks));
+    EXPECT_EQ(text(onServer.indexes), text(onFile.indexes));
     // The file's version is the server's (openServer checked the mark).
     EXPECT_TRUE(fileSchema().contains(
         QStringLiteral("PRAGMA user_version = %1;")
@@ -182,6 +200,37 @@ TEST(ChurchSchema, TheServersTablesColumnsKeysAndRulesAreTheFiles)
             rows(*db,
                  QStringLiteral("INSERT INTO TBL_CATEGORIAS (CATEGORIA) VALUES ('OFERTAS') RETURNING ID")),
             QStringList{QStringLiteral("30")});
+    }
+}
+
+// Every server database began at version 6, the first version the program
+// ran on a server: the server's steps since then must bring one to exactly
+// what a new one holds, schema and rows, as the file's steps do for a file.
+// A change of the schema whose step was forgotten on the server, or differs
+// there, shows here.
+TEST(ChurchSchema, AServerDatabaseOfVersion6UpgradesToWhatANewOneHolds)
+{
+    QFile version6(qEnvironmentVariable("VESMAR_SOURCE_DIR")
+                   + QStringLiteral("/tests/main/support/church-server-schema-v6.sql"));
+    ASSERT_TRUE(version6.open(QIODevice::ReadOnly)) << qPrintable(version6.fileName());
+    PostgresServer *server = nullptr;
+    QString old;
+    QString fresh;
+    try {
+        server = &PostgresServer::shared();
+        old = server->createDatabase(QString::fromUtf8(version6.readAll()));
+        fresh = server->createDatabase(serverSchema());
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    {
+        Database vesmar(QStringLiteral("vesmar"), churchDatabaseFormat());
+        ASSERT_TRUE(vesmar.openServer(old)) << qPrintable(vesmar.lastError());
+    }
+    try {
+        EXPECT_EQ(server->dump(old).toStdString(), server->dump(fresh).toStdString());
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
     }
 }
 

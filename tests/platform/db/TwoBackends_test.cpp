@@ -281,6 +281,29 @@ TEST_F(ServerDatabase, AnotherProgramsOrANewerDatabaseIsRefused)
         }
 }
 
+// The installation's script is many statements: one that fails after the
+// first is told as itself, and nothing of the script stays.
+TEST(ServerInstallation, AScriptThatFailsHalfwaySaysWhyAndLeavesTheDatabaseEmpty)
+{
+    QString connection;
+    try {
+        connection = PostgresServer::shared().createDatabase();
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    QString error;
+    EXPECT_FALSE(Database::createOnServer(
+        connection,
+        NeutralDatabase::serverMarks()
+            + QStringLiteral("CREATE TABLE A (X integer UNIQUE); INSERT INTO A VALUES (1), (1);"),
+        [](Database &) {}, &error));
+    EXPECT_EQ(error.toStdString(), "Já existe um registro com o mesmo valor no campo X.");
+
+    EXPECT_TRUE(Database::createOnServer(
+        connection, ServerTables, [](Database &) {}, &error))
+        << qPrintable(error);
+}
+
 TEST_F(ServerDatabase, ALostConnectionSaysSo)
 {
     Database db(QStringLiteral("perdida"));

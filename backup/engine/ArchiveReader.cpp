@@ -9,31 +9,8 @@
 #include "RunContext.h"
 #include "tsnerrors.h"
 
-#include <cerrno>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
-
-namespace {
-
-bool WriteAll(int fd, const std::uint8_t *data, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        length -= std::size_t(n);
-    }
-    return true;
-}
-
-} // namespace
 
 struct TArchiveReader::TAhead
 {
@@ -138,17 +115,18 @@ void TArchiveReader::ReadAheadBatch()
     ahead.ring->Submit();
 }
 
-TArchiveReader::Extracted TArchiveReader::ExtractAhead(int fd)
+TArchiveReader::Extracted TArchiveReader::ExtractAhead(TExtractSink *sink)
 {
     TAhead &ahead = *ahead_;
     Extracted result;
+    bool wanted = sink != nullptr;
     for (;;) {
         while (!ahead.ring->Full() && !ahead.stopped && ahead.reading < ahead.decode.size())
             ReadAheadBatch();
         if (ahead.ring->Empty())
             throw ETsn_BackupReadError(TsnText::EarlyEndOfFile); // more files asked for than listed
         TDecodeBatch &batch = ahead.ring->Oldest();
-        if (fd >= 0 && result.writeError == 0) {
+        if (wanted) {
             if (!batch.decode) {
                 batch.decode = true;
                 DecodeBatch(*codec_, header_.Encrypted, batch);
@@ -160,8 +138,8 @@ TArchiveReader::Extracted TArchiveReader::ExtractAhead(int fd)
             passwordChecked_ = passwordChecked_ || batch.inflated;
             result.size += batch.length;
             result.crc = Crc32Combine(result.crc, batch.crc, std::int64_t(batch.length));
-            if (batch.length > 0 && !WriteAll(fd, batch.plain.data(), batch.length))
-                result.writeError = errno;
+            if (batch.length > 0)
+                wanted = sink->Take(batch.plain.data(), batch.length);
         }
         const std::exception_ptr readError = batch.readError;
         const bool endsFile = batch.endsFile;
@@ -174,15 +152,16 @@ TArchiveReader::Extracted TArchiveReader::ExtractAhead(int fd)
     return result;
 }
 
-TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
+TArchiveReader::Extracted TArchiveReader::ExtractFile(TExtractSink *sink)
 {
     if (ahead_)
-        return ExtractAhead(fd);
+        return ExtractAhead(sink);
     Extracted result;
+    bool wanted = sink != nullptr;
     std::size_t pending = 0; // decoded bytes waiting in output_
     auto flush = [&] {
-        if (pending > 0 && result.writeError == 0 && !WriteAll(fd, output_.data(), pending))
-            result.writeError = errno;
+        if (pending > 0 && wanted)
+            wanted = sink->Take(output_.data(), pending);
         pending = 0;
     };
     std::uint8_t headerBytes[BlockHeaderSize];
@@ -194,7 +173,7 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
         if (block.IsEndMarker())
             break;
         stream_->ReadData(codec_->StoredBuffer(), std::size_t(block.DataLength(header_.Encrypted)));
-        if (fd < 0 || result.writeError != 0)
+        if (!wanted)
             continue;
         const std::uint8_t *bytes = Decode(block);
         result.size += std::uint64_t(block.RawLength);
@@ -204,8 +183,7 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(int fd)
         std::memcpy(output_.data() + pending, bytes, std::size_t(block.RawLength));
         pending += std::size_t(block.RawLength);
     }
-    if (fd >= 0)
-        flush();
+    flush();
     if (stream_->IsTape())
         stream_->EndRecord();
     return result;

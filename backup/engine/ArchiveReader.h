@@ -16,6 +16,21 @@ class TArchiveStream;
 class TBlockCodec;
 class TBlowFish;
 
+// Receives a file's bytes from TArchiveReader::ExtractFile, in order, as they
+// are decoded.
+class TExtractSink
+{
+public:
+    // False: no more bytes are wanted; the rest of the file is read, not decoded.
+    virtual bool Take(const std::uint8_t *data, std::size_t length) = 0;
+
+protected:
+    TExtractSink() = default;
+    ~TExtractSink() = default;
+    TExtractSink(const TExtractSink &) = default;
+    TExtractSink &operator=(const TExtractSink &) = default;
+};
+
 class TArchiveReader
 {
 public:
@@ -30,7 +45,6 @@ public:
     {
         std::uint32_t crc = Crc32Start; // of the bytes extracted
         std::uint64_t size = 0; // bytes extracted
-        int writeError = 0; // errno of the first failed write, 0 if none
 
         // The bytes are not what the entry lists: a file cut short (it could
         // not be read at backup) or damaged. The CRC counts only when the
@@ -48,11 +62,11 @@ public:
     // A failure met while reading ahead is raised by the ExtractFile of the
     // file where it was met, as it would have been without reading ahead.
     void ReadAhead(unsigned threads, std::vector<bool> decode);
-    // Reads one file's blocks; writes the file bytes to fd unless fd < 0.
-    // A write failure stops the writing, not the reading. A block that does
-    // not inflate raises ETsn_ZipError (in an encrypted archive, most likely
-    // a wrong password).
-    Extracted ExtractFile(int fd);
+    // Reads one file's blocks and gives their bytes to sink (none when sink
+    // is null: the file is passed over). A sink that wants no more stops the
+    // decoding, not the reading. A block that does not inflate raises
+    // ETsn_ZipError (in an encrypted archive, most likely a wrong password).
+    Extracted ExtractFile(TExtractSink *sink);
     // The password is right as far as anything can tell: the archive is not
     // encrypted, or a compressed block of it inflated to its length (a wrong
     // key gives no valid zlib stream). In an archive without file CRCs this
@@ -71,7 +85,7 @@ private:
     struct TAhead;
     const std::uint8_t *Decode(const TBlockHeader &block);
     [[noreturn]] void ThrowDecodeError() const;
-    Extracted ExtractAhead(int fd);
+    Extracted ExtractAhead(TExtractSink *sink);
     void ReadAheadBatch();
 
     TRunContext &run_;
@@ -80,7 +94,7 @@ private:
     const TBlowFish *cipher_ = nullptr;
     TArchiveHeader header_;
     bool passwordChecked_ = false;
-    // Extracted bytes go to the target in pieces of this size.
+    // Extracted bytes go to the sink in pieces of this size.
     std::vector<std::uint8_t> output_ = std::vector<std::uint8_t>(16 * BlockDataSize);
     // Last: its workers stop before anything they use goes.
     std::unique_ptr<TAhead> ahead_;

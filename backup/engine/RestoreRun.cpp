@@ -28,6 +28,99 @@ namespace {
 
 constexpr const char *WriteAllError = "Error writing data file couldn\u00b4\u00b4t write all bytes";
 
+// Writes the extracted bytes to a file; the first failed write stops it.
+class TWriteSink final : public TExtractSink
+{
+public:
+    explicit TWriteSink(int fd)
+        : fd_(fd)
+    { }
+
+    bool Take(const std::uint8_t *data, std::size_t length) override
+    {
+        while (length > 0) {
+            const ssize_t n = ::write(fd_, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error_ = n == 0 ? ENOSPC : errno;
+                return false;
+            }
+            data += n;
+            length -= std::size_t(n);
+        }
+        return true;
+    }
+
+    // errno of the failed write, 0 if none.
+    [[nodiscard]] int Error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
+
+// How a file on disk compares with the bytes the archive holds for it.
+enum class TComparison : std::uint8_t { Same, Missing, Differs, ReadError };
+
+// Compares the extracted bytes with the file on disk as they come, piece by
+// piece, so nothing is written anywhere. It takes every byte even after a
+// difference: the caller still needs the archive's own check of the file.
+class TCompareSink final : public TExtractSink
+{
+public:
+    // buffer: where the disk's bytes are read to, the run's for all files.
+    TCompareSink(const std::string &path, std::uint64_t archivedSize, std::vector<std::uint8_t> &buffer)
+        : disk_(TTessarnPro::OpenRegularFile(path))
+        , buffer_(buffer)
+    {
+        struct stat info
+        {
+        };
+        if (!disk_.valid())
+            result_ = TComparison::Missing;
+        else if (::fstat(disk_.get(), &info) != 0)
+            result_ = TComparison::ReadError;
+        else if (std::uint64_t(info.st_size) != archivedSize)
+            result_ = TComparison::Differs;
+    }
+
+    bool Take(const std::uint8_t *data, std::size_t length) override
+    {
+        while (result_ == TComparison::Same && length > 0) {
+            const std::size_t piece = std::min(length, buffer_.size());
+            if (!ReadFull(piece))
+                result_ = TComparison::ReadError;
+            else if (std::memcmp(buffer_.data(), data, piece) != 0)
+                result_ = TComparison::Differs;
+            data += piece;
+            length -= piece;
+        }
+        return true;
+    }
+
+    [[nodiscard]] TComparison Result() const { return result_; }
+
+private:
+    // False when the file gives fewer bytes than it had (it shrank) or fails.
+    bool ReadFull(std::size_t length)
+    {
+        for (std::size_t done = 0; done < length;) {
+            const ssize_t n = ::read(disk_.get(), buffer_.data() + done, length - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += std::size_t(n);
+        }
+        return true;
+    }
+
+    TFileHandle disk_;
+    std::vector<std::uint8_t> &buffer_;
+    TComparison result_ = TComparison::Same;
+};
+
 bool HasParentStep(const std::string &path)
 {
     std::size_t start = 0;
@@ -217,7 +310,7 @@ private:
         if (reader_->IsTape())
             ++passOver;
         else
-            reader_->ExtractFile(-1);
+            reader_->ExtractFile(nullptr);
     }
 
     // Invalid when the archived path could lead outside the destination.
@@ -275,7 +368,7 @@ private:
                                       "Archived path leads outside the restore destination");
             folder = folders_.Open(target);
         } catch (const ERestoreFailure &) {
-            reader_->ExtractFile(-1);
+            reader_->ExtractFile(nullptr);
             throw;
         }
         const std::string name = NamePart(target.relative);
@@ -285,15 +378,16 @@ private:
         const bool exists = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         TTemporaryFile file(folder, "." + name + ".restore-");
         if (!file.valid()) {
-            reader_->ExtractFile(-1);
+            reader_->ExtractFile(nullptr);
             throw ERestoreFailure(TFileFailure::CannotWrite, file.error(), CreationError(file.error()));
         }
         if (exists && S_ISREG(existing.st_mode))
             ::fchmod(file.fd(), (existing.st_mode & 0777) | S_IWUSR);
 
-        const TArchiveReader::Extracted extracted = reader_->ExtractFile(file.fd());
-        if (extracted.writeError != 0)
-            throw ERestoreFailure(TFileFailure::CannotWrite, extracted.writeError, WriteAllError);
+        TWriteSink sink(file.fd());
+        const TArchiveReader::Extracted extracted = reader_->ExtractFile(&sink);
+        if (sink.Error() != 0)
+            throw ERestoreFailure(TFileFailure::CannotWrite, sink.Error(), WriteAllError);
         if (settings_.RestoreAttributes)
             ApplyAttributes(file.fd(), entry.Attributes);
         SetFileTimes(file.fd(), entry.Date);
@@ -463,18 +557,11 @@ private:
         stat = TBackupStatistic{};
         for (const auto &entry : report_.FileEntries)
             stat.TotalBytes += entry.Size;
-        const std::string temporary = TTessarnPro::GetTempDirectory() + "/tmpcompare-";
         ReadAheadOnThreads(run_, *reader_, [](const TArchiveEntry &) { return true; });
 
         for (const auto &entry : report_.FileEntries) {
             try {
-                VerifyOne(entry, temporary);
-            } catch (const ETsn_FileWriteError &error) {
-                run_.LogLine(std::string("Error (") + error.what() + ") occured during verifcation of "
-                             + entry.Path);
-                run_.NoteFailure(entry.Path, TFileFailure::CannotWrite, 0, {});
-                ++otherErrors_;
-                failed_ = true;
+                VerifyOne(entry);
             } catch (const ETsn_Error &error) {
                 run_.LogLine(std::string("Error (") + error.what() + ") occured during verification of "
                              + entry.Path);
@@ -487,52 +574,42 @@ private:
         reader_.reset();
     }
 
-    // The extracted copy is private to this process and removed on every
-    // way out, also when the archive turns out damaged half-way.
-    void VerifyOne(const TArchiveEntry &entry, const std::string &prefix)
+    // The archive's bytes are compared with the disk's as they are
+    // decoded: nothing is extracted anywhere.
+    void VerifyOne(const TArchiveEntry &entry)
     {
-        TTemporaryFile copy(AT_FDCWD, prefix);
-        if (!copy.valid()) {
-            reader_->ExtractFile(-1);
-            throw ETsn_FileWriteError(CreationError(copy.error()));
-        }
-        const TArchiveReader::Extracted extracted = reader_->ExtractFile(copy.fd());
-        if (extracted.writeError != 0 || !copy.Finish())
-            throw ETsn_FileWriteError(WriteAllError);
-        // A copy that is not what the table lists is damaged, whatever the
+        TCompareSink sink(entry.Path, entry.Size, compared_);
+        const TArchiveReader::Extracted extracted = reader_->ExtractFile(&sink);
+        // Bytes that are not what the table lists are damaged, whatever the
         // disk holds now.
-        const int comparison =
-            extracted.Differs(entry) ? 5 : TTessarnPro::CompareFiles(copy.name(), entry.Path);
-        switch (comparison) {
-        case 0:
+        if (extracted.Differs(entry)) {
+            Failed(entry, entry.Path + " is damaged in the archive", TFileFailure::Damaged, otherErrors_);
+            return;
+        }
+        switch (sink.Result()) {
+        case TComparison::Same:
             run_.LogLine(entry.Path + " verified ok");
             ++verified_;
-            return;
-        case 1:
-            run_.LogLine(entry.Path + " error during verification");
-            ++otherErrors_;
             break;
-        case 2:
-            run_.LogLine(entry.Path + " file missing or locked during verification");
-            ++missing_;
+        case TComparison::Missing:
+            Failed(entry, entry.Path + " file missing or locked during verification", TFileFailure::Missing,
+                   missing_);
             break;
-        case 3:
-            run_.LogLine(entry.Path + " differs from file on backup");
-            ++different_;
+        case TComparison::Differs:
+            Failed(entry, entry.Path + " differs from file on backup", TFileFailure::Differs, different_);
             break;
-        case 5:
-            run_.LogLine(entry.Path + " is damaged in the archive");
-            ++otherErrors_;
-            break;
-        default:
-            run_.LogLine("Error during verification of " + entry.Path);
-            ++otherErrors_;
+        case TComparison::ReadError:
+            Failed(entry, "Error during verification of " + entry.Path, TFileFailure::CannotWrite,
+                   otherErrors_);
             break;
         }
-        static constexpr TFileFailure Reasons[] = {TFileFailure::Damaged,     TFileFailure::CannotWrite,
-                                                   TFileFailure::Missing,     TFileFailure::Differs,
-                                                   TFileFailure::CannotWrite, TFileFailure::Damaged};
-        run_.NoteFailure(entry.Path, Reasons[std::clamp(comparison, 0, 5)], 0, {});
+    }
+
+    void Failed(const TArchiveEntry &entry, const std::string &line, TFileFailure reason, int &counter)
+    {
+        run_.LogLine(line);
+        ++counter;
+        run_.NoteFailure(entry.Path, reason, 0, {});
         failed_ = true;
     }
 
@@ -566,6 +643,7 @@ private:
     const TRunSettings &settings_;
     TRunReport &report_;
     std::unique_ptr<TArchiveReader> reader_;
+    std::vector<std::uint8_t> compared_ = std::vector<std::uint8_t>(65536);
     int verified_ = 0, missing_ = 0, different_ = 0, otherErrors_ = 0;
     bool failed_ = false;
 };

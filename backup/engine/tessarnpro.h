@@ -39,9 +39,6 @@ public:
 
     // --- shared routines ----------------------------------------------------
     static std::string ErrorText(int code) { return TsnErrorText(code); }
-    // 0 same, 1 first not openable, 2 second not openable, 3 different, 4 read error.
-    static int CompareFiles(const std::string &first, const std::string &second);
-    static std::string GetTempDirectory();
 
     // Opens a regular file for reading without ever blocking (FIFOs and
     // devices are refused); -1 on failure.

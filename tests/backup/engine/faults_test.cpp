@@ -433,30 +433,48 @@ TEST_F(TsnEngine, ArchiveStateIsKeptWhenTheArchiveIsNotFinished)
     EXPECT_EQ(engine.FileEntries().size(), 1u);
 }
 
-TEST_F(TsnEngine, VerifyFindsMissingAndChangedFilesWithAPrivateCopy)
+TEST_F(TsnEngine, VerifyFindsMissingAndChangedFilesAndWritesNothing)
 {
     WriteBytes(source / "same.txt", "same");
     WriteBytes(source / "changed.txt", "before");
     WriteBytes(source / "gone.txt", "gone");
     WriteBytes(source / "now-a-pipe.txt", "pipe");
+    WriteBytes(source / "grown.txt", "grown");
+    // Large enough to be compared in many pieces: the difference sits in the
+    // last byte, the same bytes again in the piece before it.
+    std::string large = NoiseBytes(300000, 7);
+    WriteBytes(source / "large-same.bin", large);
+    WriteBytes(source / "large-changed.bin", large);
     ASSERT_EQ(engine.Backup(), 0);
     WriteBytes(source / "changed.txt", "after!");
     fs::remove(source / "gone.txt");
     // A FIFO under an archived name must not stall the comparison.
     fs::remove(source / "now-a-pipe.txt");
     ASSERT_EQ(mkfifo((source / "now-a-pipe.txt").c_str(), 0600), 0);
+    WriteBytes(source / "grown.txt", "grown and more");
+    large.back() = char(large.back() ^ 1);
+    WriteBytes(source / "large-changed.bin", large);
     const fs::path tmp = root / "tmp";
     fs::create_directories(tmp);
     setenv("TMP", tmp.c_str(), 1);
-    EXPECT_EQ(engine.Verify(), 98);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        engine.Threads = threads;
+        EXPECT_EQ(engine.Verify(), 98);
+        const std::string log = Log();
+        EXPECT_NE(log.find("same.txt verified ok"), std::string::npos) << log;
+        EXPECT_NE(log.find("large-same.bin verified ok"), std::string::npos) << log;
+        EXPECT_NE(log.find("changed.txt differs from file on backup"), std::string::npos);
+        EXPECT_NE(log.find("large-changed.bin differs from file on backup"), std::string::npos);
+        EXPECT_NE(log.find("grown.txt differs from file on backup"), std::string::npos);
+        EXPECT_NE(log.find("gone.txt file missing or locked during verification"), std::string::npos);
+        EXPECT_NE(log.find("now-a-pipe.txt file missing or locked during verification"), std::string::npos);
+        EXPECT_EQ(log.rfind("Verify ended at", 0), 0u) << "summary comes first";
+        EXPECT_NE(log.find("5 file(s) did *not* verify"), std::string::npos) << log;
+        EXPECT_EQ(engine.Statistic().FilesFailed, 5);
+        EXPECT_TRUE(fs::is_empty(tmp)) << "verify writes no copy";
+    }
     unsetenv("TMP");
-    const std::string log = Log();
-    EXPECT_NE(log.find("same.txt verified ok"), std::string::npos) << log;
-    EXPECT_NE(log.find("changed.txt differs from file on backup"), std::string::npos);
-    EXPECT_NE(log.find("gone.txt file missing or locked during verification"), std::string::npos);
-    EXPECT_NE(log.find("now-a-pipe.txt file missing or locked during verification"), std::string::npos);
-    EXPECT_EQ(log.rfind("Verify ended at", 0), 0u) << "summary comes first";
-    EXPECT_TRUE(fs::is_empty(tmp)) << "the extracted copy is removed";
 }
 
 } // namespace

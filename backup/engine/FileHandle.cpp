@@ -20,11 +20,25 @@ bool TFileHandle::Close()
     return ::close(fd) == 0;
 }
 
+namespace {
+
+// The names' letters come from one generator per thread, seeded once by the
+// system: opening the system's random source for every file of a restore
+// cost more than the name was worth. A name taken anyway is only tried again
+// (O_EXCL), so guessing one gains nothing.
+std::mt19937 &NameRandom()
+{
+    thread_local std::mt19937 random{std::random_device{}()};
+    return random;
+}
+
+} // namespace
+
 TTemporaryFile::TTemporaryFile(int folderFd, const std::string &prefix)
     : folder_(folderFd)
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
+    std::mt19937 &random = NameRandom();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix;
         for (int i = 0; i < 6; ++i)

@@ -197,6 +197,17 @@ QString DatabaseError::translate(const QString &technical)
                                    "segurança.");
          }},
         // A PostgreSQL server at connection time (libpq's texts, no SQLSTATE).
+        // First the PC's own refusal of a server its connection asked to
+        // confirm (sslmode=verify-full): signed by an authority the PC does
+        // not trust, for another name, or no authority's certificate at all.
+        {QRegularExpression(QStringLiteral("certificate verify failed|does not match host name|"
+                                           "root certificate file")),
+         [](const QRegularExpressionMatch &) {
+             return QStringLiteral(
+                 "O servidor do banco de dados não foi confirmado pelo seu certificado: confira o nome do "
+                 "servidor na conexão e o certificado da autoridade que o assinou (sslrootcert na "
+                 "conexão, ou ~/.postgresql/root.crt).");
+         }},
         {QRegularExpression(QStringLiteral("password authentication failed|no password supplied|"
                                            "role \"[^\"]*\" does not exist|certificate")),
          [](const QRegularExpressionMatch &) { return loginRefused; }},

@@ -164,10 +164,16 @@ PostgresServer &PostgresServer::shared()
     return *server;
 }
 
-PostgresServer::PostgresServer()
+std::unique_ptr<PostgresServer> PostgresServer::withTls(const QString &certificateFile,
+                                                        const QString &keyFile)
+{
+    return std::unique_ptr<PostgresServer>(new PostgresServer({certificateFile, keyFile}));
+}
+
+PostgresServer::PostgresServer(Tls tls)
 {
     try {
-        start();
+        start(tls);
     } catch (...) {
         stop();
         throw;
@@ -228,7 +234,7 @@ void PostgresServer::makeCluster(const std::string &data, const std::string &log
         fail("cannot copy the cluster of " + ClusterTemplate + ":\n" + tail(log));
 }
 
-void PostgresServer::start()
+void PostgresServer::start(const Tls &tls)
 {
     for (const char *program : {"initdb", "postgres"})
         if (access((BinDir + '/' + program).c_str(), X_OK) != 0)
@@ -248,14 +254,46 @@ void PostgresServer::start()
     const std::string log = folder + "/server.log";
     makeCluster(data, log);
 
+    std::vector<std::string> arguments = {BinDir + "/postgres",
+                                          "-D",
+                                          data,
+                                          "-k",
+                                          folder,
+                                          "-c",
+                                          "listen_addresses=127.0.0.1",
+                                          "-c",
+                                          "fsync=off",
+                                          "-c",
+                                          "synchronous_commit=off",
+                                          "-c",
+                                          "full_page_writes=off",
+                                          "-c",
+                                          "shared_buffers=16MB",
+                                          "-c",
+                                          "max_connections=40"};
+    if (!tls.certificateFile.isEmpty()) {
+        // The server reads a key only when its own account owns it and
+        // nobody else may read it.
+        const auto install = [&](const QString &from, const std::string &to) {
+            std::ifstream in(from.toStdString(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (!in)
+                fail("cannot read " + from.toStdString());
+            writePrivateFile(to, text.str(), account);
+        };
+        install(tls.certificateFile, folder + "/server.crt");
+        install(tls.keyFile, folder + "/server.key");
+        arguments.insert(arguments.end(),
+                         {"-c", "ssl=on", "-c", "ssl_cert_file=" + folder + "/server.crt", "-c",
+                          "ssl_key_file=" + folder + "/server.key"});
+    }
+
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_port = freePort();
-        m_server =
-            spawn(account,
-                  {BinDir + "/postgres", "-D", data, "-p", std::to_string(m_port), "-k", folder, "-c",
-                   "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
-                   "full_page_writes=off", "-c", "shared_buffers=16MB", "-c", "max_connections=40"},
-                  log, true);
+        std::vector<std::string> withPort = arguments;
+        withPort.insert(withPort.end(), {"-p", std::to_string(m_port)});
+        m_server = spawn(account, withPort, log, true);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             if (serverReady(data))
@@ -283,8 +321,10 @@ void PostgresServer::start()
     const QString password = QString::number(QRandomGenerator::system()->generate64(), 36);
     runSql(QStringLiteral("postgres"),
            QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(userName(), password), Login::Socket);
-    const std::string passLine = "127.0.0.1:" + std::to_string(m_port) + ":*:" + userName().toStdString()
-        + ':' + password.toStdString();
+    // Any host name: a test may name the server as a PC would
+    // (host=servidor.igreja hostaddr=127.0.0.1); the port is this server's.
+    const std::string passLine =
+        "*:" + std::to_string(m_port) + ":*:" + userName().toStdString() + ':' + password.toStdString();
     writePrivateFile(passfile().toStdString(), passLine + '\n', {geteuid(), getegid(), true});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 #include <sys/types.h>
@@ -29,6 +30,11 @@ public:
     // std::runtime_error saying why when it cannot start: a missing
     // PostgreSQL names the package to install.
     static PostgresServer &shared();
+    // A server of its own (stopped when the result goes) that also speaks
+    // TLS with the certificate and key in the PEM files given, as the
+    // README has a church's server do (ssl = on, ssl_cert_file,
+    // ssl_key_file, the files given to the server's account, mode 600).
+    static std::unique_ptr<PostgresServer> withTls(const QString &certificateFile, const QString &keyFile);
 
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
@@ -55,9 +61,15 @@ public:
 private:
     enum class Login { Password, Socket };
 
-    PostgresServer();
+    struct Tls
+    {
+        QString certificateFile;
+        QString keyFile;
+    };
+
+    explicit PostgresServer(Tls tls = {});
     void makeCluster(const std::string &data, const std::string &log) const;
-    void start();
+    void start(const Tls &tls);
     void runSql(const QString &database, const QString &sql, Login login) const;
     void stop();
 

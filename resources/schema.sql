@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 6;
+PRAGMA user_version = 7;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -351,6 +351,9 @@ CREATE INDEX TBL_MEMBROS_IGREJA_TRATAMENTO ON TBL_MEMBROS (MINISTERIO, TRATAMENT
 -- its order (NOME COLLATE PTBR between names that fold alike), from the
 -- index alone.
 CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME);
+-- The member queries' grids list a congregation's active members a page at
+-- a time in that same order.
+CREATE INDEX TBL_MEMBROS_IGREJA_ATIVO_NOME ON TBL_MEMBROS (MINISTERIO, ATIVO, COALESCE(NOME_BUSCA, ''));
 
 -- Rows every church database starts with. The tithe window books its
 -- cash-book entries under congregation 1 and category 29.

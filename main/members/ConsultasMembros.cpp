@@ -23,12 +23,16 @@ const QString kGradeDosGrupos = QStringLiteral(
     "TBL_MEMBROS.NOME, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
     "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS");
 
-// The order of the lists read a page at a time: a key that is never NULL
-// (a member without a group, or without a name, comes first, as NULL did),
-// the Portuguese order, and the code between equal names.
+// The order of the lists: keys that are never NULL (a member without a
+// group, or without a name, comes first, as NULL did). Members come in the
+// register's name order: the stored search form of the name, which an
+// index of the file can hold (the Portuguese collation is the program's),
+// then the Portuguese order between names that fold alike, then the code.
 const QString kNomeDoGrupo = QStringLiteral("COALESCE(TBL_GRUPOS.NOME_GRUPO, '') COLLATE PTBR");
+const QString kNomeDeBusca = QStringLiteral("COALESCE(TBL_MEMBROS.NOME_BUSCA, '')");
 const QString kNome = QStringLiteral("COALESCE(TBL_MEMBROS.NOME, '') COLLATE PTBR");
 const QString kCodigo = QStringLiteral("TBL_MEMBROS.ID");
+const QStringList kOrdemDosNomes = {kNomeDeBusca, kNome, kCodigo};
 
 Busca comoBusca(const ComandoSql &comando)
 {
@@ -107,25 +111,18 @@ std::optional<QString> recusaGrupos(const QString &igreja)
 
 ListaOrdenada gradeDosGrupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
 {
-    // Members of all groups come group by group, so the printed list heads
-    // each group once. The joins name each member's group and congregation
-    // by their keys: the count needs the members alone.
-    if (todosOsGrupos) {
-        const QString onde =
-            QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1");
-        return {kGradeDosGrupos,
-                kComGrupoEIgreja + onde,
-                {kNomeDoGrupo, kNome, kCodigo},
-                {{QStringLiteral("wMinisterio"), igreja}},
-                QStringLiteral("FROM TBL_MEMBROS ") + onde};
-    }
-    const QString onde =
-        QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
-                       "AND TBL_MEMBROS.ATIVO = 1");
-    return {kGradeDosGrupos,
-            kComGrupoEIgreja + onde,
-            {kNome, kCodigo},
-            {{QStringLiteral("wGrupo"), grupo}, {QStringLiteral("wMinisterio"), igreja}},
+    // The grid shows no group: its members come in name order, which the
+    // index of congregation, activity and name gives a page at a time. The
+    // joins name each member's group and congregation by their keys: the
+    // count needs the members alone.
+    const QString onde = todosOsGrupos
+        ? QStringLiteral("WHERE TBL_MEMBROS.MINISTERIO = :wMinisterio AND TBL_MEMBROS.ATIVO = 1")
+        : QStringLiteral("WHERE TBL_MEMBROS.GRUPO = :wGrupo AND TBL_MEMBROS.MINISTERIO = :wMinisterio "
+                         "AND TBL_MEMBROS.ATIVO = 1");
+    QHash<QString, QVariant> parametros{{QStringLiteral("wMinisterio"), igreja}};
+    if (!todosOsGrupos)
+        parametros.insert(QStringLiteral("wGrupo"), grupo);
+    return {kGradeDosGrupos, kComGrupoEIgreja + onde, kOrdemDosNomes, parametros,
             QStringLiteral("FROM TBL_MEMBROS ") + onde};
 }
 
@@ -133,6 +130,10 @@ Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja)
 {
     ListaOrdenada lista = gradeDosGrupos(todosOsGrupos, grupo, igreja);
     lista.colunas = kListaDeGrupos;
+    // The printed list of every group heads each group once: its members
+    // come group by group.
+    if (todosOsGrupos)
+        lista.chaves.prepend(kNomeDoGrupo);
     return comoBusca(lista.completa());
 }
 
@@ -194,7 +195,7 @@ ListaOrdenada gradeDoBairro(const QString &bairro)
     const QString onde = QStringLiteral("WHERE FOLD(TBL_MEMBROS.BAIRRO) LIKE FOLD(:wBAIRRO)");
     return {colunasDaListaDeMembros(),
             origemDaListaDeMembros() + onde,
-            {kNome, kCodigo},
+            kOrdemDosNomes,
             {{QStringLiteral("wBAIRRO"), QStringLiteral("%") + bairro + QStringLiteral("%")}},
             QStringLiteral("FROM TBL_MEMBROS ") + onde};
 }

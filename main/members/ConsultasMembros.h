@@ -43,12 +43,15 @@ QStringList meses();
 // the twelve months) that is the month, 0 for the prompt; -1 finds nothing.
 int itemEscolhido(const QStringList &itens, const QString &texto);
 
-// "Grupos": every active member of a congregation (ordered by group, then
-// name), or those of one group. Nothing without a congregation.
+// "Grupos": every active member of a congregation, or those of one group;
+// the printed list of every group comes group by group. Members come in the
+// register's name order (NOME_BUSCA, then the Portuguese order of the name,
+// then the code). Nothing without a congregation.
 std::optional<QString> recusaGrupos(const QString &igreja);
 Busca grupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja);
-// The same members as the grid shows them, a page at a time: name,
-// congregation, the phones, e-mail and notes.
+// The same members as the grid shows them, a page at a time and in name
+// order (the grid shows no group): name, congregation, the phones, e-mail
+// and notes.
 ListaOrdenada gradeDosGrupos(bool todosOsGrupos, const QVariant &grupo, const QVariant &igreja);
 // "Aniversariantes": the active members of a congregation born in a month,
 // by day of the month, then by name.
@@ -63,7 +66,7 @@ std::optional<Busca> porDatas(int relatorio, int mes);
 // address (2), home phone (3) or admission date (4); nullopt otherwise.
 std::optional<Busca> geral(int classificacao);
 // "Por Bairro": members whose neighbourhood contains the text, without
-// regard to case or accents.
+// regard to case or accents, in name order.
 Busca porBairro(const QString &bairro);
 // The same members a page at a time, every column of the member list.
 ListaOrdenada gradeDoBairro(const QString &bairro);

@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -67,7 +68,7 @@ void destroyCollator(void *collator)
     delete static_cast<QCollator *>(collator);
 }
 
-QString folded(QStringView text)
+QString foldedByUnicode(QStringView text)
 {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     QString result;
@@ -76,6 +77,35 @@ QString folded(QStringView text)
         if (c.category() != QChar::Mark_NonSpacing)
             result += c;
     return result.toLower();
+}
+
+// The text in lower case without accents. A search over a column without a
+// folded copy (the neighbourhood) folds every row: a text of the first 256
+// code points, as Portuguese text is, folds a character at a time through a
+// table made by the full rule itself (each of them decomposes and changes
+// case on its own), any other text by the rule.
+QString folded(QStringView text)
+{
+    // What the rule makes of each of the first 256 code points, or
+    // kByTheRule where that is not one character.
+    static constexpr char16_t kByTheRule = 0xFFFF;
+    static const std::array<char16_t, 256> latin1 = [] {
+        std::array<char16_t, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const auto c = static_cast<char16_t>(i);
+            const QString one = foldedByUnicode(QStringView(&c, 1));
+            table.at(i) = one.size() == 1 ? one.at(0).unicode() : kByTheRule;
+        }
+        return table;
+    }();
+    QString result(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= latin1.size() || latin1.at(c) == kByTheRule)
+            return foldedByUnicode(text);
+        result[i] = QChar(latin1.at(c));
+    }
+    return result;
 }
 
 void foldFunction(sqlite3_context *context, int, sqlite3_value **args)

@@ -43,7 +43,7 @@ CREATE TABLE DATABASE_FORMAT (
     APPLICATION_ID integer NOT NULL,
     VERSION        integer NOT NULL
 );
-INSERT INTO DATABASE_FORMAT VALUES (1448299858, 6); -- 0x56534D52, "VSMR"
+INSERT INTO DATABASE_FORMAT VALUES (1448299858, 7); -- 0x56534D52, "VSMR"
 
 CREATE FUNCTION FOLD(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
     RETURN translate($1,
@@ -276,6 +276,9 @@ CREATE INDEX TBL_MEMBROS_IGREJA_TRATAMENTO ON TBL_MEMBROS (MINISTERIO, TRATAMENT
 -- The register searches by the start of NOME_BUSCA and lists members in its
 -- order (NOME COLLATE PTBR between names that fold alike).
 CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME);
+-- The member queries' grids list a congregation's active members a page at
+-- a time in that same order.
+CREATE INDEX TBL_MEMBROS_IGREJA_ATIVO_NOME ON TBL_MEMBROS (MINISTERIO, ATIVO, (COALESCE(NOME_BUSCA, '')));
 -- The register's search for a text anywhere in the name: an index of every
 -- three letters of NOME_BUSCA (pg_trgm, where the file has its FTS5
 -- trigram table), serving NOME_BUSCA LIKE '%text%'. pg_trgm comes with the

@@ -157,6 +157,16 @@ TEST_F(Consultas, PagedGridsGiveTheRowsAndCountOfTheWholeSearch)
         insereConsulta(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, BAIRRO, ATIVO, MINISTERIO, GRUPO) "
                                       "VALUES (?, 'São João', 1, ?, ?)"),
                        {QString::fromUtf8(nome), k.sede, k.jovens});
+    // The grid of every group shows no group: its members come in name
+    // order (the printed list goes group by group).
+    const ListaOrdenada todosOsGrupos = ConsultasMembros::gradeDosGrupos(true, {}, k.sede);
+    const ComandoSql inteiraDeTodos = todosOsGrupos.completa();
+    Busca todosEmOrdemDeNome{inteiraDeTodos.sql, {}};
+    for (auto it = inteiraDeTodos.parametros.cbegin(); it != inteiraDeTodos.parametros.cend(); ++it)
+        todosEmOrdemDeNome.parametros.append({it.key(), it.value()});
+    EXPECT_EQ(nomes(todosEmOrdemDeNome),
+              QStringList({"alberto lima", "Álvaro Souza", "Ana Nova", "ANA NOVA", "Ana Nova", "ána nova",
+                           "Carla Sem Grupo", "Élcio Prado", "Zé Conceição"}));
     const struct
     {
         const char *caso;
@@ -164,8 +174,7 @@ TEST_F(Consultas, PagedGridsGiveTheRowsAndCountOfTheWholeSearch)
         Busca busca;
         int colunaDoNome;
     } casos[] = {
-        {"all groups of SEDE", ConsultasMembros::gradeDosGrupos(true, {}, k.sede),
-         ConsultasMembros::grupos(true, {}, k.sede), 0},
+        {"all groups of SEDE", todosOsGrupos, todosEmOrdemDeNome, 0},
         {"JOVENS of SEDE", ConsultasMembros::gradeDosGrupos(false, k.jovens, k.sede),
          ConsultasMembros::grupos(false, k.jovens, k.sede), 0},
         {"no group chosen", ConsultasMembros::gradeDosGrupos(false, {}, k.sede),

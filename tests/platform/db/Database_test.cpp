@@ -223,6 +223,25 @@ TEST_F(DatabaseTest, FoldIgnoresCaseAndAccentsInSearches)
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("conceicao avila"));
     EXPECT_TRUE(q.value(1).toBool());
 
+    // Letters with and without a decomposition, in and beyond the first 256
+    // code points, and accents typed as marks of their own.
+    const struct
+    {
+        const char *texto;
+        const char *dobrado;
+    } casos[] = {
+        {"ÀÉÎÕÜÇÑÝÿ", "aeioucnyy"},
+        {"Æsir ØRN Ð Þ ß µ ª 2×3", "æsir ørn ð þ ß µ ª 2×3"},
+        {"ŁÓDŹ İstanbul", "łodz istanbul"},
+        {"Jose\u0301 CONCEIC\u0327A\u0303O", "jose conceicao"},
+    };
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT FOLD(?)")));
+    for (const auto &c : casos) {
+        q.addBindValue(QString::fromUtf8(c.texto));
+        ASSERT_TRUE(q.exec() && q.next());
+        EXPECT_EQ(q.value(0).toString(), QString::fromUtf8(c.dobrado)) << c.texto;
+    }
+
     ASSERT_TRUE(q.prepare(QStringLiteral("SELECT COUNT(*) FROM P WHERE FOLD(NOME) LIKE FOLD(?)")));
     q.addBindValue(QStringLiteral("%jose %conceicao%"));
     ASSERT_TRUE(q.exec() && q.next());

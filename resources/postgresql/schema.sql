@@ -274,17 +274,24 @@ CREATE INDEX TBL_MEMBROS_MES_CASAMENTO ON TBL_MEMBROS ((CAST(substr(DATA_CASAMEN
 CREATE INDEX TBL_MEMBROS_IGREJA_GRUPO ON TBL_MEMBROS (MINISTERIO, GRUPO);
 CREATE INDEX TBL_MEMBROS_IGREJA_TRATAMENTO ON TBL_MEMBROS (MINISTERIO, TRATAMENTO);
 -- The register searches by the start of NOME_BUSCA and lists members in its
--- order (NOME COLLATE PTBR between names that fold alike).
-CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME);
+-- order (NOME COLLATE PTBR between names that fold alike, then ID): the
+-- index holds the whole order, so the list and each page are read along it
+-- without a sort (the Portuguese comparisons of a sort of every member cost
+-- more than reading them).
+CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME COLLATE PTBR, ID);
 -- The member queries' grids list a congregation's active members a page at
 -- a time in that same order.
 CREATE INDEX TBL_MEMBROS_IGREJA_ATIVO_NOME ON TBL_MEMBROS (MINISTERIO, ATIVO, (COALESCE(NOME_BUSCA, '')));
 -- The register's search for a text anywhere in the name: an index of every
 -- three letters of NOME_BUSCA (pg_trgm, where the file has its FTS5
 -- trigram table), serving NOME_BUSCA LIKE '%text%'. pg_trgm comes with the
--- server (postgresql-contrib) and a database's owner may create it.
+-- server (postgresql-contrib) and a database's owner may create it. Without
+-- fastupdate each name goes into the index when it is saved: with it, the
+-- names saved (a whole church copied in) wait in a list that every search
+-- reads through until the next vacuum.
 CREATE EXTENSION IF NOT EXISTS pg_trgm;
-CREATE INDEX TBL_MEMBROS_TRECHOS ON TBL_MEMBROS USING gin (NOME_BUSCA gin_trgm_ops);
+CREATE INDEX TBL_MEMBROS_TRECHOS ON TBL_MEMBROS USING gin (NOME_BUSCA gin_trgm_ops)
+    WITH (fastupdate = off);
 
 -- Rows every church database starts with. The tithe window books its
 -- cash-book entries under congregation 1 and category 29.

@@ -319,8 +319,9 @@ TEST_P(ChurchRules, UserNamesAreOneWhateverTheirCaseAndAccents)
 }
 
 // A text anywhere in the name is found through the index of three letters
-// on a server too, not by reading every member.
-TEST(ChurchSchema, TheServerSearchesInsideNamesThroughItsTrigramIndex)
+// on a server too, not by reading every member; the register's list is
+// read along the index of its order, not sorted.
+TEST(ChurchSchema, TheServerSearchesAndListsMembersThroughItsIndexes)
 {
     QString connection;
     try {
@@ -345,6 +346,13 @@ TEST(ChurchSchema, TheServerSearchesInsideNamesThroughItsTrigramIndex)
     EXPECT_EQ(
         rows(server, QStringLiteral("SELECT ID FROM TBL_MEMBROS WHERE NOME_BUSCA LIKE '%conc%' ORDER BY ID")),
         (QStringList{"1", "2"}));
+    const QString listPlan =
+        rows(server,
+             QStringLiteral("EXPLAIN SELECT ID FROM TBL_MEMBROS ORDER BY NOME_BUSCA, NOME COLLATE PTBR, ID"))
+            .join(u'\n');
+    EXPECT_TRUE(listPlan.contains(QStringLiteral("INDEX ONLY SCAN USING TBL_MEMBROS_NOME_BUSCA")))
+        << qPrintable(listPlan);
+    EXPECT_FALSE(listPlan.contains(QStringLiteral("SORT"))) << qPrintable(listPlan);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ambos, ChurchRules, BothBackends::all, BothBackends::name);

@@ -5,7 +5,6 @@
 #include "DateText.h"
 #include "SqlParameters.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -29,16 +28,12 @@ QString depoisDasChaves(const QStringList &chaves)
     return QStringLiteral("%1 >= %2 AND %3").arg(chaves.at(0), depois(0), condicao);
 }
 
-// Runs `comando` forward only; throws DatabaseError when it fails.
+// Runs `comando` forward only, in one exchange with a server (see
+// execPositional); throws DatabaseError when it fails.
 void executa(QSqlQuery &query, const ComandoSql &comando)
 {
-    const NamedStatement sql = NamedStatement::parse(comando.sql);
     query.setForwardOnly(true);
-    if (!query.prepare(sql.positionalSql))
-        throw DatabaseError(query.lastError());
-    sql.bind(query, comando.parametros);
-    if (!query.exec())
-        throw DatabaseError(query.lastError());
+    NamedStatement::parse(comando.sql).exec(query, comando.parametros);
 }
 
 } // namespace

@@ -389,6 +389,7 @@ bool Database::checkVersion(int *version)
 
 void Database::close()
 {
+    m_serverCatalog.forget();
     if (!QSqlDatabase::contains(m_name))
         return;
     QSqlDatabase::database(m_name, false).close();

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "DatabaseFormat.h"
+#include "ServerCatalog.h"
 #include "UpgradeProgress.h"
 
 #include <QSqlDatabase>
@@ -94,6 +95,9 @@ public:
 
     // The open connection; throws DatabaseError when there is none.
     QSqlDatabase connection() const;
+    // On a server: what its catalog says of the tables this connection's
+    // datasets use, kept until the connection closes.
+    ServerCatalog &serverCatalog() const { return m_serverCatalog; }
 
     // Installation only: makes a new database file at `path` from the SQL
     // `script` (which marks the file with the default format's application
@@ -165,4 +169,5 @@ private:
     quint64 m_device = 0;
     quint64 m_inode = 0;
     sqlite3 *m_handle = nullptr;
+    mutable ServerCatalog m_serverCatalog;
 };

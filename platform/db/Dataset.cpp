@@ -51,31 +51,38 @@ struct TableColumns
     QStringList primaryKey; // in key order
 };
 
-TableColumns tableColumns(const QSqlDatabase &db, const Dialect &dialect, const QString &table)
+// The columns of `table`. On a server what the connection keeps (the
+// catalog costs a round trip), unless `afresh`.
+TableColumns tableColumns(Database *database, const QString &table, bool afresh = false)
 {
-    // Each column's name and its place in the primary key (0: none).
-    QSqlQuery query(db);
-    const bool read = dialect.server
-        ? query.prepare(QStringLiteral(
-            "SELECT a.attname, COALESCE(array_position(i.indkey::int2[], a.attnum) + 1 - "
-            "array_lower(i.indkey::int2[], 1), 0) "
-            "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
-            "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"))
-        : query.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)"));
-    query.addBindValue(dialect.server ? dialect.name(table) : table);
-    if (!read || !query.exec())
-        throw DatabaseError(query.lastError());
     TableColumns result;
-    QMap<int, QString> keyParts;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        result.names << name;
-        if (const int keyPosition = query.value(1).toInt(); keyPosition > 0)
-            keyParts.insert(keyPosition, name);
+    if (database->isServer()) {
+        ServerCatalog &catalog = database->serverCatalog();
+        const ServerCatalog::Table *known = afresh ? catalog.readTable(database->connection(), table)
+                                                   : catalog.table(database->connection(), table);
+        if (known) {
+            result.names = known->columns.values();
+            result.primaryKey = known->primaryKey;
+        }
+    } else {
+        // Each column's name and its place in the primary key (0: none).
+        QSqlQuery query(database->connection());
+        if (!query.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)")))
+            throw DatabaseError(query.lastError());
+        query.addBindValue(table);
+        if (!query.exec())
+            throw DatabaseError(query.lastError());
+        QMap<int, QString> keyParts;
+        while (query.next()) {
+            const QString name = query.value(0).toString();
+            result.names << name;
+            if (const int keyPosition = query.value(1).toInt(); keyPosition > 0)
+                keyParts.insert(keyPosition, name);
+        }
+        result.primaryKey = keyParts.values();
     }
     if (result.names.isEmpty())
         throw DatabaseError(QStringLiteral("A tabela %1 não existe no banco de dados.").arg(table));
-    result.primaryKey = keyParts.values();
     return result;
 }
 
@@ -131,28 +138,13 @@ struct ServerOrigins
         return result;
     }
 
-    QVector<ColumnOrigin> named(const QSqlDatabase &db, int count) const
+    QVector<ColumnOrigin> named(Database *database, int count) const
     {
         QVector<ColumnOrigin> origins(count);
-        QStringList tables;
-        for (const auto &[table, column] : numbers)
-            if (table != 0)
-                tables << QString::number(table);
-        if (tables.isEmpty())
-            return origins;
-        QSqlQuery names(db);
-        // Numbers only: nothing from outside reaches this statement.
-        if (!names.exec(QStringLiteral(
-                            "SELECT a.attrelid, a.attnum, c.relname, a.attname FROM pg_attribute a "
-                            "JOIN pg_class c ON c.oid = a.attrelid WHERE a.attrelid IN (%1) AND a.attnum > 0")
-                            .arg(tables.join(u','))))
-            throw DatabaseError(names.lastError());
-        QHash<QPair<uint, int>, ColumnOrigin> byNumber;
-        while (names.next())
-            byNumber.insert(qMakePair(names.value(0).toUInt(), names.value(1).toInt()),
-                            {names.value(2).toString(), names.value(3).toString()});
-        for (int i = 0; i < count && i < numbers.size(); ++i)
-            origins[i] = byNumber.value(numbers[i]);
+        const QVector<QPair<QString, QString>> names =
+            database->serverCatalog().origins(database->connection(), numbers);
+        for (int i = 0; i < count && i < names.size(); ++i)
+            origins[i] = {names[i].first, names[i].second};
         return origins;
     }
 };
@@ -238,7 +230,9 @@ QString Dataset::effectiveSql() const
     if (m_tableName.isEmpty())
         return m_sql;
     const Dialect sql = dialectOf(m_database);
-    const TableColumns columns = tableColumns(m_database->connection(), sql, m_tableName);
+    // Its key read afresh: the statement comes before any result of the
+    // table says which table the name is now.
+    const TableColumns columns = tableColumns(m_database, m_tableName, true);
     QStringList order;
     for (const QString &key : columns.primaryKey)
         order << sql.name(key);
@@ -279,7 +273,7 @@ void Dataset::open()
         throw DatabaseError(query.lastError());
     query.finish();
     if (server)
-        origins = serverOrigins.named(db, record.count());
+        origins = serverOrigins.named(m_database, record.count());
 
     QStringList columns;
     QStringList tables;
@@ -348,7 +342,7 @@ Dataset::WritableColumns Dataset::writableColumns(const QStringList &tables, con
         result.table = tables[i];
     if (result.table.isEmpty())
         return result;
-    const TableColumns table = tableColumns(m_database->connection(), dialectOf(m_database), result.table);
+    const TableColumns table = tableColumns(m_database, result.table);
     const auto baseField = [&](const QString &column) {
         for (int i = 0; i < columns.size(); ++i)
             if (tables[i].compare(result.table, Qt::CaseInsensitive) == 0
@@ -689,10 +683,15 @@ bool Dataset::post()
     }
     if (m_beforePost)
         m_beforePost(*this);
-    if (m_state == State::Insert)
-        postInsert();
-    else
-        postEdit();
+    try {
+        if (m_state == State::Insert)
+            postInsert();
+        else
+            postEdit();
+    } catch (const DatabaseError &) {
+        forgetCatalog();
+        throw;
+    }
     m_original.clear();
     setState(State::Browse);
     return true;
@@ -783,6 +782,14 @@ void Dataset::postEdit()
         throwRowChanged(m_baseTable);
 }
 
+void Dataset::forgetCatalog()
+{
+    // A write refused for a column renamed or dropped meanwhile (the
+    // connection keeps what the server's catalog said) goes right once the
+    // rows are read again.
+    m_database->serverCatalog().forget();
+}
+
 void Dataset::cancel()
 {
     if (m_state == State::Insert) {
@@ -841,11 +848,18 @@ void Dataset::remove()
 
     QVariantList values;
     const QString where = whereCurrentRow(m_baseFields, values);
-    const QSqlQuery erase =
-        run(m_database->connection(),
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(dialectOf(m_database).name(m_baseTable), where),
-            values);
-    if (erase.numRowsAffected() == 0)
+    int erased = 0;
+    try {
+        erased =
+            run(m_database->connection(),
+                QStringLiteral("DELETE FROM %1 WHERE %2").arg(dialectOf(m_database).name(m_baseTable), where),
+                values)
+                .numRowsAffected();
+    } catch (const DatabaseError &) {
+        forgetCatalog();
+        throw;
+    }
+    if (erased == 0)
         throwRowChanged(m_baseTable);
     m_rows.remove(m_current);
     m_current = std::min(m_current, int(m_rows.size()) - 1);

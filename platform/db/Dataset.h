@@ -191,6 +191,7 @@ private:
     void startInsert(int at);
     void postInsert();
     void postEdit();
+    void forgetCatalog();
     QString whereCurrentRow(const QVector<int> &fields, QVariantList &values) const;
     bool rowsDiffer(const Row &a, const Row &b) const;
     QString columnOf(int field) const;

@@ -103,13 +103,6 @@ QVariantList NamedStatement::valuesFrom(const QHash<QString, QVariant> &values) 
     return result;
 }
 
-void NamedStatement::bind(QSqlQuery &query, const QHash<QString, QVariant> &values) const
-{
-    const QVariantList ordered = valuesFrom(values);
-    for (qsizetype i = 0; i < ordered.size(); ++i)
-        query.bindValue(int(i), ordered[i]);
-}
-
 void NamedStatement::exec(QSqlQuery &query, const QHash<QString, QVariant> &values) const
 {
     execPositional(query, positionalSql, valuesFrom(values));

@@ -24,10 +24,6 @@ struct NamedStatement
     // parameter without a value.
     QVariantList valuesFrom(const QHash<QString, QVariant> &values) const;
 
-    // Binds the values in statement order to a query prepared with
-    // positionalSql; throws as valuesFrom() does.
-    void bind(QSqlQuery &query, const QHash<QString, QVariant> &values) const;
-
     // Runs the statement on `query` with its values (see execPositional).
     void exec(QSqlQuery &query, const QHash<QString, QVariant> &values) const;
 };

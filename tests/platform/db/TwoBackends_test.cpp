@@ -193,6 +193,52 @@ TEST_P(TwoBackends, ValuesArriveAsTheyWereGiven)
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM P")), 1);
 }
 
+// A connection keeps what it learnt of a table's columns and key (a server
+// answers that only through its catalog); another program changing the
+// table meanwhile must still find its rows written as the table now is.
+TEST_P(TwoBackends, RowsAreWrittenAsTheTableIsAfterAnotherProgramChangedIt)
+{
+    const auto saveName = [this](const QString &sql, const QString &field, const QString &value) {
+        Dataset rows(&db);
+        rows.setSql(sql);
+        rows.open();
+        rows.setField(field, value);
+        rows.post();
+    };
+    saveName(QStringLiteral("SELECT ID, NOME FROM G WHERE ID = 1"), QStringLiteral("NOME"),
+             QStringLiteral("Casais"));
+    Database other(QStringLiteral("outro"));
+    ASSERT_TRUE(open(other)) << qPrintable(other.lastError());
+    ASSERT_EQ(refusal(other, QStringLiteral("ALTER TABLE G ADD COLUMN OBS TEXT")), QString());
+    saveName(QStringLiteral("SELECT ID, NOME, OBS FROM G WHERE ID = 1"), QStringLiteral("OBS"),
+             QStringLiteral("nova"));
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM G WHERE NOME = 'Casais' AND OBS = 'nova'")), 1);
+
+    // A table made again under its name, with another key: its rows are
+    // those of the new table, ordered and written by the new key.
+    Dataset before(&db);
+    before.setTableName(QStringLiteral("H"));
+    ASSERT_EQ(refusal(other, QStringLiteral("CREATE TABLE H (ID INTEGER PRIMARY KEY, NOME TEXT)")),
+              QString());
+    before.open();
+    before.close();
+    ASSERT_EQ(refusal(other, QStringLiteral("DROP TABLE H")), QString());
+    ASSERT_EQ(refusal(other, QStringLiteral("CREATE TABLE H (CODIGO INTEGER PRIMARY KEY, SIGLA TEXT)")),
+              QString());
+    ASSERT_EQ(refusal(other, QStringLiteral("INSERT INTO H VALUES (2, 'B'), (1, 'A')")), QString());
+    Dataset after(&db);
+    after.setTableName(QStringLiteral("H"));
+    after.open();
+    ASSERT_EQ(after.fieldNames(), (QStringList{QStringLiteral("CODIGO"), QStringLiteral("SIGLA")}));
+    EXPECT_EQ(after.asString(QStringLiteral("SIGLA")), QStringLiteral("A"));
+    after.setField(QStringLiteral("SIGLA"), QStringLiteral("Z"));
+    after.post();
+    EXPECT_EQ(count(db, QStringLiteral("SELECT CODIGO FROM H WHERE SIGLA = 'Z'")), 1);
+    saveName(QStringLiteral("SELECT CODIGO, SIGLA FROM H WHERE CODIGO = 2"), QStringLiteral("SIGLA"),
+             QStringLiteral("Y"));
+    EXPECT_EQ(count(db, QStringLiteral("SELECT CODIGO FROM H WHERE SIGLA = 'Y'")), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ambos, TwoBackends, BothBackends::all, BothBackends::name);
 
 // --- the server's own ways in and out ---------------------------------------

@@ -6,8 +6,11 @@
 // grid's next page) and of the cash book (a month's search with its
 // balance) through the program's own code on each back end, each beside its
 // statement run bare through the back end's C library (SQLite's C API,
-// libpq) on the same connection. Medians of five; goal: the server within
-// twice the file.
+// libpq) on the same connection, and beside one round trip to the server
+// (a statement that reads nothing). Medians of eleven; goal: the server
+// within twice the file. Where the statement alone, bare on the server,
+// already takes more than that, the run says so: what is left to the
+// program is to stay near its bare statement.
 //
 //   bench_server [members] [entries]
 #include "BenchSupport.h"
@@ -36,7 +39,7 @@
 
 namespace {
 
-constexpr int Runs = 5;
+constexpr int Runs = 11;
 
 void run(Database &db, const QString &sql)
 {
@@ -251,6 +254,7 @@ int main(int argc, char **argv)
                 entries, bench::elapsedMs(clock));
 
     QString connection;
+    PostgresServer::setSharedBuffers("128MB");
     try {
         connection = PostgresServer::shared().createDatabase();
     } catch (const std::exception &e) {
@@ -267,7 +271,14 @@ int main(int argc, char **argv)
     if (!onFile.open(file) || !onServer.openServer(connection))
         qFatal("%s%s", qPrintable(onFile.lastError()), qPrintable(onServer.lastError()));
 
-    std::printf("%-46s %22s %22s %8s\n", "median of 5, ms", "file: program / bare", "server: program / bare",
+    QString noFailure;
+    const double roundTrip = timed<std::function<void()>>(
+        [](Database &db) {
+            return std::function<void()>([&db] { bench::stepBare(db, QStringLiteral("SELECT 1")); });
+        },
+        onServer, &noFailure);
+    std::printf("one round trip to the server (SELECT 1 bare): %.3f ms\n\n", roundTrip);
+    std::printf("%-46s %22s %22s %8s\n", "median of 11, ms", "file: program / bare", "server: program / bare",
                 "server/file");
     bool withinGoal = true;
     for (const Figure &figure : figures()) {
@@ -287,17 +298,20 @@ int main(int argc, char **argv)
             bare[b] = timed<std::function<void()>>(counting, *backends[b], &failure);
         }
         const double ratio = program[1] / program[0];
-        // A figure under a millisecond on both is within reach whatever the ratio.
-        const bool ok = program[1] >= 0 && (ratio <= 2 || program[1] < 1);
+        const bool ok = program[1] >= 0 && ratio <= 2;
         withinGoal = withinGoal && ok;
         std::printf("%-46s %10.2f / %9.2f %10.2f / %9.2f %7.2fx%s  (%d rows)\n", figure.what, program[0],
                     bare[0], program[1], bare[1], ratio, ok ? "" : " !", rows[0]);
+        if (!ok && program[1] >= 0)
+            std::printf(
+                "    the statement alone, bare on the server, takes %.2fx the file's program; the server's "
+                "program takes %.2fx its bare statement\n",
+                bare[1] / program[0], program[1] / bare[1]);
         if (!failure.isEmpty())
             std::printf("    failed: %s\n", qPrintable(failure));
         if (rows[0] != rows[1])
             std::printf("    the server's statement gave %d rows, the file's %d\n", rows[1], rows[0]);
     }
-    std::printf("\ngoal, the server within 2x the file (or under 1 ms): %s\n",
-                withinGoal ? "met" : "NOT met");
+    std::printf("\ngoal, the server within 2x the file: %s\n", withinGoal ? "met" : "NOT met");
     return withinGoal ? 0 : 1;
 }

@@ -144,7 +144,19 @@ bool serverReady(const std::string &dataDir)
     return false;
 }
 
+// Given by setSharedBuffers().
+std::string &sharedBuffers()
+{
+    static std::string size = "16MB";
+    return size;
+}
+
 } // namespace
+
+void PostgresServer::setSharedBuffers(const std::string &size)
+{
+    sharedBuffers() = size;
+}
 
 PostgresServer &PostgresServer::shared()
 {
@@ -268,7 +280,7 @@ void PostgresServer::start(const Tls &tls)
                                           "-c",
                                           "full_page_writes=off",
                                           "-c",
-                                          "shared_buffers=16MB",
+                                          "shared_buffers=" + sharedBuffers(),
                                           "-c",
                                           "max_connections=40"};
     if (!tls.certificateFile.isEmpty()) {

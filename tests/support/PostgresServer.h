@@ -35,6 +35,11 @@ public:
     // README has a church's server do (ssl = on, ssl_cert_file,
     // ssl_key_file, the files given to the server's account, mode 600).
     static std::unique_ptr<PostgresServer> withTls(const QString &certificateFile, const QString &keyFile);
+    // The memory of the server's page cache, given before the first
+    // shared(): 16MB keeps the servers of many test processes small; a
+    // benchmark gives PostgreSQL's own default, 128MB, as an installed
+    // server has, so that what it reads is the server's and not its cache's.
+    static void setSharedBuffers(const std::string &size);
 
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;

@@ -1,0 +1,128 @@
+// Writing restored files. A TFileWriter writes one file at a time beside its
+// target under a private name, and gives it the target's name only once it
+// is complete and checked, so a damaged archive never replaces a good file.
+// TWriterPool runs writers on threads of their own, each owning whole files,
+// while the run reads and decodes the archive in its order and counts and
+// logs each file's outcome in that order.
+#pragma once
+
+#include "ArchiveFormat.h"
+#include "ArchiveReader.h"
+#include "FileHandle.h"
+#include "RestoreFolders.h"
+#include "RunContext.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline constexpr const char *WriteAllError = "Error writing data file couldn\u00b4\u00b4t write all bytes";
+
+// What became of one file of a restore.
+struct TFileOutcome
+{
+    enum class TKind : std::uint8_t {
+        Untouched, // nothing was written: passed over, or given up when the run stopped
+        Restored,
+        KeptBeside, // the password is unchecked: written beside the target as keptAs
+        Failed,
+    };
+    TKind kind = TKind::Untouched;
+    // Failed: the reason counted and the text logged; note, when not empty,
+    // is logged first (where the damaged data was kept).
+    TFileFailure reason = TFileFailure::CannotWrite;
+    int error = 0;
+    std::string text;
+    std::string note;
+    std::string keptAs; // a name in the target's folder
+    // Anything else that went wrong writing it (no memory): the run ends
+    // with it when the file's turn comes.
+    std::exception_ptr fatal;
+};
+
+class TFileWriter final : public TExtractSink
+{
+public:
+    explicit TFileWriter(bool restoreAttributes)
+        : restoreAttributes_(restoreAttributes)
+    { }
+
+    // Opens the target's folder and creates the private file beside it. A
+    // failure there is the file's outcome; its bytes are still decoded and
+    // checked, as for any file the run meant to write.
+    void Begin(const TArchiveEntry &entry, const TRestoreTarget &target);
+    // Writes, up to the first failure.
+    void Take(const std::uint8_t *data, std::size_t length) override;
+    // passwordChecked: whether anything proved the password up to this
+    // file's end (its own blocks and CRC included).
+    TFileOutcome End(const TArchiveReader::Extracted &extracted, bool passwordChecked);
+    // The private file goes; the target stays as it was.
+    void Abandon();
+
+private:
+    TFileOutcome Finish(const TArchiveReader::Extracted &extracted, bool passwordChecked);
+    TFileOutcome KeepDamaged(bool shortFile);
+    TFileOutcome KeepUnchecked();
+
+    bool restoreAttributes_;
+    TRestoreFolders folders_;
+    const TArchiveEntry *entry_ = nullptr;
+    TRestoreTarget target_;
+    int folder_ = -1; // the target's, open in folders_
+    std::string name_; // the target's name in its folder
+    bool exists_ = false;
+    std::optional<TTemporaryFile> file_;
+    std::optional<TFileOutcome> failed_; // at Begin
+    int writeError_ = 0;
+};
+
+// Writer threads. The caller begins a file, gives its bytes to the sink
+// Begin returns, and ends (or abandons) it before beginning the next; the
+// outcome lands in the caller's TFileOutcome, done turning true, which the
+// caller reads after Wait or Done says so. Two files with the same target,
+// or one inside the other's folder, must not be written at once: the caller
+// waits for the first. Memory stays bounded: each writer holds a few pieces
+// of file bytes and a few files.
+class TWriterPool final : private TExtractSink
+{
+public:
+    TWriterPool(unsigned writers, bool restoreAttributes);
+    // Files not yet done are given up (their private files removed).
+    ~TWriterPool();
+    TWriterPool(const TWriterPool &) = delete;
+    TWriterPool &operator=(const TWriterPool &) = delete;
+
+    // entry, target, outcome and done stay in place until the file is done.
+    TExtractSink &Begin(const TArchiveEntry &entry, const TRestoreTarget &target, TFileOutcome &outcome,
+                        bool &done);
+    void End(const TArchiveReader::Extracted &extracted, bool passwordChecked);
+    // The file begun last is given up (the run cannot follow the archive).
+    void Abandon();
+    void Wait(const bool &done);
+    bool Done(const bool &done);
+    // Files that have not yet taken their target's name are given up: the
+    // run stops.
+    void GiveUpUnfinished();
+
+private:
+    struct TCommand;
+    struct TWriter;
+
+    void Take(const std::uint8_t *data, std::size_t length) override;
+    void Push(TWriter &writer, TCommand command);
+    void Serve(TWriter &writer);
+
+    std::mutex mutex_;
+    std::condition_variable callerWake_;
+    std::vector<std::unique_ptr<TWriter>> writers_;
+    TWriter *current_ = nullptr; // the writer of the file begun last
+    bool givingUp_ = false;
+    bool stopping_ = false;
+};

@@ -300,20 +300,26 @@ private:
             sink = &writers_->Begin(entry, file.target, file.outcome, file.done);
         else
             writer_.Begin(entry, target);
-        TArchiveReader::Extracted extracted;
-        try {
-            extracted = reader_->ExtractFile(sink);
-        } catch (const ETsn_Error &error) {
+        auto giveUp = [this] {
             if (writers_)
                 writers_->Abandon();
             else
                 writer_.Abandon();
             pending_.pop_back();
+        };
+        TArchiveReader::Extracted extracted;
+        try {
+            extracted = reader_->ExtractFile(sink);
+        } catch (const ETsn_Error &error) {
+            giveUp();
             CountReady(true);
             // The archive's data can no longer be followed (or the user
             // stopped): the run ends with this file failed.
             LogFailure(error.what(), entry);
             run_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
+            throw;
+        } catch (...) {
+            giveUp();
             throw;
         }
         // A file CRC that matched is proof of the password for the rest of the run.

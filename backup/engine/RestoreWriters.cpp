@@ -181,7 +181,9 @@ struct TWriterPool::TCommand
     TKind kind = TKind::Begin;
     // Begin
     const TArchiveEntry *entry = nullptr;
-    const TRestoreTarget *target = nullptr;
+    // A copy: a file given up may go from the caller's list before its
+    // writer gets to it.
+    TRestoreTarget target;
     TFileOutcome *outcome = nullptr;
     bool *done = nullptr;
     // Bytes: a piece of the writer's, and how much of it holds file bytes
@@ -250,7 +252,7 @@ TExtractSink &TWriterPool::Begin(const TArchiveEntry &entry, const TRestoreTarge
     ++current_->files;
     TCommand command;
     command.entry = &entry;
-    command.target = &target;
+    command.target = target;
     command.outcome = &outcome;
     command.done = &done;
     current_->commands.push_back(command);
@@ -298,7 +300,7 @@ void TWriterPool::Abandon()
     Push(*current_, command);
 }
 
-void TWriterPool::Push(TWriter &writer, TCommand command)
+void TWriterPool::Push(TWriter &writer, const TCommand &command)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -347,7 +349,7 @@ void TWriterPool::Serve(TWriter &writer)
                 writer.done = command.done;
                 writer.fatal = nullptr;
                 if (!givingUp)
-                    writer.file.Begin(*command.entry, *command.target);
+                    writer.file.Begin(*command.entry, command.target);
                 break;
             case TCommand::TKind::Bytes:
                 if (!givingUp && !writer.fatal)

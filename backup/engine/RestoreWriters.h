@@ -99,7 +99,8 @@ public:
     TWriterPool(const TWriterPool &) = delete;
     TWriterPool &operator=(const TWriterPool &) = delete;
 
-    // entry, target, outcome and done stay in place until the file is done.
+    // entry, outcome and done stay in place until the file is done (an
+    // abandoned file's outcome and done are not touched).
     TExtractSink &Begin(const TArchiveEntry &entry, const TRestoreTarget &target, TFileOutcome &outcome,
                         bool &done);
     void End(const TArchiveReader::Extracted &extracted, bool passwordChecked);
@@ -116,7 +117,7 @@ private:
     struct TWriter;
 
     void Take(const std::uint8_t *data, std::size_t length) override;
-    void Push(TWriter &writer, TCommand command);
+    void Push(TWriter &writer, const TCommand &command);
     void Serve(TWriter &writer);
 
     std::mutex mutex_;

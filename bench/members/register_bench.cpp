@@ -247,7 +247,11 @@ int main(int argc, char **argv)
                     "read): %6.1f ms\n",
                     elapsedMs(primeira));
     }
-    for (const char *text : {"XYZW", "CONCEIÇÃO", "JOSE SILVA SOUZA", "SILVA", "VITORIA", "XZ", "Q"}) {
+    // Texts no name has, of every length (the goal: < 10 ms), the last of
+    // letters every name has in threes; texts few names have; texts many
+    // have, spread over the name order (SILVA) or all at its end (VITORIA).
+    for (const char *text : {"Q", "XZ", "XYZ", "XYZW", "SILVA SILVA SILVA", "JOSE SILVA SOUZA", "SILVA SILVA",
+                             "CONCEIÇÃO", "SILVA", "VITORIA"}) {
         const PaginaMedida medida =
             mede(resultado, finais, CadastroMembros::ModoBusca::NomeEmQualquerParte, QString::fromUtf8(text));
         std::printf("contains \"%s\" (%s, %3d rows): the register %6.1f ms, its statement bare (C API) "

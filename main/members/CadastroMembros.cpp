@@ -130,6 +130,10 @@ Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes 
                 QStringLiteral("SELECT count(*) FROM (%1 LIMIT ?)").arg(comOTexto(QStringLiteral("?"))),
                 {dobrado, PoucosMembros})
             .toLongLong();
+    // The index has just said that no name holds the text: its rows would
+    // only say it again.
+    if (membros == 0)
+        return Caminho::Nenhum;
     return membros < PoucosMembros ? Caminho::PelosTrechos : Caminho::PelaOrdemDosNomes;
 }
 

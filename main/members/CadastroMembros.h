@@ -44,8 +44,8 @@ struct FimDaPagina
 // name order, keeping the names that have it (a page fills at once when
 // many members have the text), or through the index of every three letters
 // of the names, TBL_MEMBROS_TRECHOS (when few do: no name is read in vain).
-// Both give the same rows in the same order. A text of one or two letters
-// that no member's name holds reads nothing at all.
+// Both give the same rows in the same order. A text that no member's name
+// holds reads nothing at all once the way is chosen.
 enum class Caminho { PelaOrdemDosNomes, PelosTrechos, Nenhum };
 
 // Fewer members than this with the text: the index of three letters serves
@@ -73,8 +73,9 @@ private:
 // of three letters when the text, folded, has at least three letters (what
 // the index holds), no wildcard of its own, and fewer than PoucosMembros
 // members have it; else along the name order. Asks the index, which stops
-// counting at PoucosMembros. With `finais`, a text of one or two letters
-// that no name holds takes the way that reads nothing. On a server always
+// counting at PoucosMembros; a text of three letters or more that it finds
+// in no name takes the way that reads nothing, and so does, with `finais`,
+// a text of one or two letters that no name holds. On a server always
 // along the name order: its index of three letters is an index of
 // NOME_BUSCA that its planner takes for that statement by itself.
 Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais = nullptr);

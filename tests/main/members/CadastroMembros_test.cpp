@@ -294,7 +294,7 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
     } cases[] = {
         {"conceição", Caminho::PelosTrechos},
         {"CEIC", Caminho::PelosTrechos},
-        {"xyzw", Caminho::PelosTrechos},
+        {"xyzw", Caminho::Nenhum}, // the index finds it in no name
         {"100%", Caminho::PelosTrechos},
         {"MARIA", Caminho::PelaOrdemDosNomes}, // a thousand members have it
         {"ão", Caminho::PelaOrdemDosNomes}, // two letters

@@ -40,16 +40,26 @@ template<class Handler> bool guarded(QWidget *owner, Handler &&handler) noexcept
     return false;
 }
 
+namespace handler_guard_detail {
+// Calls `handler` with `args` when it takes them, else with none. A template
+// of its own, so that the branch not taken depends on its parameters and is
+// never compiled (clang compiles it when the branch sits in guard()'s lambda).
+template<class Handler, class... Args> void callWithOrWithout(Handler &handler, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<Handler &, Args...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+} // namespace handler_guard_detail
+
 // Wraps `handler` for a signal connection; the signal's arguments are passed
 // on when the handler takes them (clicked(bool) may feed a handler of none).
 template<class Handler> auto guard(QWidget *owner, Handler handler)
 {
     return [owner, handler = std::move(handler)](auto &&...args) mutable {
         guarded(owner, [&] {
-            if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)
-                handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
+            handler_guard_detail::callWithOrWithout(handler, std::forward<decltype(args)>(args)...);
         });
     };
 }

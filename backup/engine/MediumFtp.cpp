@@ -13,7 +13,8 @@ class TFtpMedium : public TArchiveMedium
 {
 public:
     TFtpMedium(TRunContext &run, TStreamMode mode, const std::string &archivePath)
-        : mode_(mode)
+        : run_(run)
+        , mode_(mode)
         , name_(archivePath)
         , partialName_(archivePath + ".partial")
     {
@@ -68,7 +69,8 @@ public:
         client_.Disconnect();
     }
 
-    // An unfinished upload is removed from the server when it still answers.
+    // An unfinished upload is removed from the server when it still answers;
+    // one that stays there is named in the run's log.
     void Abandon() noexcept override
     {
         if (mode_ == TStreamMode::Write && !abandoned_) {
@@ -76,14 +78,23 @@ public:
             try {
                 client_.CloseTransfer();
             } catch (const TOrmFTPException &) { }
-            // Best effort: a server that no longer answers keeps the
+            // A server that no longer answers (or refuses) keeps the
             // "<name>.partial" upload, which never takes the archive's name.
-            static_cast<void>(client_.DeleteFile(partialName_));
+            if (!client_.DeleteFile(partialName_)) {
+                try {
+                    run_.LogLine("The unfinished upload " + partialName_
+                                 + " could not be removed from the FTP server");
+                } catch (const std::exception &) {
+                    // Only a failed run abandons its archive: a log that cannot
+                    // take the line changes nothing of that.
+                }
+            }
         }
         client_.Disconnect();
     }
 
 private:
+    TRunContext &run_;
     TStreamMode mode_;
     std::string name_;
     std::string partialName_;

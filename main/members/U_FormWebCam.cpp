@@ -135,6 +135,8 @@ void TForm_WebCam::btnProClick()
     const QString escolha = QInputDialog::getItem(this, QStringLiteral("Propriedades do Vídeo"),
                                                   QStringLiteral("Tamanho da imagem:"), opcoes,
                                                   std::max(0, int(opcoes.indexOf(atual))), false, &escolheu);
-    if (escolheu)
-        m_video->setFrameSize(tamanhos.at(opcoes.indexOf(escolha)));
+    // A camera that refuses the size goes on at the one it had.
+    if (escolheu && !m_video->setFrameSize(tamanhos.at(opcoes.indexOf(escolha))))
+        falha(
+            QStringLiteral("A WebCam não aceitou o tamanho %1; o vídeo continua em %2.").arg(escolha, atual));
 }

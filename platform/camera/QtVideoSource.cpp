@@ -65,7 +65,8 @@ bool QtVideoSource::start(const QString &device, QSize wanted, QString *error)
         m_sink.get(), &QVideoSink::videoFrameChanged, this,
         [this](const QVideoFrame &frame) { deliverFrame(frame.toImage()); }, Qt::DirectConnection);
     // A device that lists no formats keeps its own size; frameSize() tells it.
-    static_cast<void>(setFrameSize(closestSize(frameSizes(), wanted)));
+    if (const auto format = formatOf(closestSize(frameSizes(), wanted)))
+        m_camera->setCameraFormat(*format);
     m_camera->start();
     if (m_camera->error() != QCamera::NoError) {
         if (error)
@@ -102,14 +103,19 @@ QList<QSize> QtVideoSource::frameSizes() const
 
 bool QtVideoSource::setFrameSize(QSize size)
 {
-    if (!m_camera)
+    const auto format = formatOf(size);
+    if (!m_camera || !format)
         return false;
+    m_camera->setCameraFormat(*format);
+    return true;
+}
+
+std::optional<QCameraFormat> QtVideoSource::formatOf(QSize size) const
+{
     for (const QCameraFormat &format : m_device.videoFormats())
-        if (format.resolution() == size) {
-            m_camera->setCameraFormat(format);
-            return true;
-        }
-    return false;
+        if (format.resolution() == size)
+            return format;
+    return std::nullopt;
 }
 
 QSize QtVideoSource::frameSize() const

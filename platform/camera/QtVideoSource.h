@@ -5,6 +5,7 @@
 #include <QCameraDevice>
 
 #include <memory>
+#include <optional>
 
 class QCamera;
 class QMediaCaptureSession;
@@ -29,6 +30,9 @@ public:
     QSize frameSize() const override;
 
 private:
+    // The device's first format of that resolution, if it offers one.
+    std::optional<QCameraFormat> formatOf(QSize size) const;
+
     QCameraDevice m_device;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QVideoSink> m_sink;

@@ -31,14 +31,13 @@ bool TestVideoSource::setFrameSize(QSize size)
 {
     if (!frameSizes().contains(size))
         return false;
-    m_width = size.width();
-    m_height = size.height();
+    m_size = size;
     return true;
 }
 
 QSize TestVideoSource::frameSize() const
 {
-    return QSize(m_width, m_height);
+    return m_size;
 }
 
 bool TestVideoSource::isRunning() const
@@ -73,8 +72,7 @@ bool TestVideoSource::start(const QString &device, QSize wanted, QString *error)
         return false;
     }
     stop();
-    // The closest of its own sizes is always one it takes.
-    static_cast<void>(setFrameSize(closestSize(frameSizes(), wanted)));
+    m_size = closestSize(frameSizes(), wanted); // its list is never empty
     m_frames = 0;
     m_thread = QThread::create([this] {
         while (!QThread::currentThread()->isInterruptionRequested()) {

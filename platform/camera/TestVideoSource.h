@@ -37,7 +37,6 @@ public:
 
 private:
     QThread *m_thread = nullptr;
-    std::atomic<int> m_width{0};
-    std::atomic<int> m_height{0};
+    std::atomic<QSize> m_size{QSize(0, 0)}; // read by the drawing thread
     std::atomic<int> m_frames{0};
 };

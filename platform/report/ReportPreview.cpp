@@ -357,7 +357,9 @@ void ReportPreview::exportPdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    static_cast<void>(exportTo(path)); // false: the user was told why, or cancelled
+    // The outcome is on screen either way: the status line, or the box with
+    // the reason.
+    exportTo(path);
 }
 
 void ReportPreview::print()

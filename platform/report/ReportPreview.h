@@ -44,8 +44,9 @@ public:
 
     // Writes the PDF to `path` (no dialog), with progress and Cancelar when
     // it takes long. Returns false after telling the user, or when cancelled
-    // (what was at `path` before stays).
-    [[nodiscard]] bool exportTo(const QString &path);
+    // (what was at `path` before stays): the answer is for a caller that goes
+    // on only after a PDF was written, the window itself needs nothing more.
+    bool exportTo(const QString &path);
     // The documents folder (or home) and the report's export file name.
     QString proposedExportPath() const;
 

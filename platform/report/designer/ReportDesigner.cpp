@@ -288,7 +288,7 @@ void ReportDesigner::open()
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Abrir layout"), fileDialogFolder(), kFilter);
     if (!path.isEmpty())
-        static_cast<void>(openFile(path)); // false: the user was told why
+        openFile(path);
 }
 
 void ReportDesigner::save()
@@ -297,7 +297,7 @@ void ReportDesigner::save()
     if (path.isEmpty())
         saveAs();
     else
-        static_cast<void>(saveFile(path)); // false: the user was told why
+        saveFile(path);
 }
 
 void ReportDesigner::saveAs()
@@ -305,7 +305,7 @@ void ReportDesigner::saveAs()
     const QString path =
         QFileDialog::getSaveFileName(this, QStringLiteral("Salvar layout como"), fileDialogFolder(), kFilter);
     if (!path.isEmpty())
-        static_cast<void>(saveFile(path)); // false: the user was told why
+        saveFile(path);
 }
 
 void ReportDesigner::restoreDefault()

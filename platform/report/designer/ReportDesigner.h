@@ -47,9 +47,10 @@ public:
     double zoom() const { return m_zoom; }
     void setZoom(double zoom); // 1.0: true size on screen
 
-    // The file commands without dialogs; false after telling the user why.
-    [[nodiscard]] bool openFile(const QString &path);
-    [[nodiscard]] bool saveFile(const QString &path);
+    // The file commands without dialogs; false after telling the user why
+    // (the menu commands then have nothing more to do).
+    bool openFile(const QString &path);
+    bool saveFile(const QString &path);
 
 public slots:
     void open();

@@ -134,6 +134,7 @@ protected:
     std::vector<std::string> allNames() const
     {
         std::vector<std::string> names;
+        names.reserve(files_.size());
         for (const auto &file : files_)
             names.push_back(file.first);
         return names;
@@ -198,9 +199,15 @@ TEST_F(MediaRunTest, FtpServerStoppedInTheMiddleOfABackup)
     // A lost connection, not a full disk.
     EXPECT_EQ(engine.Backup(), 15);
     std::ifstream log(root_ / "run.log", std::ios::binary);
-    EXPECT_NE(std::string(std::istreambuf_iterator<char>(log), {})
-                  .find("Backup aborted due to Error during FTP communication occured"),
-              std::string::npos);
+    const std::string text(std::istreambuf_iterator<char>(log), {});
+    EXPECT_NE(text.find("Backup aborted due to Error during FTP communication occured"), std::string::npos);
+    // The server could not be asked to remove the unfinished upload: the
+    // user learns where it stays.
+    EXPECT_TRUE(fs::exists(remoteArchive().string() + ".partial"));
+    EXPECT_NE(
+        text.find("The unfinished upload sets/weekly.arc.partial could not be removed from the FTP server"),
+        std::string::npos)
+        << text;
 }
 
 TEST_F(MediaRunTest, FtpServerThatCannotStoreTheArchiveEndFailsTheBackup)

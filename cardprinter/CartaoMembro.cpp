@@ -124,7 +124,7 @@ ReportDefinition ppReport1()
 
 QString validadeDoCartao(const QVariant &validadeCarteira, const QVariant &campo15)
 {
-    const QString validade = validadeCarteira.toString().trimmed();
+    QString validade = validadeCarteira.toString().trimmed();
     if (!validade.isEmpty())
         return validade;
     const QDateTime data = dateTimeOf(campo15);

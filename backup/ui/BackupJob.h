@@ -23,6 +23,10 @@ struct TArchiveLocation
     TFTPConnection Connection;
 };
 
+// The members stay grouped by the wizard page they come from (backup, then
+// restore and verify), not sorted by size: one job at a time, the padding
+// costs nothing.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct TBackupJob
 {
     TOperation Operation = TOperation::Backup;

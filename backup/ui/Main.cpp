@@ -503,6 +503,7 @@ namespace {
 std::vector<std::string> listEntries(const QTreeWidget *list)
 {
     std::vector<std::string> entries;
+    entries.reserve(std::size_t(list->topLevelItemCount()));
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         entries.push_back(list->topLevelItem(i)->text(0).toStdString());
     return entries;

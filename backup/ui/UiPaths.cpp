@@ -10,7 +10,7 @@ QString DefaultBackupLocation()
 
 QString ProgramDataFolder()
 {
-    const QString folder =
+    QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TesDemo/");
     QDir().mkpath(folder);
     return folder;

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -117,8 +116,10 @@ void cartoesDeFora(Database &db, const QString &fotos, int porPagina, int quanto
                         .arg(quantos),
                     {}, [&](const QStringList &row) {
                         const int noPapel = cartao % porPagina;
-                        const double x = 30 + (noPapel % 2) * 280;
-                        const double y = 800 - (noPapel / 2 + 1) * altura;
+                        const int coluna = noPapel % 2;
+                        const int linha = noPapel / 2;
+                        const double x = 30 + coluna * 280;
+                        const double y = 800 - (linha + 1) * altura;
                         const double foto = altura - 10;
                         ps += QStringLiteral("gsave %1 %2 translate %3 %4 scale /DeviceRGB setcolorspace "
                                              "<< /ImageType 1 /Width 300 /Height 450 /BitsPerComponent 8 "
@@ -168,7 +169,6 @@ int main(int argc, char **argv)
     const QStringList photos = makePhotos(fotos, members);
     createChurch(home.path(), photos);
 
-    QElapsedTimer timer;
     qint64 pixels = 0;
     TDM dm;
     if (!dm.isConnected())

@@ -49,7 +49,7 @@ void useChurchDatabase(const QString &path)
 QString installChurch(const QString &home, const std::function<void(Database &)> &fill)
 {
     AppPaths::setHome(home);
-    const QString path = home + QStringLiteral("/igreja.db");
+    QString path = home + QStringLiteral("/igreja.db");
     createChurchDatabase(path, fill);
     useChurchDatabase(path);
     return path;

@@ -189,7 +189,7 @@ QString PhotoStore::storeImage(const QImage &image, const QString &wantedName, i
 QString PhotoStore::placeFreeName(const QByteArray &bytes, const QString &safeName) const
 {
     for (int number = 1; number <= kMaxVariants; ++number) {
-        const QString name = variant(safeName, number);
+        QString name = variant(safeName, number);
         const QString target = pathOf(name);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             if (sameBytes(target, bytes))

@@ -77,7 +77,7 @@ QImage carregaLogo()
 QImage carregaLogo(const QString &arquivo)
 {
     QImageReader leitor(arquivo);
-    const QImage logo = leitor.read();
+    QImage logo = leitor.read();
     if (logo.isNull())
         throw std::runtime_error(QStringLiteral("Não foi possível carregar o logotipo da igreja \"%1\": %2. "
                                                 "Escolha o logotipo nos Dados da Igreja.")

@@ -125,8 +125,8 @@ Impresso imprime(const ReportDefinition &def, Dataset &query, const QStringList 
     return layoutReport(def, {&linhas, {}}, em);
 }
 
-Impresso lancamentosDoTipo(Dataset &query, const QString &tipo, ReportDefinition def, const Periodo &periodo,
-                           const QVariant &igreja, const QDateTime &em)
+Impresso lancamentosDoTipo(Dataset &query, const QString &tipo, const ReportDefinition &def,
+                           const Periodo &periodo, const QVariant &igreja, const QDateTime &em)
 {
     query.setSql(LivroCaixa::sqlPorTipo());
     query.setParam(QStringLiteral("wtipo"), tipo);

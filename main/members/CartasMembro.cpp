@@ -111,7 +111,7 @@ QString modelo(const QString &pasta, const QString &nome)
                 .arg(nome, pasta));
     const QDir modelos(pasta);
     for (const char *tipo : {".docx", ".odt"}) {
-        const QString caminho = modelos.filePath(nome + QLatin1String(tipo));
+        QString caminho = modelos.filePath(nome + QLatin1String(tipo));
         if (QFileInfo(caminho).isFile())
             return caminho;
     }
@@ -139,7 +139,7 @@ QString copiaSalva(const QString &modelo)
 QString mescla(const QString &pasta, const QString &nome, const DadosDoMembro &dados)
 {
     const QString origem = modelo(pasta, nome);
-    const QString destino = copiaSalva(origem);
+    QString destino = copiaSalva(origem);
     office::fillTemplate(origem, destino, campos(dados));
     return destino;
 }

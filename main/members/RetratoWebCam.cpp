@@ -1,5 +1,8 @@
 #include "RetratoWebCam.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace RetratoWebCam {
 
 namespace {
@@ -15,9 +18,9 @@ QImage recorte(const QImage &quadro)
     int largura = quadro.width();
     int altura = quadro.height();
     if (double(largura) / altura > proporcao)
-        largura = std::max(1, int(altura * proporcao + 0.5));
+        largura = std::max(1, int(std::lround(altura * proporcao)));
     else
-        altura = std::max(1, int(largura / proporcao + 0.5));
+        altura = std::max(1, int(std::lround(largura / proporcao)));
     return quadro.copy((quadro.width() - largura) / 2, (quadro.height() - altura) / 2, largura, altura)
         .convertToFormat(QImage::Format_RGB888);
 }

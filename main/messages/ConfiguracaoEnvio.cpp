@@ -108,7 +108,7 @@ SmtpServer ConfiguracaoEnvio::servidor() const
 
 MailAddress ConfiguracaoEnvio::remetenteDaMensagem() const
 {
-    const MailAddress de{remetente.trimmed(), emailRemetente.trimmed()};
+    MailAddress de{remetente.trimmed(), emailRemetente.trimmed()};
     if (de.address.isEmpty())
         recusa(QStringLiteral("Informe o email do remetente na página Configurações e clique em Salvar."));
     if (!de.isValid())

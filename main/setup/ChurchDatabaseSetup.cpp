@@ -137,7 +137,7 @@ QString ChurchDatabaseSetup::letterFolder() const
 
 QString ChurchDatabaseSetup::existingDatabase() const
 {
-    const QString named = IniFile(settingsPath()).readString(Section, PathKey);
+    QString named = IniFile(settingsPath()).readString(Section, PathKey);
     if (!named.isEmpty() && QFileInfo::exists(named))
         return named;
     return QFileInfo(databasePath()).absoluteFilePath();
@@ -184,7 +184,7 @@ namespace {
 
 QString serverSchema(QString *error)
 {
-    const QString schema = QString::fromUtf8(resource(QStringLiteral(":/postgresql/schema.sql")));
+    QString schema = QString::fromUtf8(resource(QStringLiteral(":/postgresql/schema.sql")));
     if (schema.isEmpty())
         *error = QStringLiteral("O modelo do banco de dados do servidor não está disponível neste programa.");
     return schema;
@@ -208,9 +208,9 @@ QString pointSettingsAtServer(const QString &settingsPath, const Settings &value
 
 QString ChurchDatabaseSetup::runOnServer(const QString &connection) const
 {
-    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
+    if (QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
         return problem;
-    if (const QString existing = databaseInSettings(); !existing.isEmpty())
+    if (QString existing = databaseInSettings(); !existing.isEmpty())
         return existing;
     QString error;
     const QString schema = serverSchema(&error);
@@ -264,9 +264,9 @@ QString ChurchDatabaseSetup::copyToServer(const QString &connection, const QStri
 
 QString ChurchDatabaseSetup::run() const
 {
-    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
+    if (QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
         return problem;
-    if (const QString existing = existingData(); !existing.isEmpty())
+    if (QString existing = existingData(); !existing.isEmpty())
         return existing;
     const QString database = QFileInfo(databasePath()).absoluteFilePath();
 
@@ -308,7 +308,7 @@ QString ChurchDatabaseSetup::run() const
 
 QString ChurchDatabaseSetup::recreateAdministrator() const
 {
-    if (const QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
+    if (QString problem = checkAdminPassword(adminPassword); !problem.isEmpty())
         return problem;
     Database db(QStringLiteral("vesmar-setup-admin"));
     if (!db.open(existingDatabase()))
@@ -334,7 +334,7 @@ QString ChurchDatabaseSetup::installSampleLetters() const
         const QString folder = name == QLatin1String("Doctos.txt") ? listFolder : letterFolder();
         if (!QDir().mkpath(folder))
             return QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(folder);
-        if (const QString failure = copyIfAbsent(samples.filePath(name), QDir(folder).filePath(name));
+        if (QString failure = copyIfAbsent(samples.filePath(name), QDir(folder).filePath(name));
             !failure.isEmpty())
             return failure;
     }

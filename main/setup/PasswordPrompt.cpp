@@ -34,7 +34,7 @@ std::optional<QString> choosePassword(const std::function<std::optional<QString>
                                       const std::function<void(const QString &)> &say)
 {
     for (;;) {
-        const auto first = ask(QStringLiteral("Senha do usuário ADMIN: "));
+        auto first = ask(QStringLiteral("Senha do usuário ADMIN: "));
         if (!first)
             return std::nullopt;
         if (const QString problem = checkAdminPassword(*first); !problem.isEmpty()) {

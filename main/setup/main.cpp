@@ -55,7 +55,7 @@ std::optional<QString> passwordFromFile(const QString &path, QString *error)
 
 std::optional<QString> passwordFromTerminal(QString *error)
 {
-    const auto password = choosePassword(askPasswordOnTerminal, say);
+    auto password = choosePassword(askPasswordOnTerminal, say);
     if (!password)
         *error = QStringLiteral("Informe a senha do usuário ADMIN no terminal, com --password-file "
                                 "ou na variável VESMAR_ADMIN_PASSWORD.");

@@ -10,7 +10,7 @@ QString findDesktopCalculator(const QStringList &searchPath)
         "qalculate-qt",     "mate-calc", "speedcrunch", "xcalc",
     };
     for (const char *name : candidates) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name), searchPath);
+        QString found = QStandardPaths::findExecutable(QString::fromLatin1(name), searchPath);
         if (!found.isEmpty())
             return found;
     }

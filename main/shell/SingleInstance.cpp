@@ -44,7 +44,7 @@ QString SingleInstance::defaultFolder()
 {
     // Read directly: asking Qt for the runtime location when the session has
     // none (a login over ssh, a service) prints a warning at every start.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return runtime;
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))

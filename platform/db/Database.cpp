@@ -161,10 +161,11 @@ void Database::setUpgradeObserver(UpgradeObserver observer)
 
 DatabaseFormat Database::defaultFormat()
 {
-    if (!givenDefault())
+    const std::optional<DatabaseFormat> &given = givenDefault();
+    if (!given)
         throw std::logic_error("Database: a connection was made before the program gave its database format "
                                "(Database::setDefaultFormat at start)");
-    return *givenDefault();
+    return *given;
 }
 
 Database::~Database()

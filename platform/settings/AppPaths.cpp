@@ -67,10 +67,11 @@ void setNames(const Names &names)
 
 const Names &names()
 {
-    if (!givenNames())
+    const std::optional<Names> &given = givenNames();
+    if (!given)
         throw std::logic_error("AppPaths: a path was asked for before the program gave its names "
                                "(AppPaths::setNames at start)");
-    return *givenNames();
+    return *given;
 }
 
 QString executableFolder()

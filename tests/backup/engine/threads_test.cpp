@@ -109,7 +109,9 @@ protected:
         EXPECT_EQ(many.failed, one.failed);
         EXPECT_EQ(many.events, one.events);
         ASSERT_EQ(many.archiveFiles.size(), one.archiveFiles.size());
-        for (const auto &[name, bytes] : one.archiveFiles) {
+        for (const auto &volume : one.archiveFiles) {
+            const std::string &name = volume.first;
+            const std::string &bytes = volume.second;
             SCOPED_TRACE(name);
             EXPECT_TRUE(many.archiveFiles.contains(name));
             EXPECT_TRUE(many.archiveFiles.contains(name) && many.archiveFiles.at(name) == bytes)

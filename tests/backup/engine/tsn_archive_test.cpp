@@ -15,7 +15,12 @@ struct ToolRun
 
 ToolRun RunTool(const std::vector<std::string> &args, const fs::path &scratch)
 {
-    const std::string tool = std::string(std::getenv("VESMAR_BIN_DIR")) + "/tsn-archive";
+    const char *folder = std::getenv("VESMAR_BIN_DIR");
+    if (folder == nullptr) {
+        ADD_FAILURE() << "VESMAR_BIN_DIR is not set: run the test through ctest";
+        return {};
+    }
+    const std::string tool = std::string(folder) + "/tsn-archive";
     const fs::path errors = scratch / "stderr.txt";
     std::string command = "'" + tool + "'";
     for (const auto &arg : args)

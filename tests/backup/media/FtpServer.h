@@ -38,6 +38,7 @@ public:
         if (pid_ == 0) {
             ::dup2(out[1], STDOUT_FILENO);
             std::vector<char *> argv;
+            argv.reserve(args.size() + 1);
             for (auto &arg : args)
                 argv.push_back(arg.data());
             argv.push_back(nullptr);

@@ -134,6 +134,7 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
 TEST(RunOutcome, ALongListNamesTheFirstFilesAndCountsTheRest)
 {
     std::vector<TFailedFile> failed;
+    failed.reserve(12);
     for (int i = 0; i < 12; ++i)
         failed.push_back({"/f" + std::to_string(i), TFileFailure::CannotOpen, EACCES, {}});
     const TRunOutcome outcome = DescribeRun(TOperation::Backup, 0, false, false, failed);

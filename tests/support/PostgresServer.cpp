@@ -75,6 +75,7 @@ pid_t spawn(const Account &account, const std::vector<std::string> &args, const 
             bool dieWithParent)
 {
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
@@ -182,7 +183,7 @@ std::unique_ptr<PostgresServer> PostgresServer::withTls(const QString &certifica
     return std::unique_ptr<PostgresServer>(new PostgresServer({certificateFile, keyFile}));
 }
 
-PostgresServer::PostgresServer(Tls tls)
+PostgresServer::PostgresServer(const Tls &tls)
 {
     try {
         start(tls);

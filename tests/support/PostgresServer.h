@@ -72,7 +72,7 @@ private:
         QString keyFile;
     };
 
-    explicit PostgresServer(Tls tls = {});
+    explicit PostgresServer(const Tls &tls = {});
     void makeCluster(const std::string &data, const std::string &log) const;
     void start(const Tls &tls);
     void runSql(const QString &database, const QString &sql, Login login) const;

@@ -37,7 +37,7 @@ protected:
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(colour);
-        const QString path = temp.filePath(QStringLiteral("origem/") + name);
+        QString path = temp.filePath(QStringLiteral("origem/") + name);
         EXPECT_TRUE(image.save(path, "PNG"));
         return path;
     }

@@ -129,7 +129,7 @@ protected:
     {
         QImage image(40, 60, QImage::Format_RGB32);
         image.fill(colour);
-        const QString path = QDir(folder).filePath(name);
+        QString path = QDir(folder).filePath(name);
         EXPECT_TRUE(image.save(path));
         return path;
     }

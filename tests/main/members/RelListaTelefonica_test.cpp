@@ -117,6 +117,8 @@ TEST_F(PhoneList, FillsTheFirstColumnThenTheSecondThenANewPage)
     // (297 - 6.35 - 3.969 - 6.35 - 13.229 - 3.969) / 5.027 = 52 rows.
     std::vector<Member> members;
     std::vector<QByteArray> names;
+    members.reserve(110);
+    names.reserve(110);
     for (int i = 0; i < 110; ++i)
         names.push_back(QString("Membro %1").arg(i, 3, 10, QChar('0')).toUtf8());
     for (const QByteArray &n : names)

@@ -48,7 +48,7 @@ protected:
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::darkBlue);
-        const QString path = pictures.filePath(QString::fromLatin1(name));
+        QString path = pictures.filePath(QString::fromLatin1(name));
         EXPECT_TRUE(image.save(path, format));
         return path;
     }

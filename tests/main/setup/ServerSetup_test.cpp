@@ -104,7 +104,7 @@ protected:
     {
         const SetupRun made = setup({dir.path()}, QStringLiteral("Segredo12"));
         EXPECT_EQ(made.exitCode, 0) << qPrintable(made.output);
-        const QString file = path(QStringLiteral("DataBase/Vesmar.db"));
+        QString file = path(QStringLiteral("DataBase/Vesmar.db"));
         Database db(QStringLiteral("igreja-para-copiar"));
         EXPECT_TRUE(db.open(file)) << qPrintable(db.lastError());
         execScript(db, QStringLiteral(R"(
@@ -392,7 +392,7 @@ TEST_F(ServerSetup, ADumpRestoresWholeAndTheReadersRoleOnlyReads)
     const QString owner = QStringLiteral("igreja_%1").arg(QCoreApplication::applicationPid());
     server->execute(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(owner));
     const auto ownedDatabase = [&] {
-        const QString made = server->createDatabase();
+        QString made = server->createDatabase();
         const QString name = made.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
         server->execute(QStringLiteral("postgres"),
                         QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(name, owner));

@@ -67,7 +67,7 @@ protected:
     // gives the folder.
     QString makeCertificates(const QString &name)
     {
-        const QString folder = home.filePath(name);
+        QString folder = home.filePath(name);
         EXPECT_TRUE(QDir().mkpath(folder));
         const QStringList commands = readmeTlsCommands();
         EXPECT_GE(commands.size(), 4) << "the README's TLS step lost its commands";

@@ -34,7 +34,7 @@ protected:
     void TearDown() override { AppPaths::setHome({}); }
 
     // A window whose check answers `result` and records its calls.
-    std::unique_ptr<TForm_Usuario> makeWindow(LoginResult result)
+    std::unique_ptr<TForm_Usuario> makeWindow(const LoginResult &result)
     {
         auto window = std::make_unique<TForm_Usuario>([this, result](const QString &u, const QString &p) {
             ++calls.count;

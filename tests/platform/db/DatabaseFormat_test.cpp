@@ -18,7 +18,7 @@ const DatabaseFormat Ours{0x54455354, 2, QStringLiteral("Programa de Teste"), {}
 
 QString markedFile(const QTemporaryDir &dir)
 {
-    const QString path = dir.filePath(QStringLiteral("marcado.db"));
+    QString path = dir.filePath(QStringLiteral("marcado.db"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("marca"));
         db.setDatabaseName(path);

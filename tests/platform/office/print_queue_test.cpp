@@ -13,7 +13,7 @@ namespace {
 
 QString onePagePdf(const QTemporaryDir &folder)
 {
-    const QString path = folder.filePath(QStringLiteral("aviso.pdf"));
+    QString path = folder.filePath(QStringLiteral("aviso.pdf"));
     QPdfWriter pdf(path);
     QPainter painter(&pdf);
     painter.setFont(QFont(QStringLiteral("Liberation Sans"), 12));

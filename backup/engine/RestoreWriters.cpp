@@ -92,7 +92,10 @@ void TFileWriter::Take(const std::uint8_t *data, std::size_t length)
 
 TFileOutcome TFileWriter::End(const TArchiveReader::Extracted &extracted, bool passwordChecked)
 {
-    TFileOutcome outcome = failed_ ? std::move(*failed_) : Finish(extracted, passwordChecked);
+    // Begin leaves either a failure or the private file.
+    TFileOutcome outcome = failed_ ? std::move(*failed_)
+        : file_                    ? Finish(*file_, extracted, passwordChecked)
+                                   : Failure(TFileFailure::CannotWrite, EBADF, WriteAllError);
     Abandon();
     return outcome;
 }
@@ -103,31 +106,32 @@ void TFileWriter::Abandon()
     failed_.reset();
 }
 
-TFileOutcome TFileWriter::Finish(const TArchiveReader::Extracted &extracted, bool passwordChecked)
+TFileOutcome TFileWriter::Finish(TTemporaryFile &file, const TArchiveReader::Extracted &extracted,
+                                 bool passwordChecked)
 {
     if (writeError_ != 0)
         return Failure(TFileFailure::CannotWrite, writeError_, WriteAllError);
     if (restoreAttributes_)
-        ApplyAttributes(file_->fd(), entry_->Attributes);
-    SetFileTimes(file_->fd(), entry_->Date);
+        ApplyAttributes(file.fd(), entry_->Attributes);
+    SetFileTimes(file.fd(), entry_->Date);
     // A file that replaces another has its data sent to the disk before
     // taking the name (the file system would do it within the rename,
     // holding the folder's lock, so writers of one folder would wait for
     // each other); a crash never finds the name holding a file without data.
     if (exists_)
-        ::sync_file_range(file_->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (!file_->Finish())
+        ::sync_file_range(file.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!file.Finish())
         return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
     if (extracted.Differs(*entry_))
-        return KeepDamaged(std::uint32_t(extracted.size) != entry_->Size);
+        return KeepDamaged(file, std::uint32_t(extracted.size) != entry_->Size);
     if (entry_->Crc == 0 && exists_ && entry_->Size > 0 && !passwordChecked)
-        return KeepUnchecked();
+        return KeepUnchecked(file);
     // The file replaced is let go only after the rename, outside the
     // folder's lock: freeing it may wait for its data still on the way to
     // the disk.
     const TFileHandle replaced(exists_ ? ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
                                        : -1);
-    if (!file_->Keep(name_))
+    if (!file.Keep(name_))
         return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
     TFileOutcome restored;
     restored.kind = TFileOutcome::TKind::Restored;
@@ -137,16 +141,16 @@ TFileOutcome TFileWriter::Finish(const TArchiveReader::Extracted &extracted, boo
 // What a damaged file held is kept for the user to look at: under the
 // file's own name when nothing was there, else beside it as
 // "<name>.danificado". The good file stays as it was.
-TFileOutcome TFileWriter::KeepDamaged(bool shortFile)
+TFileOutcome TFileWriter::KeepDamaged(TTemporaryFile &file, bool shortFile)
 {
     TFileOutcome outcome =
         Failure(TFileFailure::Damaged, 0,
                 shortFile ? "Restored file has not the size of the original file and data most likely damaged"
                           : "CRC checksum is different from original file and data most likely damaged");
     std::string keptAs = name_;
-    if (!file_->Keep(name_, false)) {
+    if (!file.Keep(name_, false)) {
         keptAs = name_ + ".danificado";
-        if (!file_->Keep(keptAs))
+        if (!file.Keep(keptAs))
             return outcome;
     }
     const std::string path = target_.Path();
@@ -161,10 +165,10 @@ TFileOutcome TFileWriter::KeepDamaged(bool shortFile)
 // it does not replace the file that is there: it is kept beside it, under a
 // name of its own, until a compressed block proves the password or the run
 // ends.
-TFileOutcome TFileWriter::KeepUnchecked()
+TFileOutcome TFileWriter::KeepUnchecked(TTemporaryFile &file)
 {
     std::string keptAs = name_ + ".restaurado";
-    for (int n = 2; !file_->Keep(keptAs, false); ++n) {
+    for (int n = 2; !file.Keep(keptAs, false); ++n) {
         if (errno != EEXIST || n > 99)
             return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
         keptAs = name_ + ".restaurado-" + std::to_string(n);

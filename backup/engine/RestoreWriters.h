@@ -67,9 +67,12 @@ public:
     void Abandon();
 
 private:
-    TFileOutcome Finish(const TArchiveReader::Extracted &extracted, bool passwordChecked);
-    TFileOutcome KeepDamaged(bool shortFile);
-    TFileOutcome KeepUnchecked();
+    // The private file made by Begin, whole: it takes the target's name, or
+    // one beside it.
+    TFileOutcome Finish(TTemporaryFile &file, const TArchiveReader::Extracted &extracted,
+                        bool passwordChecked);
+    TFileOutcome KeepDamaged(TTemporaryFile &file, bool shortFile);
+    TFileOutcome KeepUnchecked(TTemporaryFile &file);
 
     bool restoreAttributes_;
     TRestoreFolders folders_;

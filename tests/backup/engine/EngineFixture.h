@@ -50,19 +50,6 @@ inline std::string TextBytes(std::size_t n, unsigned variant = 1)
     return text;
 }
 
-// A private file of a run (a restored file not yet in place, an archive
-// not yet complete) left in folder.
-inline bool TreeHoldsPartialFiles(const fs::path &folder)
-{
-    if (!fs::exists(folder))
-        return false;
-    for (const auto &entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().filename().string().find(".restore-") != std::string::npos
-            || entry.path().filename().string().find(".partial-") != std::string::npos)
-            return true;
-    return false;
-}
-
 inline std::string NoiseBytes(std::size_t n, unsigned variant = 7)
 {
     std::string bytes(n, '\0');

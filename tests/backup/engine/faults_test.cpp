@@ -11,6 +11,17 @@
 
 namespace {
 
+bool TreeHoldsPartialFiles(const fs::path &folder)
+{
+    if (!fs::exists(folder))
+        return false;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".restore-") != std::string::npos
+            || entry.path().filename().string().find(".partial-") != std::string::npos)
+            return true;
+    return false;
+}
+
 class TsnDamagedArchive : public TsnEngine
 {
 protected:

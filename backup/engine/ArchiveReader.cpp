@@ -119,14 +119,13 @@ TArchiveReader::Extracted TArchiveReader::ExtractAhead(TExtractSink *sink)
 {
     TAhead &ahead = *ahead_;
     Extracted result;
-    bool wanted = sink != nullptr;
     for (;;) {
         while (!ahead.ring->Full() && !ahead.stopped && ahead.reading < ahead.decode.size())
             ReadAheadBatch();
         if (ahead.ring->Empty())
             throw ETsn_BackupReadError(TsnText::EarlyEndOfFile); // more files asked for than listed
         TDecodeBatch &batch = ahead.ring->Oldest();
-        if (wanted) {
+        if (sink != nullptr) {
             if (!batch.decode) {
                 batch.decode = true;
                 DecodeBatch(*codec_, header_.Encrypted, batch);
@@ -139,7 +138,7 @@ TArchiveReader::Extracted TArchiveReader::ExtractAhead(TExtractSink *sink)
             result.size += batch.length;
             result.crc = Crc32Combine(result.crc, batch.crc, std::int64_t(batch.length));
             if (batch.length > 0)
-                wanted = sink->Take(batch.plain.data(), batch.length);
+                sink->Take(batch.plain.data(), batch.length);
         }
         const std::exception_ptr readError = batch.readError;
         const bool endsFile = batch.endsFile;
@@ -157,11 +156,10 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(TExtractSink *sink)
     if (ahead_)
         return ExtractAhead(sink);
     Extracted result;
-    bool wanted = sink != nullptr;
     std::size_t pending = 0; // decoded bytes waiting in output_
     auto flush = [&] {
-        if (pending > 0 && wanted)
-            wanted = sink->Take(output_.data(), pending);
+        if (pending > 0)
+            sink->Take(output_.data(), pending);
         pending = 0;
     };
     std::uint8_t headerBytes[BlockHeaderSize];
@@ -173,7 +171,7 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(TExtractSink *sink)
         if (block.IsEndMarker())
             break;
         stream_->ReadData(codec_->StoredBuffer(), std::size_t(block.DataLength(header_.Encrypted)));
-        if (!wanted)
+        if (sink == nullptr)
             continue;
         const std::uint8_t *bytes = Decode(block);
         result.size += std::uint64_t(block.RawLength);
@@ -183,7 +181,8 @@ TArchiveReader::Extracted TArchiveReader::ExtractFile(TExtractSink *sink)
         std::memcpy(output_.data() + pending, bytes, std::size_t(block.RawLength));
         pending += std::size_t(block.RawLength);
     }
-    flush();
+    if (sink != nullptr)
+        flush();
     if (stream_->IsTape())
         stream_->EndRecord();
     return result;

@@ -21,8 +21,7 @@ class TBlowFish;
 class TExtractSink
 {
 public:
-    // False: no more bytes are wanted; the rest of the file is read, not decoded.
-    virtual bool Take(const std::uint8_t *data, std::size_t length) = 0;
+    virtual void Take(const std::uint8_t *data, std::size_t length) = 0;
 
 protected:
     TExtractSink() = default;
@@ -63,9 +62,9 @@ public:
     // file where it was met, as it would have been without reading ahead.
     void ReadAhead(unsigned threads, std::vector<bool> decode);
     // Reads one file's blocks and gives their bytes to sink (none when sink
-    // is null: the file is passed over). A sink that wants no more stops the
-    // decoding, not the reading. A block that does not inflate raises
-    // ETsn_ZipError (in an encrypted archive, most likely a wrong password).
+    // is null: the file is passed over, not decoded). A block that does not
+    // inflate raises ETsn_ZipError (in an encrypted archive, most likely a
+    // wrong password).
     Extracted ExtractFile(TExtractSink *sink);
     // The password is right as far as anything can tell: the archive is not
     // encrypted, or a compressed block of it inflated to its length (a wrong

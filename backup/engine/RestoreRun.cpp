@@ -3,6 +3,7 @@
 #include "ArchiveState.h"
 #include "FileAttributes.h"
 #include "RestoreFolders.h"
+#include "RestoreWriters.h"
 #include "RunFrame.h"
 #include "TaskRunner.h"
 #include "Blowunit.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 #include <fcntl.h>
@@ -25,40 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char *WriteAllError = "Error writing data file couldn\u00b4\u00b4t write all bytes";
-
-// Writes the extracted bytes to a file; the first failed write stops it.
-class TWriteSink final : public TExtractSink
-{
-public:
-    explicit TWriteSink(int fd)
-        : fd_(fd)
-    { }
-
-    bool Take(const std::uint8_t *data, std::size_t length) override
-    {
-        while (length > 0) {
-            const ssize_t n = ::write(fd_, data, length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                error_ = n == 0 ? ENOSPC : errno;
-                return false;
-            }
-            data += n;
-            length -= std::size_t(n);
-        }
-        return true;
-    }
-
-    // errno of the failed write, 0 if none.
-    [[nodiscard]] int Error() const { return error_; }
-
-private:
-    int fd_;
-    int error_ = 0;
-};
 
 // How a file on disk compares with the bytes the archive holds for it.
 enum class TComparison : std::uint8_t { Same, Missing, Differs, ReadError };
@@ -85,7 +53,7 @@ public:
             result_ = TComparison::Differs;
     }
 
-    bool Take(const std::uint8_t *data, std::size_t length) override
+    void Take(const std::uint8_t *data, std::size_t length) override
     {
         while (result_ == TComparison::Same && length > 0) {
             const std::size_t piece = std::min(length, buffer_.size());
@@ -96,7 +64,6 @@ public:
             data += piece;
             length -= piece;
         }
-        return true;
     }
 
     [[nodiscard]] TComparison Result() const { return result_; }
@@ -135,15 +102,6 @@ bool HasParentStep(const std::string &path)
     }
 }
 
-void SetFileTimes(int fd, TDateTime date)
-{
-    const std::time_t t = UnixFromOleDate(date);
-    if (t == std::time_t(-1))
-        return; // no date to give: the file keeps the time of its writing
-    const timespec times[2] = {{t, 0}, {t, 0}};
-    ::futimens(fd, times);
-}
-
 // An archived Windows path ("C:\Data\a.txt", "\\server\share\a.txt") as a
 // path below the restore destination ("Data/a.txt", "server/share/a.txt").
 std::string RelativeFromArchived(std::string path)
@@ -179,15 +137,17 @@ void CheckReadParameters(const TRunSettings &settings, bool checkExtensionFirst)
 // With more than one thread, the archive is read ahead and its blocks
 // decoded on the workers (not on tape, where passed-over files are spaced
 // over unread). decode(entry): whether the run may want the entry's bytes.
-template<class TDecode> void ReadAheadOnThreads(TRunContext &run, TArchiveReader &reader, TDecode decode)
+// Returns the threads that decode, 0 when none does.
+template<class TDecode> unsigned ReadAheadOnThreads(TRunContext &run, TArchiveReader &reader, TDecode decode)
 {
     const unsigned threads = run.Settings().Threads > 0 ? run.Settings().Threads : AvailableCores();
     if (threads == 1 || reader.IsTape())
-        return;
+        return 0;
     std::vector<bool> wanted;
     for (const auto &entry : run.Report().FileEntries)
         wanted.push_back(decode(entry));
     reader.ReadAhead(threads, std::move(wanted));
+    return threads;
 }
 
 // Restore and verify count the archived size of each entry they processed.
@@ -216,7 +176,7 @@ public:
     }
 
 private:
-    // A restored file kept beside the existing one (KeepUnchecked).
+    // A restored file kept beside the existing one (TFileWriter::KeepUnchecked).
     struct TUnchecked
     {
         const TArchiveEntry *entry;
@@ -259,43 +219,218 @@ private:
                 stat.TotalBytes += entry.Size;
         std::int32_t passOver = 0;
         restoreTo_ = AddTrailingBackslash(settings_.RestoreTo);
-        ReadAheadOnThreads(run_, *reader_, [](const TArchiveEntry &entry) { return entry.Skip == 0; });
+        const unsigned threads =
+            ReadAheadOnThreads(run_, *reader_, [](const TArchiveEntry &entry) { return entry.Skip == 0; });
+        // The files are written on threads of their own when the archive is
+        // decoded on threads: writing, not decoding, is then what a restore
+        // waits for (a new file's inode, the data a replaced file's rename
+        // sends to the disk).
+        if (threads > 0)
+            writers_ = std::make_unique<TWriterPool>(threads, settings_.RestoreAttributes);
 
-        for (const auto &entry : entries) {
-            if (entry.Skip != 0) {
-                PassOver(passOver);
-                continue;
-            }
-            const TRestoreTarget target = TargetOf(entry.Path);
-            if (!ShouldWrite(entry, target)) {
-                PassOver(passOver);
-            } else {
-                if (reader_->IsTape() && passOver > 0)
-                    reader_->SpaceFilemarks(passOver);
-                passOver = 1;
-                try {
-                    RestoreOne(entry, target);
-                    if (!unchecked_.empty() && reader_->PasswordChecked())
-                        ReplaceWithChecked();
-                } catch (const ERestoreFailure &error) {
-                    LogFailure(error, entry);
-                    run_.NoteFailure(entry.Path, error.Reason(), error.Error(), {});
-                } catch (const ETsn_Error &error) {
-                    // The archive's data can no longer be followed (or the
-                    // user stopped): the run ends with this file failed.
-                    LogFailure(error, entry);
-                    run_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
-                    throw;
+        try {
+            for (const auto &entry : entries) {
+                if (entry.Skip != 0) {
+                    PassOver(passOver);
+                    continue;
                 }
+                const TRestoreTarget target = TargetOf(entry.Path);
+                if (target.valid())
+                    WaitForTarget(target);
+                if (!ShouldWrite(entry, target)) {
+                    PassOver(passOver);
+                    PassedOver(entry);
+                } else {
+                    if (reader_->IsTape() && passOver > 0)
+                        reader_->SpaceFilemarks(passOver);
+                    passOver = 1;
+                    Write(entry, target);
+                }
+                CountReady(false);
             }
-            CountEntryDone(run_, entry, "Aborted by application/user");
+            CountReady(true);
+        } catch (...) {
+            GiveUpWriting();
+            throw;
         }
+        writers_.reset();
         if (settings_.BackupToTape && settings_.EjectTape)
             reader_->UnloadTape();
         reader_->Close();
         reader_.reset();
         if (state_)
             state_->SaveFor(run_);
+    }
+
+    // A file the run meant to write, or passed over, until it is counted.
+    // It goes on the list once its outcome is final or a writer has it.
+    struct TPendingFile
+    {
+        const TArchiveEntry *entry = nullptr;
+        TRestoreTarget target; // invalid when passed over
+        bool passwordChecked = false; // as it stood after this file
+        TFileOutcome outcome; // final, unless a writer has the file
+        std::shared_ptr<const TWrittenFile> written; // the writer's outcome
+    };
+
+    void PassedOver(const TArchiveEntry &entry)
+    {
+        TPendingFile &file = pending_.emplace_back();
+        file.entry = &entry;
+    }
+
+    // Writes one file, on this thread or a writer's. Its bytes are decoded
+    // and checked whether it can be written or not; a failure that leaves
+    // the archive's data impossible to follow ends the run here, once the
+    // files before it are counted.
+    void Write(const TArchiveEntry &entry, const TRestoreTarget &target)
+    {
+        TPendingFile file;
+        file.entry = &entry;
+        file.target = target;
+        TExtractSink *sink = nullptr;
+        if (target.valid() && writers_) {
+            file.written = writers_->Begin(entry, file.target);
+            sink = &writers_->Sink();
+        } else if (target.valid()) {
+            writer_.Begin(entry, target);
+            sink = &writer_;
+        }
+        auto giveUp = [&] {
+            if (target.valid() && writers_)
+                writers_->Abandon();
+            else if (target.valid())
+                writer_.Abandon();
+        };
+        TArchiveReader::Extracted extracted;
+        try {
+            extracted = reader_->ExtractFile(sink);
+        } catch (const ETsn_Error &error) {
+            giveUp();
+            CountReady(true);
+            // The archive's data can no longer be followed (or the user
+            // stopped): the run ends with this file failed.
+            LogFailure(error.what(), entry);
+            run_.NoteFailure(entry.Path, TFileFailure::Damaged, 0, {});
+            throw;
+        } catch (...) {
+            giveUp();
+            throw;
+        }
+        if (!target.valid()) {
+            file.outcome.kind = TFileOutcome::TKind::Failed;
+            file.outcome.reason = TFileFailure::OutsideDestination;
+            file.outcome.text = "Archived path leads outside the restore destination";
+        } else {
+            // A file CRC that matched is proof of the password for the rest of the run.
+            if (entry.Crc != 0 && !extracted.Differs(entry))
+                reader_->NotePasswordChecked();
+            file.passwordChecked = reader_->PasswordChecked();
+            if (writers_)
+                writers_->End(extracted, file.passwordChecked);
+            else
+                file.outcome = writer_.End(extracted, file.passwordChecked);
+        }
+        pending_.push_back(std::move(file));
+    }
+
+    // Two files with the same target, or one in the other's way, are
+    // written one after the other, in the archive's order. So are all files
+    // while restored files wait beside their targets for the password to
+    // be proved (ReplaceWithChecked moves them when a file is counted).
+    void WaitForTarget(const TRestoreTarget &target)
+    {
+        if (!writers_)
+            return;
+        const std::string path = target.Path();
+        auto inTheWay = [&path](const TPendingFile &file) {
+            if (!file.target.valid())
+                return false;
+            const std::string other = file.target.Path();
+            const std::size_t shorter = std::min(path.size(), other.size());
+            return path.compare(0, shorter, other, 0, shorter) == 0
+                && (path.size() == other.size() || (path.size() > shorter ? path : other)[shorter] == '/');
+        };
+        while (!pending_.empty()
+               && (!unchecked_.empty() || std::any_of(pending_.begin(), pending_.end(), inTheWay)))
+            CountOldest();
+    }
+
+    // Counts the files whose outcome is final, in the archive's order; with
+    // wait, all of them.
+    void CountReady(bool wait)
+    {
+        while (!pending_.empty()) {
+            const TPendingFile &oldest = pending_.front();
+            if (oldest.written && !wait && !writers_->Done(*oldest.written))
+                return;
+            CountOldest();
+        }
+    }
+
+    void CountOldest()
+    {
+        if (pending_.front().written)
+            pending_.front().outcome = writers_->Wait(*pending_.front().written);
+        const TPendingFile file = std::move(pending_.front());
+        pending_.pop_front();
+        Report(file);
+        CountEntryDone(run_, *file.entry, "Aborted by application/user");
+    }
+
+    // What became of a file, in the log and the failed files.
+    void Report(const TPendingFile &file)
+    {
+        const TArchiveEntry &entry = *file.entry;
+        const TFileOutcome &outcome = file.outcome;
+        switch (outcome.kind) {
+        case TFileOutcome::TKind::Untouched:
+            break;
+        case TFileOutcome::TKind::Restored:
+            Restored(entry, file.target, {});
+            if (!unchecked_.empty() && file.passwordChecked)
+                ReplaceWithChecked();
+            break;
+        case TFileOutcome::TKind::KeptBeside: {
+            unchecked_.push_back({&entry, file.target, outcome.keptAs});
+            const std::string path = file.target.Path();
+            run_.LogLine("The password is not checked yet and " + path + " exists: " + entry.Path
+                         + " was restored beside it as "
+                         + path.substr(0, path.size() - NamePart(file.target.relative).size())
+                         + outcome.keptAs);
+            break;
+        }
+        case TFileOutcome::TKind::Failed:
+            if (!outcome.note.empty())
+                run_.LogLine(outcome.note);
+            LogFailure(outcome.text, entry);
+            run_.NoteFailure(entry.Path, outcome.reason, outcome.error, {});
+            break;
+        }
+        if (outcome.fatal)
+            std::rethrow_exception(outcome.fatal);
+    }
+
+    // The run stops (cancelled, the archive cannot be followed): files not
+    // yet in place are given up, and those the writers already put in place
+    // are reported, so the log says what the run changed.
+    void GiveUpWriting() noexcept
+    {
+        if (!writers_)
+            return;
+        writers_->GiveUpUnfinished();
+        try {
+            for (TPendingFile &file : pending_) {
+                if (file.written)
+                    file.outcome = writers_->Wait(*file.written);
+                if (file.outcome.kind != TFileOutcome::TKind::Untouched && !file.outcome.fatal)
+                    Report(file);
+            }
+        } catch (...) {
+            // Reporting failed as well: the run's own error is the one that counts.
+        }
+        pending_.clear();
+        writers_.reset();
     }
 
     TArchiveState &ArchiveState()
@@ -355,84 +490,12 @@ private:
         return settings_.RestoreMode == RM_NewerAndNew || exists;
     }
 
-    // The file is written beside its target under a private name and takes
-    // the target's name only once complete and checked, so a damaged archive
-    // never replaces a good file. A new file is private to the user (the
-    // archive carries no permissions); a file written over keeps its own.
-    void RestoreOne(const TArchiveEntry &entry, const TRestoreTarget &target)
-    {
-        int folder = -1;
-        try {
-            if (!target.valid())
-                throw ERestoreFailure(TFileFailure::OutsideDestination, 0,
-                                      "Archived path leads outside the restore destination");
-            folder = folders_.Open(target);
-        } catch (const ERestoreFailure &) {
-            reader_->ExtractFile(nullptr);
-            throw;
-        }
-        const std::string name = NamePart(target.relative);
-        struct stat existing
-        {
-        };
-        const bool exists = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-        TTemporaryFile file(folder, "." + name + ".restore-");
-        if (!file.valid()) {
-            reader_->ExtractFile(nullptr);
-            throw ERestoreFailure(TFileFailure::CannotWrite, file.error(), CreationError(file.error()));
-        }
-        if (exists && S_ISREG(existing.st_mode))
-            ::fchmod(file.fd(), (existing.st_mode & 0777) | S_IWUSR);
-
-        TWriteSink sink(file.fd());
-        const TArchiveReader::Extracted extracted = reader_->ExtractFile(&sink);
-        if (sink.Error() != 0)
-            throw ERestoreFailure(TFileFailure::CannotWrite, sink.Error(), WriteAllError);
-        if (settings_.RestoreAttributes)
-            ApplyAttributes(file.fd(), entry.Attributes);
-        SetFileTimes(file.fd(), entry.Date);
-        if (!file.Finish())
-            throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
-        if (extracted.Differs(entry))
-            KeepDamaged(file, name, target, std::uint32_t(extracted.size) != entry.Size);
-        if (entry.Crc != 0)
-            reader_->NotePasswordChecked();
-        else if (exists && entry.Size > 0 && !reader_->PasswordChecked()) {
-            KeepUnchecked(file, name, target, entry);
-            return;
-        }
-        if (!file.Keep(name))
-            throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
-        Restored(entry, target, {});
-    }
-
     void Restored(const TArchiveEntry &entry, const TRestoreTarget &target, const std::string &note)
     {
         // Taking the archived attributes includes a cleared archive bit.
         if (settings_.RestoreAttributes && (entry.Attributes & faArchive) == 0)
             ArchiveState().ClearArchiveBit(target.Path());
         run_.LogLine(entry.Path + " successfully restored to " + target.Path() + note);
-    }
-
-    // A restored file of an encrypted archive that nothing has checked yet:
-    // no CRC of its own, and no compressed block so far has proved the
-    // password. Decrypted with a wrong password its bytes are noise of the
-    // right size, so it does not replace the file that is there: it is kept
-    // beside it, under a name of its own, until a compressed block proves
-    // the password (ReplaceWithChecked) or the run ends.
-    void KeepUnchecked(TTemporaryFile &file, const std::string &name, const TRestoreTarget &target,
-                       const TArchiveEntry &entry)
-    {
-        std::string keptAs = name + ".restaurado";
-        for (int n = 2; !file.Keep(keptAs, false); ++n) {
-            if (errno != EEXIST || n > 99)
-                throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
-            keptAs = name + ".restaurado-" + std::to_string(n);
-        }
-        const std::string folder = target.Path().substr(0, target.Path().size() - name.size());
-        unchecked_.push_back({&entry, target, keptAs});
-        run_.LogLine("The password is not checked yet and " + target.Path() + " exists: " + entry.Path
-                     + " was restored beside it as " + folder + keptAs);
     }
 
     // A compressed block proved the password: the files kept beside take
@@ -446,7 +509,7 @@ private:
                 if (::renameat(folder, kept.keptAs.c_str(), folder, name.c_str()) != 0)
                     throw ERestoreFailure(TFileFailure::CannotWrite, errno, WriteAllError);
             } catch (const ERestoreFailure &error) {
-                LogFailure(error, *kept.entry);
+                LogFailure(error.what(), *kept.entry);
                 run_.NoteFailure(kept.entry->Path, error.Reason(), error.Error(), {}, KeptPath(kept));
                 continue;
             }
@@ -476,30 +539,9 @@ private:
         unchecked_.clear();
     }
 
-    // What a damaged file held is kept for the user to look at: under the
-    // file's own name when nothing was there, else beside it as
-    // "<name>.danificado". The good file stays as it was.
-    [[noreturn]] void KeepDamaged(TTemporaryFile &file, const std::string &name, const TRestoreTarget &target,
-                                  bool shortFile)
+    void LogFailure(const std::string &error, const TArchiveEntry &entry)
     {
-        std::string keptAs = name;
-        if (!file.Keep(name, false)) {
-            keptAs = name + ".danificado";
-            if (!file.Keep(keptAs))
-                keptAs.clear();
-        }
-        if (!keptAs.empty())
-            run_.LogLine("Damaged data of " + target.Path() + " kept as "
-                         + target.Path().substr(0, target.Path().size() - name.size()) + keptAs);
-        throw ERestoreFailure(
-            TFileFailure::Damaged, 0,
-            shortFile ? "Restored file has not the size of the original file and data most likely damaged"
-                      : "CRC checksum is different from original file and data most likely damaged");
-    }
-
-    void LogFailure(const std::exception &error, const TArchiveEntry &entry)
-    {
-        run_.LogLine(std::string("Error (") + error.what() + ") occured during restore of " + entry.Path);
+        run_.LogLine("Error (" + error + ") occured during restore of " + entry.Path);
     }
 
     void Closing(int code)
@@ -520,7 +562,11 @@ private:
     std::unique_ptr<TArchiveReader> reader_;
     std::unique_ptr<TArchiveState> state_;
     std::vector<TUnchecked> unchecked_;
-    TRestoreFolders folders_;
+    TRestoreFolders folders_; // for the files kept beside
+    TFileWriter writer_{settings_.RestoreAttributes}; // with one thread
+    std::deque<TPendingFile> pending_;
+    // Last: its threads stop before the files they write go.
+    std::unique_ptr<TWriterPool> writers_;
     std::string restoreTo_; // the chosen destination, ending with "/"
 };
 

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,6 +52,19 @@ inline std::string TextBytes(std::size_t n, unsigned variant = 1)
     }
     text.resize(n);
     return text;
+}
+
+// A private file of a run (a restored file not yet in place, an archive
+// not yet complete) left in folder.
+inline bool TreeHoldsPartialFiles(const fs::path &folder)
+{
+    if (!fs::exists(folder))
+        return false;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().find(".restore-") != std::string::npos
+            || entry.path().filename().string().find(".partial-") != std::string::npos)
+            return true;
+    return false;
 }
 
 inline std::string NoiseBytes(std::size_t n, unsigned variant = 7)
@@ -134,6 +151,24 @@ inline std::string HandMadeArchive(const std::vector<std::pair<std::string, std:
     }
     bytes.resize((bytes.size() + 4095) / 4096 * 4096, '\xFF');
     return bytes;
+}
+
+// What work gives, run on a thread of its own. A run that is still going
+// after limit waits for something that never comes: the test program ends
+// there with a failure (the thread cannot be stopped), rather than holding
+// up the suite until its time runs out.
+template<class TWork> auto EndsWithin(std::chrono::seconds limit, TWork work)
+{
+    std::packaged_task<decltype(work())()> task(std::move(work));
+    auto result = task.get_future();
+    std::thread thread(std::move(task));
+    if (result.wait_for(limit) == std::future_status::timeout) {
+        ADD_FAILURE() << "still running after " << limit.count() << " s: it waits for ever";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    thread.join();
+    return result.get();
 }
 
 class TsnEngine : public ::testing::Test

@@ -11,17 +11,6 @@
 
 namespace {
 
-bool TreeHoldsPartialFiles(const fs::path &folder)
-{
-    if (!fs::exists(folder))
-        return false;
-    for (const auto &entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().filename().string().find(".restore-") != std::string::npos
-            || entry.path().filename().string().find(".partial-") != std::string::npos)
-            return true;
-    return false;
-}
-
 class TsnDamagedArchive : public TsnEngine
 {
 protected:
@@ -196,6 +185,41 @@ TEST_F(TsnEngine, ArchivedPathsNeverLeadOutsideTheDestination)
     engine.IncludeNames = {"*"};
     EXPECT_EQ(engine.Restore(), 0);
     EXPECT_FALSE(fs::exists(fs::current_path() / "relative"));
+}
+
+// A refused path whose data then breaks off ends the run as any damaged
+// file does, with one thread or many: the file is named in the log, the
+// files before it are in place and logged, and the run ends (the writers
+// never wait for it, as no writer has it).
+TEST_F(TsnEngine, ARefusedPathWhereTheArchiveBreaksOffEndsTheRun)
+{
+    engine.SpanDisks = false;
+    engine.ArchiveBaseName = "crafted";
+    const std::string refusedPaths[] = {std::string("/data/a\0b", 9), "/../escape.txt"};
+    for (const std::string &refused : refusedPaths)
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(refused);
+            SCOPED_TRACE(threads);
+            std::string bytes =
+                HandMadeArchive({{"/data/first.txt", TextBytes(4000)}, {refused, "the refused file's data"}});
+            // The end marker after the refused file's data reads as a block
+            // longer than the archive.
+            const std::size_t end = bytes.find("the refused file's data") + 23;
+            std::fill_n(bytes.begin() + std::ptrdiff_t(end), BlockHeaderSize, '\x7F');
+            WriteBytes(archives / "crafted", bytes);
+            fs::remove_all(root / "restored");
+            engine.Threads = threads;
+            EXPECT_EQ(EndsWithin(std::chrono::seconds(20), [&] { return RestoreAll(); }), 9) << Log();
+            EXPECT_TRUE(ReadBytes(root / "restored" / "data" / "first.txt") == TextBytes(4000));
+            EXPECT_NE(Log().find("/data/first.txt successfully restored"), std::string::npos) << Log();
+            EXPECT_NE(Log().find(") occured during restore of " + refused.substr(0, 7)), std::string::npos)
+                << Log();
+            EXPECT_EQ(engine.FailedFiles().size(), 1u);
+            if (!engine.FailedFiles().empty()) {
+                EXPECT_EQ(engine.FailedFiles().back().Path, refused);
+            }
+            EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
+        }
 }
 
 TEST_F(TsnEngine, FullDiskWithoutSpanningKeepsThePreviousArchive)

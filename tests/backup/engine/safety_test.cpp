@@ -149,22 +149,27 @@ TEST_F(TsnRestoreSafety, EveryFailedRestoreKeepsTheOriginalsAndSaysSo)
         if (HasFatalFailure())
             return;
 
-        const int descriptors = OpenDescriptors();
-        const std::size_t names = namesElsewhere();
-        const int code = RestoreAll();
-        EXPECT_TRUE(code != 0 || engine.Statistic().FilesFailed > 0) << "a clean success\n" << Log();
-        EXPECT_GT(engine.Statistic().FilesFailed, 0) << Log();
-        EXPECT_EQ(std::size_t(engine.Statistic().FilesFailed), engine.FailedFiles().size());
-        ExpectOriginalsUntouched();
-        EXPECT_EQ(namesElsewhere(), names) << "nothing written through the link";
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(threads);
+            engine.Threads = threads;
+            const int descriptors = OpenDescriptors();
+            const std::size_t names = namesElsewhere();
+            const int code = RestoreAll();
+            EXPECT_TRUE(code != 0 || engine.Statistic().FilesFailed > 0) << "a clean success\n" << Log();
+            EXPECT_GT(engine.Statistic().FilesFailed, 0) << Log();
+            EXPECT_EQ(std::size_t(engine.Statistic().FilesFailed), engine.FailedFiles().size());
+            ExpectOriginalsUntouched();
+            EXPECT_EQ(namesElsewhere(), names) << "nothing written through the link";
 
-        const int verified = engine.Verify();
-        if (c.archiveBad) {
-            EXPECT_NE(verified, 0) << Log();
-            EXPECT_GT(engine.Statistic().FilesFailed, 0);
+            const int verified = engine.Verify();
+            if (c.archiveBad) {
+                EXPECT_NE(verified, 0) << Log();
+                EXPECT_GT(engine.Statistic().FilesFailed, 0);
+            }
+            EXPECT_TRUE(fs::is_empty(tmp)) << "no extracted copy left behind";
+            EXPECT_EQ(OpenDescriptors(), descriptors) << "every descriptor closed";
         }
-        EXPECT_TRUE(fs::is_empty(tmp)) << "no extracted copy left behind";
-        EXPECT_EQ(OpenDescriptors(), descriptors) << "every descriptor closed";
+        engine.Threads = 0;
 
         engine.EncryptData = false;
         engine.EncryptKey.clear();
@@ -180,23 +185,27 @@ TEST_F(TsnRestoreSafety, ADamagedFileIsKeptBesideTheGoodOneAndUnderItsNameWhenNo
     bytes[dataStart + BlockHeaderSize + 1] ^= 0x40; // in ata.txt
     WriteBytes(archives / "Backup.001", bytes);
 
-    fs::remove_all(root / "restored");
-    WriteBytes(Restored(source / "ata.txt"), "original ata");
-    EXPECT_EQ(RestoreAll(), 0);
-    EXPECT_EQ(engine.Statistic().FilesFailed, 1);
-    ASSERT_EQ(engine.FailedFiles().size(), 1u);
-    EXPECT_EQ(engine.FailedFiles()[0].Reason, TFileFailure::Damaged);
-    EXPECT_EQ(ReadBytes(Restored(source / "ata.txt")), "original ata");
-    std::string expected = TextBytes(9000, 2);
-    expected[1] ^= 0x40;
-    EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt").string() + ".danificado") == expected)
-        << "the rest of the file is not lost";
-    EXPECT_TRUE(ReadBytes(Restored(source / "sub" / "foto.bin")) == NoiseBytes(20000, 3));
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        engine.Threads = threads;
+        fs::remove_all(root / "restored");
+        WriteBytes(Restored(source / "ata.txt"), "original ata");
+        EXPECT_EQ(RestoreAll(), 0);
+        EXPECT_EQ(engine.Statistic().FilesFailed, 1);
+        ASSERT_EQ(engine.FailedFiles().size(), 1u);
+        EXPECT_EQ(engine.FailedFiles()[0].Reason, TFileFailure::Damaged);
+        EXPECT_EQ(ReadBytes(Restored(source / "ata.txt")), "original ata");
+        std::string expected = TextBytes(9000, 2);
+        expected[1] ^= 0x40;
+        EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt").string() + ".danificado") == expected)
+            << "the rest of the file is not lost";
+        EXPECT_TRUE(ReadBytes(Restored(source / "sub" / "foto.bin")) == NoiseBytes(20000, 3));
 
-    fs::remove_all(root / "restored");
-    EXPECT_EQ(RestoreAll(), 0);
-    EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt")) == expected);
-    EXPECT_FALSE(fs::exists(Restored(source / "ata.txt").string() + ".danificado"));
+        fs::remove_all(root / "restored");
+        EXPECT_EQ(RestoreAll(), 0);
+        EXPECT_TRUE(ReadBytes(Restored(source / "ata.txt")) == expected);
+        EXPECT_FALSE(fs::exists(Restored(source / "ata.txt").string() + ".danificado"));
+    }
 }
 
 // The earlier windows wrote archives without file CRCs: in such an archive
@@ -230,66 +239,69 @@ TEST_F(TsnEngine, WithoutChecksumsAnUncheckedPasswordNeverReplacesAFile)
         {"quick, right password", CDM_QuickCompression, "a-senha-certa", 0, true, {}},
     };
     const std::string foto = NoiseBytes(9000, 4), ata = TextBytes(9000, 5), nova = NoiseBytes(300, 6);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(source);
-        WriteBytes(source / "1-foto.bin", foto);
-        WriteBytes(source / "2-ata.txt", ata);
-        WriteBytes(source / "3-nova.bin", nova);
-        engine.IncludeNames = {source.string() + "/*.*"};
-        engine.CompressData = c.compression;
-        engine.NoFileCRCs = true;
-        engine.EncryptData = true;
-        engine.EncryptKey = "a-senha-certa";
-        ASSERT_EQ(engine.Backup(), 0) << Log();
+    for (const Case &c : cases)
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(threads);
+            engine.Threads = threads;
+            fs::remove_all(source);
+            WriteBytes(source / "1-foto.bin", foto);
+            WriteBytes(source / "2-ata.txt", ata);
+            WriteBytes(source / "3-nova.bin", nova);
+            engine.IncludeNames = {source.string() + "/*.*"};
+            engine.CompressData = c.compression;
+            engine.NoFileCRCs = true;
+            engine.EncryptData = true;
+            engine.EncryptKey = "a-senha-certa";
+            ASSERT_EQ(engine.Backup(), 0) << Log();
 
-        WriteBytes(source / "1-foto.bin", "original foto");
-        WriteBytes(source / "2-ata.txt", "original ata");
-        fs::remove(source / "3-nova.bin");
-        engine.EncryptData = *c.key != 0;
-        engine.EncryptKey = c.key;
-        engine.IncludeNames = {"*"};
-        engine.RecurseSubDir = true;
-        engine.RedirectRestore = false;
-        EXPECT_EQ(engine.Restore(), c.code) << Log();
+            WriteBytes(source / "1-foto.bin", "original foto");
+            WriteBytes(source / "2-ata.txt", "original ata");
+            fs::remove(source / "3-nova.bin");
+            engine.EncryptData = *c.key != 0;
+            engine.EncryptKey = c.key;
+            engine.IncludeNames = {"*"};
+            engine.RecurseSubDir = true;
+            engine.RedirectRestore = false;
+            EXPECT_EQ(engine.Restore(), c.code) << Log();
 
-        EXPECT_TRUE(ReadBytes(source / "1-foto.bin") == (c.replaced ? foto : "original foto"));
-        EXPECT_TRUE(ReadBytes(source / "2-ata.txt") == (c.replaced ? ata : "original ata"));
-        EXPECT_EQ(fs::exists(source / "3-nova.bin"), c.code == 0) << "a new file is restored as always";
-        std::size_t unchecked = 0;
-        for (const auto &failure : engine.FailedFiles())
-            if (failure.Reason == TFileFailure::PasswordUnchecked) {
-                ++unchecked;
-                EXPECT_EQ(failure.KeptAs, failure.Path + ".restaurado");
+            EXPECT_TRUE(ReadBytes(source / "1-foto.bin") == (c.replaced ? foto : "original foto"));
+            EXPECT_TRUE(ReadBytes(source / "2-ata.txt") == (c.replaced ? ata : "original ata"));
+            EXPECT_EQ(fs::exists(source / "3-nova.bin"), c.code == 0) << "a new file is restored as always";
+            std::size_t unchecked = 0;
+            for (const auto &failure : engine.FailedFiles())
+                if (failure.Reason == TFileFailure::PasswordUnchecked) {
+                    ++unchecked;
+                    EXPECT_EQ(failure.KeptAs, failure.Path + ".restaurado");
+                }
+            EXPECT_EQ(unchecked, c.beside.size());
+            for (const char *name : {"1-foto.bin", "2-ata.txt"}) {
+                const bool kept = std::find_if(c.beside.begin(), c.beside.end(),
+                                               [&](const char *b) { return std::string(b) == name; })
+                    != c.beside.end();
+                EXPECT_EQ(fs::exists(source / (std::string(name) + ".restaurado")), kept) << name;
             }
-        EXPECT_EQ(unchecked, c.beside.size());
-        for (const char *name : {"1-foto.bin", "2-ata.txt"}) {
-            const bool kept = std::find_if(c.beside.begin(), c.beside.end(),
-                                           [&](const char *b) { return std::string(b) == name; })
-                != c.beside.end();
-            EXPECT_EQ(fs::exists(source / (std::string(name) + ".restaurado")), kept) << name;
+            if (!c.beside.empty()) {
+                EXPECT_EQ(engine.Statistic().FilesFailed, int(engine.FailedFiles().size()));
+                EXPECT_NE(Log().find("holds no file checksums and the password could not be checked"),
+                          std::string::npos)
+                    << Log();
+                EXPECT_NE(Log().find((source / "1-foto.bin").string() + " was restored beside it as "
+                                     + (source / "1-foto.bin.restaurado").string()),
+                          std::string::npos)
+                    << Log();
+            }
+            if (c.replaced) {
+                EXPECT_EQ(engine.Statistic().FilesFailed, 0) << Log();
+            }
+            // A second restore beside the first copy never replaces it either.
+            if (c.code == 0 && !c.beside.empty()) {
+                const std::string first = ReadBytes(source / "1-foto.bin.restaurado");
+                EXPECT_EQ(engine.Restore(), 0);
+                EXPECT_TRUE(ReadBytes(source / "1-foto.bin.restaurado") == first);
+                EXPECT_TRUE(fs::exists(source / "1-foto.bin.restaurado-2"));
+            }
         }
-        if (!c.beside.empty()) {
-            EXPECT_EQ(engine.Statistic().FilesFailed, int(engine.FailedFiles().size()));
-            EXPECT_NE(Log().find("holds no file checksums and the password could not be checked"),
-                      std::string::npos)
-                << Log();
-            EXPECT_NE(Log().find((source / "1-foto.bin").string() + " was restored beside it as "
-                                 + (source / "1-foto.bin.restaurado").string()),
-                      std::string::npos)
-                << Log();
-        }
-        if (c.replaced) {
-            EXPECT_EQ(engine.Statistic().FilesFailed, 0) << Log();
-        }
-        // A second restore beside the first copy never replaces it either.
-        if (c.code == 0 && !c.beside.empty()) {
-            const std::string first = ReadBytes(source / "1-foto.bin.restaurado");
-            EXPECT_EQ(engine.Restore(), 0);
-            EXPECT_TRUE(ReadBytes(source / "1-foto.bin.restaurado") == first);
-            EXPECT_TRUE(fs::exists(source / "1-foto.bin.restaurado-2"));
-        }
-    }
 }
 
 // Each file goes to its own folder below the destination, whatever folder

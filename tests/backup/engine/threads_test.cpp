@@ -282,10 +282,16 @@ protected:
         }
     }
 
-    TRunOutcome ReadWith(unsigned threads, bool restore, rlim_t fileLimit)
+    // overOld: the restore writes over files that are there, which it
+    // replaces only with what it checked.
+    TRunOutcome ReadWith(unsigned threads, bool restore, rlim_t fileLimit, bool overOld = false)
     {
         TRunOutcome run;
         fs::remove_all(root / "restored");
+        if (overOld)
+            for (const auto &entry : fs::recursive_directory_iterator(source))
+                if (entry.is_regular_file())
+                    WriteBytes(Restored(entry.path()), "old " + entry.path().filename().string());
         engine.Threads = threads;
         engine.OnStatistic = [&](TBackupStatistic &stat, bool &) {
             run.events.push_back("file " + stat.CurrentFile + " " + std::to_string(stat.FilesDone) + " "
@@ -321,14 +327,19 @@ TEST_F(TsnThreadsReading, RestoreAndVerifyEndAsTheOneThreadRunsEnd)
         const char *key;
         int restoreCode;
         rlim_t fileLimit; // for the restored files
+        bool overOld = false; // the restored files are there already
     };
     const std::size_t middle = BlockOffset(1500);
     const std::size_t packed = BlockOffset(1500, true);
     const Case cases[] = {
         {"intact", [](std::string &) {}, "chave-da-tesouraria", 0, 0},
+        {"intact, over the files", [](std::string &) {}, "chave-da-tesouraria", 0, 0, true},
         {"block header", [&](std::string &bytes) { bytes[middle + 5] = 0x7F; }, "chave-da-tesouraria", 9, 0},
         {"block data", [&](std::string &bytes) { bytes[packed + BlockHeaderSize + 9] ^= 0x5A; },
          "chave-da-tesouraria", 3, 0},
+        {"block data, over the files",
+         [&](std::string &bytes) { bytes[packed + BlockHeaderSize + 9] ^= 0x5A; }, "chave-da-tesouraria", 3,
+         0, true},
         {"stored checksum",
          [&](std::string &bytes) {
              bytes[ArchiveHeaderSize + FileCountSize + 40 * ArchiveEntrySize + 133] ^= 1;
@@ -338,6 +349,7 @@ TEST_F(TsnThreadsReading, RestoreAndVerifyEndAsTheOneThreadRunsEnd)
          9, 0},
         {"wrong password", [](std::string &) {}, "senha-errada-da-igreja", 3, 0},
         {"full disk", [](std::string &) {}, "chave-da-tesouraria", 0, 1 << 20},
+        {"full disk, over the files", [](std::string &) {}, "chave-da-tesouraria", 0, 1 << 20, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,12 +359,68 @@ TEST_F(TsnThreadsReading, RestoreAndVerifyEndAsTheOneThreadRunsEnd)
         engine.EncryptKey = c.key;
         for (const bool restore : {true, false}) {
             SCOPED_TRACE(restore ? "restore" : "verify");
-            const TRunOutcome one = ReadWith(1, restore, c.fileLimit);
+            const TRunOutcome one = ReadWith(1, restore, c.fileLimit, c.overOld);
             if (restore) {
                 EXPECT_EQ(one.code, c.restoreCode) << Log();
             }
-            ExpectSameRun(one, ReadWith(ManyThreads, restore, c.fileLimit));
+            ExpectSameRun(one, ReadWith(ManyThreads, restore, c.fileLimit, c.overOld));
         }
+    }
+}
+
+// Files of the same name from many folders restored into one (FlatRestore)
+// are written one after the other in the archive's order, however many
+// threads write: the last one's bytes stay.
+TEST_F(TsnThreadsReading, FilesOfOneTargetAreWrittenInTheArchivesOrder)
+{
+    fs::remove_all(source);
+    for (unsigned i = 0; i < 40; ++i)
+        WriteBytes(source / ("pasta" + std::to_string(i)) / "ata.txt", TextBytes(3000 + i * 50, i));
+    engine.EncryptData = false;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    const fs::path last = engine.FileEntries().back().Path;
+    engine.FlatRestore = true;
+    for (const unsigned threads : {1u, ManyThreads}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(root / "restored");
+        engine.Threads = threads;
+        EXPECT_EQ(RestoreAll(), 0) << Log();
+        EXPECT_TRUE(ReadBytes(root / "restored" / "ata.txt") == ReadBytes(last)) << "the last one wins";
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "restored"), fs::directory_iterator()), 1);
+    }
+}
+
+// A cancel ends the restore with its code; every file the run replaced is
+// in the log, the others hold what they held, and no private file is left.
+TEST_F(TsnThreadsReading, ACancelledRestoreSaysWhatItReplaced)
+{
+    for (const unsigned threads : {1u, ManyThreads}) {
+        SCOPED_TRACE(threads);
+        engine.Threads = threads;
+        fs::remove_all(root / "restored");
+        std::map<fs::path, std::string> before;
+        for (const auto &entry : fs::recursive_directory_iterator(source))
+            if (entry.is_regular_file()) {
+                before[entry.path()] = "old " + entry.path().filename().string();
+                WriteBytes(Restored(entry.path()), before[entry.path()]);
+            }
+        engine.OnStatistic = [](TBackupStatistic &stat, bool &cancel) { cancel = stat.FilesDone == 10; };
+        EXPECT_EQ(RestoreAll(), 12) << Log();
+        engine.OnStatistic = nullptr;
+        const std::string log = Log();
+        std::size_t replaced = 0;
+        for (const auto &[path, old] : before) {
+            const std::string now = ReadBytes(Restored(path));
+            const bool logged = log.find(path.string() + " successfully restored") != std::string::npos;
+            EXPECT_EQ(now != old, logged) << path;
+            EXPECT_TRUE(now == old || now == ReadBytes(path)) << path;
+            replaced += now != old ? 1 : 0;
+        }
+        EXPECT_GE(replaced, 10u);
+        if (threads == 1) {
+            EXPECT_EQ(replaced, 10u) << "one thread stops at the file it counted";
+        }
+        EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
     }
 }
 

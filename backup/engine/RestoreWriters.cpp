@@ -1,0 +1,425 @@
+#include "RestoreWriters.h"
+
+#include "FileAttributes.h"
+#include "Wildcards.h"
+#include "ormbib32.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+void SetFileTimes(int fd, TDateTime date)
+{
+    const std::time_t t = UnixFromOleDate(date);
+    if (t == std::time_t(-1))
+        return; // no date to give: the file keeps the time of its writing
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    ::futimens(fd, times);
+}
+
+TFileOutcome Failure(TFileFailure reason, int error, std::string text)
+{
+    TFileOutcome outcome;
+    outcome.kind = TFileOutcome::TKind::Failed;
+    outcome.reason = reason;
+    outcome.error = error;
+    outcome.text = std::move(text);
+    return outcome;
+}
+
+// Pieces of file bytes a writer holds at most, and files it is given ahead.
+constexpr std::size_t PiecesPerWriter = 4;
+constexpr std::size_t PieceSize = 16 * BlockDataSize;
+constexpr unsigned FilesPerWriter = 4;
+
+} // namespace
+
+void TFileWriter::Begin(const TArchiveEntry &entry, const TRestoreTarget &target)
+{
+    entry_ = &entry;
+    target_ = target;
+    name_ = NamePart(target.relative);
+    exists_ = false;
+    writeError_ = 0;
+    failed_.reset();
+    file_.reset();
+    try {
+        const int folder = folders_.Open(target);
+        folder_ = folder;
+        struct stat existing
+        {
+        };
+        exists_ = ::fstatat(folder, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        file_.emplace(folder, "." + name_ + ".restore-");
+        if (!file_->valid()) {
+            const int error = file_->error();
+            file_.reset();
+            failed_ = Failure(TFileFailure::CannotWrite, error, CreationError(error));
+            return;
+        }
+        // A new file is private to the user (the archive carries no
+        // permissions); a file written over keeps its own.
+        if (exists_ && S_ISREG(existing.st_mode))
+            ::fchmod(file_->fd(), (existing.st_mode & 0777) | S_IWUSR);
+    } catch (const ERestoreFailure &error) {
+        failed_ = Failure(error.Reason(), error.Error(), error.what());
+    }
+}
+
+void TFileWriter::Take(const std::uint8_t *data, std::size_t length)
+{
+    if (!file_ || writeError_ != 0)
+        return;
+    while (length > 0) {
+        const ssize_t n = ::write(file_->fd(), data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            writeError_ = n == 0 ? ENOSPC : errno;
+            return;
+        }
+        data += n;
+        length -= std::size_t(n);
+    }
+}
+
+TFileOutcome TFileWriter::End(const TArchiveReader::Extracted &extracted, bool passwordChecked)
+{
+    // Begin leaves either a failure or the private file.
+    TFileOutcome outcome = failed_ ? std::move(*failed_)
+        : file_                    ? Finish(*file_, extracted, passwordChecked)
+                                   : Failure(TFileFailure::CannotWrite, EBADF, WriteAllError);
+    Abandon();
+    return outcome;
+}
+
+void TFileWriter::Abandon()
+{
+    file_.reset();
+    failed_.reset();
+}
+
+TFileOutcome TFileWriter::Finish(TTemporaryFile &file, const TArchiveReader::Extracted &extracted,
+                                 bool passwordChecked)
+{
+    if (writeError_ != 0)
+        return Failure(TFileFailure::CannotWrite, writeError_, WriteAllError);
+    if (restoreAttributes_)
+        ApplyAttributes(file.fd(), entry_->Attributes);
+    SetFileTimes(file.fd(), entry_->Date);
+    // A file that replaces another has its data sent to the disk before
+    // taking the name (the file system would do it within the rename,
+    // holding the folder's lock, so writers of one folder would wait for
+    // each other); a crash never finds the name holding a file without data.
+    if (exists_)
+        ::sync_file_range(file.fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!file.Finish())
+        return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
+    if (extracted.Differs(*entry_))
+        return KeepDamaged(file, std::uint32_t(extracted.size) != entry_->Size);
+    if (entry_->Crc == 0 && exists_ && entry_->Size > 0 && !passwordChecked)
+        return KeepUnchecked(file);
+    // The file replaced is let go only after the rename, outside the
+    // folder's lock: freeing it may wait for its data still on the way to
+    // the disk.
+    const TFileHandle replaced(exists_ ? ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                       : -1);
+    if (!file.Keep(name_))
+        return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
+    TFileOutcome restored;
+    restored.kind = TFileOutcome::TKind::Restored;
+    return restored;
+}
+
+// What a damaged file held is kept for the user to look at: under the
+// file's own name when nothing was there, else beside it as
+// "<name>.danificado". The good file stays as it was.
+TFileOutcome TFileWriter::KeepDamaged(TTemporaryFile &file, bool shortFile)
+{
+    TFileOutcome outcome =
+        Failure(TFileFailure::Damaged, 0,
+                shortFile ? "Restored file has not the size of the original file and data most likely damaged"
+                          : "CRC checksum is different from original file and data most likely damaged");
+    std::string keptAs = name_;
+    if (!file.Keep(name_, false)) {
+        keptAs = name_ + ".danificado";
+        if (!file.Keep(keptAs))
+            return outcome;
+    }
+    const std::string path = target_.Path();
+    outcome.note =
+        "Damaged data of " + path + " kept as " + path.substr(0, path.size() - name_.size()) + keptAs;
+    return outcome;
+}
+
+// A restored file of an encrypted archive that nothing has checked yet: no
+// CRC of its own, and no compressed block so far has proved the password.
+// Decrypted with a wrong password its bytes are noise of the right size, so
+// it does not replace the file that is there: it is kept beside it, under a
+// name of its own, until a compressed block proves the password or the run
+// ends.
+TFileOutcome TFileWriter::KeepUnchecked(TTemporaryFile &file)
+{
+    std::string keptAs = name_ + ".restaurado";
+    for (int n = 2; !file.Keep(keptAs, false); ++n) {
+        if (errno != EEXIST || n > 99)
+            return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
+        keptAs = name_ + ".restaurado-" + std::to_string(n);
+    }
+    TFileOutcome outcome;
+    outcome.kind = TFileOutcome::TKind::KeptBeside;
+    outcome.keptAs = std::move(keptAs);
+    return outcome;
+}
+
+struct TWriterPool::TCommand
+{
+    enum class TKind : std::uint8_t { Begin, Bytes, End, Abandon };
+    TKind kind = TKind::Begin;
+    // Begin
+    const TArchiveEntry *entry = nullptr;
+    // A copy: a file given up may go from the caller's list before its
+    // writer gets to it.
+    TRestoreTarget target;
+    std::shared_ptr<TWrittenFile> file;
+    // Bytes: a piece of the writer's, and how much of it holds file bytes
+    std::size_t piece = 0;
+    std::size_t length = 0;
+    // End
+    TArchiveReader::Extracted extracted;
+    bool passwordChecked = false;
+};
+
+struct TWriterPool::TWriter
+{
+    explicit TWriter(bool restoreAttributes)
+        : file(restoreAttributes)
+    {
+        for (std::size_t piece = 0; piece < PiecesPerWriter; ++piece)
+            freePieces.push_back(piece);
+    }
+
+    TFileWriter file;
+    std::deque<TCommand> commands;
+    std::condition_variable wake;
+    std::vector<std::vector<std::uint8_t>> pieces =
+        std::vector<std::vector<std::uint8_t>>(PiecesPerWriter, std::vector<std::uint8_t>(PieceSize));
+    std::vector<std::size_t> freePieces;
+    unsigned files = 0; // given, not yet done
+    // The file being written (from its Begin on the writer's thread).
+    std::shared_ptr<TWrittenFile> inHand;
+    std::exception_ptr fatal;
+    std::thread thread;
+};
+
+TWriterPool::TWriterPool(unsigned writers, bool restoreAttributes)
+{
+    for (unsigned i = 0; i < writers; ++i)
+        writers_.push_back(std::make_unique<TWriter>(restoreAttributes));
+    for (auto &writer : writers_)
+        writer->thread = std::thread([this, w = writer.get()] { Serve(*w); });
+}
+
+TWriterPool::~TWriterPool()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        givingUp_ = true;
+        stopping_ = true;
+    }
+    for (auto &writer : writers_) {
+        writer->wake.notify_one();
+        writer->thread.join();
+    }
+}
+
+std::shared_ptr<const TWrittenFile> TWriterPool::Begin(const TArchiveEntry &entry,
+                                                       const TRestoreTarget &target)
+{
+    if (open_ != nullptr)
+        Abandon();
+    auto file = std::make_shared<TWrittenFile>();
+    std::unique_lock lock(mutex_);
+    auto least = [this] {
+        return std::min_element(writers_.begin(), writers_.end(),
+                                [](const auto &a, const auto &b) { return a->files < b->files; })
+            ->get();
+    };
+    callerWake_.wait(lock, [&] { return least()->files < FilesPerWriter; });
+    current_ = least();
+    ++current_->files;
+    TCommand command;
+    command.entry = &entry;
+    command.target = target;
+    command.file = file;
+    current_->commands.push_back(std::move(command));
+    current_->wake.notify_one();
+    open_ = file.get();
+    return file;
+}
+
+void TWriterPool::Take(const std::uint8_t *data, std::size_t length)
+{
+    TWriter &writer = *current_;
+    while (length > 0) {
+        std::size_t piece = 0;
+        {
+            std::unique_lock lock(mutex_);
+            callerWake_.wait(lock, [&] { return !writer.freePieces.empty(); });
+            piece = writer.freePieces.back();
+            writer.freePieces.pop_back();
+        }
+        // The piece is the caller's until pushed.
+        const std::size_t n = std::min(length, PieceSize);
+        std::memcpy(writer.pieces[piece].data(), data, n);
+        TCommand command;
+        command.kind = TCommand::TKind::Bytes;
+        command.piece = piece;
+        command.length = n;
+        Push(writer, std::move(command));
+        data += n;
+        length -= n;
+    }
+}
+
+void TWriterPool::End(const TArchiveReader::Extracted &extracted, bool passwordChecked)
+{
+    TCommand command;
+    command.kind = TCommand::TKind::End;
+    command.extracted = extracted;
+    command.passwordChecked = passwordChecked;
+    Push(*current_, std::move(command));
+    open_ = nullptr;
+}
+
+void TWriterPool::Abandon()
+{
+    TCommand command;
+    command.kind = TCommand::TKind::Abandon;
+    Push(*current_, std::move(command));
+    open_ = nullptr;
+}
+
+void TWriterPool::Push(TWriter &writer, TCommand command)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        writer.commands.push_back(std::move(command));
+    }
+    writer.wake.notify_one();
+}
+
+const TFileOutcome &TWriterPool::Wait(const TWrittenFile &file)
+{
+    if (&file == open_)
+        Abandon();
+    std::unique_lock lock(mutex_);
+    callerWake_.wait(lock, [&] { return file.done_; });
+    return file.outcome_;
+}
+
+bool TWriterPool::Done(const TWrittenFile &file)
+{
+    const std::lock_guard lock(mutex_);
+    return file.done_;
+}
+
+void TWriterPool::GiveUpUnfinished()
+{
+    const std::lock_guard lock(mutex_);
+    givingUp_ = true;
+}
+
+void TWriterPool::Settle(TWriter &writer, TFileOutcome outcome)
+{
+    if (!writer.inHand)
+        return;
+    writer.inHand->outcome_ = std::move(outcome);
+    writer.inHand->done_ = true;
+    writer.inHand.reset();
+    --writer.files;
+}
+
+void TWriterPool::SettleAll(TWriter &writer)
+{
+    writer.file.Abandon();
+    Settle(writer, {});
+    for (TCommand &command : writer.commands)
+        if (command.kind == TCommand::TKind::Begin) {
+            writer.inHand = std::move(command.file);
+            Settle(writer, {});
+        }
+    writer.commands.clear();
+}
+
+void TWriterPool::Serve(TWriter &writer)
+{
+    for (;;) {
+        TCommand command;
+        bool givingUp = false;
+        {
+            std::unique_lock lock(mutex_);
+            writer.wake.wait(lock, [&] { return !writer.commands.empty() || stopping_; });
+            if (stopping_) {
+                SettleAll(writer); // what is unfinished goes with the writer
+                callerWake_.notify_all();
+                return;
+            }
+            command = std::move(writer.commands.front());
+            writer.commands.pop_front();
+            givingUp = givingUp_;
+            if (command.kind == TCommand::TKind::Begin) {
+                // A file still in hand was never ended: it is given up.
+                Settle(writer, {});
+                writer.inHand = std::move(command.file);
+            }
+        }
+        TFileOutcome outcome;
+        try {
+            switch (command.kind) {
+            case TCommand::TKind::Begin:
+                writer.file.Abandon(); // of a file that was never ended
+                writer.fatal = nullptr;
+                if (!givingUp)
+                    writer.file.Begin(*command.entry, command.target);
+                break;
+            case TCommand::TKind::Bytes:
+                if (!givingUp && !writer.fatal)
+                    writer.file.Take(writer.pieces[command.piece].data(), command.length);
+                break;
+            case TCommand::TKind::End:
+                if (givingUp || writer.fatal)
+                    writer.file.Abandon();
+                else
+                    outcome = writer.file.End(command.extracted, command.passwordChecked);
+                outcome.fatal = writer.fatal;
+                break;
+            case TCommand::TKind::Abandon:
+                writer.file.Abandon();
+                break;
+            }
+        } catch (...) {
+            writer.file.Abandon();
+            writer.fatal = std::current_exception();
+            // A failure while ending is the file's outcome.
+            outcome.fatal = writer.fatal;
+        }
+        if (command.kind == TCommand::TKind::Begin)
+            continue;
+        {
+            const std::lock_guard lock(mutex_);
+            if (command.kind == TCommand::TKind::Bytes)
+                writer.freePieces.push_back(command.piece);
+            else
+                Settle(writer, std::move(outcome));
+        }
+        callerWake_.notify_all();
+    }
+}

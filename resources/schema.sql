@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 7;
+PRAGMA user_version = 8;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -166,10 +166,12 @@ END;
 
 -- The register's search for a text anywhere in the name: an index of every
 -- three letters of NOME_BUSCA (SQLite's FTS5 with the trigram tokenizer), so
--- a text few members have is found without reading every name. It keeps its
--- own copy of NOME_BUSCA, kept by these triggers whoever writes the row; a
--- change of a member's code moves its entry.
-CREATE VIRTUAL TABLE TBL_MEMBROS_TRECHOS USING fts5(NOME_BUSCA, tokenize = 'trigram case_sensitive 1', detail = none);
+-- a text few members have is found without reading every name. It keeps
+-- where each three letters stand in the name (detail = full): asked for the
+-- text's letters one after another, it answers with the names that hold the
+-- text. It keeps its own copy of NOME_BUSCA, kept by these triggers whoever
+-- writes the row; a change of a member's code moves its entry.
+CREATE VIRTUAL TABLE TBL_MEMBROS_TRECHOS USING fts5(NOME_BUSCA, tokenize = 'trigram case_sensitive 1', detail = full);
 
 -- Only a member with a name has an entry. An entry is added for a name not
 -- yet indexed and removed only when there was one: FTS5 keeps the entries of

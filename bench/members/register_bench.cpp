@@ -151,6 +151,14 @@ int main(int argc, char **argv)
     clock.start();
     generate(DM->ADOConexao, members, photos);
     std::printf("generated %d members in %.0f ms\n", members, elapsedMs(clock));
+    // The program started again, as a church's register of this size has
+    // been: filled in one transaction, the index of three letters is in
+    // many pieces, which Vesmar merges when it opens the file.
+    delete DM;
+    clock.restart();
+    DM = new TDM;
+    std::printf("the program opens the file again (the index of three letters merged): %.0f ms\n",
+                elapsedMs(clock));
 
     {
         const bool same = codes(DM->ADOConexao, QStringLiteral("NOME COLLATE PTBR, ID"))

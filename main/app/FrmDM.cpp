@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 TDM *DM = nullptr;
 
@@ -284,10 +285,41 @@ Dataset *TDM::makeTable(const char *name, const QString &tableName)
     return dataset;
 }
 
+namespace {
+
+// More pieces than this and the index of three letters is merged at start.
+constexpr int PedacosDoIndiceDeTrechos = 4;
+
+// FTS5 writes the names saved by each transaction as a new piece of the
+// index of three letters and merges pieces only a few at a time, so a
+// register filled over many saves (or in one big transaction) ends up in
+// tens of pieces, and a search reads each: "silva silva silva" took 16 ms
+// at 400,000 members in 17 pieces, 7 ms in one. Merging the whole index
+// (FTS5's optimize) takes about a second at 400,000 members, milliseconds
+// at a church's usual few thousand. A file another program is writing, or
+// one the user may not write, is left as it is: the index answers the same
+// in any number of pieces, only more slowly.
+void mergeTheIndexOfThreeLetters(Database &database)
+{
+    QSqlQuery query(database.connection());
+    if (!query.exec(QStringLiteral("SELECT count(DISTINCT segid) FROM TBL_MEMBROS_TRECHOS_idx"))
+        || !query.next() || query.value(0).toInt() <= PedacosDoIndiceDeTrechos)
+        return;
+    // A refusal (busy, read-only) leaves the index whole: nothing to say.
+    static_cast<void>(query.exec(
+        QStringLiteral("INSERT INTO TBL_MEMBROS_TRECHOS (TBL_MEMBROS_TRECHOS) VALUES ('optimize')")));
+}
+
+} // namespace
+
 void TDM::DataModuleCreate()
 {
-    if (!VesmarFiles::ChurchDatabaseLocation::fromSettings().open(ADOConexao, Database::Access::ReadWrite))
+    if (!VesmarFiles::ChurchDatabaseLocation::fromSettings().open(ADOConexao, Database::Access::ReadWrite)) {
         m_connectionError = ADOConexao.lastError();
+        return;
+    }
+    if (!ADOConexao.isServer())
+        mergeTheIndexOfThreeLetters(ADOConexao);
 }
 
 void TDM::DataModuleDestroy()

@@ -5,7 +5,6 @@
 #include "NomeDeBusca.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -49,13 +48,30 @@ QString semCuringas(const QString &texto)
     return escapado;
 }
 
-// The members whose name, folded, may hold the text of `parametro` (in
-// the search form of nomeDeBusca()), from the file's index of three letters.
+// The members whose name, folded, holds the text the parameter
+// `parametro` binds (a phrase of the folded text: see frase()), from the
+// file's index of three letters.
 QString comOTexto(const QString &parametro)
 {
-    return QStringLiteral("SELECT rowid FROM TBL_MEMBROS_TRECHOS "
-                          "WHERE TBL_MEMBROS_TRECHOS.NOME_BUSCA GLOB '*' || %1 || '*'")
+    return QStringLiteral("SELECT rowid FROM TBL_MEMBROS_TRECHOS WHERE TBL_MEMBROS_TRECHOS MATCH %1")
         .arg(parametro);
+}
+
+// The folded text as an FTS5 phrase: its threes of letters one after
+// another, as the names that hold the text have them (the index keeps
+// where each stands). Quoted, so no character of it is an operator; a
+// quote inside is doubled.
+QString frase(const QString &dobrado)
+{
+    return QLatin1Char('"') + QString(dobrado).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+        + QLatin1Char('"');
+}
+
+// Letters as the index counts them: a character beyond the 16 bits of a
+// QChar is one letter.
+qsizetype letras(const QString &dobrado)
+{
+    return dobrado.toUcs4().size();
 }
 
 // Whether an entry of the index of three letters begins with `dobrado`. The
@@ -120,15 +136,14 @@ Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes 
     if (database.isServer())
         return Caminho::PelaOrdemDosNomes;
     const QString dobrado = nomeDeBusca(texto);
-    if (finais && !dobrado.isEmpty() && dobrado.size() < 3 && !finais->algumNomeTem(database, dobrado))
+    if (finais && !dobrado.isEmpty() && letras(dobrado) < 3 && !finais->algumNomeTem(database, dobrado))
         return Caminho::Nenhum;
-    static const QRegularExpression curingas(QStringLiteral("[*?\\[\\]]"));
-    if (dobrado.size() < 3 || dobrado.contains(curingas))
+    if (letras(dobrado) < 3)
         return Caminho::PelaOrdemDosNomes;
     const qint64 membros =
         umValor(database,
                 QStringLiteral("SELECT count(*) FROM (%1 LIMIT ?)").arg(comOTexto(QStringLiteral("?"))),
-                {dobrado, PoucosMembros})
+                {frase(dobrado), PoucosMembros})
             .toLongLong();
     // The index has just said that no name holds the text: its rows would
     // only say it again.
@@ -232,13 +247,15 @@ Busca busca(ModoBusca modo, const QString &digitado, int limite, const std::opti
                                 nomeDeBusca(texto) + QString::fromUcs4(U"\U0010FFFF", 1));
         break;
     case ModoBusca::NomeEmQualquerParte:
-        // The index gives the members that may have the text; the name
-        // itself decides, as along the name order.
+        // The index gives the members that have the text; the name itself
+        // decides too, as along the name order. A text of fewer than three
+        // letters is no phrase of the index (it would find no one): it is
+        // searched along the name order whatever the way.
         if (caminho == Caminho::Nenhum)
             condicoes << QStringLiteral("1 = 0"); // no name holds the text
-        if (caminho == Caminho::PelosTrechos) {
+        if (caminho == Caminho::PelosTrechos && letras(nomeDeBusca(texto)) >= 3) {
             condicoes << QStringLiteral("TBL_MEMBROS.ID IN (%1)").arg(comOTexto(QStringLiteral(":wTexto")));
-            busca.parametros.insert(QStringLiteral("wTexto"), nomeDeBusca(texto));
+            busca.parametros.insert(QStringLiteral("wTexto"), frase(nomeDeBusca(texto)));
         }
         condicoes << QStringLiteral("TBL_MEMBROS.NOME_BUSCA LIKE :wNome ESCAPE '\\'");
         busca.parametros.insert(QStringLiteral("wNome"),

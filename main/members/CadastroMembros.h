@@ -71,8 +71,9 @@ private:
 
 // The way for a search of `texto` anywhere in the name: through the index
 // of three letters when the text, folded, has at least three letters (what
-// the index holds), no wildcard of its own, and fewer than PoucosMembros
-// members have it; else along the name order. Asks the index, which stops
+// the index holds) and fewer than PoucosMembros members have it; else along
+// the name order. Asks the index for the text's threes of letters one after
+// another (an FTS5 phrase: no character of the text is an operator), which stops
 // counting at PoucosMembros; a text of three letters or more that it finds
 // in no name takes the way that reads nothing, and so does, with `finais`,
 // a text of one or two letters that no name holds. On a server always

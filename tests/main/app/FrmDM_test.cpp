@@ -293,6 +293,42 @@ QStringList schemaOf(const QSqlDatabase &db)
     return schema;
 }
 
+// Each transaction adds a piece to the index of three letters; a search
+// reads every piece, so the program merges them when it opens the file.
+TEST_F(DataModule, TheIndexOfThreeLettersInManyPiecesIsMergedWhenTheFileOpens)
+{
+    installChurchDatabase(home.path());
+    const auto value = [](TDM &dm, const QString &sql) {
+        QSqlQuery query(dm.ADOConexao.connection());
+        EXPECT_TRUE(query.exec(sql) && query.next()) << qPrintable(query.lastError().text());
+        return query.value(0).toInt();
+    };
+    const QString pieces = QStringLiteral("SELECT count(DISTINCT segid) FROM TBL_MEMBROS_TRECHOS_idx");
+    const QString found = QStringLiteral(
+        "SELECT group_concat(rowid) FROM TBL_MEMBROS_TRECHOS WHERE TBL_MEMBROS_TRECHOS MATCH '\"ia s\"'");
+    {
+        TDM dm;
+        ASSERT_TRUE(dm.isConnected()) << qPrintable(dm.connectionError());
+        QSqlQuery query(dm.ADOConexao.connection());
+        // FTS5 would merge a few pieces by itself as they come.
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "INSERT INTO TBL_MEMBROS_TRECHOS (TBL_MEMBROS_TRECHOS, rank) VALUES ('automerge', 0)")));
+        for (int id = 1; id <= 6; ++id)
+            ASSERT_TRUE(query.exec(
+                QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (%1, 'MARIA SILVA %1')").arg(id)))
+                << qPrintable(query.lastError().text());
+        EXPECT_EQ(value(dm, pieces), 6);
+    }
+    TDM dm;
+    ASSERT_TRUE(dm.isConnected()) << qPrintable(dm.connectionError());
+    EXPECT_EQ(value(dm, pieces), 1);
+    QSqlQuery query(dm.ADOConexao.connection());
+    ASSERT_TRUE(query.exec(found) && query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("1,2,3,4,5,6"));
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("ok"));
+}
+
 TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
 {
     // A fresh installation gives the schema every upgraded file must have.

@@ -274,7 +274,7 @@ TEST_F(RegrasMembros, TheTriggersStoreWhatFoldGivesForEveryLetterWhoeverWritesTh
 
 // A text anywhere in the name: through the index of three letters when few
 // members have it, along the name order when many do or the index cannot
-// tell (fewer than three letters, wildcards); the same rows either way.
+// tell (fewer than three letters); the same rows either way.
 TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLetters)
 {
     Transaction tx(DM->ADOConexao);
@@ -285,6 +285,8 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
     member(5003, QStringLiteral("ÁLVARO 100%"));
     member(5004, QStringLiteral("A*B [X]"));
     member(5005, QStringLiteral("Z"));
+    member(5008, QStringLiteral("ANA \"BIA\" D'ÁVILA"));
+    member(5009, QStringLiteral("TERESA 𝒜𝒜 BRANDÃO"));
     tx.commit();
 
     const struct
@@ -298,8 +300,17 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
         {"100%", Caminho::PelosTrechos},
         {"MARIA", Caminho::PelaOrdemDosNomes}, // a thousand members have it
         {"ão", Caminho::PelaOrdemDosNomes}, // two letters
-        {"a*b", Caminho::PelaOrdemDosNomes},
-        {"[x]", Caminho::PelaOrdemDosNomes},
+        {"a*b", Caminho::PelosTrechos}, // no character is an operator
+        {"[x]", Caminho::PelosTrechos},
+        {"\"bia\" d'", Caminho::PelosTrechos},
+        {"a\" ", Caminho::PelosTrechos},
+        {"\" OR \"", Caminho::Nenhum},
+        // Every three letters of it are in every "MARIA SILVA n", the
+        // text in none: the index knows where its letters stand.
+        {"ilva silva", Caminho::Nenhum},
+        {"ria silva 1", Caminho::PelosTrechos},
+        {"𝒜𝒜", Caminho::PelaOrdemDosNomes}, // two letters, four halves
+        {"𝒜𝒜 b", Caminho::PelosTrechos},
         // One or two letters: where no name holds them, nothing is read;
         // found only among a name's last two letters, or in a name too
         // short for the index, they are searched along the name order.

@@ -1,0 +1,4 @@
+-- Version 8 on a server: nothing changes. Its index of three letters is
+-- pg_trgm's index of NOME_BUSCA (see ../schema.sql), whose matches the
+-- planner checks against the name itself; ../../migrations/0008 gives the
+-- file's index the place of each three letters in the name.

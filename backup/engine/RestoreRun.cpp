@@ -224,9 +224,12 @@ private:
         // The files are written on threads of their own when the archive is
         // decoded on threads: writing, not decoding, is then what a restore
         // waits for (a new file's inode, the data a replaced file's rename
-        // sends to the disk).
+        // sends to the disk). Twice as many writers as decoders: a writer
+        // mostly waits for the file system, and while it waits another one
+        // can take the next file (over existing files on ext4, 2 cores: 2.5 s
+        // with 4 writers against 3.0 s with 2; into an empty folder the same).
         if (threads > 0)
-            writers_ = std::make_unique<TWriterPool>(threads, settings_.RestoreAttributes);
+            writers_ = std::make_unique<TWriterPool>(2 * threads, settings_.RestoreAttributes);
 
         try {
             for (const auto &entry : entries) {

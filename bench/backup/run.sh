@@ -8,11 +8,16 @@
 # window (tsn-status-run); then the restore of those files beside
 # pigz -dc | tar -x.
 #
+# Everything runs on the cores the bench was started on (taskset -c 6-7
+# bench/backup/run.sh keeps it there): one core is the first of them, N cores
+# the first N.
+#
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
 # env:   TSN_BENCH_MB    corpus size in MiB (default 512)
 #        TSN_BENCH_FILES files in the scan corpus (default 50000)
 #        TSN_BENCH_RUNS  runs per measurement, the median counts (default 3, at least 3)
-#        TSN_BENCH_CPU   the core everything runs on (default 1)
+#        TSN_BENCH_CPU   the core of the one-core figures (default: the first allowed)
+#        TSN_BENCH_ONLY  restore: only the restores on 1, 2, 4 and all cores
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -21,7 +26,9 @@ repo=$(cd "$here/../.." && pwd)
 build=${1:-$repo/build}
 tool=$build/bin/tsn-archive
 mib=${TSN_BENCH_MB:-512}
-cpu=${TSN_BENCH_CPU:-1}
+mapfile -t allowed < <(python3 -c 'import os; print("\n".join(map(str, sorted(os.sched_getaffinity(0)))))')
+cpu=${TSN_BENCH_CPU:-${allowed[0]}}
+only=${TSN_BENCH_ONLY:-}
 [ -x "$tool" ] || { echo "build tsn-archive first: cmake --build $build --target tsn-archive" >&2; exit 1; }
 window=$build/bin/tsn-status-run
 [ -x "$window" ] || cmake --build "$build" --target tsn-status-run >&2
@@ -41,15 +48,18 @@ umask 077
 printf '0123456789abcdef' > "$work/key"
 on_core() { taskset -c "$cpu" "$@"; }
 
-# seconds COMMAND...: the median wall time of $runs runs. A command that
-# fails stops the bench with its own error: a figure is never printed for
-# work that was not done.
+# seconds COMMAND...: the median wall time of $runs runs, each after the
+# untimed command $before_each when set. A command that fails stops the
+# bench with its own error: a figure is never printed for work that was not
+# done.
 runs=${TSN_BENCH_RUNS:-3}
 [ "$runs" -ge 3 ] || runs=3
+before_each=
 seconds() {
     local start end i
     local -a times=()
     for ((i = 0; i < runs; i++)); do
+        [ -z "$before_each" ] || $before_each
         start=$(date +%s.%N)
         if ! "$@" > /dev/null 2> "$work/stderr"; then
             echo "bench: this command failed, the bench stops: $*" >&2
@@ -72,105 +82,153 @@ row() { # name engine_s baseline_name baseline_s
 }
 
 archive() { rm -rf "$work/arc"; mkdir -p "$work/arc"; }
+# Before a restore: its folder empty, the last run's data on the disk.
+empty_out() { rm -rf "$work/out"; mkdir -p "$work/out"; sync; }
+empty_base_out() { rm -rf "$work/base-out"; mkdir -p "$work/base-out"; sync; }
+synced() { local folder=$1; shift; "$@" && sync -f "$folder"; } # FOLDER COMMAND...
 engine_backup() { archive; on_core "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" "$@"; }
 
-# The engine syncs its archive before calling it complete: so does every
-# baseline that writes one.
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . > '$work/base.tar' && sync '$work/base.tar'")
-t=$(seconds engine_backup --compress none --no-crc)
-row "backup store, no CRCs" "$t" "tar -cf + sync" "$b"
-t=$(seconds engine_backup --compress none)
-row "backup store + CRCs" "$t" "tar -cf + sync" "$b"
+if [ "$only" != restore ]; then
+    # The engine syncs its archive before calling it complete: so does every
+    # baseline that writes one.
+    b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . > '$work/base.tar' && sync '$work/base.tar'")
+    t=$(seconds engine_backup --compress none --no-crc)
+    row "backup store, no CRCs" "$t" "tar -cf + sync" "$b"
+    t=$(seconds engine_backup --compress none)
+    row "backup store + CRCs" "$t" "tar -cf + sync" "$b"
 
-t=$(seconds engine_backup --compress quick)
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 > '$work/base.tgz' && sync '$work/base.tgz'")
-row "backup quick" "$t" "tar -cf - | gzip -1" "$b"
-quick_size=$(du -sb "$work/arc" | cut -f1)
+    t=$(seconds engine_backup --compress quick)
+    b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 > '$work/base.tgz' && sync '$work/base.tgz'")
+    row "backup quick" "$t" "tar -cf - | gzip -1" "$b"
+    quick_size=$(du -sb "$work/arc" | cut -f1)
 
-t=$(seconds engine_backup --compress max)
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -9 > '$work/base9.tgz' && sync '$work/base9.tgz'")
-row "backup max" "$t" "tar -cf - | gzip -9" "$b"
+    t=$(seconds engine_backup --compress max)
+    b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -9 > '$work/base9.tgz' && sync '$work/base9.tgz'")
+    row "backup max" "$t" "tar -cf - | gzip -9" "$b"
 
-# openssl pads the stream's end to the cipher's 8-byte block itself, as the
-# engine pads each block: gzip's output is rarely a multiple of 8.
-openssl_bf="openssl enc -bf-ecb -K $keyhex -provider legacy -provider default"
-t=$(seconds engine_backup --compress none --key-file "$work/key")
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | $openssl_bf > '$work/base.bf' && sync '$work/base.bf'")
-row "backup store + Blowfish" "$t" "tar -cf - | openssl bf-ecb" "$b"
+    # openssl pads the stream's end to the cipher's 8-byte block itself, as the
+    # engine pads each block: gzip's output is rarely a multiple of 8.
+    openssl_bf="openssl enc -bf-ecb -K $keyhex -provider legacy -provider default"
+    t=$(seconds engine_backup --compress none --key-file "$work/key")
+    b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | $openssl_bf > '$work/base.bf' && sync '$work/base.bf'")
+    row "backup store + Blowfish" "$t" "tar -cf - | openssl bf-ecb" "$b"
 
-t=$(seconds engine_backup --compress quick --key-file "$work/key")
-b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 | $openssl_bf > '$work/base1.bf' && sync '$work/base1.bf'")
-row "backup quick + Blowfish" "$t" "tar | gzip -1 | openssl bf-ecb" "$b"
+    t=$(seconds engine_backup --compress quick --key-file "$work/key")
+    b=$(seconds on_core sh -c "tar -cf - -C '$corpus' . | gzip -1 | $openssl_bf > '$work/base1.bf' && sync '$work/base1.bf'")
+    row "backup quick + Blowfish" "$t" "tar | gzip -1 | openssl bf-ecb" "$b"
 
-engine_backup --compress quick > /dev/null
-rm -rf "$work/out" "$work/base-out"; mkdir -p "$work/out" "$work/base-out"
-t=$(seconds on_core "$tool" restore "$work/arc/Backup" "$work/out")
-b=$(seconds on_core sh -c "gzip -dc '$work/base.tgz' | tar -xf - -C '$work/base-out'")
-row "restore (quick)" "$t" "gzip -dc | tar -x" "$b"
-diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
-rm -rf "$work/out" "$work/base-out"
-
-t=$(seconds on_core env TMP="$work" "$tool" verify "$work/arc/Backup")
-b=$(seconds on_core sh -c "cd '$corpus' && gzip -dc '$work/base.tgz' | tar -df -")
-row "verify (quick)" "$t" "gzip -dc | tar -d" "$b"
-
-echo
-echo "corpus: $((bytes / 1048576)) MiB in $files files (half text-like, half random); one core (cpu $cpu)"
-echo "quick archive: $((quick_size / 1048576)) MiB, tar|gzip -1: $(( $(stat -c %s "$work/base.tgz") / 1048576 )) MiB"
-echo
-echo "| operation                |  engine  | baseline                           | baseline | ratio  |"
-echo "|--------------------------|----------|------------------------------------|----------|--------|"
-printf '%s\n' "${rows[@]}"
-echo "(MB/s = 10^6 bytes of corpus per second, median of $runs runs; ratio = engine speed / baseline speed)"
-echo "(the engine's backups include the fsync of the archive at close; every backup baseline syncs its output too;"
-echo " every backup but \"no CRCs\" reads each file twice: once for the CRC in the table, once for the data)"
-
-# --- on 1, 2, 4 and all cores ----------------------------------------------------
-# The engine with --threads N beside tar | pigz -p N, both on cores 0 .. N-1.
-# Every backup syncs its archive; restores write into a folder that already
-# holds the files, engine and baseline alike.
-ncores=$(nproc)
-declare -a scale_rows efficiency_rows
-declare -A base_speed
-for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | sort -nu); do
-    cores() { taskset -c "0-$((n - 1))" "$@"; }
-    threads_backup() { archive; cores "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" --threads "$n" "$@"; }
-    qe=$(seconds threads_backup --compress quick)
-    qb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -1 -p $n > '$work/base.tgz' && sync '$work/base.tgz'")
-    qn=$(seconds threads_backup --compress quick --no-crc)
-    me=$(seconds threads_backup --compress max)
-    mb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -9 -p $n > '$work/base9.tgz' && sync '$work/base9.tgz'")
-    threads_backup --compress quick > /dev/null
-    rm -rf "$work/out" "$work/base-out"; mkdir -p "$work/out" "$work/base-out"
-    re=$(seconds cores "$tool" restore "$work/arc/Backup" "$work/out" --threads "$n")
-    rb=$(seconds cores sh -c "pigz -dc -p $n '$work/base.tgz' | tar -xf - -C '$work/base-out'")
+    engine_backup --compress quick > /dev/null
+    before_each=empty_out
+    t=$(seconds on_core "$tool" restore "$work/arc/Backup" "$work/out")
+    before_each=empty_base_out
+    b=$(seconds on_core sh -c "gzip -dc '$work/base.tgz' | tar -xf - -C '$work/base-out'")
+    before_each=
+    row "restore (quick)" "$t" "gzip -dc | tar -x" "$b"
     diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
     rm -rf "$work/out" "$work/base-out"
-    ve=$(seconds cores env TMP="$work" "$tool" verify "$work/arc/Backup" --threads "$n")
-    vb=$(seconds cores sh -c "cd '$corpus' && pigz -dc -p $n '$work/base.tgz' | tar -df -")
-    scale_rows+=("$(printf '| %5s | %6s | %6s | %6s | %6s | %6s | %6s | %6s | %6s | %6s |' "$n" \
-        "$(mbps "$qe")" "$(mbps "$qb")" "$(mbps "$qn")" "$(mbps "$me")" "$(mbps "$mb")" \
-        "$(mbps "$re")" "$(mbps "$rb")" "$(mbps "$ve")" "$(mbps "$vb")")")
-    # Speed-up over the engine's own one-core run, divided by the cores.
-    for op in qe qn me re ve; do
-        [ "$n" -eq 1 ] && base_speed[$op]=${!op}
-    done
-    efficiency_rows+=("$(awk -v n="$n" -v q1="${base_speed[qe]}" -v q="$qe" -v c1="${base_speed[qn]}" -v c="$qn" \
-        -v m1="${base_speed[me]}" -v m="$me" -v r1="${base_speed[re]}" -v r="$re" -v v1="${base_speed[ve]}" -v v="$ve" \
-        'BEGIN { printf "| %5d | %5.2f | %5.2f | %5.2f | %5.2f | %5.2f |", n, q1/q/n, c1/c/n, m1/m/n, r1/r/n, v1/v/n }')")
+
+    t=$(seconds on_core env TMP="$work" "$tool" verify "$work/arc/Backup")
+    b=$(seconds on_core sh -c "cd '$corpus' && gzip -dc '$work/base.tgz' | tar -df -")
+    row "verify (quick)" "$t" "gzip -dc | tar -d" "$b"
+
+    echo
+    echo "corpus: $((bytes / 1048576)) MiB in $files files (half text-like, half random); one core (cpu $cpu)"
+    echo "quick archive: $((quick_size / 1048576)) MiB, tar|gzip -1: $(( $(stat -c %s "$work/base.tgz") / 1048576 )) MiB"
+    echo
+    echo "| operation                |  engine  | baseline                           | baseline | ratio  |"
+    echo "|--------------------------|----------|------------------------------------|----------|--------|"
+    printf '%s\n' "${rows[@]}"
+    echo "(MB/s = 10^6 bytes of corpus per second, median of $runs runs; ratio = engine speed / baseline speed)"
+    echo "(the engine's backups include the fsync of the archive at close; every backup baseline syncs its output too;"
+    echo " every backup but \"no CRCs\" reads each file twice: once for the CRC in the table, once for the data)"
+fi
+
+# --- on 1, 2, 4 and all cores ----------------------------------------------------
+# The engine with --threads N beside tar | pigz -p N, both on the first N
+# allowed cores. Every backup syncs its archive. Each restore starts from the
+# same state for engine and baseline, with the disk's write-back done (sync,
+# untimed): into an empty folder, and over the files a restore left there
+# (the engine writes each file beside the old one and renames it over, so a
+# failed file keeps the original; tar unlinks the old file and creates it).
+ncores=${#allowed[@]}
+declare -a scale_rows efficiency_rows restore_rows
+declare -A base_speed
+quick_archive() { archive; "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" --compress quick; }
+quick_archive > /dev/null
+tar -cf - -C "$corpus" . | pigz -1 > "$work/base.tgz"
+for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | sort -nu); do
+    on_cores=$(IFS=,; echo "${allowed[*]:0:n}")
+    cores() { taskset -c "$on_cores" "$@"; }
+    threads_backup() { archive; cores "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" --threads "$n" "$@"; }
+    engine_restore() { cores "$tool" restore "$work/arc/Backup" "$work/out" --threads "$n"; }
+    base_restore() { cores sh -c "pigz -dc -p $n '$work/base.tgz' | tar -xf - -C '$work/base-out'"; }
+    if [ "$only" != restore ]; then
+        qe=$(seconds threads_backup --compress quick)
+        qb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -1 -p $n > '$work/base.tgz' && sync '$work/base.tgz'")
+        qn=$(seconds threads_backup --compress quick --no-crc)
+        me=$(seconds threads_backup --compress max)
+        mb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -9 -p $n > '$work/base9.tgz' && sync '$work/base9.tgz'")
+        threads_backup --compress quick > /dev/null
+    fi
+    before_each=empty_out
+    re=$(seconds engine_restore)
+    before_each=empty_base_out
+    rb=$(seconds base_restore)
+    diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
+    before_each=sync
+    ro=$(seconds engine_restore)
+    rbo=$(seconds base_restore)
+    # The same until the file system has the data on the disk (sync -f):
+    # over a file, the engine's rename has the data written during the run.
+    rs=$(seconds synced "$work/out" engine_restore)
+    rbs=$(seconds synced "$work/base-out" base_restore)
+    before_each=
+    diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
+    rm -rf "$work/out" "$work/base-out"
+    if [ "$n" -eq 1 ]; then
+        re1=$re ro1=$ro
+    fi
+    restore_rows+=("$(awk -v n="$n" -v e="$re" -v b="$rb" -v e1="$re1" -v o="$ro" -v bo="$rbo" -v o1="$ro1" \
+        -v y="$rs" -v by="$rbs" -v mb="$bytes" 'BEGIN { s = mb / 1000000
+            printf "| %5d | %7.1f | %7.1f | %5.2fx | %5.2f | %7.1f | %7.1f | %5.2fx | %5.2f | %7.1f | %7.1f | %5.2fx |",
+                n, s / e, s / b, b / e, e1 / e / n, s / o, s / bo, bo / o, o1 / o / n, s / y, s / by, by / y }')")
+    if [ "$only" != restore ]; then
+        ve=$(seconds cores env TMP="$work" "$tool" verify "$work/arc/Backup" --threads "$n")
+        vb=$(seconds cores sh -c "cd '$corpus' && pigz -dc -p $n '$work/base.tgz' | tar -df -")
+        scale_rows+=("$(printf '| %5s | %6s | %6s | %6s | %6s | %6s | %6s | %6s |' "$n" \
+            "$(mbps "$qe")" "$(mbps "$qb")" "$(mbps "$qn")" "$(mbps "$me")" "$(mbps "$mb")" \
+            "$(mbps "$ve")" "$(mbps "$vb")")")
+        # Speed-up over the engine's own one-core run, divided by the cores.
+        for op in qe qn me ve; do
+            [ "$n" -eq 1 ] && base_speed[$op]=${!op}
+        done
+        efficiency_rows+=("$(awk -v n="$n" -v q1="${base_speed[qe]}" -v q="$qe" -v c1="${base_speed[qn]}" -v c="$qn" \
+            -v m1="${base_speed[me]}" -v m="$me" -v v1="${base_speed[ve]}" -v v="$ve" \
+            'BEGIN { printf "| %5d | %5.2f | %5.2f | %5.2f | %5.2f |", n, q1/q/n, c1/c/n, m1/m/n, v1/v/n }')")
+    fi
 done
 echo
-echo "on N cores (taskset 0..N-1), MB/s, median of $runs runs; engine with --threads N, pigz with -p N:"
+echo "on N cores (the first N of ${allowed[*]}), MB/s, median of $runs runs; engine with --threads N, pigz with -p N:"
+if [ "$only" != restore ]; then
+    echo
+    echo "| cores | quick  | tar\\|pigz -1 | quick, no CRCs | max | tar\\|pigz -9 | verify | pigz -dc\\|tar -d |"
+    echo "|-------|--------|--------|--------|--------|--------|--------|--------|"
+    printf '%s\n' "${scale_rows[@]}"
+fi
 echo
-echo "| cores | quick  | tar\\|pigz -1 | quick, no CRCs | max | tar\\|pigz -9 | restore | pigz -dc\\|tar -x | verify | pigz -dc\\|tar -d |"
-echo "|-------|--------|--------|--------|--------|--------|--------|--------|--------|--------|"
-printf '%s\n' "${scale_rows[@]}"
+echo "restore of the quick archive beside pigz -dc | tar -x: MB/s, x base = engine speed / baseline speed,"
+echo "x linear = the engine's speed-up over its one-core run divided by the cores (goal >= 0.70 up to 4 cores):"
+echo
+echo "| cores | into empty: engine | pigz\|tar | x base | x linear | over the files: engine | pigz\|tar | x base | x linear | over + sync: engine | pigz\|tar | x base |"
+echo "|-------|---------|---------|--------|-------|---------|---------|--------|-------|---------|---------|--------|"
+printf '%s\n' "${restore_rows[@]}"
+[ "$only" != restore ] || exit 0
 echo
 echo "the engine's speed-up over its one-core run, divided by the cores (1.00 = linear; goal >= 0.70 up to 4"
-echo "cores for quick backup and restore):"
+echo "cores for quick backup):"
 echo
-echo "| cores | quick | quick, no CRCs | max | restore | verify |"
-echo "|-------|-------|-------|-------|-------|-------|"
+echo "| cores | quick | quick, no CRCs | max | verify |"
+echo "|-------|-------|-------|-------|-------|"
 printf '%s\n' "${efficiency_rows[@]}"
 
 # --- scan of many small files ---------------------------------------------------

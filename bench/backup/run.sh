@@ -6,7 +6,8 @@
 # cores beside tar | pigz on as many; then the file scan and the backup of
 # many small files: find, the engine alone (tsn-archive) and the status
 # window (tsn-status-run); then the restore of those files beside
-# pigz -dc | tar -x.
+# pigz -dc | tar -x. The restores into an empty folder also stand beside N
+# plain tar -x writing the same files at once (the file system's ceiling).
 #
 # Everything runs on the cores the bench was started on (taskset -c 6-7
 # bench/backup/run.sh keeps it there): one core is the first of them, N cores
@@ -150,6 +151,10 @@ fi
 # untimed): into an empty folder, and over the files a restore left there
 # (the engine writes each file beside the old one and renames it over, so a
 # failed file keeps the original; tar unlinks the old file and creates it).
+# Into an empty folder, the same files are also written by N plain tar -x at
+# once, from N uncompressed tars of every Nth file (after one of the
+# folders): what this file system gives N writers with no decoding at all,
+# the ceiling of the engine's restore on N cores.
 ncores=${#allowed[@]}
 declare -a scale_rows efficiency_rows restore_rows
 declare -A base_speed
@@ -162,6 +167,19 @@ for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | so
     threads_backup() { archive; cores "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" --threads "$n" "$@"; }
     engine_restore() { cores "$tool" restore "$work/arc/Backup" "$work/out" --threads "$n"; }
     base_restore() { cores sh -c "pigz -dc -p $n '$work/base.tgz' | tar -xf - -C '$work/base-out'"; }
+    parts=$work/parts
+    rm -rf "$parts"
+    mkdir -p "$parts"
+    (cd "$corpus" && find . -type d | tar -cf "$parts/folders.tar" --no-recursion -T -)
+    (cd "$corpus" && find . -type f) | awk -v n="$n" -v to="$parts" '{ print > (to "/files." (NR - 1) % n) }'
+    for ((part = 0; part < n; part++)); do
+        tar -cf "$parts/part.$part.tar" -C "$corpus" -T "$parts/files.$part"
+    done
+    cat "$parts"/*.tar > /dev/null # into the page cache
+    plain_restore() {
+        cores sh -c "tar -xf '$parts/folders.tar' -C '$work/base-out' --no-same-owner &&
+            ls '$parts'/part.*.tar | xargs -P $n -I{} tar -xf {} -C '$work/base-out' --no-same-owner"
+    }
     if [ "$only" != restore ]; then
         qe=$(seconds threads_backup --compress quick)
         qb=$(seconds cores sh -c "tar -cf - -C '$corpus' . | pigz -1 -p $n > '$work/base.tgz' && sync '$work/base.tgz'")
@@ -173,6 +191,9 @@ for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | so
     before_each=empty_out
     re=$(seconds engine_restore)
     before_each=empty_base_out
+    rp=$(seconds plain_restore)
+    diff -rq "$corpus" "$work/base-out" > /dev/null || { echo "the plain tars' tree differs" >&2; exit 1; }
+    rm -rf "$parts"
     rb=$(seconds base_restore)
     diff -rq "$corpus" "$work/out$corpus" > /dev/null || { echo "restored tree differs" >&2; exit 1; }
     before_each=sync
@@ -189,9 +210,9 @@ for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | so
         re1=$re ro1=$ro
     fi
     restore_rows+=("$(awk -v n="$n" -v e="$re" -v b="$rb" -v e1="$re1" -v o="$ro" -v bo="$rbo" -v o1="$ro1" \
-        -v y="$rs" -v by="$rbs" -v mb="$bytes" 'BEGIN { s = mb / 1000000
-            printf "| %5d | %7.1f | %7.1f | %5.2fx | %5.2f | %7.1f | %7.1f | %5.2fx | %5.2f | %7.1f | %7.1f | %5.2fx |",
-                n, s / e, s / b, b / e, e1 / e / n, s / o, s / bo, bo / o, o1 / o / n, s / y, s / by, by / y }')")
+        -v y="$rs" -v by="$rbs" -v p="$rp" -v mb="$bytes" 'BEGIN { s = mb / 1000000
+            printf "| %5d | %7.1f | %7.1f | %5.2fx | %5.2f | %7.1f | %5.2fx | %7.1f | %7.1f | %5.2fx | %5.2f | %7.1f | %7.1f | %5.2fx |",
+                n, s / e, s / b, b / e, e1 / e / n, s / p, p / e, s / o, s / bo, bo / o, o1 / o / n, s / y, s / by, by / y }')")
     if [ "$only" != restore ]; then
         ve=$(seconds cores env TMP="$work" "$tool" verify "$work/arc/Backup" --threads "$n")
         vb=$(seconds cores sh -c "cd '$corpus' && pigz -dc -p $n '$work/base.tgz' | tar -df -")
@@ -217,10 +238,11 @@ if [ "$only" != restore ]; then
 fi
 echo
 echo "restore of the quick archive beside pigz -dc | tar -x: MB/s, x base = engine speed / baseline speed,"
-echo "x linear = the engine's speed-up over its one-core run divided by the cores (goal >= 0.70 up to 4 cores):"
+echo "x linear = the engine's speed-up over its one-core run divided by the cores (goal >= 0.70 up to 4 cores);"
+echo "N tar -x = the same files from N uncompressed tars by N tar -x at once, x fs = engine speed / theirs:"
 echo
-echo "| cores | into empty: engine | pigz\|tar | x base | x linear | over the files: engine | pigz\|tar | x base | x linear | over + sync: engine | pigz\|tar | x base |"
-echo "|-------|---------|---------|--------|-------|---------|---------|--------|-------|---------|---------|--------|"
+echo "| cores | into empty: engine | pigz\|tar | x base | x linear | N tar -x | x fs | over the files: engine | pigz\|tar | x base | x linear | over + sync: engine | pigz\|tar | x base |"
+echo "|-------|---------|---------|--------|-------|---------|--------|---------|---------|--------|-------|---------|---------|--------|"
 printf '%s\n' "${restore_rows[@]}"
 [ "$only" != restore ] || exit 0
 echo

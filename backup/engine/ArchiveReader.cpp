@@ -73,7 +73,8 @@ void TArchiveReader::ReadAhead(unsigned threads, std::vector<bool> decode)
         threads, BatchesPerWorker,
         [codecs = &ahead->codecs, encrypted](unsigned worker, TDecodeBatch &batch) {
             DecodeBatch(*(*codecs)[worker], encrypted, batch);
-        });
+        },
+        DecodeWakeBacklog);
     ahead_ = std::move(ahead);
 }
 

@@ -15,12 +15,15 @@ template<class TBatch> class TBatchRing
 {
 public:
     // work(worker, batch) runs on a worker thread; worker is 0 .. threads-1.
-    TBatchRing(unsigned threads, std::size_t batchesPerWorker, std::function<void(unsigned, TBatch &)> work)
+    // wakeBacklog: as TTaskRunner's.
+    TBatchRing(unsigned threads, std::size_t batchesPerWorker, std::function<void(unsigned, TBatch &)> work,
+               std::uint64_t wakeBacklog = 1)
         : ring_(std::size_t(threads) * batchesPerWorker)
         , work_(std::move(work))
         , runner_(std::make_unique<TTaskRunner>(
               threads, ring_.size(),
-              [this](unsigned worker, std::uint64_t task) { work_(worker, ring_[task % ring_.size()]); }))
+              [this](unsigned worker, std::uint64_t task) { work_(worker, ring_[task % ring_.size()]); },
+              wakeBacklog))
     { }
     // Workers are stopped first; batches not taken back are dropped.
     ~TBatchRing() { runner_.reset(); }

@@ -34,10 +34,12 @@ TFileOutcome Failure(TFileFailure reason, int error, std::string text)
     return outcome;
 }
 
-// Pieces of file bytes a writer holds at most, and files it is given ahead.
-constexpr std::size_t PiecesPerWriter = 4;
+// Pieces of file bytes a writer holds at most, and files it is given ahead:
+// enough for a whole group of small files (see TWriterPool::EndOpen), so the
+// caller rarely waits for a piece (1 MiB a writer).
+constexpr std::size_t PiecesPerWriter = 16;
 constexpr std::size_t PieceSize = 16 * BlockDataSize;
-constexpr unsigned FilesPerWriter = 4;
+constexpr unsigned FilesPerWriter = 8;
 
 } // namespace
 
@@ -247,21 +249,25 @@ std::shared_ptr<const TWrittenFile> TWriterPool::Begin(const TArchiveEntry &entr
         Abandon();
     auto file = std::make_shared<TWrittenFile>();
     std::unique_lock lock(mutex_);
-    auto least = [this] {
-        return std::min_element(writers_.begin(), writers_.end(),
-                                [](const auto &a, const auto &b) { return a->files < b->files; })
-            ->get();
-    };
-    callerWake_.wait(lock, [&] { return least()->files < FilesPerWriter; });
-    current_ = least();
+    // The writer of the last file takes the next one while it has room, so
+    // it is woken once for several small files (see EndOpen).
+    if (current_ == nullptr || current_->files >= FilesPerWriter) {
+        auto least = [this] {
+            return std::min_element(writers_.begin(), writers_.end(),
+                                    [](const auto &a, const auto &b) { return a->files < b->files; })
+                ->get();
+        };
+        WaitFor(lock, [&] { return least()->files < FilesPerWriter; });
+        current_ = least();
+    }
     ++current_->files;
     TCommand command;
     command.entry = &entry;
     command.target = target;
     command.file = file;
     current_->commands.push_back(std::move(command));
-    current_->wake.notify_one();
     open_ = file.get();
+    openPieces_ = 0;
     return file;
 }
 
@@ -272,7 +278,7 @@ void TWriterPool::Take(const std::uint8_t *data, std::size_t length)
         std::size_t piece = 0;
         {
             std::unique_lock lock(mutex_);
-            callerWake_.wait(lock, [&] { return !writer.freePieces.empty(); });
+            WaitFor(lock, [&] { return !writer.freePieces.empty(); });
             piece = writer.freePieces.back();
             writer.freePieces.pop_back();
         }
@@ -283,7 +289,9 @@ void TWriterPool::Take(const std::uint8_t *data, std::size_t length)
         command.kind = TCommand::TKind::Bytes;
         command.piece = piece;
         command.length = n;
-        Push(writer, std::move(command));
+        // The first piece waits for the file's end like its beginning; a
+        // larger file is written as its pieces come.
+        Push(writer, std::move(command), ++openPieces_ > 1);
         data += n;
         length -= n;
     }
@@ -295,25 +303,50 @@ void TWriterPool::End(const TArchiveReader::Extracted &extracted, bool passwordC
     command.kind = TCommand::TKind::End;
     command.extracted = extracted;
     command.passwordChecked = passwordChecked;
-    Push(*current_, std::move(command));
-    open_ = nullptr;
+    EndOpen(std::move(command));
 }
 
 void TWriterPool::Abandon()
 {
     TCommand command;
     command.kind = TCommand::TKind::Abandon;
-    Push(*current_, std::move(command));
+    EndOpen(std::move(command));
+}
+
+void TWriterPool::EndOpen(TCommand command)
+{
+    // Waking a sleeping writer costs the caller a system call, about as
+    // much as writing a small file: a writer is woken once it holds as many
+    // files as it may, or for a file of several pieces, or when the caller
+    // is about to wait (WaitFor). A writer that is awake takes what comes.
+    bool wake = openPieces_ > 1;
+    {
+        const std::lock_guard lock(mutex_);
+        wake = wake || current_->files >= FilesPerWriter;
+    }
+    Push(*current_, std::move(command), wake);
     open_ = nullptr;
 }
 
-void TWriterPool::Push(TWriter &writer, TCommand command)
+void TWriterPool::Push(TWriter &writer, TCommand command, bool wake)
 {
     {
         const std::lock_guard lock(mutex_);
         writer.commands.push_back(std::move(command));
     }
-    writer.wake.notify_one();
+    if (wake)
+        writer.wake.notify_one();
+}
+
+template<class TReady> void TWriterPool::WaitFor(std::unique_lock<std::mutex> &lock, TReady ready)
+{
+    if (ready())
+        return;
+    // Whatever is given to a writer that was not woken for it.
+    for (auto &writer : writers_)
+        if (!writer->commands.empty())
+            writer->wake.notify_one();
+    callerWake_.wait(lock, ready);
 }
 
 const TFileOutcome &TWriterPool::Wait(const TWrittenFile &file)
@@ -321,7 +354,7 @@ const TFileOutcome &TWriterPool::Wait(const TWrittenFile &file)
     if (&file == open_)
         Abandon();
     std::unique_lock lock(mutex_);
-    callerWake_.wait(lock, [&] { return file.done_; });
+    WaitFor(lock, [&] { return file.done_; });
     return file.outcome_;
 }
 

@@ -135,7 +135,13 @@ private:
     struct TWriter;
 
     void Take(const std::uint8_t *data, std::size_t length) override;
-    void Push(TWriter &writer, TCommand command);
+    // The end of the file begun last (End or Abandon).
+    void EndOpen(TCommand command);
+    // wake: the writer is woken for it now.
+    void Push(TWriter &writer, TCommand command, bool wake);
+    // Waits on the caller's side until ready(), having woken first every
+    // writer with something to do.
+    template<class TReady> void WaitFor(std::unique_lock<std::mutex> &lock, TReady ready);
     void Serve(TWriter &writer);
     // The one place where a file becomes done (under the lock): the writer
     // is through with the file it holds.
@@ -149,6 +155,7 @@ private:
     TWriter *current_ = nullptr; // the writer of the file begun last
     // The file begun last while not yet ended or abandoned (caller's thread).
     const TWrittenFile *open_ = nullptr;
+    std::size_t openPieces_ = 0; // pieces of it given so far
     bool givingUp_ = false;
     bool stopping_ = false;
 };

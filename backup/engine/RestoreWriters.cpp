@@ -204,15 +204,19 @@ struct TWriterPool::TWriter
     explicit TWriter(bool restoreAttributes)
         : file(restoreAttributes)
     {
-        for (std::size_t piece = 0; piece < PiecesPerWriter; ++piece)
-            freePieces.push_back(piece);
+        // Not cleared: a piece's memory is touched first when it is filled,
+        // and the pieces taken back last are given again first, so a run
+        // that needs few of them never touches the others.
+        for (std::size_t piece = 0; piece < PiecesPerWriter; ++piece) {
+            pieces.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(PieceSize));
+            freePieces.push_back(PiecesPerWriter - 1 - piece);
+        }
     }
 
     TFileWriter file;
     std::deque<TCommand> commands;
     std::condition_variable wake;
-    std::vector<std::vector<std::uint8_t>> pieces =
-        std::vector<std::vector<std::uint8_t>>(PiecesPerWriter, std::vector<std::uint8_t>(PieceSize));
+    std::vector<std::unique_ptr<std::uint8_t[]>> pieces;
     std::vector<std::size_t> freePieces;
     unsigned files = 0; // given, not yet done
     // The file being written (from its Begin on the writer's thread).
@@ -284,7 +288,7 @@ void TWriterPool::Take(const std::uint8_t *data, std::size_t length)
         }
         // The piece is the caller's until pushed.
         const std::size_t n = std::min(length, PieceSize);
-        std::memcpy(writer.pieces[piece].data(), data, n);
+        std::memcpy(writer.pieces[piece].get(), data, n);
         TCommand command;
         command.kind = TCommand::TKind::Bytes;
         command.piece = piece;
@@ -425,7 +429,7 @@ void TWriterPool::Serve(TWriter &writer)
                 break;
             case TCommand::TKind::Bytes:
                 if (!givingUp && !writer.fatal)
-                    writer.file.Take(writer.pieces[command.piece].data(), command.length);
+                    writer.file.Take(writer.pieces[command.piece].get(), command.length);
                 break;
             case TCommand::TKind::End:
                 if (givingUp || writer.fatal)

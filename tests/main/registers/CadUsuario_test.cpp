@@ -120,7 +120,7 @@ TEST_P(CadUsuarioAmbos, RefusedSavesKeepTheRowPendingAndStoreNothing)
         {"MARIA", "", "", "Informe a senha do novo usuário."},
         {"", "abc123", "abc123", "Informe o nome do usuário."},
         {"admin", "abc123", "abc123", "Já existe um usuário com o nome ADMIN."},
-        // The rule of vesmar-setup: 8 to 20 characters (the box takes 20).
+        // The rule of vesmar-setup: 8 to 20 characters.
         {"MARIA", "x", "x", "A senha do usuário MARIA deve ter pelo menos 8 caracteres."},
         {"MARIA", "abc1234", "abc1234", "A senha do usuário MARIA deve ter pelo menos 8 caracteres."},
     };
@@ -134,6 +134,44 @@ TEST_P(CadUsuarioAmbos, RefusedSavesKeepTheRowPendingAndStoreNothing)
         MessageBoxAnswerer none;
         button("Spcancelar")->click();
         EXPECT_TRUE(none.texts().isEmpty());
+    }
+}
+
+// The password rule of vesmar-setup, 8 to 20 characters, on the window's own
+// save: a longer password is refused with vesmar-setup's words, never cut to
+// 20 characters and saved as if it were the one typed.
+TEST_F(CadUsuario, PasswordLengthFollowsTheSetupRule)
+{
+    const struct
+    {
+        const char *user;
+        int length;
+        const char *refusal; // nullptr: saved
+    } cases[] = {
+        {"SETE", 7, "A senha do usuário SETE deve ter pelo menos 8 caracteres."},
+        {"OITO", 8, nullptr},
+        {"VINTE", 20, nullptr},
+        {"VINTEEUM", 21, "A senha do usuário VINTEEUM deve ter no máximo 20 caracteres."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        const QString user = QString::fromUtf8(c.user);
+        const QString password = QStringLiteral("Ab#1cdefghijklmnopqrstuvwxyz").left(c.length);
+        const QStringList texts = insertUser(user, password, password);
+        const int rows =
+            stored(QStringLiteral("SELECT COUNT(*) FROM TBL_ACESSO WHERE USUARIO = '%1'").arg(user)).toInt();
+        if (c.refusal) {
+            EXPECT_EQ(texts, QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(rows, 0);
+            EXPECT_NE(login(user, password.left(20)).status, LoginResult::Status::Accepted);
+            MessageBoxAnswerer none;
+            button("Spcancelar")->click();
+        } else {
+            EXPECT_EQ(texts, QStringList{QStringLiteral("Registro Salvo com sucesso!")});
+            EXPECT_EQ(rows, 1);
+            EXPECT_EQ(login(user, password).status, LoginResult::Status::Accepted);
+            EXPECT_NE(login(user, password.chopped(1)).status, LoginResult::Status::Accepted);
+        }
     }
 }
 

@@ -1,29 +1,16 @@
 #include "uDM.h"
 
+#include "FilaDeCrachas.h"
 #include "VesmarFiles.h"
 
 TDM *DM = nullptr;
-
-QString TDM::queueStatement()
-{
-    return QStringLiteral(
-        "SELECT TBL_CRACHAS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, "
-        "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, "
-        "TBL_MEMBROS.CPF, TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, TBL_MEMBROS.DATA_BATISMO, "
-        "TBL_MEMBROS.DATA_ADMISSAO, TBL_MEMBROS.CAMPO8, TBL_MEMBROS.CAMPO9, TBL_MEMBROS.CAMPO4, "
-        "TBL_MEMBROS.CAMPO15, TBL_MEMBROS.PAIS_ORIGEM, TBL_MEMBROS.VALIDADE_CARTEIRA "
-        "FROM ((TBL_CRACHAS INNER JOIN TBL_MEMBROS ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) "
-        "LEFT JOIN TBL_TRATAMENTOS ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO) "
-        "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID "
-        "ORDER BY TBL_CRACHAS.ORDEM");
-}
 
 TDM::TDM(QObject *parent)
     : QObject(parent)
     , Query_Crachas(new Dataset(&Conexao, this))
 {
     Query_Crachas->setObjectName(QStringLiteral("Query_Crachas"));
-    Query_Crachas->setSql(queueStatement());
+    Query_Crachas->setSql(FilaDeCrachas::statementQ());
     DataModuleCreate();
 }
 

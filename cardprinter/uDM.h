@@ -36,13 +36,9 @@ public:
     };
     ConnectionNotice connectionNotice() const;
 
-    // The queue in the order members were queued, each row joined with the
-    // member's current data. The joins with forms of address and
-    // congregations are outer joins: a member without either still gets a
-    // card, with those boxes empty.
-    static QString queueStatement();
-
     Database Conexao{QStringLiteral("Conexao"), VesmarFiles::churchDatabase()};
+    // The queue as Vesmar's badge window lists it (FilaDeCrachas::statementQ):
+    // the cards come out in the order members were queued.
     Dataset *const Query_Crachas;
     Dataset *const DS_Crachas = Query_Crachas;
 

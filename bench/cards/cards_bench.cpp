@@ -15,6 +15,7 @@
 // BENCH_KEEP_PDF=<path> keeps the PDF for a look.
 #include "BenchSupport.h"
 #include "CartaoMembro.h"
+#include "FilaDeCrachas.h"
 #include "uDM.h"
 #include "VesmarFiles.h"
 
@@ -112,7 +113,7 @@ void cartoesDeFora(Database &db, const QString &fotos, int porPagina, int quanto
     int cartao = 0;
     bench::stepBare(db,
                     QStringLiteral("SELECT NOME, FOTO, RG, CPF, DATA_NASC FROM (%1) LIMIT %2")
-                        .arg(TDM::queueStatement())
+                        .arg(FilaDeCrachas::statementQ())
                         .arg(quantos),
                     {}, [&](const QStringList &row) {
                         const int noPapel = cartao % porPagina;

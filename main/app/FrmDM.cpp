@@ -1,5 +1,6 @@
 #include "FrmDM.h"
 
+#include "FilaDeCrachas.h"
 #include "LoginCheck.h"
 #include "VesmarFiles.h"
 
@@ -151,18 +152,7 @@ TDM::TDM(QObject *parent)
           "Query_Profissoes", QStringLiteral("SELECT * FROM TBL_PROFISSOES ORDER BY PROFISSAO COLLATE PTBR")))
     , ADOTable_Ministerios(makeTable("ADOTable_Ministerios", QStringLiteral("TBL_MINISTERIOS")))
     , ADOTableGrauescolaridade(makeTable("ADOTableGrauescolaridade", QStringLiteral("TBL_GRAU_ESCOLARIDADE")))
-    , ADOQueryCrachas(makeQuery(
-          "ADOQueryCrachas",
-          QStringLiteral(
-              "SELECT TBL_CRACHAS.*, TBL_TRATAMENTOS.TRATAMENTO, TBL_MEMBROS.FOTO, TBL_MEMBROS.DATA_NASC, "
-              "TBL_MEMBROS.SEXO, TBL_MEMBROS.ESTADO_CIVIL, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.RG, "
-              "TBL_MEMBROS.CPF, TBL_MEMBROS.NOME_PAI, TBL_MEMBROS.NOME_MAE, TBL_MEMBROS.DATA_BATISMO, "
-              "TBL_MEMBROS.DATA_ADMISSAO, TBL_MEMBROS.CAMPO8, TBL_MEMBROS.CAMPO9, TBL_MEMBROS.CAMPO4, "
-              "TBL_MEMBROS.PAIS_ORIGEM, TBL_MEMBROS.VALIDADE_CARTEIRA "
-              "FROM TBL_TRATAMENTOS INNER JOIN ((TBL_CRACHAS INNER JOIN TBL_MEMBROS "
-              "ON TBL_CRACHAS.ID = TBL_MEMBROS.ID) INNER JOIN TBL_MINISTERIOS "
-              "ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID) "
-              "ON TBL_TRATAMENTOS.ID = TBL_MEMBROS.TRATAMENTO")))
+    , ADOQueryCrachas(makeQuery("ADOQueryCrachas", FilaDeCrachas::statementQ()))
     , ADOQueryInsereCracha(makeQuery("ADOQueryInsereCracha",
                                      QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) "
                                                     "VALUES (:PID, :PNOME, :PTRATAMENTO)")))
@@ -258,8 +248,8 @@ TDM::TDM(QObject *parent)
 {
     // The member sheet's query holds no row until a member is chosen.
     Query_SelecionaMembro->setParam(QStringLiteral("wID"), QVariant());
-    // The badge queue's join starts with the forms of address; a row deleted
-    // or changed through it belongs to the queue, never to that lookup table.
+    // A row deleted or changed through the badge queue's list belongs to the
+    // queue, never to the member or the lookup tables it is joined with.
     ADOQueryCrachas->setUpdateTable(QStringLiteral("TBL_CRACHAS"));
     DataModuleCreate();
 }

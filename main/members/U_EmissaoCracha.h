@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FilaDeCrachas.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,14 +15,11 @@ class TForm_EmissaoCracha;
 }
 
 // The badge queue's rules, apart from the window: the statements over
-// TBL_CRACHAS and the member search, and the start of the card printer.
-// Every value is bound; names with quotes queue like any other.
+// TBL_CRACHAS and the member search, and the start of the card printer. The
+// queue's list is statementQ (FilaDeCrachas.h), which the card printer
+// reads too. Every value is bound; names with quotes queue like any other.
 namespace FilaDeCrachas {
 
-// The queue as the window lists it, in the order members were queued. The
-// forms of address and congregations are outer joins: a queued member
-// without either is listed and counted like every other.
-QString statementQ();
 // The member search (parameter wNome, a LIKE pattern with "\" as escape,
 // in the search form of nomeDeBusca()), over the stored search form of the
 // name (NOME_BUSCA, lower case without accents) as the member register

@@ -110,6 +110,14 @@ protected:
     // Adds the member and queues them, the way Vesmar's badge window does.
     qint64 queue(const Membro &m)
     {
+        const qint64 id = add(m);
+        queue(id);
+        return id;
+    }
+
+    // Adds the member without queueing them; gives their number.
+    qint64 add(const Membro &m)
+    {
         run(QStringLiteral(
                 "INSERT INTO TBL_MEMBROS (NOME, TRATAMENTO, MINISTERIO, FOTO, VALIDADE_CARTEIRA, CAMPO15, "
                 "DATA_NASC, RG) VALUES (:NOME, :TRAT, :MIN, :FOTO, :VAL, :C15, '1980-03-09', "
@@ -123,12 +131,16 @@ protected:
         Dataset last(&writer);
         last.setSql(QStringLiteral("SELECT MAX(ID) AS ID FROM TBL_MEMBROS"));
         last.open();
-        const qint64 id = last.asInteger(QStringLiteral("ID"));
+        return last.asInteger(QStringLiteral("ID"));
+    }
+
+    // Queues the member numbered `id` behind everyone queued before.
+    void queue(qint64 id)
+    {
         run(QStringLiteral("INSERT INTO TBL_CRACHAS (ID, NOME, TRATAMENTO) "
                            "SELECT M.ID, M.NOME, T.TRATAMENTO FROM TBL_MEMBROS M "
                            "LEFT JOIN TBL_TRATAMENTOS T ON T.ID = M.TRATAMENTO WHERE M.ID = :ID"),
             {{"ID", id}});
-        return id;
     }
 
     // A photo of one colour in the photo folder (or at `path` when given).

@@ -13,11 +13,14 @@
 #include "PrinterAnswer.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QLabel>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -207,6 +210,52 @@ TEST_P(CardPrinterAmbos, WindowListsTheQueueInOrderAndCountsIt)
     EXPECT_EQ(count->text(), QStringLiteral("Total de Vozodezivedu a serem impressas: 4"));
     EXPECT_EQ(grid->model()->rowCount(), 4);
     EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("NOVO"));
+}
+
+// The cards come out in the order Vesmar queued the members, whatever their
+// numbers and names: the queue below is in neither order, nor in either
+// order reversed, and one member is queued twice. A removal and the
+// server's clean-up after it let the next row take the removed one's place
+// in the table: only the queue's own order puts it last.
+TEST_P(CardPrinterAmbos, TheGridAndTheCardsFollowTheOrderOfTheQueue)
+{
+    QHash<QString, qint64> numero;
+    for (const char *nome : {"DAVI", "BIA", "ANA", "CAIO", "EVA"})
+        numero.insert(QLatin1String(nome), add({QLatin1String(nome), 1, 2}));
+    for (const char *nome : {"ANA", "DAVI", "CAIO", "BIA"})
+        queue(numero.value(QLatin1String(nome)));
+    run(QStringLiteral("DELETE FROM TBL_CRACHAS WHERE ID = :ID"),
+        {{"ID", numero.value(QStringLiteral("CAIO"))}});
+    run(QStringLiteral("VACUUM"));
+    for (const char *nome : {"EVA", "DAVI"})
+        queue(numero.value(QLatin1String(nome)));
+    const QStringList fila{QStringLiteral("ANA"), QStringLiteral("DAVI"), QStringLiteral("BIA"),
+                           QStringLiteral("EVA"), QStringLiteral("DAVI")};
+    connect();
+    TFormPrincipal window;
+    window.FormShow();
+    const QAbstractItemModel *grid = window.findChild<QTableView *>(QStringLiteral("DBGrid1"))->model();
+    QStringList listados;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        listados.append(grid->index(row, 1).data().toString());
+    EXPECT_EQ(listados, fila);
+
+    // Four cards a page, one below the other: each card's name in turn.
+    const ReportDocument doc =
+        CartaoMembro::imprime(window.designer()->document().definition(), *DM->Query_Crachas, fotos);
+    ASSERT_EQ(doc.pageCount(), 2);
+    QStringList impressos;
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        QList<const DrawItem *> nomes;
+        for (const DrawItem &item : doc.pages.at(page).items)
+            if (item.kind == DrawItem::Kind::Text && numero.contains(item.text))
+                nomes.append(&item);
+        std::sort(nomes.begin(), nomes.end(),
+                  [](const DrawItem *a, const DrawItem *b) { return a->rect.top() < b->rect.top(); });
+        for (const DrawItem *nome : nomes)
+            impressos.append(nome->text);
+    }
+    EXPECT_EQ(impressos, fila);
 }
 
 TEST_F(CardPrinter, WithoutADatabaseTheWindowStaysUpWithDotsAndNoDesigner)

@@ -2,6 +2,7 @@
 // window driven through its controls.
 #include "U_EmissaoCracha.h"
 
+#include "ChurchOnBothBackends.h"
 #include "InstalledChurch.h"
 #include "KeyTyping.h"
 #include "MessageBoxAnswerer.h"
@@ -76,6 +77,25 @@ TEST_F(EmissaoCrachaQueue, QueuesAnyNameAndListsEveryQueuedMemberInOrder)
               (QStringList{QString(), QStringLiteral("PASTOR"), QStringLiteral("PASTOR")}));
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_CRACHAS")).toInt(), 3);
 }
+
+// The list shows the queue in the order members were queued, the order the
+// card printer prints (it reads the same statement): the queue below is in
+// neither the members' numbers nor their names, nor either reversed.
+using EmissaoCrachaQueueAmbos = ChurchOnBothBackends<EmissaoCrachaQueue>;
+
+TEST_P(EmissaoCrachaQueueAmbos, TheListKeepsTheOrderMembersWereQueuedIn)
+{
+    for (const char *nome : {"DAVI", "BIA", "ANA", "CAIO"})
+        addMember(QLatin1String(nome));
+    const QStringList fila{QStringLiteral("ANA"), QStringLiteral("DAVI"), QStringLiteral("CAIO"),
+                           QStringLiteral("BIA"), QStringLiteral("DAVI")};
+    for (const QString &nome : fila)
+        queueByName(nome);
+    FilaDeCrachas::abreFila(*DM->ADOQueryCrachas);
+    EXPECT_EQ(column(*DM->ADOQueryCrachas, QStringLiteral("NOME")), fila);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambos, EmissaoCrachaQueueAmbos, BothBackends::all, BothBackends::name);
 
 TEST_F(EmissaoCrachaQueue, ASeventyCharacterNameIsQueuedWhole)
 {

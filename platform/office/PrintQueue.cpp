@@ -23,9 +23,11 @@ ProgramRun cupsTool(const QString &program, const QStringList &arguments)
     return run;
 }
 
+} // namespace
+
 // libcups answers "no default destination" or "no such printer" also when it
 // could not reach the server at all, so that is asked first, on its own.
-void requireServer()
+void requirePrintServer()
 {
     const ProgramRun run = cupsTool(QStringLiteral("lpstat"), {QStringLiteral("-r")});
     if (!run.finished || QString::fromUtf8(run.output).trimmed() != QLatin1String("scheduler is running"))
@@ -34,11 +36,9 @@ void requireServer()
                                          "(ou no servidor de impressão da rede) e tente de novo."));
 }
 
-} // namespace
-
 QString defaultPrinter()
 {
-    requireServer();
+    requirePrintServer();
     const ProgramRun run = cupsTool(QStringLiteral("lpstat"), {QStringLiteral("-d")});
     if (!run.finished || run.exitCode != 0)
         throw OfficeError(QStringLiteral("Não foi possível consultar as impressoras: %1").arg(detailOf(run)));
@@ -56,7 +56,7 @@ QString defaultPrinter()
 
 bool checkPrinter(const QString &printer)
 {
-    requireServer();
+    requirePrintServer();
     const ProgramRun run =
         cupsTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), printer, QStringLiteral("-a"), printer});
     if (!run.finished || run.exitCode != 0)

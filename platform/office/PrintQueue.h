@@ -5,6 +5,7 @@
 // desktop does. What the server says is turned into Portuguese for the user:
 // each failure is an OfficeError, thrown before anything reached a printer.
 //
+//     office::requirePrintServer();                          // before a print dialog
 //     const QString printer = office::defaultPrinter();      // or the dialog's choice
 //     office::checkPrinter(printer);                          // before a long rendering
 //     const office::QueuedJob job = office::queueForPrinting(pdf, {printer, title});
@@ -29,6 +30,11 @@ struct QueuedJob
     // is paused): what to tell the user.
     QString notice;
 };
+
+// Throws OfficeError unless the print server answers. Asked before a print
+// dialog: without a server the dialog offers only a file, so pressing its
+// "Imprimir" would print nothing.
+void requirePrintServer();
 
 // The CUPS default destination. Throws OfficeError when there is none or
 // the print server does not answer.

@@ -364,8 +364,7 @@ void ReportPreview::exportPdf()
 
 void ReportPreview::print()
 {
-    if (printReport(m_document, this) == PrintOutcome::Queued)
-        m_status->setText(QStringLiteral("Enviado para impressão."));
+    m_status->setText(printStatus(printReport(m_document, this)));
 }
 
 void previewReport(const ReportDocument &document, QWidget *parent)

@@ -11,6 +11,8 @@
 
 #include "Replaceable.h"
 
+#include <QString>
+
 class QPrinter;
 class QWidget;
 
@@ -28,12 +30,27 @@ public:
 };
 
 enum class PrintOutcome {
-    Queued, // the server took the job (or the PDF file chosen in the dialog was written)
+    Queued, // the server took the job
+    SavedToFile, // "Imprimir para arquivo" was chosen in the dialog: a PDF was written, nothing printed
     Cancelled, // by the user, in the dialog or while the pages were drawn
     Failed, // the user was told why; nothing reached a printer
 };
 
-PrintOutcome printReport(const ReportDocument &document, QWidget *parent);
+struct PrintResult
+{
+    PrintOutcome outcome = PrintOutcome::Failed;
+    QString file; // SavedToFile: the PDF written
+};
+
+// Asks whether the print server answers before the dialog is shown (without
+// one the dialog would offer only a file), then prints. A box tells why
+// nothing was printed, where the PDF chosen in the dialog was saved, or that
+// a queued job waits on a paused printer.
+PrintResult printReport(const ReportDocument &document, QWidget *parent);
+
+// What a window's status line says after printReport; it never keeps
+// "Enviado para impressão." once a later print did not reach a printer.
+QString printStatus(const PrintResult &result);
 
 } // namespace report
 

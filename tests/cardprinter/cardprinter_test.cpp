@@ -445,6 +445,44 @@ TEST_F(CardPrinter, ImprimirSendsOneJobWithEveryQueuedCardAndKeepsTheQueue)
     EXPECT_EQ(queued(), 2);
 }
 
+// When nothing reaches a printer the card printer says so: a PDF chosen in
+// the print dialog is named, and with the print server down no dialog offers
+// a file in its place (it used to write ~/Crachás.pdf without a word).
+TEST_F(CardPrinter, ImprimirSaysWhereTheCardsWentWhenNotToAPrinter)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    queue({QStringLiteral("JOSÉ D'ÁVILA"), 1, 2});
+    connect();
+    TFormPrincipal window;
+    window.FormShow();
+    QAction *print = window.findChild<QAction *>(QStringLiteral("actImprimir"));
+    ASSERT_TRUE(print);
+    const auto pdfsAtHome = [] { return QDir::home().entryList({QStringLiteral("*.pdf")}, QDir::Files); };
+
+    {
+        PrinterAnswer dialog;
+        dialog.toFile = home.filePath(QStringLiteral("cartões de março.pdf"));
+        MessageBoxAnswerer boxes;
+        print->trigger();
+        EXPECT_EQ(boxes.texts(),
+                  QStringList(QStringLiteral("Nada foi enviado à impressora: o PDF foi salvo em ")
+                              + dialog.toFile));
+        EXPECT_GT(QFileInfo(dialog.toFile).size(), 0);
+    }
+    EXPECT_TRUE(server.jobs(QStringLiteral("all")).isEmpty());
+
+    server.stop();
+    PrinterAnswer dialog;
+    MessageBoxAnswerer boxes;
+    print->trigger();
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith(
+        QStringLiteral("O serviço de impressão (CUPS) não está respondendo; nada foi impresso.")))
+        << boxes.texts().first().toStdString();
+    EXPECT_EQ(pdfsAtHome(), QStringList());
+}
+
 TEST_F(CardPrinter, TheLastSavedLayoutComesBackAtTheNextStart)
 {
     queue({QStringLiteral("ANA"), 1, 2});

@@ -93,9 +93,26 @@ TEST_F(Printing, PreviewSendsThePagesChosenInTheDialogAsOneJob)
     EXPECT_TRUE(told);
 }
 
+// The PDF files in the home folder, where Qt's dialog proposes to print into
+// when it sees no printer.
+QStringList pdfsAtHome()
+{
+    return QDir::home().entryList({"*.pdf"}, QDir::Files);
+}
+
+// What the status line under the preview says.
+QString statusOf(const ReportPreview &preview)
+{
+    QStringList texts;
+    for (QLabel *label : preview.findChildren<QLabel *>())
+        if (label->text().contains("impress"))
+            texts << label->text();
+    return texts.join('|');
+}
+
 // What the user meets when printing goes wrong: a message saying so, and
 // nothing sent that looks printed. A paused printer keeps the job until it
-// is resumed.
+// is resumed; a server without printers gets only a file, and says where.
 struct Trouble
 {
     const char *name;
@@ -103,6 +120,9 @@ struct Trouble
     PrintOutcome outcome;
     QString message; // the start of the one box shown; empty: none
     int jobsKept; // jobs waiting in the queue afterwards
+    QStringList pdfsAtHome;
+
+    friend void PrintTo(const Trouble &trouble, std::ostream *out) { *out << trouble.name; }
 };
 
 class PrintingTrouble : public ::testing::TestWithParam<Trouble>
@@ -112,7 +132,7 @@ class PrintingTrouble : public ::testing::TestWithParam<Trouble>
 TEST_P(PrintingTrouble, IsToldAndNothingIsLost)
 {
     const Trouble &trouble = GetParam();
-    CupsServer server(trouble.name == std::string("sem impressora padrão")
+    CupsServer server(trouble.name == std::string("servidor sem impressoras")
                           ? CupsServer::Printers::None
                           : CupsServer::Printers::DefaultQueue);
     ASSERT_EQ(server.problem(), QString());
@@ -120,7 +140,8 @@ TEST_P(PrintingTrouble, IsToldAndNothingIsLost)
     trouble.arrange(server, dialog);
     MessageBoxAnswerer boxes;
     QWidget window;
-    EXPECT_EQ(printReport(members(60), &window), trouble.outcome);
+    const PrintResult result = printReport(members(60), &window);
+    EXPECT_EQ(result.outcome, trouble.outcome);
 
     if (trouble.message.isEmpty()) {
         EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
@@ -131,34 +152,124 @@ TEST_P(PrintingTrouble, IsToldAndNothingIsLost)
     // (A server that is gone lists no jobs either.)
     EXPECT_EQ(server.jobs("not-completed").size(), trouble.jobsKept);
     EXPECT_TRUE(server.jobs("completed").isEmpty()) << "nothing printed";
+    EXPECT_EQ(pdfsAtHome(), trouble.pdfsAtHome);
+    if (trouble.outcome != PrintOutcome::Queued) {
+        EXPECT_NE(printStatus(result), "Enviado para impressão.");
+    }
+    for (const QString &pdf : pdfsAtHome())
+        QFile::remove(QDir::home().filePath(pdf));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Printing, PrintingTrouble,
-    ::testing::Values(
-        Trouble{"sem impressora padrão", [](CupsServer &, PrinterAnswer &) {}, PrintOutcome::Failed,
-                "Nenhuma impressora padrão está configurada neste computador.", 0},
-        Trouble{"fila recusa trabalhos", [](CupsServer &s, PrinterAnswer &) { ASSERT_TRUE(s.rejectJobs()); },
-                PrintOutcome::Failed,
-                "A impressora Vesmar_Teste não está aceitando trabalhos; nada foi impresso.", 0},
-        Trouble{"fila pausada", [](CupsServer &s, PrinterAnswer &) { ASSERT_TRUE(s.pauseQueue()); },
-                PrintOutcome::Queued, "A impressora Vesmar_Teste está pausada: o documento ficou na fila", 1},
-        Trouble{"servidor some", [](CupsServer &s, PrinterAnswer &d) { d.whileOpen = [&s] { s.stop(); }; },
-                PrintOutcome::Failed,
-                "O serviço de impressão (CUPS) não está respondendo; nada foi impresso.", 0},
-        Trouble{"impressora removida",
-                [](CupsServer &s, PrinterAnswer &d) { d.whileOpen = [&s] { ASSERT_TRUE(s.removeQueue()); }; },
-                PrintOutcome::Failed, "A impressora Vesmar_Teste não existe no serviço de impressão", 0},
-        Trouble{"cancelado no diálogo",
-                [](CupsServer &, PrinterAnswer &d) { d.accept = false; },
-                PrintOutcome::Cancelled,
-                {},
-                0}),
+    ::testing::Values(Trouble{"servidor parado",
+                              [](CupsServer &s, PrinterAnswer &) { s.stop(); },
+                              PrintOutcome::Failed,
+                              "O serviço de impressão (CUPS) não está respondendo; nada foi impresso.",
+                              0,
+                              {}},
+                      Trouble{"servidor sem impressoras",
+                              [](CupsServer &, PrinterAnswer &) {},
+                              PrintOutcome::SavedToFile,
+                              "Nada foi enviado à impressora: o PDF foi salvo em "
+                                  + QDir::home().filePath("Relação de Membros.pdf"),
+                              0,
+                              {"Relação de Membros.pdf"}},
+                      Trouble{"fila recusa trabalhos",
+                              [](CupsServer &s, PrinterAnswer &) { ASSERT_TRUE(s.rejectJobs()); },
+                              PrintOutcome::Failed,
+                              "A impressora Vesmar_Teste não está aceitando trabalhos; nada foi impresso.",
+                              0,
+                              {}},
+                      Trouble{"fila pausada",
+                              [](CupsServer &s, PrinterAnswer &) { ASSERT_TRUE(s.pauseQueue()); },
+                              PrintOutcome::Queued,
+                              "A impressora Vesmar_Teste está pausada: o documento ficou na fila",
+                              1,
+                              {}},
+                      Trouble{"servidor some",
+                              [](CupsServer &s, PrinterAnswer &d) { d.whileOpen = [&s] { s.stop(); }; },
+                              PrintOutcome::Failed,
+                              "O serviço de impressão (CUPS) não está respondendo; nada foi impresso.",
+                              0,
+                              {}},
+                      Trouble{"impressora removida",
+                              [](CupsServer &s, PrinterAnswer &d) {
+                                  d.whileOpen = [&s] { ASSERT_TRUE(s.removeQueue()); };
+                              },
+                              PrintOutcome::Failed,
+                              "A impressora Vesmar_Teste não existe no serviço de impressão",
+                              0,
+                              {}},
+                      Trouble{"cancelado no diálogo",
+                              [](CupsServer &, PrinterAnswer &d) { d.accept = false; },
+                              PrintOutcome::Cancelled,
+                              {},
+                              0,
+                              {}}),
     [](const ::testing::TestParamInfo<Trouble> &info) {
         QString name = QString::fromUtf8(info.param.name).normalized(QString::NormalizationForm_D);
         name.remove(QRegularExpression("[^A-Za-z ]"));
         return name.replace(' ', '_').toStdString();
     });
+
+// The status line tells what became of the last print, whatever came before:
+// a job sent, a job refused, a file chosen in the dialog, a server gone.
+TEST_F(Printing, TheStatusLineTellsWhatBecameOfTheLastPrint)
+{
+    ReportPreview preview(members(60));
+    {
+        MessageBoxAnswerer boxes;
+        pressPrint(preview);
+        EXPECT_EQ(statusOf(preview), "Enviado para impressão.");
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join('\n').toStdString();
+    }
+    EXPECT_EQ(server.jobs("completed").size(), 1);
+
+    ASSERT_TRUE(server.rejectJobs());
+    {
+        MessageBoxAnswerer boxes;
+        pressPrint(preview);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().contains("não está aceitando trabalhos"));
+        EXPECT_EQ(statusOf(preview), "Nada foi impresso.");
+    }
+    ASSERT_EQ(server.tool("cupsaccept", {CupsServer::Queue}), 0);
+
+    // The user picks "Imprimir para arquivo (PDF)" although the printer is there.
+    QTemporaryDir folder;
+    dialog.toFile = folder.filePath("Relação de março.pdf");
+    {
+        MessageBoxAnswerer boxes;
+        pressPrint(preview);
+        EXPECT_EQ(boxes.texts(),
+                  QStringList("Nada foi enviado à impressora: o PDF foi salvo em " + dialog.toFile));
+        EXPECT_EQ(statusOf(preview), "PDF salvo em " + dialog.toFile + "; nada foi impresso.");
+    }
+    QByteArray text;
+    EXPECT_EQ(server.tool("pdftotext", {dialog.toFile, "-"}, &text), 0);
+    EXPECT_TRUE(text.contains("Membro 59")) << text.constData();
+    EXPECT_EQ(server.jobs("completed").size(), 1) << "no second job";
+
+    dialog.toFile.clear();
+    {
+        MessageBoxAnswerer boxes;
+        pressPrint(preview);
+        EXPECT_EQ(statusOf(preview), "Enviado para impressão.");
+    }
+    server.printedText(); // the job leaves the queue before the server goes
+    server.stop();
+    {
+        MessageBoxAnswerer boxes;
+        pressPrint(preview);
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_TRUE(boxes.texts().first().startsWith(
+            "O serviço de impressão (CUPS) não está respondendo; nada foi impresso."))
+            << boxes.texts().first().toStdString();
+        EXPECT_EQ(statusOf(preview), "Nada foi impresso.");
+    }
+    EXPECT_EQ(pdfsAtHome(), QStringList()) << "no file instead of the printer";
+}
 
 // ---- long reports ----------------------------------------------------------
 
@@ -317,7 +428,7 @@ TEST(LongReport, CancelarWhileTheJobIsDrawnSendsNothing)
     const ReportDocument doc = manyPages();
     QWidget window;
     CancelWhenShown user;
-    EXPECT_EQ(printReport(doc, &window), PrintOutcome::Cancelled);
+    EXPECT_EQ(printReport(doc, &window).outcome, PrintOutcome::Cancelled);
     ASSERT_FALSE(user.labels.isEmpty()) << "the progress window showed";
     EXPECT_TRUE(server.jobs("all").isEmpty());
 }

@@ -146,10 +146,12 @@ QString mescla(const QString &pasta, const QString &nome, const DadosDoMembro &d
 
 void ImprimeCarta(QWidget *janela, const QString &nome, const DadosDoMembro &dados)
 {
-    const auto avisa = [janela](const office::OfficeError &erro) {
-        QMessageBox::warning(janela, janela->windowTitle(), kFalha + erro.message());
+    const auto avisa = [janela](const QString &texto) {
+        QMessageBox::warning(janela, janela->windowTitle(), texto);
     };
     QString carta;
+    // What became of the letter, for a failure to open it afterwards.
+    QString feito = QStringLiteral("A carta foi salva");
     try {
         carta = mescla(pastaDosModelos(), nome, dados);
         const auto resposta = QMessageBox::question(janela, QStringLiteral("Confirmação"),
@@ -167,19 +169,23 @@ void ImprimeCarta(QWidget *janela, const QString &nome, const DadosDoMembro &dad
                 throw;
             }
             QApplication::restoreOverrideCursor();
+            feito = aviso.isEmpty() ? QStringLiteral("A carta foi impressa")
+                                    : QStringLiteral("A carta ficou na fila de impressão");
             if (!aviso.isEmpty())
                 QMessageBox::information(janela, janela->windowTitle(), aviso);
         }
     } catch (const office::OfficeError &erro) {
-        avisa(erro);
+        avisa(kFalha + erro.message());
     }
     if (carta.isEmpty())
         return;
-    // Printed or not, the secretary gets the letter to read or change.
+    // Printed or not, the secretary gets the letter to read or change. When
+    // that fails the letter was still made (and printed when asked): the
+    // message of a failed merge or print would say otherwise.
     try {
         office::DocumentLauncher::current().open(carta);
     } catch (const office::OfficeError &erro) {
-        avisa(erro);
+        avisa(QStringLiteral("%1, mas não pôde ser aberta para edição. %2").arg(feito, erro.message()));
     }
 }
 

@@ -63,8 +63,10 @@ QString mescla(const QString &pasta, const QString &nome, const DadosDoMembro &d
 
 // The register's merge: fills the letter, asks "Deseja Imprimir este
 // documento ?", prints it on Yes, and opens it with the desktop's program
-// either way. A failure is shown after the fixed prefix of the letters'
-// messages; the letter is still opened when only printing failed.
+// either way. A failed merge or print is shown after the fixed prefix of the
+// letters' messages; the letter is still opened when only printing failed.
+// When only opening fails the message says what was done (saved, printed)
+// and why it could not be opened.
 void ImprimeCarta(QWidget *janela, const QString &nome, const DadosDoMembro &dados);
 
 } // namespace CartasMembro

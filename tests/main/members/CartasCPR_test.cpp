@@ -1,10 +1,14 @@
 // Letters from the member register's "Outros" page, driven like a secretary
 // would: the box filled from Doctos.txt, a letter chosen or typed and
 // confirmed with Enter, merged with the member shown, printed and opened by
-// recorders standing in for LibreOffice and the desktop.
+// recorders standing in for LibreOffice and the desktop (and once by the
+// real ones).
 #include "U_CPR.h"
 
+#include "../../platform/office/GenericDesktop.h"
 #include "../../platform/office/OfficeFixtures.h"
+
+#include "CupsServer.h"
 
 #include "InstalledChurch.h"
 #include "KeyTyping.h"
@@ -48,10 +52,11 @@ struct Launcher : office::DocumentLauncher, Recorder
 
 struct Printer : office::DocumentPrinter, Recorder
 {
+    QString notice; // what the printer says of a queued job
     QString print(const QString &path) override
     {
         record(path);
-        return {};
+        return notice;
     }
 };
 
@@ -268,14 +273,88 @@ TEST_F(Letters, FailuresAreShownAndTheLetterIsStillOpenedWhenOnlyPrintingFailed)
         EXPECT_EQ(answers.texts().value(1), kPrefixo + printer.failure);
         EXPECT_EQ(launcher.paths, QStringList({merged(QStringLiteral("Convite_Ultimo_Salvo.docx"))}));
     }
+}
 
-    launcher.failure = QStringLiteral("Nenhum programa abre este tipo de arquivo.");
-    printer.failure.clear();
+// Opening the letter for editing comes last: when only that fails, the box
+// says what was done and why the letter could not be opened, never that the
+// printing was cancelled.
+TEST_F(Letters, WhenOnlyOpeningFailsTheBoxSaysWhatWasDoneAndWhy)
+{
+    list("Convite\n");
+    letter(QStringLiteral("Convite.docx"));
+    open();
+    showPage("OutrosTab");
+    launcher.failure = QStringLiteral("Não foi possível abrir o arquivo %1: nenhum programa está associado a "
+                                      "este tipo de arquivo.")
+                           .arg(merged(QStringLiteral("Convite_Ultimo_Salvo.docx")));
+    const QString naoAbriu = QStringLiteral(", mas não pôde ser aberta para edição. ") + launcher.failure;
+    const QString pausada =
+        QStringLiteral("A impressora Vesmar_Teste está pausada: o documento ficou na fila.");
+    const QString semImpressora =
+        QStringLiteral("Nenhuma impressora padrão está configurada neste computador.");
+    struct Case
     {
-        MessageBoxAnswerer answers({QMessageBox::No, QMessageBox::Ok});
-        choose(3);
-        EXPECT_EQ(answers.texts().value(1), kPrefixo + launcher.failure);
+        const char *name;
+        QMessageBox::StandardButton answer;
+        QString printFailure;
+        QString printNotice;
+        QStringList boxes; // after "Deseja Imprimir este documento ?"
+    };
+    const Case cases[] = {
+        {"impressa", QMessageBox::Yes, {}, {}, {QStringLiteral("A carta foi impressa") + naoAbriu}},
+        {"na fila",
+         QMessageBox::Yes,
+         {},
+         pausada,
+         {pausada, QStringLiteral("A carta ficou na fila de impressão") + naoAbriu}},
+        {"não impressa", QMessageBox::No, {}, {}, {QStringLiteral("A carta foi salva") + naoAbriu}},
+        {"impressão falhou",
+         QMessageBox::Yes,
+         semImpressora,
+         {},
+         {kPrefixo + semImpressora, QStringLiteral("A carta foi salva") + naoAbriu}},
+    };
+    for (const Case &c : cases) {
+        printer.failure = c.printFailure;
+        printer.notice = c.printNotice;
+        MessageBoxAnswerer answers({c.answer, QMessageBox::Ok});
+        choose(1);
+        EXPECT_EQ(answers.texts(), QStringList(QStringLiteral("Deseja Imprimir este documento ?")) + c.boxes)
+            << c.name;
     }
+}
+
+// As it happened on a desktop without a program for .docx: LibreOffice
+// prints the letter on the (private) print server, then xdg-open finds
+// nothing to open it with. Slow: LibreOffice starts with a new profile.
+TEST_F(Letters, PrintedButNoProgramOpensItForEditing)
+{
+    CupsServer server;
+    ASSERT_EQ(server.problem(), QString());
+    GenericDesktop desktop;
+    office::LibreOfficePrinter libreOffice;
+    office::DesktopLauncher xdgOpen(120'000); // its scripts are slow on a busy machine
+    office::DocumentPrinter::Replacement printing(libreOffice);
+    office::DocumentLauncher::Replacement opening(xdgOpen);
+    list("Convite\n");
+    letter(QStringLiteral("Convite.docx"));
+    open();
+    showPage("OutrosTab");
+    MessageBoxAnswerer answers({QMessageBox::Yes, QMessageBox::Ok});
+
+    choose(1);
+    const QString carta = merged(QStringLiteral("Convite_Ultimo_Salvo.docx"));
+    EXPECT_EQ(
+        answers.texts(),
+        QStringList({QStringLiteral("Deseja Imprimir este documento ?"),
+                     QStringLiteral("A carta foi impressa, mas não pôde ser aberta para edição. Não foi "
+                                    "possível abrir o arquivo %1: nenhum programa está associado a este "
+                                    "tipo de arquivo.")
+                         .arg(carta)}));
+    const QString text = server.printedText();
+    EXPECT_TRUE(text.contains(QStringLiteral("RUA DAS ACÁCIAS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Érica Da Silva"))) << text.toStdString();
+    EXPECT_EQ(server.jobs(QStringLiteral("completed")).size(), 1);
 }
 
 TEST_F(Letters, TheLetterTakesTheValuesShownEvenBeforeTheyAreSaved)

@@ -1,5 +1,6 @@
 // Opening documents through the real xdg-open, with a stand-in viewer
 // registered as the desktop's program for text files.
+#include "GenericDesktop.h"
 #include "OfficeFixtures.h"
 
 #include "DocumentLauncher.h"
@@ -20,20 +21,7 @@ class DesktopLauncher : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // xdg-open's generic mode: no desktop session, but a display, and only
-        // the applications of this test's own folders.
-        for (const char *name :
-             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
-            setVariable(name, QByteArray());
-        setVariable("DISPLAY", ":99");
-        setVariable("BROWSER", "/nonexistent/browser");
-        setVariable("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
-        setVariable("XDG_DATA_DIRS", QFile::encodeName(folder.filePath(QStringLiteral("system"))));
-        setVariable("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
-        setVariable("VESMAR_TEST_VIEWED", QFile::encodeName(viewed()));
-        QDir().mkpath(folder.filePath(QStringLiteral("data/applications")));
-        QDir().mkpath(folder.filePath(QStringLiteral("config")));
-
+        desktop.setVariable("VESMAR_TEST_VIEWED", QFile::encodeName(viewed()));
         const QString viewer = folder.filePath(QStringLiteral("viewer.sh"));
         writeFile(viewer,
                   "#!/bin/sh\n"
@@ -43,33 +31,10 @@ protected:
                   "fi\n"
                   "exit \"${VESMAR_TEST_VIEWER_EXIT:-0}\"\n");
         QFile::setPermissions(viewer, QFile::ReadOwner | QFile::ExeOwner);
-        writeFile(folder.filePath(QStringLiteral("data/applications/vesmar-test-viewer.desktop")),
-                  "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + QFile::encodeName(viewer)
-                      + " %f\n");
-        writeFile(folder.filePath(QStringLiteral("config/mimeapps.list")),
-                  "[Default Applications]\ntext/plain=vesmar-test-viewer.desktop\n");
+        desktop.associate("text/plain", viewer);
 
         document = folder.filePath(QStringLiteral("Carta de São João.txt"));
         writeFile(document, "Prezado irmão\n");
-    }
-
-    void TearDown() override
-    {
-        for (auto it = saved.crbegin(); it != saved.crend(); ++it) {
-            if (it->second.isNull())
-                qunsetenv(it->first);
-            else
-                qputenv(it->first, it->second);
-        }
-    }
-
-    void setVariable(const char *name, const QByteArray &value)
-    {
-        saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
     }
 
     QString viewed() const { return folder.filePath(QStringLiteral("viewed")); }
@@ -86,9 +51,9 @@ protected:
         return QString();
     }
 
+    GenericDesktop desktop;
     QTemporaryDir folder;
     QString document;
-    std::vector<std::pair<const char *, QByteArray>> saved;
 };
 
 TEST_F(DesktopLauncher, OpensTheDocumentWithTheDesktopsProgram)
@@ -99,12 +64,12 @@ TEST_F(DesktopLauncher, OpensTheDocumentWithTheDesktopsProgram)
 
 TEST_F(DesktopLauncher, FailuresAreReported)
 {
-    setVariable("VESMAR_TEST_VIEWER_EXIT", "1");
+    desktop.setVariable("VESMAR_TEST_VIEWER_EXIT", "1");
     EXPECT_TRUE(
         openFailure(document).endsWith(QStringLiteral("o programa associado a este tipo de arquivo falhou.")))
         << openFailure(document).toStdString();
 
-    QFile::remove(folder.filePath(QStringLiteral("config/mimeapps.list")));
+    QFile::remove(desktop.mimeAppsList());
     EXPECT_TRUE(openFailure(document).endsWith(
         QStringLiteral("nenhum programa está associado a este tipo de arquivo.")))
         << openFailure(document).toStdString();
@@ -117,7 +82,7 @@ TEST_F(DesktopLauncher, FailuresAreReported)
 // returns while the program keeps running, and does not end it.
 TEST_F(DesktopLauncher, ProgramThatStaysOpenIsLeftRunning)
 {
-    setVariable("VESMAR_TEST_VIEWER_STAYS", "60");
+    desktop.setVariable("VESMAR_TEST_VIEWER_STAYS", "60");
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(openFailure(document, 1500), QString());

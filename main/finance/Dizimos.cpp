@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Dataset.h"
 #include "DateText.h"
+#include "LimiteDosTotais.h"
 #include "LivroCaixa.h"
 #include "MoneyInput.h"
 #include "Transaction.h"
@@ -40,6 +41,9 @@ std::optional<Dizimo> confere(const Digitado &d, QString *erro)
 qint64 grava(Database &database, const Dizimo &dizimo)
 {
     Transaction tx(database);
+    LimiteDosTotais::reserva(database, LimiteDosTotais::Livro::Dizimos);
+    if (dizimo.incluiEntradaSaida)
+        LimiteDosTotais::reserva(database, LimiteDosTotais::Livro::Caixa);
     Dataset membro(&database);
     membro.setSql(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = :PID"));
     membro.setParam(QStringLiteral("PID"), dizimo.idMembro);
@@ -56,6 +60,7 @@ qint64 grava(Database &database, const Dizimo &dizimo)
     insere.setParam(QStringLiteral("PFORMA"), dizimo.forma);
     insere.setParam(QStringLiteral("PVALOR"), dizimo.valor);
     const qint64 id = insere.execReturning().toLongLong();
+    LimiteDosTotais::confereDizimo(database, dizimo.valor);
 
     if (dizimo.incluiEntradaSaida) {
         LivroCaixa::Lancamento credito;

@@ -52,8 +52,10 @@ std::optional<Dizimo> confere(const Digitado &digitado, QString *erro);
 
 // Writes the tithe and, when asked, its credit in the cash book ("Dízimo de:
 // " and the member's name, category 29, congregation 1), both or neither.
-// A member code with no member is refused. Returns the tithe's code; throws
-// DatabaseError or std::runtime_error with a Portuguese text.
+// A member code with no member is refused, and so is a tithe that would take
+// the tithes' total or a total of the cash book past what the program sums
+// (LimiteDosTotais::Excedido). Returns the tithe's code; throws DatabaseError
+// or std::runtime_error with a Portuguese text.
 qint64 grava(Database &database, const Dizimo &dizimo);
 
 // Deletes the tithe and the cash-book credit that books it; false when there

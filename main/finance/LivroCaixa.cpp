@@ -3,7 +3,9 @@
 #include "Database.h"
 #include "Dataset.h"
 #include "DateText.h"
+#include "LimiteDosTotais.h"
 #include "MoneyInput.h"
+#include "Transaction.h"
 
 namespace LivroCaixa {
 namespace {
@@ -56,6 +58,19 @@ void defineLido(Dataset &comando, const Lido &lido)
 {
     comando.setParam(QStringLiteral("WID"), lido.id);
     defineValores(comando, QStringLiteral("O"), lido.colunas);
+}
+
+LimiteDosTotais::Movimento movimentoDe(const Lancamento &l)
+{
+    return {l.debito(), l.credito()};
+}
+
+LimiteDosTotais::Movimento movimentoDe(const Lido &lido)
+{
+    const auto valor = [&lido](const char *coluna) {
+        return Money::fromRaw(lido.colunas.value(QString::fromLatin1(coluna)).toLongLong());
+    };
+    return {valor("DEBITO"), valor("CREDITO")};
 }
 
 std::optional<qint64> chave(const QVariant &valor)
@@ -118,6 +133,8 @@ std::optional<Lancamento> confere(Database &database, const Digitado &d, QString
 
 qint64 Gravador::grava(const Lancamento &lancamento)
 {
+    Transaction tx(m_database);
+    LimiteDosTotais::reserva(m_database, LimiteDosTotais::Livro::Caixa);
     Dataset insere(&m_database);
     insere.setSql(
         QStringLiteral("INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, "
@@ -127,7 +144,10 @@ qint64 Gravador::grava(const Lancamento &lancamento)
     insere.setParam(QStringLiteral("WIDDIZIMO"),
                     lancamento.idDizimo ? QVariant(lancamento.idDizimo) : QVariant());
     // The code comes back with the write itself.
-    return insere.execReturning().toLongLong();
+    const qint64 id = insere.execReturning().toLongLong();
+    LimiteDosTotais::confereCaixa(m_database, {}, movimentoDe(lancamento));
+    tx.commit();
+    return id;
 }
 
 Lido lido(const Dataset &lista)
@@ -148,6 +168,8 @@ Desfecho Gravador::altera(Lido &lido, const Lancamento &lancamento)
 {
     if (lido.idDizimo)
         return Desfecho::DoDizimo;
+    Transaction tx(m_database);
+    LimiteDosTotais::reserva(m_database, LimiteDosTotais::Livro::Caixa);
     Dataset altera(&m_database);
     altera.setSql(QStringLiteral("UPDATE TBL_ENTRADA_SAIDA SET DATA = :WDATA, DESCRICAO = :WDESCRICAO, "
                                  "TIPO = :WTIPO, IDCATEGORIA = :WIDCATEGORIA, IDIGREJA = :WIDIGREJA, "
@@ -158,6 +180,9 @@ Desfecho Gravador::altera(Lido &lido, const Lancamento &lancamento)
     defineLido(altera, lido);
     if (altera.execSQL() == 0)
         return naoFeito(lido);
+    // The entry was still as read: it held what `lido` holds.
+    LimiteDosTotais::confereCaixa(m_database, movimentoDe(lido), movimentoDe(lancamento));
+    tx.commit();
     lido.colunas = novas;
     return Desfecho::Feito;
 }

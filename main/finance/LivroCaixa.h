@@ -81,6 +81,9 @@ enum class Desfecho { Feito, AlteradoPorOutro, ExcluidoPorOutro, DoDizimo };
 QString textoDoDizimo();
 
 // Writes the cash book's own entries. Every value is a bound parameter.
+// A write that would take a total of the cash book past what the program
+// sums throws LimiteDosTotais::Excedido, and nothing is written (see
+// LimiteDosTotais); the database's refusals throw DatabaseError.
 class Gravador
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // What the finance windows print, as the tests read it: the document a
-// preview showed, and the text of a report's PDF.
+// preview showed, the texts of a document as laid out, and the text of a
+// report's PDF.
 
 #include <PageRenderer.h>
 #include <ReportPreview.h>
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -30,6 +32,16 @@ inline report::ReportDocument documentoMostrado(const std::function<void()> &act
     poll.start(5);
     action();
     return shown;
+}
+
+// The texts a document draws, page after page, joined by "|".
+inline QString textoDe(const report::ReportDocument &doc)
+{
+    QStringList textos;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const report::DrawItem &item : doc.pages.at(p).items)
+            textos.append(doc.textOf(item, p));
+    return textos.join(QLatin1Char('|'));
 }
 
 // The text of the report's PDF (written into `folder`) as pdftotext lays it

@@ -86,15 +86,6 @@ protected:
         return {shown, boxes};
     }
 
-    static QString textOf(const report::ReportDocument &doc)
-    {
-        QStringList texts;
-        for (int p = 0; p < doc.pageCount(); ++p)
-            for (const report::DrawItem &item : doc.pages.at(p).items)
-                texts.append(doc.textOf(item, p));
-        return texts.join(QLatin1Char('|'));
-    }
-
     void fillEntry(const QString &data, const QString &descricao, const QString &tipo,
                    const QString &categoria, const QString &igreja, const QString &valor)
     {
@@ -374,6 +365,51 @@ TEST_F(CadEntradaSaida, NegativeOrTooLargeAmountsAreRefusedAndAnImpossibleTotalI
         QStringList{"O resultado passa do maior valor que o programa calcula (922.337.203.685.477,58)."});
 }
 
+// A book of 922 entries of the largest amount: the 923rd is refused with
+// the limit named (and no success), a change that would raise a total past
+// it too, and the balance and the general report still show the totals.
+TEST_F(CadEntradaSaida, AnEntryPastTheLimitOfTheTotalsIsRefusedAndTheTotalsStillShow)
+{
+    const QString maior = QStringLiteral("999.999.999.999,99");
+    exec(QStringLiteral(
+             "INSERT INTO TBL_ENTRADA_SAIDA (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, "
+             "CREDITO) WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 922) "
+             "SELECT '2026-03-02', 'MAIOR', 'DEBITO', 31, 1, %1, 0 FROM N")
+             .arg(reais("999.999.999.999,99").raw()));
+    const QString recusa = QStringLiteral(
+        "O lançamento não foi gravado: com ele, o total dos débitos do livro caixa passaria de "
+        "922.337.203.685.477,58, o maior valor que o programa soma.");
+    fillEntry("03/03/2026", "CONTA DE LUZ", "DEBITO", "ENERGIA", "CONGREGAÇÃO NORTE", maior);
+    EXPECT_EQ(clica("btnGravar"), QStringList{recusa});
+    EXPECT_EQ(control<QLineEdit>("txtValor")->text(), maior) << "the entry stays as typed";
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 922);
+    fillEntry("01/03/2026", "CONTA DE LUZ", "DEBITO", "ENERGIA", "MATRIZ", QStringLiteral("100,00"));
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Registro gravado com Sucesso !!!"});
+
+    busca("01/03/2026", "31/03/2026", "MATRIZ");
+    EXPECT_TRUE(clica("btnBuscar").isEmpty());
+    EXPECT_EQ(control<QLabel>("lblSaldo")->text(), QStringLiteral("Saldo R$ -922.000.000.000.090,78"));
+
+    // The entry of 100,00, loaded and raised past the limit.
+    auto *grid = control<DBGrid>("gridEntradaSaida");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, 2)).center());
+    ASSERT_EQ(control<QLineEdit>("txtValor")->text(), QStringLiteral("100,00"));
+    digita("txtValor", QStringLiteral("400.000.000.000,00"));
+    EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}),
+              (QStringList{"Confirma a edição do registro ?", recusa}));
+    EXPECT_EQ(stored("SELECT DEBITO FROM TBL_ENTRADA_SAIDA WHERE DESCRICAO = 'CONTA DE LUZ'").toLongLong(),
+              1000000);
+
+    control<QTabWidget>("PageControl1")->setCurrentWidget(control<QWidget>("TabSheet6"));
+    control<QLineEdit>("mskDataInicialGeral")->setText(QStringLiteral("01/03/2026"));
+    control<QLineEdit>("mskDataFinalGeral")->setText(QStringLiteral("31/03/2026"));
+    const auto [doc, boxes] = imprime("btnRelatorioGeral");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("Total Geral Débito:|R$ 922.000.000.000.090,78")))
+        << textoDe(doc).toStdString();
+}
+
 TEST_F(CadEntradaSaida, EscapeKeepsTheWindowAndTheEntryBeingTyped)
 {
     fillEntry(QStringLiteral("05/03/2026"), QStringLiteral("CONTA DE LUZ"), QStringLiteral("DEBITO"),
@@ -402,13 +438,13 @@ TEST_F(CadEntradaSaida, ReportButtonsAskForACongregationAndSayWhenNothingWasFoun
     {
         const auto [doc, boxes] = imprime("btnImprimirCreditos");
         EXPECT_EQ(boxes, QStringList{"Não foi encontrado registros nesse período !!!"});
-        EXPECT_TRUE(textOf(doc).contains(QStringLiteral("Período de: 01/03/2026 à 31/03/2026")));
+        EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("Período de: 01/03/2026 à 31/03/2026")));
     }
     {
         const auto [doc, boxes] = imprime("btnImprimirDebitos");
         EXPECT_TRUE(boxes.isEmpty());
-        EXPECT_TRUE(textOf(doc).contains(QStringLiteral("LUZ|ENERGIA|80,00"))) << textOf(doc).toStdString();
-        EXPECT_TRUE(textOf(doc).contains(QStringLiteral("MATRIZ")));
+        EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("LUZ|ENERGIA|80,00"))) << textoDe(doc).toStdString();
+        EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("MATRIZ")));
     }
     {
         control<QLineEdit>("mskDataFinalCategorias")->setText(QStringLiteral("31/02/2026"));
@@ -424,7 +460,7 @@ TEST_F(CadEntradaSaida, ReportButtonsAskForACongregationAndSayWhenNothingWasFoun
     const auto [doc, boxes] = imprime("btnRelatorioGeral");
     EXPECT_EQ(boxes, QStringList{"Não foi encontrado registros nesse período !!!"});
     EXPECT_EQ(doc.pageCount(), 1);
-    EXPECT_TRUE(textOf(doc).contains(QStringLiteral("Período de: 01/01/2020 à 31/01/2020")));
+    EXPECT_TRUE(textoDe(doc).contains(QStringLiteral("Período de: 01/01/2020 à 31/01/2020")));
 }
 
 TEST_F(CadEntradaSaida, SearchListPrintsWhatItHolds)
@@ -438,7 +474,7 @@ TEST_F(CadEntradaSaida, SearchListPrintsWhatItHolds)
     clica("btnBuscar");
     const auto [doc, boxes] = imprime("btnImprimir");
     EXPECT_TRUE(boxes.isEmpty());
-    const QString text = textOf(doc);
+    const QString text = textoDe(doc);
     EXPECT_TRUE(text.contains(QStringLiteral("Relatório Débito/Crédito por Igreja|MATRIZ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("|80,00|20,00"))) << text.toStdString();

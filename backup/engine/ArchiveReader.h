@@ -71,8 +71,11 @@ public:
     // key gives no valid zlib stream). In an archive without file CRCs this
     // is the only proof there is.
     [[nodiscard]] bool PasswordChecked() const { return !header_.Encrypted || passwordChecked_; }
-    // Another proof (a file CRC that matched) counts for the rest of the run.
-    void NotePasswordChecked() { passwordChecked_ = true; }
+    // Another proof: a file CRC that matched counts for the rest of the run.
+    void NoteExtracted(const TArchiveEntry &entry, const Extracted &extracted)
+    {
+        passwordChecked_ = passwordChecked_ || (entry.Crc != 0 && !extracted.Differs(entry));
+    }
     // On tape: moves over the files that were passed over.
     void SpaceFilemarks(std::int32_t count);
     void UnloadTape();

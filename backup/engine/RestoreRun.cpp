@@ -150,6 +150,14 @@ template<class TDecode> unsigned ReadAheadOnThreads(TRunContext &run, TArchiveRe
     return threads;
 }
 
+// The warning of a restore or verify of an encrypted archive that nothing
+// in the run checked the password against (TRunWarning::PasswordNotChecked).
+std::string PasswordNotCheckedText(const std::string &consequence)
+{
+    return "The password could not be checked (no file checksum matched, no compressed block inflated): "
+        + consequence;
+}
+
 // Restore and verify count the archived size of each entry they processed.
 void CountEntryDone(TRunContext &run, const TArchiveEntry &entry, const char *abortText)
 {
@@ -176,12 +184,13 @@ public:
     }
 
 private:
-    // A restored file kept beside the existing one (TFileWriter::KeepUnchecked).
+    // A restored file that waits for the password's proof: kept beside the
+    // existing one (TFileWriter::KeepUnchecked), or written where nothing was.
     struct TUnchecked
     {
         const TArchiveEntry *entry;
         TRestoreTarget target;
-        std::string keptAs; // name in the target's folder
+        std::string keptAs; // name in the target's folder; empty: in its place
     };
 
     void Body()
@@ -325,9 +334,7 @@ private:
             file.outcome.reason = TFileFailure::OutsideDestination;
             file.outcome.text = "Archived path leads outside the restore destination";
         } else {
-            // A file CRC that matched is proof of the password for the rest of the run.
-            if (entry.Crc != 0 && !extracted.Differs(entry))
-                reader_->NotePasswordChecked();
+            reader_->NoteExtracted(entry, extracted);
             file.passwordChecked = reader_->PasswordChecked();
             if (writers_)
                 writers_->End(extracted, file.passwordChecked);
@@ -355,7 +362,7 @@ private:
                 && (path.size() == other.size() || (path.size() > shorter ? path : other)[shorter] == '/');
         };
         while (!pending_.empty()
-               && (!unchecked_.empty() || std::any_of(pending_.begin(), pending_.end(), inTheWay)))
+               && (keptBeside_ > 0 || std::any_of(pending_.begin(), pending_.end(), inTheWay)))
             CountOldest();
     }
 
@@ -386,16 +393,22 @@ private:
     {
         const TArchiveEntry &entry = *file.entry;
         const TFileOutcome &outcome = file.outcome;
+        if (file.passwordChecked && !unchecked_.empty())
+            ReplaceWithChecked();
         switch (outcome.kind) {
         case TFileOutcome::TKind::Untouched:
             break;
         case TFileOutcome::TKind::Restored:
-            Restored(entry, file.target, {});
-            if (!unchecked_.empty() && file.passwordChecked)
-                ReplaceWithChecked();
+            // Where nothing was, the file is written whatever proof is
+            // still to come, but it is not reported restored before then.
+            if (file.passwordChecked)
+                Restored(entry, file.target, {});
+            else
+                unchecked_.push_back({&entry, file.target, {}});
             break;
         case TFileOutcome::TKind::KeptBeside: {
             unchecked_.push_back({&entry, file.target, outcome.keptAs});
+            ++keptBeside_;
             const std::string path = file.target.Path();
             run_.LogLine("The password is not checked yet and " + path + " exists: " + entry.Path
                          + " was restored beside it as "
@@ -501,11 +514,16 @@ private:
         run_.LogLine(entry.Path + " successfully restored to " + target.Path() + note);
     }
 
-    // A compressed block proved the password: the files kept beside take
-    // their places.
+    // The password is proven: the files kept beside take their places, and
+    // the files written where nothing was are restored.
     void ReplaceWithChecked()
     {
+        keptBeside_ = 0;
         for (const TUnchecked &kept : std::exchange(unchecked_, {})) {
+            if (kept.keptAs.empty()) {
+                Restored(*kept.entry, kept.target, {});
+                continue;
+            }
             const std::string name = NamePart(kept.target.relative);
             try {
                 const int folder = folders_.Open(kept.target);
@@ -516,8 +534,7 @@ private:
                 run_.NoteFailure(kept.entry->Path, error.Reason(), error.Error(), {}, KeptPath(kept));
                 continue;
             }
-            Restored(*kept.entry, kept.target,
-                     " (kept beside it until a compressed block proved the password)");
+            Restored(*kept.entry, kept.target, " (kept beside it until the password was proven)");
         }
     }
 
@@ -527,19 +544,38 @@ private:
         return path.substr(0, path.size() - NamePart(kept.target.relative).size()) + kept.keptAs;
     }
 
-    // The files still kept beside when the run ends are counted, and the log
-    // says why in plain words.
+    // Nothing proved the password by the run's end: the files still kept
+    // beside are counted as not restored, the files written where nothing
+    // was stay written, and the log says in plain words that all of them
+    // must be looked at (with a wrong password they hold noise).
     void ReportUnchecked()
     {
-        if (unchecked_.empty())
-            return;
-        for (const TUnchecked &kept : unchecked_)
-            run_.NoteFailure(kept.entry->Path, TFileFailure::PasswordUnchecked, 0, {}, KeptPath(kept));
-        run_.LogLine(
-            "The archive holds no file checksums and the password could not be checked: "
-            + std::to_string(unchecked_.size())
-            + " file(s) that exist were not replaced; the restored copies are beside them (.restaurado)");
-        unchecked_.clear();
+        std::size_t kept = 0;
+        std::size_t unchecked = 0;
+        for (const TUnchecked &file : std::exchange(unchecked_, {})) {
+            if (!file.keptAs.empty()) {
+                ++kept;
+                run_.NoteFailure(file.entry->Path, TFileFailure::PasswordUnchecked, 0, {}, KeptPath(file));
+            } else if (file.entry->Size == 0) {
+                Restored(*file.entry, file.target, {}); // no byte of it was decrypted
+                continue;
+            } else {
+                run_.LogLine(file.entry->Path + " restored to " + file.target.Path()
+                             + ", but the password could not be checked");
+            }
+            ++unchecked;
+        }
+        keptBeside_ = 0;
+        if (kept > 0)
+            run_.LogLine(
+                "The archive holds no file checksums and the password could not be checked: "
+                + std::to_string(kept)
+                + " file(s) that exist were not replaced; the restored copies are beside them (.restaurado)");
+        if (unchecked > 0)
+            run_.NoteWarning(
+                TRunWarning::PasswordNotChecked,
+                PasswordNotCheckedText(std::to_string(unchecked)
+                                       + " restored file(s) must be looked at before they are trusted"));
     }
 
     void LogFailure(const std::string &error, const TArchiveEntry &entry)
@@ -564,7 +600,8 @@ private:
     TRunReport &report_;
     std::unique_ptr<TArchiveReader> reader_;
     std::unique_ptr<TArchiveState> state_;
-    std::vector<TUnchecked> unchecked_;
+    std::vector<TUnchecked> unchecked_; // in the archive's order
+    std::size_t keptBeside_ = 0; // of unchecked_
     TRestoreFolders folders_; // for the files kept beside
     TFileWriter writer_{settings_.RestoreAttributes}; // with one thread
     std::deque<TPendingFile> pending_;
@@ -609,6 +646,7 @@ private:
         ReadAheadOnThreads(run_, *reader_, [](const TArchiveEntry &) { return true; });
 
         for (const auto &entry : report_.FileEntries) {
+            bytesCompared_ = bytesCompared_ || entry.Size > 0;
             try {
                 VerifyOne(entry);
             } catch (const ETsn_Error &error) {
@@ -619,6 +657,7 @@ private:
             }
             CountEntryDone(run_, entry, "Aborted by user/application");
         }
+        passwordChecked_ = reader_->PasswordChecked();
         reader_->Close();
         reader_.reset();
     }
@@ -629,6 +668,7 @@ private:
     {
         TCompareSink sink(entry.Path, entry.Size, compared_);
         const TArchiveReader::Extracted extracted = reader_->ExtractFile(&sink);
+        reader_->NoteExtracted(entry, extracted);
         // Bytes that are not what the table lists are damaged, whatever the
         // disk holds now.
         if (extracted.Differs(entry)) {
@@ -684,8 +724,14 @@ private:
             if (otherErrors_ > 0)
                 run_.LogLine("   " + std::to_string(otherErrors_)
                              + " File(s) had other errors or were locked while being compared");
-            run_.LogLine("");
         }
+        if (!passwordChecked_ && bytesCompared_)
+            run_.NoteWarning(
+                TRunWarning::PasswordNotChecked,
+                PasswordNotCheckedText("a file that verified ok only matches what this password "
+                                       "decrypts, and a difference may come from a wrong password"));
+        if (notVerified > 0)
+            run_.LogLine("");
     }
 
     TRunContext &run_;
@@ -695,6 +741,8 @@ private:
     std::vector<std::uint8_t> compared_ = std::vector<std::uint8_t>(65536);
     int verified_ = 0, missing_ = 0, different_ = 0, otherErrors_ = 0;
     bool failed_ = false;
+    bool bytesCompared_ = false; // a file with data was decoded
+    bool passwordChecked_ = true; // as the archive's reading ended
 };
 
 } // namespace

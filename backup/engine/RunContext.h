@@ -91,6 +91,13 @@ enum class TRunWarning : std::uint8_t {
     // The archive state (what incremental and differential backups go by)
     // could not be written: the next such backup takes every file again.
     ArchiveStateNotSaved,
+    // Restore and verify of an encrypted archive: nothing in the run (no
+    // file CRC that matched, no compressed block that inflated) proved the
+    // password, and decrypted bytes were written or compared. With a wrong
+    // password the restored files hold noise of the right size, and a file
+    // verified ok only matches what this password decrypts: the files must
+    // be looked at.
+    PasswordNotChecked,
 };
 
 struct TFTPConnection

@@ -113,12 +113,21 @@ QString FailureReasonText(const TFailedFile &failure)
     return QStringLiteral("erro");
 }
 
-QString WarningText(TRunWarning warning)
+QString WarningText(TRunWarning warning, TOperation operation)
 {
     switch (warning) {
     case TRunWarning::ArchiveStateNotSaved:
         return QStringLiteral("Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo "
                               "Backup incremental ou diferencial levará todos os arquivos de novo.");
+    case TRunWarning::PasswordNotChecked:
+        return operation == TOperation::Verify
+            ? QStringLiteral(
+                "O Backup não tem checksums e nenhum bloco compactado conferiu a senha: um arquivo "
+                "verificado sem diferenças só confere com o que esta senha decifra, e uma diferença "
+                "pode vir de uma senha errada.")
+            : QStringLiteral("O Backup não tem checksums e nenhum bloco compactado conferiu a senha: com uma "
+                             "senha errada, os arquivos restaurados contêm dados sem sentido. Abra-os e "
+                             "confira antes de usá-los.");
     }
     return QStringLiteral("Aviso.");
 }
@@ -130,6 +139,8 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
                                              "Operação de Verificação "};
     TRunOutcome outcome;
     const QString name = QString::fromUtf8(Operations[static_cast<int>(operation)]);
+    const bool passwordNotChecked =
+        std::find(warnings.begin(), warnings.end(), TRunWarning::PasswordNotChecked) != warnings.end();
     if (resultCode != 0 || aborted) {
         outcome.kind = TRunOutcome::Kind::Failed;
         outcome.status = name + QStringLiteral("foi cancelada.");
@@ -140,6 +151,9 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
             : PortugueseErrorText(resultCode);
         if (resultCode == 0)
             outcome.details.clear();
+        // What the run did before it ended is in doubt as well.
+        if (passwordNotChecked && !outcome.details.isEmpty())
+            outcome.details += QLatin1Char('\n') + WarningText(TRunWarning::PasswordNotChecked, operation);
         return outcome;
     }
     if (failed.empty() && warnings.empty()) {
@@ -147,13 +161,25 @@ TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool
         return outcome;
     }
     outcome.kind = TRunOutcome::Kind::CompletedWithErrors;
-    outcome.status = failed.empty() ? name + QStringLiteral("completada com ")
-            + QString::number(warnings.size()) + QStringLiteral(" aviso(s). Veja o registro.")
-                                    : name + QStringLiteral("completada com ")
-            + QString::number(failed.size()) + QStringLiteral(" erro(s). Veja o registro.");
+    // A password nothing proved puts every file of the run in doubt: that
+    // is the line the run ends with.
+    if (passwordNotChecked)
+        outcome.status = name
+            + (operation == TOperation::Verify
+                   ? QStringLiteral(
+                       "completada, mas a senha não pôde ser conferida: a verificação não garante "
+                       "os arquivos.")
+                   : QStringLiteral("completada, mas a senha não pôde ser conferida: confira os arquivos "
+                                    "restaurados."));
+    else if (failed.empty())
+        outcome.status = name + QStringLiteral("completada com ") + QString::number(warnings.size())
+            + QStringLiteral(" aviso(s). Veja o registro.");
+    else
+        outcome.status = name + QStringLiteral("completada com ") + QString::number(failed.size())
+            + QStringLiteral(" erro(s). Veja o registro.");
     QStringList lines;
     for (const TRunWarning warning : warnings)
-        lines << WarningText(warning);
+        lines << WarningText(warning, operation);
     // Said first and plainly: a file that is there was not replaced, and why.
     if (std::any_of(failed.begin(), failed.end(), [](const TFailedFile &failure) {
             return failure.Reason == TFileFailure::PasswordUnchecked;

@@ -19,13 +19,14 @@ struct TRunOutcome
 
 // resultCode: the run's code; aborted: the user cancelled; encrypted: the
 // archive was read with a password. A run that ended with warnings is not a
-// plain "completada" either.
+// plain "completada" either; one whose password nothing proved says so in
+// its status line.
 TRunOutcome DescribeRun(TOperation operation, int resultCode, bool aborted, bool encrypted,
                         const std::vector<TFailedFile> &failed,
                         const std::vector<TRunWarning> &warnings = {});
 
-// The Portuguese text of a run's warning.
-QString WarningText(TRunWarning warning);
+// The Portuguese text of a run's warning in the given operation.
+QString WarningText(TRunWarning warning, TOperation operation);
 
 // The Portuguese reason of one failed file ("sem permissão de escrita", ...).
 QString FailureReasonText(const TFailedFile &failure);

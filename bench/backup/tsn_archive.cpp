@@ -19,8 +19,12 @@
 // variable TSN_KEY, never from the command line (where any user could read
 // it in the process list).
 // A one-line summary goes to stderr. The exit status is the engine's result
-// code; a run that returned 0 but failed some files (unreadable, damaged,
-// refused) or ended with a warning exits with FilesFailedStatus.
+// code; a restore or verify that returned 0 but could not check the password
+// of an encrypted archive (no file CRCs, no compressed block) exits with
+// PasswordNotCheckedStatus, whatever else went wrong: every file it wrote or
+// compared is in doubt. Any other run that returned 0 but failed some files
+// (unreadable, damaged, refused) or ended with a warning exits with
+// FilesFailedStatus.
 #include "tessarnpro.h"
 
 #include <algorithm>
@@ -37,6 +41,8 @@ namespace {
 
 // Not an engine code: the run ended, some files (or the archive state) did not make it.
 constexpr int FilesFailedStatus = 97;
+// Not an engine code: the run ended, but nothing in it proved the password.
+constexpr int PasswordNotCheckedStatus = 96;
 constexpr unsigned long MaxThreads = 256;
 
 int Usage()
@@ -249,6 +255,16 @@ int main(int argc, char **argv)
     if (std::ranges::find(engine.Warnings(), TRunWarning::ArchiveStateNotSaved) != engine.Warnings().end())
         std::cerr << "tsn-archive: warning: the archive state could not be written: the next incremental or "
                      "differential backup takes every file again\n";
+    const bool passwordNotChecked =
+        std::ranges::find(engine.Warnings(), TRunWarning::PasswordNotChecked) != engine.Warnings().end();
+    if (passwordNotChecked)
+        std::cerr << "tsn-archive: warning: the password could not be checked (no file checksums, no "
+                     "compressed block): "
+                  << (command == "restore"
+                          ? "look at the restored files before trusting them\n"
+                          : "a file that verified ok only matches what this password decrypts\n");
+    if (code == 0 && passwordNotChecked)
+        return PasswordNotCheckedStatus;
     if (code == 0 && (failed > 0 || !engine.Warnings().empty()))
         return FilesFailedStatus;
     return code;

@@ -304,6 +304,102 @@ TEST_F(TsnEngine, WithoutChecksumsAnUncheckedPasswordNeverReplacesAFile)
         }
 }
 
+// An encrypted archive without file CRCs, restored to the archived places
+// and verified there: unless a compressed block inflates, nothing in the
+// run proves the password, whether the files were there or not. Such a run
+// never ends as a clean success, and says why; files that were not there are
+// written all the same (nothing is there to keep), files that were are kept.
+TEST_F(TsnEngine, WithoutChecksumsAnUnprovenPasswordIsNeverACleanSuccess)
+{
+    const std::string foto = NoiseBytes(9000, 4), ata = TextBytes(9000, 5);
+    const fs::path fotoPath = source / "1-foto.bin", ataPath = source / "2-ata.txt";
+    auto warned = [&] {
+        return std::ranges::find(engine.Warnings(), TRunWarning::PasswordNotChecked)
+            != engine.Warnings().end();
+    };
+    for (const bool present : {false, true})
+        for (const TCompressData compression : {CDM_NoCompression, CDM_QuickCompression})
+            for (const bool rightKey : {true, false})
+                for (const unsigned threads : {1u, 4u}) {
+                    SCOPED_TRACE(present ? "files present" : "files absent");
+                    SCOPED_TRACE(compression == CDM_NoCompression ? "store" : "quick");
+                    SCOPED_TRACE(rightKey ? "right key" : "wrong key");
+                    SCOPED_TRACE(threads);
+                    const bool proven = compression == CDM_QuickCompression && rightKey;
+                    // The photo's blocks do not compress: with a wrong key it is
+                    // decrypted before the text's first block fails to inflate.
+                    const int failsWith = compression == CDM_QuickCompression && !rightKey ? 3 : 0;
+                    engine.Threads = threads;
+                    fs::remove_all(source);
+                    WriteBytes(fotoPath, foto);
+                    WriteBytes(ataPath, ata);
+                    engine.IncludeNames = {source.string() + "/*.*"};
+                    engine.RecurseSubDir = false;
+                    engine.CompressData = compression;
+                    engine.NoFileCRCs = true;
+                    engine.EncryptData = true;
+                    engine.EncryptKey = "a-senha-certa";
+                    ASSERT_EQ(engine.Backup(), 0) << Log();
+
+                    fs::remove(fotoPath);
+                    fs::remove(ataPath);
+                    if (present) {
+                        WriteBytes(fotoPath, "original foto");
+                        WriteBytes(ataPath, "original ata");
+                    }
+                    engine.EncryptKey = rightKey ? "a-senha-certa" : "a-senha-errada";
+                    engine.IncludeNames = {"*"};
+                    engine.RecurseSubDir = true;
+                    engine.RedirectRestore = false;
+                    EXPECT_EQ(engine.Restore(), failsWith) << Log();
+                    EXPECT_EQ(warned(), !proven) << Log();
+                    const std::string log = Log();
+                    if (proven) {
+                        EXPECT_TRUE(ReadBytes(fotoPath) == foto);
+                        EXPECT_TRUE(ReadBytes(ataPath) == ata);
+                        EXPECT_TRUE(engine.FailedFiles().empty()) << log;
+                        EXPECT_NE(log.find(ataPath.string() + " successfully restored"), std::string::npos)
+                            << log;
+                        EXPECT_EQ(log.find("could not be checked"), std::string::npos) << log;
+                    } else {
+                        EXPECT_EQ(log.find("successfully restored"), std::string::npos) << log;
+                        EXPECT_NE(log.find("WARNING :The password could not be checked"), std::string::npos)
+                            << log;
+                    }
+                    if (!proven && present) {
+                        EXPECT_EQ(ReadBytes(fotoPath), "original foto");
+                        EXPECT_EQ(ReadBytes(ataPath), "original ata");
+                        EXPECT_TRUE(fs::exists(fotoPath.string() + ".restaurado"));
+                        EXPECT_FALSE(engine.FailedFiles().empty());
+                    }
+                    if (!proven && !present) {
+                        // Written, and said to be in doubt.
+                        EXPECT_EQ(ReadBytes(fotoPath) == foto, rightKey);
+                        EXPECT_EQ(fs::file_size(fotoPath), foto.size());
+                        EXPECT_NE(log.find(fotoPath.string() + " restored to " + fotoPath.string()
+                                           + ", but the password could not be checked"),
+                                  std::string::npos)
+                            << log;
+                        EXPECT_EQ(fs::exists(ataPath), failsWith == 0);
+                        if (failsWith == 0) {
+                            EXPECT_EQ(ReadBytes(ataPath) == ata, rightKey);
+                            EXPECT_TRUE(engine.FailedFiles().empty()) << "nothing was there to keep";
+                        }
+                    }
+
+                    // What the restore wrote matches what the same key decrypts:
+                    // without proof of the key that says nothing.
+                    const int verified = engine.Verify();
+                    if (failsWith != 0) {
+                        EXPECT_EQ(verified, failsWith);
+                        continue;
+                    }
+                    EXPECT_EQ(verified, present && !proven ? TsnVerificationFailed : 0) << Log();
+                    EXPECT_EQ(warned(), !proven) << Log();
+                    EXPECT_EQ(Log().find("could not be checked") != std::string::npos, !proven) << Log();
+                }
+}
+
 // Each file goes to its own folder below the destination, whatever folder
 // the file before it went to; none leads outside.
 TEST_F(TsnEngine, ArchivesMadeOnWindowsRestoreBelowTheDestination)

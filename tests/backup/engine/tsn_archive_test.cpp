@@ -1,6 +1,6 @@
 // tsn-archive, the engine from the command line: it never makes an
 // unencrypted archive when a key was meant, and a run where files failed or
-// were refused does not exit 0.
+// were refused, or whose password nothing proved, does not exit 0.
 #include "EngineFixture.h"
 
 #include <sys/wait.h>
@@ -95,6 +95,25 @@ TEST_F(TsnEngine, CommandLineToolSaysAWrongPasswordAndAFullDiskPlainly)
     EXPECT_EQ(wrong.status, 3);
     EXPECT_NE(wrong.errors.find("the password is probably wrong"), std::string::npos) << wrong.errors;
     EXPECT_EQ(wrong.errors.find("Internal error"), std::string::npos) << wrong.errors;
+
+    // Without CRCs and compression nothing can prove the key: the files are
+    // written where nothing was, and the run has an exit status of its own.
+    const std::string plain = (archives / "Plain").string();
+    ASSERT_EQ(RunTool({"backup", source.string(), plain, "--compress", "none", "--no-crc", "--key-file",
+                       (root / "right.key").string(), "--state", state},
+                      root)
+                  .status,
+              0);
+    for (const char *key : {"right.key", "wrong.key"}) {
+        SCOPED_TRACE(key);
+        const fs::path out = root / "unchecked" / key;
+        const ToolRun restored =
+            RunTool({"restore", plain, out.string(), "--key-file", (root / key).string()}, root);
+        EXPECT_EQ(restored.status, 96) << restored.errors;
+        EXPECT_NE(restored.errors.find("the password could not be checked"), std::string::npos)
+            << restored.errors;
+        EXPECT_EQ(ReadBytes(out / source.relative_path() / "foto.bin").size(), 60000u);
+    }
 
     fs::remove_all(archives);
     ToolRun full;

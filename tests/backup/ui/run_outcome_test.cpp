@@ -110,6 +110,58 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          "Operação de Backup completada com 1 aviso(s). Veja o registro.",
          "Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo Backup incremental ou "
          "diferencial levará todos os arquivos de novo."},
+        {"restore whose password nothing proved",
+         TOperation::Restore,
+         0,
+         false,
+         true,
+         {},
+         {TRunWarning::PasswordNotChecked},
+         Kind::CompletedWithErrors,
+         "Operação de Restauração completada, mas a senha não pôde ser conferida: confira os arquivos "
+         "restaurados.",
+         "O Backup não tem checksums e nenhum bloco compactado conferiu a senha: com uma senha errada, os "
+         "arquivos restaurados contêm dados sem sentido. Abra-os e confira antes de usá-los."},
+        {"restore whose password nothing proved, over files that were kept",
+         TOperation::Restore,
+         0,
+         false,
+         true,
+         {{"/igreja/ata.txt", TFileFailure::PasswordUnchecked, 0, "/igreja/ata.txt.restaurado"}},
+         {TRunWarning::PasswordNotChecked},
+         Kind::CompletedWithErrors,
+         "Operação de Restauração completada, mas a senha não pôde ser conferida: confira os arquivos "
+         "restaurados.",
+         "O Backup não tem checksums e nenhum bloco compactado conferiu a senha: com uma senha errada, os "
+         "arquivos restaurados contêm dados sem sentido. Abra-os e confira antes de usá-los.\n"
+         "O Backup não tem checksums e a senha não pôde ser conferida: os arquivos que já existiam não foram "
+         "substituídos; o conteúdo restaurado está ao lado de cada um, com a terminação .restaurado.\n"
+         "/igreja/ata.txt: não foi substituído (senha não conferida); restaurado ao lado como "
+         "ata.txt.restaurado"},
+        {"verify without differences whose password nothing proved",
+         TOperation::Verify,
+         0,
+         false,
+         true,
+         {},
+         {TRunWarning::PasswordNotChecked},
+         Kind::CompletedWithErrors,
+         "Operação de Verificação completada, mas a senha não pôde ser conferida: a verificação não garante "
+         "os arquivos.",
+         "O Backup não tem checksums e nenhum bloco compactado conferiu a senha: um arquivo verificado sem "
+         "diferenças só confere com o que esta senha decifra, e uma diferença pode vir de uma senha errada."},
+        {"verify with differences whose password nothing proved",
+         TOperation::Verify,
+         98,
+         false,
+         true,
+         {{"/a", TFileFailure::Differs, 0, {}}},
+         {TRunWarning::PasswordNotChecked},
+         Kind::Failed,
+         "Operação de Verificação foi cancelada.",
+         "Erro durante a verificação de arquivos.\n"
+         "O Backup não tem checksums e nenhum bloco compactado conferiu a senha: um arquivo verificado sem "
+         "diferenças só confere com o que esta senha decifra, e uma diferença pode vir de uma senha errada."},
         {"cancelled",
          TOperation::Backup,
          0,

@@ -9,6 +9,7 @@
 #include "UiPaths.h"
 #include "Version.h"
 #include "ViewLog.h"
+#include "tessarnpro.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +95,20 @@ protected:
             ASSERT_NE(form.CurrentPageName(), before) << driver.Messages.join('\n').toStdString();
         }
         form.NextButton->click();
+    }
+
+    // Walks the restore tab to its last page with every file of archive
+    // ticked, restoring into target; the caller starts the run.
+    void walkRestoreOfEverything(TMainForm &form, const QString &archive, const QString &target)
+    {
+        form.MainPage->setCurrentIndex(1);
+        form.RestoreSetEdit->setText(archive);
+        form.NextButton->click();
+        ASSERT_EQ(form.CurrentPageName(), "RestoreWhat") << driver.Messages.join('\n').toStdString();
+        form.RestoreTree->setCurrentItem(form.RestoreTree->topLevelItem(0));
+        QTest::keyClick(form.RestoreTree, Qt::Key_Space);
+        form.NextButton->click();
+        form.RestoreLocationEdit->setText(target);
     }
 
     QTemporaryDir dir;
@@ -219,14 +234,7 @@ TEST_F(StatusRunTest, RestoreIntoAFullDiskNamesTheFilesThatFailed)
     const QString restored = dir.filePath("restaurado");
     const QString photo = restored + source + "/fotos/culto.jpg";
     writeFile(photo, "foto atual");
-    form.MainPage->setCurrentIndex(1);
-    form.RestoreSetEdit->setText(destination + "/Backup.001");
-    form.NextButton->click();
-    ASSERT_EQ(form.CurrentPageName(), "RestoreWhat") << driver.Messages.join('\n').toStdString();
-    form.RestoreTree->setCurrentItem(form.RestoreTree->topLevelItem(0));
-    QTest::keyClick(form.RestoreTree, Qt::Key_Space);
-    form.NextButton->click();
-    form.RestoreLocationEdit->setText(restored);
+    ASSERT_NO_FATAL_FAILURE(walkRestoreOfEverything(form, destination + "/Backup.001", restored));
     {
         // The disk "fills" once a file reaches 20,000 bytes: the 70,000-byte photo cannot be written.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -298,6 +306,50 @@ TEST_F(StatusRunTest, EncryptedArchiveAsksForThePasswordAndAWrongOneRestoresNoth
         "Os dados não puderam ser descompactados: a senha provavelmente está errada."));
     EXPECT_EQ(driver.StatusTexts[2], "Operação de Restauração completada.");
     EXPECT_EQ(readAll(original), readAll(source + "/membros.csv"));
+    EXPECT_TRUE(driver.AllHandled());
+}
+
+// An encrypted archive of the earlier program, without file CRCs or
+// compression: nothing can prove its password. A restore into an empty
+// folder writes the files and a verify finds them equal, but neither ends as
+// a plain "completada", whichever password was typed.
+TEST_F(StatusRunTest, APasswordNothingCouldProveIsSaidInTheLastLine)
+{
+    TTessarnPro engine;
+    engine.IncludeNames = {(source + "/*.* /S").toStdString()};
+    engine.BackupDestination = destination.toStdString();
+    engine.ArchiveBaseName = "Antigo";
+    engine.SpanDisks = true;
+    engine.NoFileCRCs = true;
+    engine.EncryptData = true;
+    engine.EncryptKey = "senha-da-igreja";
+    engine.ArchiveStateFile = dir.filePath("estado").toStdString();
+    ASSERT_EQ(engine.Backup(), 0);
+
+    TMainForm form;
+    const QString restored = dir.filePath("restaurado");
+    form.RestorePasswordEdit->setText("senha-errada");
+    ASSERT_NO_FATAL_FAILURE(walkRestoreOfEverything(form, destination + "/Antigo.001", restored));
+    driver.Answer(QMessageBox::Yes, "Diretório não existe !");
+    form.NextButton->click();
+    EXPECT_EQ(driver.StatusTexts.last(),
+              "Operação de Restauração completada, mas a senha não pôde ser "
+              "conferida: confira os arquivos restaurados.");
+    EXPECT_TRUE(driver.StatusTextsWhole.last()) << "the status bar does not cut the line";
+    EXPECT_TRUE(driver.Messages.last().contains("Abra-os e confira antes de usá-los."));
+    // The files are there, of the right size: nothing was there to keep.
+    EXPECT_EQ(QFileInfo(restored + source + "/fotos/culto.jpg").size(), 70000);
+
+    form.MainPage->setCurrentIndex(2);
+    form.VerifySetEdit->setText(destination + "/Antigo.001");
+    form.VerifyPasswordEdit->setText("senha-da-igreja");
+    form.NextButton->click();
+    ASSERT_EQ(form.CurrentPageName(), "VerifyHow") << driver.Messages.join('\n').toStdString();
+    form.NextButton->click();
+    EXPECT_EQ(driver.StatusTexts.last(),
+              "Operação de Verificação completada, mas a senha não pôde ser "
+              "conferida: a verificação não garante os arquivos.");
+    EXPECT_TRUE(driver.StatusTextsWhole.last()) << "the status bar does not cut the line";
     EXPECT_TRUE(driver.AllHandled());
 }
 

@@ -164,6 +164,13 @@ QString textoDoDizimo()
                           "corrigi-lo, exclua o dízimo na janela Dízimos Individuais e lance-o de novo.");
 }
 
+QString textoCopiaDoDizimo()
+{
+    return QStringLiteral("Este lançamento é o crédito de um dízimo e não é gravado de novo como um "
+                          "lançamento novo: os dízimos e os seus créditos se lançam na janela Dízimos "
+                          "Individuais. Para um lançamento novo do livro caixa, clique em Novo.");
+}
+
 Desfecho Gravador::altera(Lido &lido, const Lancamento &lancamento)
 {
     if (lido.idDizimo)

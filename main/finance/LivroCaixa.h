@@ -80,6 +80,11 @@ enum class Desfecho { Feito, AlteradoPorOutro, ExcluidoPorOutro, DoDizimo };
 // and its credit must agree, and the tithes window changes both.
 QString textoDoDizimo();
 
+// Why "Gravar" does not copy the credit of a tithe loaded from the list
+// into a new entry: the copy would be a tithe credit that no tithe backs
+// (and that deleting the tithe would leave behind).
+QString textoCopiaDoDizimo();
+
 // Writes the cash book's own entries. Every value is a bound parameter.
 // A write that would take a total of the cash book past what the program
 // sums throws LimiteDosTotais::Excedido, and nothing is written (see

@@ -139,6 +139,7 @@ void TForm_CadEntradaSaida::LimpaDados()
     ui->txtDescricao->clear();
     ui->txtValor->setText(QStringLiteral("0,00"));
     ui->txtID->clear();
+    m_carregado = {};
 }
 
 void TForm_CadEntradaSaida::btnNovoClick()
@@ -165,6 +166,10 @@ std::optional<LivroCaixa::Lancamento> TForm_CadEntradaSaida::lancamentoDigitado(
 
 void TForm_CadEntradaSaida::btnGravarClick()
 {
+    if (m_carregado.idDizimo) {
+        erro(LivroCaixa::textoCopiaDoDizimo());
+        return;
+    }
     const auto lancamento = lancamentoDigitado();
     if (!lancamento)
         return;

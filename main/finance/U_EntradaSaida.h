@@ -74,6 +74,7 @@ private:
 
     std::unique_ptr<Ui::TForm_CadEntradaSaida> ui;
     int m_paginaAnterior = 0;
-    // The entry loaded from the list, as it was stored then.
+    // The entry loaded from the list, as it was stored then; none once the
+    // entry page was cleared.
     LivroCaixa::Lido m_carregado;
 };

@@ -337,7 +337,17 @@ TEST_F(CadEntradaSaida, TheCreditOfATitheIsShownAsWrittenAndLeftToTheTithesWindo
     const QStringList soNaJanelaDeDizimos{LivroCaixa::textoDoDizimo()};
     EXPECT_EQ(clica("btnEditar", {QMessageBox::Yes, QMessageBox::Ok}), soNaJanelaDeDizimos);
     EXPECT_EQ(clica("btnExcluir", {QMessageBox::Yes, QMessageBox::Ok}), soNaJanelaDeDizimos);
+    // Nor is it copied into a new entry: that would be a tithe credit no
+    // tithe backs, left behind when the tithe is deleted.
+    EXPECT_EQ(clica("btnGravar"), QStringList{LivroCaixa::textoCopiaDoDizimo()});
     EXPECT_EQ(stored(ambos).toString(), antes);
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA").toInt(), 1);
+
+    // "Novo" starts an entry of the cash book's own.
+    clica("btnNovo");
+    fillEntry("06/03/2026", "OFERTA", "CREDITO", "OFERTAS", "MATRIZ", "150,00");
+    EXPECT_EQ(clica("btnGravar"), QStringList{"Registro gravado com Sucesso !!!"});
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_ENTRADA_SAIDA WHERE ID_DIZIMO IS NULL").toInt(), 1);
 }
 
 // Amounts the cash book cannot total are refused as they are saved: a

@@ -1,5 +1,6 @@
 #include "FileAttributes.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat &info, bool archiveBit)
@@ -18,18 +19,19 @@ std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat 
     return attributes == 0 ? faNormal : attributes;
 }
 
-void ApplyAttributes(int fd, std::uint32_t attributes)
+int ApplyAttributes(int fd, std::uint32_t attributes)
 {
     struct stat info
     {
     };
     if (::fstat(fd, &info) != 0)
-        return;
+        return errno;
     mode_t mode = info.st_mode & 07777;
     if (attributes & faReadOnly)
         mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
     else
         mode |= S_IWUSR;
-    if (mode != (info.st_mode & 07777))
-        ::fchmod(fd, mode);
+    if (mode != (info.st_mode & 07777) && ::fchmod(fd, mode) != 0)
+        return errno;
+    return 0;
 }

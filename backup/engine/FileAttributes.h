@@ -16,5 +16,6 @@ inline constexpr std::uint32_t faNormal = 0x80;
 
 std::uint32_t AttributesFromStat(const std::string &fileName, const struct stat &info, bool archiveBit);
 // Gives a restored file the archived read-only state (the only bit a POSIX
-// file can take back; hidden follows the name).
-void ApplyAttributes(int fd, std::uint32_t attributes);
+// file can take back; hidden follows the name). Returns 0, or the errno of
+// the call that failed (a file system without permissions refuses them).
+[[nodiscard]] int ApplyAttributes(int fd, std::uint32_t attributes);

@@ -395,6 +395,13 @@ private:
         const TFileOutcome &outcome = file.outcome;
         if (file.passwordChecked && !unchecked_.empty())
             ReplaceWithChecked();
+        if (outcome.attributeError != 0
+            && (outcome.kind == TFileOutcome::TKind::Restored
+                || outcome.kind == TFileOutcome::TKind::KeptBeside)) {
+            ++attributesNotSet_;
+            run_.LogLine("The attributes, date or permissions of " + entry.Path + " could not be set (error #"
+                         + std::to_string(outcome.attributeError) + "): its bytes are restored");
+        }
         switch (outcome.kind) {
         case TFileOutcome::TKind::Untouched:
             break;
@@ -587,6 +594,11 @@ private:
     {
         reader_.reset();
         ReportUnchecked();
+        if (attributesNotSet_ > 0)
+            run_.NoteWarning(
+                TRunWarning::AttributesNotSet,
+                std::to_string(attributesNotSet_)
+                    + " restored file(s) did not take their attributes, date or permissions (see above)");
         if (code != 0) {
             run_.LogLine(TsnErrorText(code));
         } else {
@@ -602,6 +614,7 @@ private:
     std::unique_ptr<TArchiveState> state_;
     std::vector<TUnchecked> unchecked_; // in the archive's order
     std::size_t keptBeside_ = 0; // of unchecked_
+    std::size_t attributesNotSet_ = 0; // files restored without them
     TRestoreFolders folders_; // for the files kept beside
     TFileWriter writer_{settings_.RestoreAttributes}; // with one thread
     std::deque<TPendingFile> pending_;

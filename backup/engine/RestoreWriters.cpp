@@ -15,13 +15,14 @@
 
 namespace {
 
-void SetFileTimes(int fd, TDateTime date)
+// Returns 0, or the errno of the call that failed.
+int SetFileTimes(int fd, TDateTime date)
 {
     const std::time_t t = UnixFromOleDate(date);
     if (t == std::time_t(-1))
-        return; // no date to give: the file keeps the time of its writing
+        return 0; // no date to give: the file keeps the time of its writing
     const timespec times[2] = {{t, 0}, {t, 0}};
-    ::futimens(fd, times);
+    return ::futimens(fd, times) == 0 ? 0 : errno;
 }
 
 TFileOutcome Failure(TFileFailure reason, int error, std::string text)
@@ -50,6 +51,7 @@ void TFileWriter::Begin(const TArchiveEntry &entry, const TRestoreTarget &target
     name_ = NamePart(target.relative);
     exists_ = false;
     writeError_ = 0;
+    attributeError_ = 0;
     failed_.reset();
     file_.reset();
     try {
@@ -68,8 +70,9 @@ void TFileWriter::Begin(const TArchiveEntry &entry, const TRestoreTarget &target
         }
         // A new file is private to the user (the archive carries no
         // permissions); a file written over keeps its own.
-        if (exists_ && S_ISREG(existing.st_mode))
-            ::fchmod(file_->fd(), (existing.st_mode & 0777) | S_IWUSR);
+        if (exists_ && S_ISREG(existing.st_mode)
+            && ::fchmod(file_->fd(), (existing.st_mode & 0777) | S_IWUSR) != 0)
+            attributeError_ = errno;
     } catch (const ERestoreFailure &error) {
         failed_ = Failure(error.Reason(), error.Error(), error.what());
     }
@@ -98,6 +101,7 @@ TFileOutcome TFileWriter::End(const TArchiveReader::Extracted &extracted, bool p
     TFileOutcome outcome = failed_ ? std::move(*failed_)
         : file_                    ? Finish(*file_, extracted, passwordChecked)
                                    : Failure(TFileFailure::CannotWrite, EBADF, WriteAllError);
+    outcome.attributeError = attributeError_;
     Abandon();
     return outcome;
 }
@@ -113,9 +117,10 @@ TFileOutcome TFileWriter::Finish(TTemporaryFile &file, const TArchiveReader::Ext
 {
     if (writeError_ != 0)
         return Failure(TFileFailure::CannotWrite, writeError_, WriteAllError);
-    if (restoreAttributes_)
-        ApplyAttributes(file.fd(), entry_->Attributes);
-    SetFileTimes(file.fd(), entry_->Date);
+    const int attributes = restoreAttributes_ ? ApplyAttributes(file.fd(), entry_->Attributes) : 0;
+    const int times = SetFileTimes(file.fd(), entry_->Date);
+    if (attributeError_ == 0)
+        attributeError_ = attributes != 0 ? attributes : times;
     // A file that replaces another has its data sent to the disk before
     // taking the name (the file system would do it within the rename,
     // holding the folder's lock, so writers of one folder would wait for

@@ -42,6 +42,10 @@ struct TFileOutcome
     std::string text;
     std::string note;
     std::string keptAs; // a name in the target's folder
+    // Written, but it did not take the archived attributes and date or the
+    // permissions of the file it replaces (the errno of the first refusal):
+    // a warning for the file, whose bytes are whole.
+    int attributeError = 0;
     // Anything else that went wrong writing it (no memory): the run ends
     // with it when the file's turn comes.
     std::exception_ptr fatal;
@@ -84,6 +88,7 @@ private:
     std::optional<TTemporaryFile> file_;
     std::optional<TFileOutcome> failed_; // at Begin
     int writeError_ = 0;
+    int attributeError_ = 0; // the first, see TFileOutcome::attributeError
 };
 
 // A file handed to the writers. Its outcome is final once done; the pool

@@ -98,6 +98,11 @@ enum class TRunWarning : std::uint8_t {
     // verified ok only matches what this password decrypts: the files must
     // be looked at.
     PasswordNotChecked,
+    // Restore: files whose bytes are whole and in place did not take their
+    // archived attributes and date, or the permissions of the file they
+    // replaced (a file system without permissions refuses them); the log
+    // names each.
+    AttributesNotSet,
 };
 
 struct TFTPConnection

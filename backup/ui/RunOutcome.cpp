@@ -119,6 +119,9 @@ QString WarningText(TRunWarning warning, TOperation operation)
     case TRunWarning::ArchiveStateNotSaved:
         return QStringLiteral("Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo "
                               "Backup incremental ou diferencial levará todos os arquivos de novo.");
+    case TRunWarning::AttributesNotSet:
+        return QStringLiteral("Aviso: arquivos restaurados por inteiro ficaram sem seus atributos, data ou "
+                              "permissões (o destino não os aceitou); veja o registro.");
     case TRunWarning::PasswordNotChecked:
         return operation == TOperation::Verify
             ? QStringLiteral(

@@ -255,6 +255,9 @@ int main(int argc, char **argv)
     if (std::ranges::find(engine.Warnings(), TRunWarning::ArchiveStateNotSaved) != engine.Warnings().end())
         std::cerr << "tsn-archive: warning: the archive state could not be written: the next incremental or "
                      "differential backup takes every file again\n";
+    if (std::ranges::find(engine.Warnings(), TRunWarning::AttributesNotSet) != engine.Warnings().end())
+        std::cerr << "tsn-archive: warning: some restored files did not take their attributes, date or "
+                     "permissions (see the log)\n";
     const bool passwordNotChecked =
         std::ranges::find(engine.Warnings(), TRunWarning::PasswordNotChecked) != engine.Warnings().end();
     if (passwordNotChecked)

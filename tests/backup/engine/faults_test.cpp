@@ -1,13 +1,19 @@
 // Damaged archives, wrong passwords, failing targets and hostile paths: each
 // ends with its code and text, and no good file is ever replaced or written
-// outside the destination.
+// outside the destination; what a destination refuses is never dropped.
 #include "EngineFixture.h"
 
 #include "ArchiveFormat.h"
 #include "FileAttributes.h"
 #include "ormbib32.h"
 
+#include <cstddef>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -426,6 +432,78 @@ TEST_F(TsnEngine, ArchivesAndRestoredFilesAreNoMoreReadableThanTheUserAllows)
     EXPECT_EQ(permissions(Restored(source / "private.txt")), 0600u);
     EXPECT_EQ(permissions(Restored(source / "new.txt")), 0600u);
     EXPECT_EQ(permissions(Restored(source).parent_path()), 0700u);
+}
+
+// From now on this process's calls of the system call number fail with
+// EPERM, as on a file system that refuses them (a FAT pendrive refuses
+// permissions). Cannot be undone: for a child process.
+void RefuseSystemCall(long number)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(number), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{};
+    program.len = std::size(filter);
+    program.filter = filter;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+        || syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) != 0)
+        _exit(100);
+}
+
+// A destination that refuses permissions or dates takes the restored bytes
+// all the same: each file that did not take its attributes, date or the
+// permissions of the file it replaced is named in the log, and the run
+// ends with a warning rather than a clean success.
+TEST_F(TsnEngine, AttributesTheDestinationRefusesAreAWarningForTheFile)
+{
+    WriteBytes(source / "ata.txt", "ata");
+    WriteBytes(source / "lista.txt", "lista");
+    fs::permissions(source / "ata.txt", fs::perms::owner_write, fs::perm_options::remove);
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    engine.RestoreAttributes = true;
+    const struct
+    {
+        const char *what;
+        long call;
+    } cases[] = {
+        // ata.txt was archived read-only; lista.txt is written over a file
+        // whose permissions it takes.
+        {"permissions refused", SYS_fchmod},
+        {"dates refused", SYS_utimensat},
+    };
+    for (const auto &c : cases)
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(threads);
+            fs::remove_all(root / "restored");
+            WriteBytes(Restored(source / "lista.txt"), "old list");
+            engine.Threads = threads;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                RefuseSystemCall(c.call);
+                const int code = RestoreAll();
+                const bool warned =
+                    engine.Warnings() == std::vector<TRunWarning>{TRunWarning::AttributesNotSet};
+                _exit(code == 0 && engine.FailedFiles().empty() && warned ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "not code 0, no failed file and the one warning: " << status << "\n"
+                << Log();
+            EXPECT_EQ(ReadBytes(Restored(source / "ata.txt")), "ata");
+            EXPECT_EQ(ReadBytes(Restored(source / "lista.txt")), "lista");
+            for (const char *name : {"ata.txt", "lista.txt"})
+                EXPECT_NE(Log().find("The attributes, date or permissions of " + (source / name).string()
+                                     + " could not be set (error #" + std::to_string(EPERM) + ")"),
+                          std::string::npos)
+                    << Log();
+            EXPECT_NE(Log().find("WARNING :2 restored file(s) did not take"), std::string::npos) << Log();
+        }
 }
 
 TEST_F(TsnEngine, RestoredFilesTakeBackTheirArchiveState)

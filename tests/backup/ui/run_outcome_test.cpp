@@ -110,6 +110,17 @@ TEST(RunOutcome, SaysHowTheRunEndedAndWhichFilesFailedAndWhy)
          "Operação de Backup completada com 1 aviso(s). Veja o registro.",
          "Aviso: o estado de arquivamento dos arquivos não pôde ser gravado; o próximo Backup incremental ou "
          "diferencial levará todos os arquivos de novo."},
+        {"restore whose files did not take their attributes",
+         TOperation::Restore,
+         0,
+         false,
+         false,
+         {},
+         {TRunWarning::AttributesNotSet},
+         Kind::CompletedWithErrors,
+         "Operação de Restauração completada com 1 aviso(s). Veja o registro.",
+         "Aviso: arquivos restaurados por inteiro ficaram sem seus atributos, data ou permissões (o destino "
+         "não os aceitou); veja o registro."},
         {"restore whose password nothing proved",
          TOperation::Restore,
          0,

@@ -159,7 +159,7 @@ TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
     // window's title, and the titles are the windows' own captions.
     setWindowTitle(VersionInfo().FileDescription);
     WriteRegistryPath();
-    THelpKeyHandler::Install(QCoreApplication::applicationFilePath() + QStringLiteral(".html"));
+    THelpKeyHandler::Install(HelpFilePath(QCoreApplication::applicationFilePath()));
 
     MainPage->setCurrentIndex(0);
     BackupNotebook->setCurrentIndex(0);

@@ -1,6 +1,7 @@
 #include "UiPaths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString DefaultBackupLocation()
@@ -20,6 +21,15 @@ QString RegistryFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/Velkor/registry.ini");
+}
+
+QString HelpFilePath(const QString &programPath)
+{
+    const QString page = NamePart(programPath) + QStringLiteral(".html");
+    const QString beside = FolderPart(programPath) + page;
+    const QString installed =
+        QDir::cleanPath(FolderPart(programPath) + QStringLiteral(TESDEMO_HELP_FROM_PROGRAM "/") + page);
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 QString WithTrailingSlash(const QString &path)

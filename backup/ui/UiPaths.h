@@ -17,6 +17,12 @@ QString ProgramDataFolder();
 // "Software\Velkor\<internal name>".
 QString RegistryFilePath();
 
+// The help page of the program at programPath: "<name>.html" beside it (the
+// build tree), else the one an install put in its data folder
+// (<prefix>/share/TesDemo/<name>.html for <prefix>/bin/<name>); the page
+// beside the program when neither is there.
+QString HelpFilePath(const QString &programPath);
+
 // Appends "/" unless the path is empty or already ends with one.
 QString WithTrailingSlash(const QString &path);
 

@@ -48,7 +48,7 @@ struct Dizimo
 // The tithe to write, or nothing with the reason in Portuguese: a member, a
 // real date, a form of payment of at most 20 characters and an amount above
 // zero with at most two decimals.
-std::optional<Dizimo> confere(const Digitado &digitado, QString *erro);
+[[nodiscard]] std::optional<Dizimo> confere(const Digitado &digitado, QString *erro);
 
 // Writes the tithe and, when asked, its credit in the cash book ("Dízimo de:
 // " and the member's name, category 29, congregation 1), both or neither.
@@ -59,7 +59,7 @@ std::optional<Dizimo> confere(const Digitado &digitado, QString *erro);
 qint64 grava(Database &database, const Dizimo &dizimo);
 
 // Deletes the tithe and the cash-book credit that books it; false when there
-// was no such tithe.
-bool exclui(Database &database, qint64 id);
+// was no such tithe (another user deleted it meanwhile).
+[[nodiscard]] bool exclui(Database &database, qint64 id);
 
 } // namespace Dizimos

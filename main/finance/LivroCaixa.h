@@ -53,11 +53,11 @@ struct Lancamento
 // goes) and the type next, as users know it; then the date, the category
 // and the congregation, which an entry cannot do without (one without them
 // would drop out of the lists and the balance).
-std::optional<Lancamento> confere(const Digitado &digitado, QString *erro);
+[[nodiscard]] std::optional<Lancamento> confere(const Digitado &digitado, QString *erro);
 // The same, and the category must be one of the entry's type as the database
 // holds it now: the category list may have been read before another user
 // changed a category's type.
-std::optional<Lancamento> confere(Database &database, const Digitado &digitado, QString *erro);
+[[nodiscard]] std::optional<Lancamento> confere(Database &database, const Digitado &digitado, QString *erro);
 
 // An entry as a list showed it: its code, the stored columns a change
 // writes (DATA, DESCRICAO, TIPO, IDCATEGORIA, IDIGREJA, DEBITO, CREDITO)
@@ -101,10 +101,10 @@ public:
     // Replaces the entry read as `lido`, which then holds what was written.
     // Nothing is written when the entry was changed or deleted since, or
     // when it is the credit of a tithe (DoDizimo).
-    Desfecho altera(Lido &lido, const Lancamento &lancamento);
+    [[nodiscard]] Desfecho altera(Lido &lido, const Lancamento &lancamento);
     // Deletes the entry read as `lido`, unless it was changed or deleted
     // since or is the credit of a tithe.
-    Desfecho exclui(const Lido &lido);
+    [[nodiscard]] Desfecho exclui(const Lido &lido);
 
 private:
     // Why a statement guarded by `lido` touched no row.

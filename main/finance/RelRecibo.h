@@ -26,8 +26,8 @@ struct Recibo
 // The receipt for what was typed, or nothing with the reason in Portuguese:
 // an amount that is not one (at most two decimals), or one without words
 // (negative, one trillion or more).
-std::optional<Recibo> confere(const QString &favorecido, const QString &valor, const QString &referente,
-                              QString *erro);
+[[nodiscard]] std::optional<Recibo> confere(const QString &favorecido, const QString &valor,
+                                            const QString &referente, QString *erro);
 
 report::ReportDefinition ppReport_Recibo();
 

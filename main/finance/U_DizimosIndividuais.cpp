@@ -132,13 +132,17 @@ void TForm_DizimosIndividuais::DBGrid1DblClick(const QModelIndex &index)
     const QString data =
         DateText::toBr(DateText::dateFromIso(lista->valueAt(index.row(), "DATA").toString()));
     const qint64 id = lista->valueAt(index.row(), QStringLiteral("ID")).toLongLong();
-    if (QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
-                              QStringLiteral("Confirma a Exclusão do Dízimo de ") + data
-                                  + QStringLiteral(" ??? "),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::Yes)
-        Dizimos::exclui(DM->ADOConexao, id);
+    const bool confirmada = QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
+                                                  QStringLiteral("Confirma a Exclusão do Dízimo de ") + data
+                                                      + QStringLiteral(" ??? "),
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+    const bool jaExcluido = confirmada && !Dizimos::exclui(DM->ADOConexao, id);
     abreLista();
+    if (jaExcluido)
+        QMessageBox::information(this, QGuiApplication::applicationDisplayName(),
+                                 QStringLiteral("O dízimo não foi excluído: ele já havia sido excluído por "
+                                                "outro usuário."));
 }
 
 void TForm_DizimosIndividuais::bt_extratoClick()

@@ -17,4 +17,4 @@ QString CentenaPorExtenso(QStringView grupo);
 // so that the words always match the amount printed in figures. Negative
 // amounts and amounts from one trillion up have no words here: nothing, with
 // the reason in Portuguese in `erro`.
-std::optional<QString> ValorPorExtenso(Money valor, QString *erro = nullptr);
+[[nodiscard]] std::optional<QString> ValorPorExtenso(Money valor, QString *erro = nullptr);

@@ -103,6 +103,30 @@ TEST_P(DizimosIndividuaisAmbos, RecordsTithesWithAndWithoutTheCreditAndDeletesOn
     EXPECT_EQ(grid->model()->rowCount(), 1);
 }
 
+TEST_F(DizimosIndividuais, ATitheDeletedMeanwhileIsSaidSo)
+{
+    dizimo(12, "10/03/2026", "PIX", "30,00");
+    dizimo(12, "11/03/2026", "PIX", "40,00");
+    auto *codigo = control<QLineEdit>("Edit_ID");
+    codigo->setFocus();
+    typeText(codigo, QStringLiteral("12"));
+    auto *grid = control<DBGrid>("DBGrid1");
+    grid->setFocus(); // leaving the code lists the member's tithes
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+
+    // Another user deletes the first tithe while this list still shows it.
+    exec(QStringLiteral("DELETE FROM TBL_DIZIMOS WHERE DATA = '2026-03-10'"));
+    MessageBoxAnswerer answers({QMessageBox::Yes, QMessageBox::Ok});
+    const QRect celula = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, celula.center());
+    EXPECT_EQ(answers.texts(),
+              (QStringList{"Confirma a Exclusão do Dízimo de 10/03/2026 ??? ",
+                           "O dízimo não foi excluído: ele já havia sido excluído por outro usuário."}));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM TBL_DIZIMOS").toInt(), 1);
+}
+
 TEST_F(DizimosIndividuais, EscapeKeepsTheWindowAndTheTitheBeingTyped)
 {
     auto *valor = control<QLineEdit>("txtValor");

@@ -6,6 +6,7 @@
 #include "SqliteHandle.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -158,12 +159,28 @@ bool isQuery(const QString &sql)
     return reading.match(sql).hasMatch();
 }
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+// What a statement run to its end (see readToTheEnd) gave.
+struct Ran
+{
+    QList<QVariantList> rows;
+    int changed = 0; // rows written
+    QVariant insertedRowId; // the file's rowid of a row inserted; NULL on a server
+};
+
+Ran run(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
     execPositional(query, sql, values);
-    return query;
+    Ran ran;
+    ran.rows = readToTheEnd(query);
+    ran.changed = query.numRowsAffected();
+    // A server's driver would ask the server for it (SELECT lastval(),
+    // which fails inside a transaction that used no sequence, and so
+    // aborts it).
+    if (query.driver()->dbmsType() == QSqlDriver::SQLite)
+        ran.insertedRowId = query.lastInsertId();
+    return ran;
 }
 
 // Values as stored: NULL only equals NULL, and "5" (text) is not 5.
@@ -261,16 +278,7 @@ void Dataset::open()
     const ServerOrigins serverOrigins = server ? ServerOrigins::of(query, record.count()) : ServerOrigins();
     QVector<ColumnOrigin> origins =
         server ? QVector<ColumnOrigin>(record.count()) : originsOf(query, record.count());
-    QVector<Row> rows;
-    while (query.next()) {
-        Row row(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            if (!query.isNull(i))
-                row[i] = toSqlValue(query.value(i));
-        rows << row;
-    }
-    if (query.lastError().isValid())
-        throw DatabaseError(query.lastError());
+    const QVector<Row> rows = readToTheEnd(query);
     query.finish();
     if (server)
         origins = serverOrigins.named(m_database, record.count());
@@ -396,24 +404,15 @@ void Dataset::close()
 
 int Dataset::execSQL()
 {
-    const QSqlDatabase db = m_database->connection();
     const NamedStatement statement = NamedStatement::parse(m_sql);
-    QSqlQuery query(db);
-    statement.exec(query, m_params);
-    return query.numRowsAffected();
+    return run(m_database->connection(), statement.positionalSql, statement.valuesFrom(m_params)).changed;
 }
 
 QVariant Dataset::execReturning()
 {
-    const QSqlDatabase db = m_database->connection();
     const NamedStatement statement = NamedStatement::parse(m_sql);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    statement.exec(query, m_params);
-    QVariant value = query.next() && !query.isNull(0) ? toSqlValue(query.value(0)) : QVariant();
-    if (query.lastError().isValid())
-        throw DatabaseError(query.lastError());
-    return value;
+    const Ran ran = run(m_database->connection(), statement.positionalSql, statement.valuesFrom(m_params));
+    return ran.rows.isEmpty() || ran.rows.first().isEmpty() ? QVariant() : ran.rows.first().first();
 }
 
 void Dataset::setState(State state)
@@ -720,15 +719,15 @@ void Dataset::postInsert()
     // Read the stored row back: the auto-number key and any column default
     // the database filled in (a server gives them with the insert, a file
     // by the new row's rowid).
-    QSqlQuery stored = sql.server
+    const Ran stored = sql.server
         ? run(db, insert + QStringLiteral(" RETURNING ") + selected.join(u", "), values)
         : run(db,
               QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                   .arg(selected.join(u", "), sql.name(m_baseTable)),
-              {run(db, insert, values).lastInsertId()});
-    if (stored.next()) {
+              {run(db, insert, values).insertedRowId});
+    if (!stored.rows.isEmpty()) {
         for (int i = 0; i < m_baseFields.size(); ++i)
-            row[m_baseFields[i]] = stored.isNull(i) ? QVariant() : toSqlValue(stored.value(i));
+            row[m_baseFields[i]] = stored.rows.first().value(i);
         emit dataChanged(QString());
     }
 }
@@ -772,12 +771,12 @@ void Dataset::postEdit()
         changed << field;
     }
     const QString where = whereCurrentRow(changed, values);
-    const QSqlQuery update =
-        run(m_database->connection(),
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(dialectOf(m_database).name(m_baseTable), assignments.join(u", "), where),
-            values);
-    m_rowChangedByOther = update.numRowsAffected() == 0;
+    const int updated = run(m_database->connection(),
+                            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(dialectOf(m_database).name(m_baseTable), assignments.join(u", "), where),
+                            values)
+                            .changed;
+    m_rowChangedByOther = updated == 0;
     if (m_rowChangedByOther)
         throwRowChanged(m_baseTable);
 }
@@ -854,7 +853,7 @@ void Dataset::remove()
             run(m_database->connection(),
                 QStringLiteral("DELETE FROM %1 WHERE %2").arg(dialectOf(m_database).name(m_baseTable), where),
                 values)
-                .numRowsAffected();
+                .changed;
     } catch (const DatabaseError &) {
         forgetCatalog();
         throw;

@@ -92,7 +92,11 @@ public:
     // failed open leaves it closed.
     void open();
     void close();
-    // Runs a statement that returns no rows; gives the number of rows changed.
+    // Runs a write; gives the number of rows changed. Like every write of
+    // a dataset (post, remove, execReturning), it returns only once the
+    // statement has run to its end, rows it returns included: outside a
+    // transaction the write is then committed, and a commit the database
+    // refuses throws.
     int execSQL();
     // Runs a write with a RETURNING clause (INSERT ... RETURNING ID, which
     // the file and the server both know) and gives the first column of the

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -142,6 +143,22 @@ void execPositional(QSqlQuery &query, const QString &positionalSql, const QVaria
         query.bindValue(int(i), values[i]);
     if (!query.exec())
         throw DatabaseError(query.lastError());
+}
+
+QList<QVariantList> readToTheEnd(QSqlQuery &query)
+{
+    QList<QVariantList> rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row(columns);
+        for (int i = 0; i < columns; ++i)
+            if (!query.isNull(i))
+                row[i] = toSqlValue(query.value(i));
+        rows << row;
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(query.lastError());
+    return rows;
 }
 
 QVariant toSqlValue(const QVariant &value)

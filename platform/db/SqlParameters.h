@@ -41,6 +41,14 @@ struct NamedStatement
 // as a value does on SQLite.
 void execPositional(QSqlQuery &query, const QString &positionalSql, const QVariantList &values);
 
+// Every row `query` has left, each value as toSqlValue() gives it. A
+// statement is over only once its last row is read: a write outside a
+// transaction commits only then (SQLite when its statement runs to its end,
+// a server after its last row), and a refused commit (a file no longer at
+// its path, a reference checked at commit) is known only there. Throws
+// DatabaseError when the statement fails on the way, commit included.
+QList<QVariantList> readToTheEnd(QSqlQuery &query);
+
 // A value as the church database stores it: Money as INTEGER
 // ten-thousandths, QDate/QDateTime as ISO text, bool and every integer type
 // as qlonglong (a server's bigint arrives as qulonglong when positive), NULL

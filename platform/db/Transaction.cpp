@@ -45,6 +45,14 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    // A server's transaction in which a statement failed can only roll
+    // back, and its COMMIT then answers as a success would (with the word
+    // ROLLBACK): what was written before the failure would seem kept.
+    const pg_conn *server = postgresHandle(m_database.connection());
+    if (m_savepoint.isEmpty() && server && PQtransactionStatus(server) == PQTRANS_INERROR)
+        throw DatabaseError(QStringLiteral("COMMIT: a statement of the transaction failed before"),
+                            QStringLiteral("O banco de dados recusou uma das gravações desta operação: "
+                                           "nada dela foi gravado."));
     run(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     m_done = true;
 }

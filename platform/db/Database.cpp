@@ -235,10 +235,13 @@ bool Database::open(const QString &path, Access access)
     if (m_onNetwork && !chooseJournal())
         return false;
     if (version < m_format.version) {
+        // Named only once the upgrade it was made for is done.
         QString error;
-        if (!upgradeSchema(QSqlDatabase::database(m_name, false), m_path, version, m_format, &error,
-                           &m_upgradeBackup, upgradeObserver()))
+        QString backup;
+        if (!upgradeSchema(QSqlDatabase::database(m_name, false), m_path, version, m_format, &error, &backup,
+                           upgradeObserver()))
             return fail(error);
+        m_upgradeBackup = backup;
     }
     if (!m_onNetwork && !chooseJournal())
         return false;

@@ -33,7 +33,7 @@ QString freeBackupName(const QString &path, int version)
     return candidate;
 }
 
-bool exec(sqlite3 *handle, const QByteArray &sql, QString *error)
+[[nodiscard]] bool exec(sqlite3 *handle, const QByteArray &sql, QString *error)
 {
     char *message = nullptr;
     if (sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &message) == SQLITE_OK)
@@ -68,8 +68,8 @@ QString brokenReference(const QSqlDatabase &db, QString *error)
 
 // Runs the steps and raises the version inside one transaction; false with
 // `error` set when anything fails (the caller rolls back).
-bool runSteps(const QSqlDatabase &db, sqlite3 *handle, int fromVersion, const DatabaseFormat &format,
-              QString *error)
+[[nodiscard]] bool runSteps(const QSqlDatabase &db, sqlite3 *handle, int fromVersion,
+                            const DatabaseFormat &format, QString *error)
 {
     for (const SchemaStep &step : format.stepsAfter(fromVersion)) {
         if (!exec(handle, step.sql.toUtf8(), error)) {
@@ -108,11 +108,37 @@ void removeOrphanCopies(const QString &path)
     }
 }
 
+// SQLite's text for a file in use, full disk and the like, in Portuguese.
+QString readable(const QString &technical)
+{
+    const QString translated = DatabaseError::translate(technical);
+    return translated.isEmpty() ? technical : translated;
+}
+
+// Flushes the folder of `file`, which holds its name, to the disk. A file
+// system that cannot flush a folder (EINVAL) keeps its names its own way,
+// and nothing more can be done there.
+[[nodiscard]] bool syncFolderOf(const QString &file, QString *error)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL;
+    if (!synced)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(folder);
+    return synced;
+}
+
 // A copy of the whole file, written under a temporary name beside `path`
 // with the file's own permissions and locked while it grows, then flushed
 // to the disk and renamed to `backup` (never over another file). On failure
 // nothing is left and `error` says why.
-bool writeCopy(const QSqlDatabase &db, const QString &path, const QString &backup, QString *error)
+[[nodiscard]] bool writeCopy(const QSqlDatabase &db, const QString &path, const QString &backup,
+                             QString *error)
 {
     removeOrphanCopies(path);
     struct stat original
@@ -134,7 +160,7 @@ bool writeCopy(const QSqlDatabase &db, const QString &path, const QString &backu
     copy.prepare(QStringLiteral("VACUUM INTO ?"));
     copy.addBindValue(partial.fileName());
     if (!copy.exec()) {
-        *error = copy.lastError().text();
+        *error = readable(copy.lastError().databaseText());
         return false;
     }
     copy.finish();
@@ -150,12 +176,11 @@ bool writeCopy(const QSqlDatabase &db, const QString &path, const QString &backu
         QFile::remove(partial.fileName());
         return false;
     }
-    // And so is its name.
-    const int folder = ::open(QFile::encodeName(QFileInfo(backup).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    // And so is its name: a copy that a power cut could still take away is
+    // no copy to upgrade after.
+    if (!syncFolderOf(backup, error)) {
+        QFile::remove(backup);
+        return false;
     }
     return true;
 }
@@ -184,13 +209,6 @@ struct ProgressReport
 // SQLite calls the handler after about this many steps of its machine: a
 // few milliseconds of work.
 constexpr int StepsBetweenReports = 100000;
-
-// SQLite's text for a file in use, full disk and the like, in Portuguese.
-QString readable(const QString &technical)
-{
-    const QString translated = DatabaseError::translate(technical);
-    return translated.isEmpty() ? technical : translated;
-}
 
 } // namespace
 
@@ -251,14 +269,14 @@ bool upgradeSchema(const QSqlDatabase &db, const QString &path, int fromVersion,
         why = QStringLiteral("outro programa mudou a versão do arquivo para %1").arg(current);
     if (!why.isEmpty() || !runSteps(db, handle, fromVersion, format, &why)) {
         QString ignored;
-        exec(handle, "ROLLBACK", &ignored);
+        static_cast<void>(exec(handle, "ROLLBACK", &ignored)); // what went wrong is told
         return failed(
             QStringLiteral("%1; nada foi alterado, e a cópia \"%2\" guarda o banco de dados como estava")
                 .arg(why, backup));
     }
     if (!exec(handle, "COMMIT", &why)) {
         QString ignored;
-        exec(handle, "ROLLBACK", &ignored);
+        static_cast<void>(exec(handle, "ROLLBACK", &ignored)); // what went wrong is told
         return failed(readable(why));
     }
     return true;

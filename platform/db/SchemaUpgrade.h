@@ -16,7 +16,9 @@
 //      ("Igreja.db.copia-XXXXXX"), flushed to the disk and only then given
 //      its name, so a copy cut short (a kill, a power cut) never passes for
 //      a finished one. A temporary copy left by an upgrade cut short is
-//      removed; one another program is still writing is left alone;
+//      removed; one another program is still writing is left alone. A copy
+//      that cannot be written whole, flushed and named (its folder flushed
+//      too) stops the upgrade before anything changes, and is not left;
 //   2. every step runs in one transaction with foreign keys off (SQLite's
 //      procedure for rebuilding a table), then PRAGMA foreign_key_check must
 //      find nothing, user_version is raised and the transaction commits.

@@ -12,7 +12,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
+
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -178,6 +182,68 @@ TEST_F(SchemaUpgradeTest, ACopyNeverReplacesAnotherFile)
     EXPECT_EQ(db.upgradeBackup(), dir.filePath(QStringLiteral("igreja-versao1 (2).db")));
     ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
     EXPECT_EQ(taken.readAll(), QByteArray("copia de antes"));
+}
+
+// A copy that cannot be written stops the upgrade before anything changes:
+// the file keeps its version and its bytes, no piece of a copy is left,
+// and no copy is named, as none was made. Made to fail for real: the disk
+// takes no more than a few pages of it (a file size limit, as root too),
+// or its name is taken by a link to nowhere, which no check of a free name
+// sees.
+TEST_F(SchemaUpgradeTest, NoUpgradeWithoutItsCopy)
+{
+    const QString copy = dir.filePath(QStringLiteral("igreja-versao1.db"));
+    const QByteArray link = QFile::encodeName(copy);
+    struct rlimit unlimited
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+    } cases[] = {
+        {"the disk takes two pages of it",
+         [&] {
+             // A write past the limit fails with EFBIG instead of the signal.
+             std::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit small = unlimited;
+             small.rlim_cur = 2 * 4096;
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+         },
+         [&] {
+             ::setrlimit(RLIMIT_FSIZE, &unlimited);
+             std::signal(SIGXFSZ, SIG_DFL);
+         }},
+        {"its name is a link to nowhere", [&] { ASSERT_EQ(::symlink("/nenhum/lugar", link.constData()), 0); },
+         [&] { ::unlink(link.constData()); }},
+    };
+    const QByteArray before = digestOf(path());
+    ASSERT_GT(QFileInfo(path()).size(), 2 * 4096) << "the file must be larger than what the disk takes";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db(QStringLiteral("sem-copia"), testFormat());
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        const bool opened = db.open(path());
+        const QString error = db.lastError();
+        const QString backup = db.upgradeBackup();
+        const QStringList left = entries();
+        c.undo();
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(
+            error.contains(QStringLiteral("a cópia de segurança \"%1\" não pôde ser gravada").arg(copy)))
+            << qPrintable(error);
+        EXPECT_TRUE(error.endsWith(QStringLiteral("; nada foi alterado."))) << qPrintable(error);
+        EXPECT_TRUE(backup.isEmpty()) << qPrintable(backup);
+        EXPECT_EQ(left, QStringList{QStringLiteral("igreja.db")});
+        EXPECT_EQ(digestOf(path()), before);
+    }
+    // With room for its copy, it is upgraded.
+    Database db(QStringLiteral("com-copia"), testFormat());
+    ASSERT_TRUE(db.open(path())) << qPrintable(db.lastError());
+    EXPECT_EQ(db.upgradeBackup(), copy);
+    EXPECT_TRUE(QFileInfo(copy).isFile());
 }
 
 // The copy holds every row and password hash of the file: it gets the

@@ -8,7 +8,9 @@
 // timed as the window runs it (statement set, rows held by the data layer)
 // beside the same statement with the same values stepped bare through
 // SQLite's C API (bench::stepBare, on the program's connection, so COLLATE
-// PTBR is the Portuguese order the program registers), in the same run.
+// PTBR is the Portuguese order the program registers), in the same run;
+// the grids read a page at a time (all groups of a congregation, the
+// neighbourhood, the general list in each order) by their first page.
 // Figures are medians. The general list is written to PDF in each order; in
 // the first, the report and the same rows made a PDF by outside programs
 // (the bare statement's rows as text lines through enscript and ps2pdf)
@@ -136,17 +138,14 @@ QStringList linhasDaLista(Database &db, const Busca &busca)
 
 // The report beside the same rows made a PDF by enscript and ps2pdf, run in
 // turns so that a change in the machine's load falls on both.
-void compareWithOutside(Database &db, const Busca &busca, Dataset &lista, const QString &pdf,
-                        const QString &outsidePdf)
+void compareWithOutside(Database &db, const Busca &busca, const QString &pdf, const QString &outsidePdf)
 {
     std::vector<double> ours, outside;
     for (int turn = 0; turn < 3; ++turn) {
         QElapsedTimer timer;
         timer.start();
-        ConsultasMembros::executa(lista, busca);
-        report::exportPdf(RelConsultas::imprime(Pagina::Geral, lista), pdf);
+        report::exportPdf(RelConsultas::imprime(Pagina::Geral, db, busca), pdf);
         ours.push_back(bench::elapsedMs(timer));
-        lista.close();
         timer.restart();
         bench::outsidePdf(linhasDaLista(db, busca), outsidePdf, true);
         outside.push_back(bench::elapsedMs(timer));
@@ -185,11 +184,6 @@ int main(int argc, char **argv)
         {"admission month", *ConsultasMembros::porDatas(1, 5)},
         {"wedding month", *ConsultasMembros::porDatas(2, 5)},
         {"neighbourhood \"são\"", ConsultasMembros::porBairro(QStringLiteral("são"))},
-        {"general by name", *ConsultasMembros::geral(0)},
-        {"general by birth date", *ConsultasMembros::geral(1)},
-        {"general by address", *ConsultasMembros::geral(2)},
-        {"general by home phone", *ConsultasMembros::geral(3)},
-        {"general by admission", *ConsultasMembros::geral(4)},
         {"count by form of address", {dm.Query_Conta_Tratamentos->sql(), {}}},
         {"count by marital status", {dm.Query_ContaEstadoCivil->sql(), {}}},
     };
@@ -212,7 +206,7 @@ int main(int argc, char **argv)
         std::printf("  %-32s %10.1f %10.1f %6.1fx %8d%s\n", b.nome, janela, nua, janela / nua, linhas,
                     linhas == linhasNuas ? "" : "  (row counts differ!)");
     }
-    std::printf("  goal: every search and count < 150 ms (the general list holds every active member)\n");
+    std::printf("  goal: every search and count < 150 ms\n");
     for (const char *nome :
          {"birthdays of March", "baptism month", "neighbourhood \"são\"", "groups: one group"})
         for (const auto &b : buscas)
@@ -220,57 +214,85 @@ int main(int argc, char **argv)
                 std::printf("  plan, %s: %s\n", nome, qPrintable(plan(bare, b.busca)));
     lista.close();
 
-    // The grids that reach a congregation's whole membership read a page at
-    // a time: the window's first page and count, beside the page statement
-    // and the count statement stepped bare.
-    std::printf("  %-32s %10s %10s %7s %8s\n", "paged grid: first page + count", "window ms", "bare ms",
+    // The grids that reach a congregation's, or the church's, whole
+    // membership read a page at a time: the window's first page (and count,
+    // where the page shows one), beside the page statement (and the count
+    // statement) stepped bare.
+    std::printf("  %-32s %10s %10s %7s %8s\n", "paged grid: first page (+ count)", "window ms", "bare ms",
                 "ratio", "count");
-    for (const auto &[nome, grade] :
-         {std::pair{"groups: all of a congregation", ConsultasMembros::gradeDosGrupos(true, {}, 101)},
-          std::pair{"neighbourhood \"são\"", ConsultasMembros::gradeDoBairro(QStringLiteral("são"))}}) {
+    const struct
+    {
+        const char *nome;
+        ListaOrdenada grade;
+        bool contada;
+    } grades[] = {
+        {"groups: all of a congregation", ConsultasMembros::gradeDosGrupos(true, {}, 101), true},
+        {"neighbourhood \"são\"", ConsultasMembros::gradeDoBairro(QStringLiteral("são")), true},
+        {"general by name", *ConsultasMembros::gradeGeral(0), false},
+        {"general by birth date", *ConsultasMembros::gradeGeral(1), false},
+        {"general by address", *ConsultasMembros::gradeGeral(2), false},
+        {"general by home phone", *ConsultasMembros::gradeGeral(3), false},
+        {"general by admission", *ConsultasMembros::gradeGeral(4), false},
+    };
+    for (const auto &[nome, grade, contada] : grades) {
         LinhasPorPagina linhas(dm.ADOConexao, 100);
         qint64 contadas = 0;
         const double janela = bench::medianMs(
             [&] {
                 linhas.le(grade);
-                contadas = contaAsLinhas(dm.ADOConexao, grade);
+                if (contada)
+                    contadas = contaAsLinhas(dm.ADOConexao, grade);
             },
             kRuns);
         int contadasNuas = 0;
+        int linhasNuas = 0;
         const double nua = bench::medianMs(
             [&] {
                 const ComandoSql pagina = grade.pagina(100);
+                linhasNuas = bench::stepBare(dm.ADOConexao, pagina.sql, bench::parameters(pagina.parametros));
+                if (!contada)
+                    return;
                 const ComandoSql contagem = grade.contagem();
-                bench::stepBare(dm.ADOConexao, pagina.sql, bench::parameters(pagina.parametros));
                 bench::stepBare(dm.ADOConexao, contagem.sql, bench::parameters(contagem.parametros),
                                 [&](const QStringList &row) { contadasNuas = row.at(0).toInt(); });
             },
             kRuns);
-        differ = differ || contadas != contadasNuas;
-        std::printf("  %-32s %10.1f %10.1f %6.1fx %8lld  (first page %d rows; goal < 150 ms)\n", nome, janela,
-                    nua, janela / nua, static_cast<long long>(contadas), linhas.rowCount());
+        differ = differ || contadas != contadasNuas || linhas.rowCount() != linhasNuas;
+        std::printf("  %-32s %10.1f %10.1f %6.1fx %8s  (first page %d rows; goal < 150 ms)\n", nome, janela,
+                    nua, janela / nua, contada ? qPrintable(QString::number(contadas)) : "-",
+                    linhas.rowCount());
+        // How the members are reached and ordered (the joins are by key).
+        QStringList passos = plan(bare, Busca{grade.pagina(100).sql, {}}).split(QStringLiteral("; "));
+        passos.removeIf([](const QString &passo) { return passo.contains(QLatin1String("LEFT-JOIN")); });
+        std::printf("    plan: %s\n", qPrintable(passos.join(QStringLiteral("; "))));
     }
 
+    // The report reads its rows from the statement as it lays them out: the
+    // first progress is told before the statement runs, the first row
+    // comes once the database has sorted the list.
     std::printf("  general list to PDF (goal < 15 s each; CPU s beside the wall-clock ms):\n");
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Geral.pdf"));
     for (int ordem = 0; ordem < 5; ++ordem) {
+        const Busca busca = *ConsultasMembros::geral(ordem);
         QElapsedTimer timer;
         timer.start();
-        ConsultasMembros::executa(lista, *ConsultasMembros::geral(ordem));
-        const double consulta = bench::elapsedMs(timer);
-        const report::ReportDocument doc = RelConsultas::imprime(Pagina::Geral, lista);
+        double primeiraLinha = 0;
+        bench::stepBare(dm.ADOConexao, busca.sql, busca.parametros, [&](const QStringList &) {
+            if (primeiraLinha == 0)
+                primeiraLinha = bench::elapsedMs(timer);
+        });
+        timer.restart();
+        const report::ReportDocument doc = RelConsultas::imprime(Pagina::Geral, dm.ADOConexao, busca);
         const double layout = bench::elapsedMs(timer);
         const double cpu = cpuSeconds();
         report::exportPdf(doc, pdf);
         const double cpuPdf = cpuSeconds() - cpu;
         const double total = bench::elapsedMs(timer);
-        std::printf(
-            "    order %d: %8.0f ms total (query %.0f, layout %.0f, PDF %.0f = %.1f CPU s), %d pages\n",
-            ordem, total, consulta, layout - consulta, total - layout, cpuPdf, doc.pageCount());
-        lista.close();
+        std::printf("    order %d: %8.0f ms total (rows read and laid out %.0f, PDF %.0f = %.1f CPU s), %d "
+                    "pages; the statement bare gives its first row after %.0f ms\n",
+                    ordem, total, layout, total - layout, cpuPdf, doc.pageCount(), primeiraLinha);
         if (ordem == 0)
-            compareWithOutside(dm.ADOConexao, *ConsultasMembros::geral(0), lista, pdf,
-                               home.filePath("Fora.pdf"));
+            compareWithOutside(dm.ADOConexao, busca, pdf, home.filePath("Fora.pdf"));
     }
     // A missed goal is a figure to read, not a failed run; rows that differ
     // from the bare statement's are.

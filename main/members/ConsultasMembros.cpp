@@ -11,13 +11,13 @@ const QString kComGrupoEIgreja =
                    "LEFT JOIN TBL_MINISTERIOS ON TBL_MEMBROS.MINISTERIO = TBL_MINISTERIOS.ID ");
 
 // The group list: the columns its grid and report show, with the group's and
-// the congregation's names (TBL_MEMBROS.MINISTERIO is the key,
-// TBL_MINISTERIOS.MINISTERIO the name). Only these: a congregation's whole
+// the congregation's names (MINISTERIO is TBL_MINISTERIOS.MINISTERIO, the
+// name, not the member's key). Only these: a congregation's whole
 // membership is a large list.
 const QString kListaDeGrupos = QStringLiteral(
     "TBL_MEMBROS.ID, TBL_MEMBROS.NOME, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
     "TBL_MEMBROS.TELEFONE_PAIS_ORIGEM, TBL_MEMBROS.CELULAR, TBL_MEMBROS.EMAIL, TBL_MEMBROS.OBS, "
-    "TBL_MEMBROS.MINISTERIO, TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO");
+    "TBL_GRUPOS.NOME_GRUPO, TBL_MINISTERIOS.MINISTERIO");
 // What the group grid shows, in its order.
 const QString kGradeDosGrupos = QStringLiteral(
     "TBL_MEMBROS.NOME, TBL_MINISTERIOS.MINISTERIO, TBL_MEMBROS.TELEFONE1, TBL_MEMBROS.TELEFONE2, "
@@ -179,15 +179,34 @@ std::optional<Busca> porDatas(int relatorio, int mes)
                           {{QStringLiteral("X"), mes}});
 }
 
-std::optional<Busca> geral(int classificacao)
+std::optional<ListaOrdenada> gradeGeral(int classificacao)
 {
-    static const char *const ordens[] = {"TBL_MEMBROS.NOME COLLATE PTBR", "TBL_MEMBROS.DATA_NASC",
-                                         "TBL_MEMBROS.ENDERECO COLLATE PTBR", "TBL_MEMBROS.TELEFONE1",
-                                         "TBL_MEMBROS.DATA_ADMISSAO"};
+    // Members without the chosen value come first, as NULL did; members of
+    // equal value in name order.
+    static const char *const ordens[] = {
+        nullptr, "COALESCE(TBL_MEMBROS.DATA_NASC, '')", "COALESCE(TBL_MEMBROS.ENDERECO, '') COLLATE PTBR",
+        "COALESCE(TBL_MEMBROS.TELEFONE1, '')", "COALESCE(TBL_MEMBROS.DATA_ADMISSAO, '')"};
     if (classificacao < 0 || classificacao > 4)
         return std::nullopt;
-    return listaDeMembros(QStringLiteral("WHERE TBL_MEMBROS.ATIVO = 1 ORDER BY ")
-                          + QLatin1String(ordens[classificacao]));
+    QStringList chaves = kOrdemDosNomes;
+    if (ordens[classificacao])
+        chaves.prepend(QLatin1String(ordens[classificacao]));
+    // Nine members in ten are active: the unary plus keeps SQLite from
+    // reading them a row at a time through an index that holds ATIVO
+    // (which statistics of the file can make it choose) instead of reading
+    // the table through.
+    return ListaOrdenada{colunasDaListaDeMembros(),
+                         origemDaListaDeMembros() + QStringLiteral("WHERE +TBL_MEMBROS.ATIVO = 1"),
+                         chaves,
+                         {},
+                         {}};
+}
+
+std::optional<Busca> geral(int classificacao)
+{
+    if (const auto lista = gradeGeral(classificacao))
+        return comoBusca(lista->completa());
+    return std::nullopt;
 }
 
 ListaOrdenada gradeDoBairro(const QString &bairro)

@@ -63,8 +63,12 @@ Busca parametrizado(bool ativos, const QVariant &tratamento, const QVariant &igr
 // (1) or wedding (2); nullopt for any other choice.
 std::optional<Busca> porDatas(int relatorio, int mes);
 // "Relatório Geral de Membros": active members by name (0), birth date (1),
-// address (2), home phone (3) or admission date (4); nullopt otherwise.
+// address (2), home phone (3) or admission date (4), every column of the
+// member list; members of the same date, address or phone in name order;
+// nullopt for any other choice.
 std::optional<Busca> geral(int classificacao);
+// The same members a page at a time.
+std::optional<ListaOrdenada> gradeGeral(int classificacao);
 // "Por Bairro": members whose neighbourhood contains the text, without
 // regard to case or accents, in name order.
 Busca porBairro(const QString &bairro);

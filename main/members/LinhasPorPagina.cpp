@@ -126,10 +126,11 @@ QVector<LinhasPorPagina::Linha> LinhasPorPagina::lePagina(const Linha *ultima)
     executa(query, m_pagina(ultima));
     const QSqlRecord registro = query.record();
     if (m_colunasDoComando && !ultima) {
-        // The statement's own names become the grid's headers.
+        // The statement's own names become the grid's headers, as the
+        // schema writes them (a server folds them to lower case).
         QVector<Coluna> colunas;
         for (int i = 0; i < registro.count() - m_colunasOcultas; ++i)
-            colunas.append({registro.fieldName(i)});
+            colunas.append({registro.fieldName(i).toUpper()});
         beginResetModel();
         m_colunas = std::move(colunas);
         endResetModel();

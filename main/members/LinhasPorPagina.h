@@ -76,7 +76,7 @@ public:
     void le(LeitorDePagina pagina);
     // The same for an ordered list, a page after the last row's keys. With
     // no columns defined, the grid shows every column of the list but its
-    // keys, titled with the statement's names.
+    // keys, titled with the statement's names in capitals.
     void le(const ListaOrdenada &lista);
     // No rows, and no further page.
     void limpa();

@@ -1,9 +1,8 @@
 #include "RelConsultas.h"
 
-#include "Dataset.h"
 #include "ElementosDeRelatorio.h"
+#include "LinhasDoComando.h"
 
-#include <DatasetRowSource.h>
 #include <ReportLayout.h>
 
 #include <QPainter>
@@ -118,13 +117,13 @@ ReportDefinition relatorio(Pagina pagina)
 {
     switch (pagina) {
     case Pagina::Grupos: {
-        ReportDefinition def = monta({"Relatório por Grupos",
-                                      Orientation::Portrait,
-                                      true,
-                                      11,
-                                      10.8,
-                                      {{"Nome:", 1.3, "NOME", 4.5, 80.4},
-                                       {"Congregação:", 86.3, "TBL_MINISTERIOS.MINISTERIO", -1, 80.4}}});
+        ReportDefinition def =
+            monta({"Relatório por Grupos",
+                   Orientation::Portrait,
+                   true,
+                   11,
+                   10.8,
+                   {{"Nome:", 1.3, "NOME", 4.5, 80.4}, {"Congregação:", 86.3, "MINISTERIO", -1, 80.4}}});
         const double largura = def.page.printableWidth();
         def.title.elements.prepend(regua(0, largura, kMarinho));
         def.pageHeader.elements.prepend(regua(0.4, largura, kMarinho));
@@ -197,9 +196,13 @@ ReportDefinition relatorio(Pagina pagina)
     return {};
 }
 
-ReportDocument imprime(Pagina pagina, Dataset &lista, const QDateTime &em)
+ReportDocument imprime(Pagina pagina, Database &database, const ConsultasMembros::Busca &busca,
+                       const QDateTime &em)
 {
-    DatasetRowSource linhas(lista);
+    ComandoSql comando{busca.sql, {}};
+    for (const auto &[nome, valor] : busca.parametros)
+        comando.parametros.insert(nome, valor);
+    LinhasDoComando linhas(database, std::move(comando));
     return layoutReport(relatorio(pagina), {&linhas, {}}, em);
 }
 

@@ -11,7 +11,7 @@
 
 #include <QDateTime>
 
-class Dataset;
+class Database;
 
 namespace RelConsultas {
 
@@ -22,9 +22,11 @@ using ConsultasMembros::Pagina;
 // ppReport_PorBairro.
 report::ReportDefinition relatorio(Pagina pagina);
 
-// Lays the page's list out over the rows `lista` holds (opened with the
-// page's search), in their order.
-report::ReportDocument imprime(Pagina pagina, Dataset &lista,
+// Lays the page's list out over the rows of `busca` (the page's search), in
+// their order, read from the database as the layout goes (see
+// LinhasDoComando): the progress of a big list shows from before its
+// statement runs. Throws DatabaseError when the database refuses it.
+report::ReportDocument imprime(Pagina pagina, Database &database, const ConsultasMembros::Busca &busca,
                                const QDateTime &em = QDateTime::currentDateTime());
 
 } // namespace RelConsultas

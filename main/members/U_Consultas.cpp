@@ -59,11 +59,9 @@ void alargaTelefones(QTableView *grade)
 TForm_Consulta::TForm_Consulta(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm_Consulta>())
-    , m_impressao(&DM->ADOConexao)
 {
     ui->setupUi(this);
     EnterMovesFocus::install(this);
-    m_impressao.setObjectName(QStringLiteral("QueryImpressao"));
     ui->edBairro->setValidator(new CharCaseValidator(CharCase::Upper, ui->edBairro));
     ui->gridGrupos->horizontalHeader()->setCursor(Qt::PointingHandCursor);
     ui->PageControl1->setCurrentWidget(ui->TS_Grupos);
@@ -115,8 +113,8 @@ void TForm_Consulta::FormCreate()
         return GridColumn{QString::fromLatin1(nome), QString::fromUtf8(titulo), largura, tipo};
     };
     const auto data = GridColumn::Kind::Date;
-    // The two lists that reach every member of a congregation are read a
-    // page at a time, as the grid scrolls.
+    // The lists that reach every member of a congregation, or of the
+    // church, are read a page at a time, as the grid scrolls.
     constexpr int kPagina = 100;
     m_grupos = new LinhasPorPagina(DM->ADOConexao, kPagina, this);
     m_grupos->defineColunas({{QStringLiteral("NOME"), 240},
@@ -129,9 +127,11 @@ void TForm_Consulta::FormCreate()
                              {QStringLiteral("OBS"), 200}});
     ui->gridGrupos->setModel(m_grupos);
     m_grupos->ajustaLarguras(*ui->gridGrupos);
+    m_geral = new LinhasPorPagina(DM->ADOConexao, kPagina, this);
+    ui->gridGeral->setModel(m_geral);
     m_bairro = new LinhasPorPagina(DM->ADOConexao, kPagina, this);
     ui->gridBairro->setModel(m_bairro);
-    for (LinhasPorPagina *grade : {m_grupos, m_bairro})
+    for (LinhasPorPagina *grade : {m_grupos, m_geral, m_bairro})
         connect(grade, &LinhasPorPagina::leituraFalhou, this,
                 [this](const QString &motivo) { QMessageBox::warning(this, windowTitle(), motivo); });
     ui->gridAni->setDataset(DM->ds_Aniversarios,
@@ -144,7 +144,6 @@ void TForm_Consulta::FormCreate()
                               {campo("NOME", "", 240), campo("ENDERECO", "", 220), campo("TRATAMENTO"),
                                campo("EMAIL", "", 180), campo("TELEFONE1"), campo("TELEFONE2"),
                                campo("CELULAR")});
-    ui->gridGeral->setDataset(DM->DS_Parametrizado);
     ui->gridTratamentos->setDataset(DM->DS_Conta_Tratamento,
                                     {campo("TRATAMENTO", "", 200), campo("QUANTIDADE", "", 100)});
     ui->gridEstadoCivil->setDataset(
@@ -219,8 +218,7 @@ void TForm_Consulta::consulta(Pagina pagina, Dataset *lista, const Busca &busca,
     ConsultasMembros::executa(*lista, busca);
     m_ultimaBusca[indice(pagina)] = busca;
     m_encontrados[indice(pagina)] = lista->recordCount();
-    if (contagem)
-        contagem->setText(ConsultasMembros::textoContagem(pagina, lista->recordCount()));
+    contagem->setText(ConsultasMembros::textoContagem(pagina, lista->recordCount()));
 }
 
 void TForm_Consulta::consultaPorPaginas(Pagina pagina, LinhasPorPagina *grade, const ListaOrdenada &lista,
@@ -228,10 +226,13 @@ void TForm_Consulta::consultaPorPaginas(Pagina pagina, LinhasPorPagina *grade, c
 {
     m_ultimaBusca[indice(pagina)].reset();
     grade->le(lista);
-    const qint64 encontrados = contaAsLinhas(DM->ADOConexao, lista);
+    // Without a count label, the first page says whether there is anything
+    // to print.
+    const qint64 encontrados = contagem ? contaAsLinhas(DM->ADOConexao, lista) : grade->rowCount();
     m_ultimaBusca[indice(pagina)] = impressao;
     m_encontrados[indice(pagina)] = int(encontrados);
-    contagem->setText(ConsultasMembros::textoContagem(pagina, int(encontrados)));
+    if (contagem)
+        contagem->setText(ConsultasMembros::textoContagem(pagina, int(encontrados)));
 }
 
 void TForm_Consulta::btConsultarGruposClick()
@@ -272,8 +273,11 @@ void TForm_Consulta::btConsultarDatasClick()
 
 void TForm_Consulta::btConsultarGeralClick()
 {
-    if (const auto busca = ConsultasMembros::geral(escolhido(ui->cbClassificado)))
-        consulta(Pagina::Geral, DM->ADOQueryParametrizado, *busca, nullptr);
+    const int classificacao = escolhido(ui->cbClassificado);
+    const auto lista = ConsultasMembros::gradeGeral(classificacao);
+    const auto impressao = ConsultasMembros::geral(classificacao);
+    if (lista && impressao)
+        consultaPorPaginas(Pagina::Geral, m_geral, *lista, *impressao, nullptr);
 }
 
 void TForm_Consulta::btConsultarBairroClick()
@@ -293,14 +297,10 @@ void TForm_Consulta::imprime(Pagina pagina)
         return;
     }
     // The general list of a big church takes seconds to read and lay out:
-    // both run under the progress window, with its Cancelar.
-    report::previewReport(
-        [&] {
-            ConsultasMembros::executa(m_impressao, *busca);
-            return RelConsultas::imprime(pagina, m_impressao);
-        },
-        windowTitle(), this);
-    m_impressao.close();
+    // both run under the progress window, with its Cancelar, counted from
+    // the click (the rows are read as the report lays them out).
+    report::previewReport([&] { return RelConsultas::imprime(pagina, DM->ADOConexao, *busca); },
+                          windowTitle(), this);
 }
 
 void TForm_Consulta::btImprimirGruposClick()

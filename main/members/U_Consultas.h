@@ -22,8 +22,10 @@ class QLabel;
 // read-only. The rules live in ConsultasMembros and RelConsultas.
 //
 // Each page remembers its own last search, and its "Imprimir" prints that
-// search again (four pages share the data module's member list, so what a
-// grid shows may come from another page).
+// search again ("Parametrizado" and "Por Datas" share the data module's
+// member list, so what their grids show may come from the other page; the
+// grids of "Grupos", "Relatório Geral de Membros" and "Por Bairro" read
+// their own search a page at a time).
 class TForm_Consulta : public QDialog
 {
     Q_OBJECT
@@ -58,12 +60,13 @@ private:
     void paginaMostrada(int indice);
     void contaTratamentos();
     void contaEstadoCivil();
-    // Runs `busca` on `lista`, writes the count on `contagem` (when given)
-    // and keeps the search for the page's "Imprimir".
+    // Runs `busca` on `lista`, writes the count on `contagem` and keeps the
+    // search for the page's "Imprimir".
     void consulta(Pagina pagina, Dataset *lista, const ConsultasMembros::Busca &busca, QLabel *contagem);
     // The same for a grid read a page at a time: `grade` reads the first
-    // page of `lista`, the count comes from the list's own count statement,
-    // and `impressao` (the same members at once) is kept for "Imprimir".
+    // page of `lista`, the count (when the page shows one) comes from the
+    // list's own count statement, and `impressao` (the same members at
+    // once) is kept for "Imprimir".
     void consultaPorPaginas(Pagina pagina, LinhasPorPagina *grade, const ListaOrdenada &lista,
                             const ConsultasMembros::Busca &impressao, QLabel *contagem);
     void imprime(Pagina pagina);
@@ -72,7 +75,8 @@ private:
     std::unique_ptr<Ui::TForm_Consulta> ui;
     std::array<std::optional<ConsultasMembros::Busca>, 6> m_ultimaBusca;
     std::array<int, 6> m_encontrados{};
-    Dataset m_impressao;
-    LinhasPorPagina *m_grupos = nullptr; // the grids of "Grupos" and "Por Bairro"
+    // The grids of "Grupos", "Relatório Geral de Membros" and "Por Bairro".
+    LinhasPorPagina *m_grupos = nullptr;
+    LinhasPorPagina *m_geral = nullptr;
     LinhasPorPagina *m_bairro = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "RelConsultas.h"
 
 #include <PageRenderer.h>
+#include <ReportProgress.h>
 
 #include <QProcess>
 
@@ -125,10 +126,10 @@ TEST_F(Consultas, EachSearchFindsItsMembersInOrderWithItsCount)
          *ConsultasMembros::geral(0),
          {"alberto lima", "Álvaro Souza", "Ana Nova", "Ana Nova", "Bruna Inês", "Carla Sem Grupo",
           "Dora Sem Igreja", "Élcio Prado", "Zé Conceição"}},
-        {"general by birth date",
+        {"general by birth date, those without one first, equal dates by name",
          Pagina::Geral,
          *ConsultasMembros::geral(1),
-         {"Carla Sem Grupo", "Ana Nova", "Dora Sem Igreja", "alberto lima", "Álvaro Souza", "Bruna Inês",
+         {"Ana Nova", "Carla Sem Grupo", "Dora Sem Igreja", "alberto lima", "Álvaro Souza", "Bruna Inês",
           "Élcio Prado", "Ana Nova", "Zé Conceição"}},
     };
     for (const auto &c : casos) {
@@ -145,10 +146,12 @@ TEST_F(Consultas, EachSearchFindsItsMembersInOrderWithItsCount)
     EXPECT_FALSE(ConsultasMembros::geral(-1));
 }
 
-// The grids of "Grupos" and "Por Bairro" read a page at a time: every page
-// together gives the rows of the whole search in its order, and the count
-// statement their number, pages of two rows cutting between equal names
-// and equal groups. A member written between two pages is not read twice.
+// The grids of "Grupos", "Relatório Geral de Membros" and "Por Bairro" read
+// a page at a time: every page together gives the rows of the whole search
+// in its order, and the count statement their number, pages of two rows
+// cutting between equal names, equal groups and equal values of the
+// general list's order (most members have no address or phone). A member
+// written between two pages is not read twice.
 TEST_F(Consultas, PagedGridsGiveTheRowsAndCountOfTheWholeSearch)
 {
     // Names that tie in Portuguese order (case and accents), so a page can
@@ -167,13 +170,14 @@ TEST_F(Consultas, PagedGridsGiveTheRowsAndCountOfTheWholeSearch)
     EXPECT_EQ(nomes(todosEmOrdemDeNome),
               QStringList({"alberto lima", "Álvaro Souza", "Ana Nova", "ANA NOVA", "Ana Nova", "ána nova",
                            "Carla Sem Grupo", "Élcio Prado", "Zé Conceição"}));
-    const struct
+    struct Caso
     {
-        const char *caso;
+        std::string caso;
         ListaOrdenada grade;
         Busca busca;
         int colunaDoNome;
-    } casos[] = {
+    };
+    std::vector<Caso> casos = {
         {"all groups of SEDE", todosOsGrupos, todosEmOrdemDeNome, 0},
         {"JOVENS of SEDE", ConsultasMembros::gradeDosGrupos(false, k.jovens, k.sede),
          ConsultasMembros::grupos(false, k.jovens, k.sede), 0},
@@ -183,6 +187,9 @@ TEST_F(Consultas, PagedGridsGiveTheRowsAndCountOfTheWholeSearch)
          ConsultasMembros::porBairro(QStringLiteral("são")), 1},
         {"every neighbourhood", ConsultasMembros::gradeDoBairro({}), ConsultasMembros::porBairro({}), 1},
     };
+    for (int ordem = 0; ordem < 5; ++ordem)
+        casos.push_back({"general list in order " + std::to_string(ordem),
+                         *ConsultasMembros::gradeGeral(ordem), *ConsultasMembros::geral(ordem), 1});
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         LinhasPorPagina grade(DM->ADOConexao, 2);
@@ -250,8 +257,8 @@ TEST_F(Consultas, CountsLeaveOutMissingValuesAndJoinRepeatedNames)
 
 TEST_F(Consultas, GroupsReportHeadsEachGroupOnceWithItsMembers)
 {
-    ConsultasMembros::executa(lista(), ConsultasMembros::grupos(true, {}, k.sede));
-    const report::ReportDocument doc = RelConsultas::imprime(Pagina::Grupos, lista());
+    const report::ReportDocument doc =
+        RelConsultas::imprime(Pagina::Grupos, DM->ADOConexao, ConsultasMembros::grupos(true, {}, k.sede));
     EXPECT_TRUE(doc.allowFileExport);
     const QString text = pdfText(doc, QStringLiteral("grupos.pdf"));
     for (const char *expected : {"Relatório por Grupos", "Nome:", "Congregação:", "JOVENS", "SENHORAS",
@@ -316,8 +323,7 @@ TEST_F(Consultas, EachReportPrintsItsTitleColumnsAndDatesOnItsPaper)
          {"Centro"}},
     };
     for (const auto &r : relatorios) {
-        ConsultasMembros::executa(lista(), r.busca);
-        const report::ReportDocument doc = RelConsultas::imprime(r.pagina, lista());
+        const report::ReportDocument doc = RelConsultas::imprime(r.pagina, DM->ADOConexao, r.busca);
         EXPECT_EQ(doc.allowFileExport, r.arquivo) << r.pdf;
         QString papel;
         const QString text = pdfText(doc, QString::fromLatin1(r.pdf), &papel);
@@ -329,10 +335,53 @@ TEST_F(Consultas, EachReportPrintsItsTitleColumnsAndDatesOnItsPaper)
     }
 }
 
+// A list is printed from its statement's rows as the layout reads them:
+// the report says that it is reading before the statement runs (a member
+// saved at that moment is printed), then how many rows it has read, as
+// they come.
+TEST_F(Consultas, PrintingSaysItIsReadingBeforeItsStatementRunsAndCountsTheRowsAsTheyCome)
+{
+    insereConsulta(QStringLiteral("INSERT INTO TBL_MEMBROS (NOME, ATIVO) WITH RECURSIVE n(i) AS "
+                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                                  "SELECT 'MEMBRO ' || i, 1 FROM n"),
+                   {});
+    using Stage = report::ProgressObserver::Stage;
+    struct Observador : report::ProgressObserver
+    {
+        QList<QPair<Stage, int>> avisos;
+        bool progress(Stage stage, int done, int) override
+        {
+            if (avisos.isEmpty())
+                insereConsulta(
+                    QStringLiteral(
+                        "INSERT INTO TBL_MEMBROS (NOME, ATIVO) VALUES ('Zulmira do Primeiro Aviso', 1)"),
+                    {});
+            avisos.append({stage, done});
+            return true;
+        }
+    } observador;
+    report::ProgressObserver::Scope escopo(observador);
+    const report::ReportDocument doc =
+        RelConsultas::imprime(Pagina::Geral, DM->ADOConexao, *ConsultasMembros::geral(0));
+
+    ASSERT_FALSE(observador.avisos.isEmpty());
+    EXPECT_EQ(observador.avisos.first(), qMakePair(Stage::Reading, 0));
+    QList<int> lidas;
+    for (const auto &[etapa, feitas] : observador.avisos)
+        if (etapa == Stage::Reading)
+            lidas << feitas;
+    EXPECT_EQ(lidas, (QList<int>{0, 1000, 2000}));
+    int impressa = 0;
+    for (const report::ReportPage &pagina : doc.pages)
+        for (const report::DrawItem &item : pagina.items)
+            impressa += item.text == QStringLiteral("Zulmira do Primeiro Aviso");
+    EXPECT_EQ(impressa, 1);
+}
+
 TEST_F(Consultas, EmptyListPrintsOneBlankPage)
 {
-    ConsultasMembros::executa(lista(), ConsultasMembros::aniversariantes(0, k.sede));
-    const report::ReportDocument doc = RelConsultas::imprime(Pagina::Aniversariantes, lista());
+    const report::ReportDocument doc = RelConsultas::imprime(Pagina::Aniversariantes, DM->ADOConexao,
+                                                             ConsultasMembros::aniversariantes(0, k.sede));
     EXPECT_EQ(doc.pageCount(), 1);
 }
 

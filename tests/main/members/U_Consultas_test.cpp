@@ -52,6 +52,10 @@ protected:
             if (auto *preview = qobject_cast<report::ReportPreview *>(QApplication::activeModalWidget())) {
                 seen = QStringLiteral("preview: ") + preview->windowTitle() + QStringLiteral(" / ")
                     + QString::number(preview->document().pageCount());
+                printed.clear();
+                for (const report::ReportPage &page : preview->document().pages)
+                    for (const report::DrawItem &item : page.items)
+                        printed << item.text;
                 preview->reject();
             }
         });
@@ -61,6 +65,7 @@ protected:
     }
 
     ChavesDasConsultas k;
+    QStringList printed; // the texts of the last report previewed
 };
 
 // On the file and on a server.
@@ -89,6 +94,7 @@ TEST_P(ConsultasAmbos, PagesInOrderCountsAtStartAndEveryGridReadOnly)
     click("btConsultarGeral");
     auto *grid = control<DBGrid>("gridGeral");
     ASSERT_EQ(grid->model()->rowCount(), 9);
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "NOME");
     for (DBGrid *each : window->findChildren<DBGrid *>())
         EXPECT_TRUE(each->isReadOnly()) << each->objectName().toStdString();
     const QModelIndex first = grid->model()->index(0, 1);
@@ -230,6 +236,18 @@ TEST_P(ConsultasAmbos, EachPagePrintsItsOwnLastSearch)
     click("btConsultarAni");
     EXPECT_EQ(control<QLabel>("lblTotalAni")->text(), "Total de membros encontrados : 4");
     EXPECT_EQ(print("btImprimirAni"), "preview: Aniversariantes / 1");
+
+    // The paged grids' pages print their whole search.
+    showPage("TS_Grupos");
+    pick(control<DBLookupComboBox>("DBLookupIgrejaGrupos"), QStringLiteral("SEDE"));
+    control<QCheckBox>("cbTodosGrupos")->click();
+    click("btConsultarGrupos");
+    EXPECT_EQ(print("btImprimirGrupos"), "preview: Relatório por Grupos / 1");
+    EXPECT_EQ(printed.count(QStringLiteral("SEDE")), 6) << "each member's congregation";
+    showPage("TS_Geral");
+    click("btConsultarGeral");
+    EXPECT_EQ(print("btImprimir"), "preview: Relatório Geral / 1");
+    EXPECT_TRUE(printed.contains(QString::fromUtf8("Zé Conceição")));
 }
 
 // The general list of a big church takes seconds to build: its progress
@@ -249,9 +267,12 @@ TEST_F(ConsultasWindow, GeneralListOfABigChurchShowsItsProgressAndCanBeCancelled
                                   "SELECT 'MEMBRO ' || i, %1 FROM n, TBL_MEMBROS m WHERE m.NOME = ?")
                        .arg(copied),
                    {QString::fromUtf8("Álvaro Souza")});
+    // The grid shows the first page; the report prints every member.
     showPage("TS_Geral");
     click("btConsultarGeral");
-    ASSERT_GT(control<DBGrid>("gridGeral")->model()->rowCount(), 100000);
+    QAbstractItemModel *grade = control<DBGrid>("gridGeral")->model();
+    EXPECT_EQ(grade->rowCount(), 100);
+    EXPECT_TRUE(grade->canFetchMore({}));
 
     bool previewed = false;
     QString progress;
@@ -277,8 +298,8 @@ TEST_F(ConsultasWindow, GeneralListOfABigChurchShowsItsProgressAndCanBeCancelled
 
 TEST_F(ConsultasWindow, ClosingClosesTheMemberListOnly)
 {
-    showPage("TS_Geral");
-    click("btConsultarGeral");
+    showPage("TS_Parametrizado");
+    click("btConsultarPara");
     EXPECT_TRUE(DM->ADOQueryParametrizado->isActive());
     window->close();
     EXPECT_FALSE(DM->ADOQueryParametrizado->isActive());

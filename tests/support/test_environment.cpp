@@ -6,12 +6,15 @@
 //   temporary folder, removed when the process ends, so no test reads or
 //   writes the user's files, and no test sees what another one left there
 //   (a Documents folder, a settings file). The programs a test starts
-//   inherit it.
+//   inherit it. The runtime folder is there too: without one, Qt and the
+//   sound library make theirs in the top of the shared temporary folder
+//   ("runtime-<user>", "pulse-...") and leave them there.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +55,13 @@ private:
         setenv("XDG_DATA_HOME", (m_home + "/.local/share").c_str(), 1);
         setenv("XDG_STATE_HOME", (m_home + "/.local/state").c_str(), 1);
         setenv("XDG_CACHE_HOME", (m_home + "/.cache").c_str(), 1);
+        // Private to the user, as the runtime folder must be.
+        const std::string runtime = m_home + "/.runtime";
+        if (mkdir(runtime.c_str(), 0700) != 0) {
+            std::perror("test environment: no runtime folder");
+            std::exit(EXIT_FAILURE);
+        }
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
 
     std::string m_home;

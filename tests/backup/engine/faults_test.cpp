@@ -159,38 +159,64 @@ TEST_F(TsnEngine, RestoreStaysInStepWhenATargetFillsTheDisk)
     EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
 }
 
+// Wherever a refused path would have led, it lies in the test's own folder,
+// where the test looks for it: the destination is as deep below the folder as
+// the ".." steps go, the archived places are the folder's, and a relative
+// path is resolved from a folder of its own.
 TEST_F(TsnEngine, ArchivedPathsNeverLeadOutsideTheDestination)
 {
     engine.SpanDisks = false;
     engine.ArchiveBaseName = "crafted";
-    const fs::path inside = root / "restored";
+    const fs::path inside = root / "one" / "two" / "restored";
+    const fs::path ok = root / "data" / "ok.txt";
+    const fs::path workingFolder = root / "working";
+    fs::create_directories(workingFolder);
+    const fs::path saved = fs::current_path();
+    fs::current_path(workingFolder);
+    auto escaped = [&] {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(root))
+            if (entry.path().filename().string().starts_with("escape-"))
+                names.push_back(entry.path().string());
+        return names;
+    };
+    auto refused = [&] {
+        std::size_t n = 0;
+        for (std::size_t at = 0;
+             (at = Log().find("leads outside the restore destination", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+
     WriteBytes(archives / "crafted",
                HandMadeArchive({{"/../../escape-1.txt", "x"},
                                 {"/data/../../../escape-2.txt", "x"},
                                 {"relative/inside.txt", "x"},
                                 {std::string("/data/a\0b", 9), "x"},
                                 {"/data/ok.txt", "inside"}}));
-    EXPECT_EQ(RestoreAll(), 0);
+    engine.IncludeNames = {"*"};
+    engine.RecurseSubDir = true;
+    engine.RedirectRestore = true;
+    engine.RestoreTo = inside.string();
+    EXPECT_EQ(engine.Restore(), 0);
     EXPECT_EQ(ReadBytes(inside / "data" / "ok.txt"), "inside");
-    const std::size_t refused = [&] {
-        std::size_t n = 0;
-        for (std::size_t at = 0;
-             (at = Log().find("leads outside the restore destination", at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    }();
-    EXPECT_EQ(refused, 3u) << Log();
+    EXPECT_EQ(refused(), 3u) << Log();
     EXPECT_TRUE(fs::exists(inside / "relative" / "inside.txt"));
-    for (const char *name : {"escape-1.txt", "escape-2.txt"}) {
-        EXPECT_FALSE(fs::exists(root / name));
-        EXPECT_FALSE(fs::exists(root.parent_path() / name));
-    }
+    EXPECT_EQ(escaped(), std::vector<std::string>{});
 
     // Restoring to the archived places: a relative path is refused too.
+    WriteBytes(archives / "crafted",
+               HandMadeArchive({{root.string() + "/one/two/../../escape-3.txt", "x"},
+                                {"relative/inside.txt", "x"},
+                                {root.string() + std::string("/data/a\0b", 9), "x"},
+                                {ok.string(), "inside"}}));
     engine.RedirectRestore = false;
-    engine.IncludeNames = {"*"};
     EXPECT_EQ(engine.Restore(), 0);
-    EXPECT_FALSE(fs::exists(fs::current_path() / "relative"));
+    EXPECT_EQ(refused(), 3u) << Log();
+    EXPECT_EQ(ReadBytes(ok), "inside");
+    EXPECT_TRUE(fs::is_empty(workingFolder));
+    EXPECT_EQ(escaped(), std::vector<std::string>{});
+    fs::current_path(saved);
 }
 
 // A refused path whose data then breaks off ends the run as any damaged

@@ -278,8 +278,8 @@ int main(int argc, char **argv)
         },
         onServer, &noFailure);
     std::printf("one round trip to the server (SELECT 1 bare): %.3f ms\n\n", roundTrip);
-    std::printf("%-46s %22s %22s %8s\n", "median of 11, ms", "file: program / bare", "server: program / bare",
-                "server/file");
+    std::printf("%-46s %22s %22s %8s\n", qPrintable(QStringLiteral("median of %1, ms").arg(Runs)),
+                "file: program / bare", "server: program / bare", "server/file");
     bool withinGoal = true;
     for (const Figure &figure : figures()) {
         double program[2] = {0, 0};

@@ -9,9 +9,11 @@
 // through SQLite's C API, and a PostScript page of cards (each photo decoded
 // from its file and drawn in the card's box, the name, RG and CPF beside it)
 // made a PDF by Ghostscript's pdfwrite, which decodes every photo and
-// encodes it again as our writer does. Also the memory while every page is
-// drawn in turn (it should stay flat: photos are decoded per page and cached
-// by file within a bound). Medians of three runs.
+// encodes it again as our writer does, into the same images (JPEG at the
+// quality and chroma subsampling of Qt's PDF writer). Both figures run from
+// the query on. Also the memory while every page is drawn in turn (it
+// should stay flat: photos are decoded per page and cached by file within a
+// bound). Medians of three runs.
 // BENCH_KEEP_PDF=<path> keeps the PDF for a look.
 #include "BenchSupport.h"
 #include "CartaoMembro.h"
@@ -102,12 +104,20 @@ QByteArray textoPs(const QString &texto)
 
 // The baseline: the first `quantos` queued members' rows stepped bare, their
 // cards written as PostScript (two columns, `porPagina` cards a page, as
-// many a page as ours), and Ghostscript's pdfwrite making the PDF.
+// many a page as ours), and Ghostscript's pdfwrite making the PDF. Qt's PDF
+// writer stores a photo as a JPEG of IJG quality 94 with the colour halved
+// both ways (4:2:0); pdfwrite is told to do the same (QFactor 0.12 is that
+// quality's scale of the standard tables), where by default it would store
+// the decoded pixels losslessly, twice the bytes of ours.
 void cartoesDeFora(Database &db, const QString &fotos, int porPagina, int quantos, const QString &pdf)
 {
-    QByteArray ps = "%!PS\n/Courier findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} "
-                    "forall /Encoding ISOLatin1Encoding def currentdict end /CourierL1 exch definefont pop\n"
-                    "/CourierL1 findfont 8 scalefont setfont\n";
+    QByteArray ps =
+        "%!PS\n"
+        "<< /AutoFilterColorImages false /ColorImageFilter /DCTEncode /ColorImageDict "
+        "<< /QFactor 0.12 /Blend 1 /HSamples [2 1 1 2] /VSamples [2 1 1 2] >> >> setdistillerparams\n"
+        "/Courier findfont dup length dict begin {1 index /FID ne {def} {pop pop} ifelse} "
+        "forall /Encoding ISOLatin1Encoding def currentdict end /CourierL1 exch definefont pop\n"
+        "/CourierL1 findfont 8 scalefont setfont\n";
     const int linhas = (porPagina + 1) / 2;
     const double altura = 780.0 / linhas; // points of an A4 page, margins left
     int cartao = 0;
@@ -196,7 +206,15 @@ int main(int argc, char **argv)
         / 1000;
 
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath(QStringLiteral("cartoes.pdf")));
-    const double wholePdf = bench::medianMs([&] { report::exportPdf(doc, pdf); }, 3) / 1000;
+    // The whole PDF from the query on, as the outside cards are timed.
+    const double wholePdf =
+        bench::medianMs(
+            [&] {
+                dm.Query_Crachas->close();
+                report::exportPdf(CartaoMembro::imprime(layout, *dm.Query_Crachas, fotos), pdf);
+            },
+            3)
+        / 1000;
     const QString outsidePdf = home.filePath(QStringLiteral("fora.pdf"));
     const double outsideWhole =
         bench::medianMs([&] { cartoesDeFora(dm.Conexao, fotos, porPagina, members, outsidePdf); }, 3) / 1000;
@@ -221,7 +239,7 @@ int main(int argc, char **argv)
                 "(%.3f s)   (goal < 0.5 s)\n",
                 firstPage, firstPage / outsideFirst, outsideFirst);
     std::printf(
-        "  whole PDF                                  %7.3f s   %.2fx the outside cards   (goal < 5 s)\n",
+        "  whole PDF (query + layout + PDF)           %7.3f s   %.2fx the outside cards   (goal < 5 s)\n",
         wholePdf, wholePdf / outsideWhole);
     std::printf("  resident memory after drawing page %d / %d / %d: %ld / %ld / %ld MiB\n", marks[0],
                 marks[1], marks[2], rss.value(0) / 1024, rss.value(1) / 1024, rss.value(2) / 1024);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <ServerLogin.h>
 #include <SqlParameters.h>
@@ -14,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -205,21 +207,56 @@ Parameters parameters(const QHash<QString, QVariant> &values)
     return list;
 }
 
-void outsidePdf(const QStringList &lines, const QString &pdf, bool landscape)
+int outsidePdf(const QStringList &lines, const QString &pdf, int pages, bool landscape)
 {
+    pages = std::max(pages, 1);
+    const int perPage = std::max(1, int((lines.size() + pages - 1) / pages));
+    // enscript's A4 holds about 794 points of lines upright and 570 across,
+    // a line taking the type's size and 1.4 points more.
+    const double height = landscape ? 570 : 794;
+    const double size = std::min(8.0, std::floor((height / perPage - 1.4) * 10) / 10);
     QProcess pipeline;
     pipeline.start(QStringLiteral("sh"),
                    {QStringLiteral("-c"),
-                    QStringLiteral("iconv -f UTF-8 -t LATIN1//TRANSLIT | enscript -q -B -M A4 -X latin1 "
-                                   "-f Courier8 %1 -o - | ps2pdf - \"$1\"")
+                    QStringLiteral("iconv -f UTF-8 -t LATIN1//TRANSLIT | enscript -B -c -M A4 -X latin1 "
+                                   "-f Courier%1 -L %2 %3 -o - | ps2pdf - \"$1\"")
+                        .arg(size)
+                        .arg(perPage)
                         .arg(landscape ? QStringLiteral("-r") : QString()),
                     QStringLiteral("sh"), pdf});
     if (!pipeline.waitForStarted())
         qFatal("sh did not start");
     pipeline.write(lines.join(u'\n').toUtf8());
     pipeline.closeWriteChannel();
-    if (!pipeline.waitForFinished(-1) || pipeline.exitCode() != 0 || !QFile::exists(pdf))
-        qFatal("enscript | ps2pdf failed: %s", pipeline.readAllStandardError().constData());
+    const bool finished = pipeline.waitForFinished(-1);
+    const QString said = QString::fromLocal8Bit(pipeline.readAllStandardError());
+    if (!finished || pipeline.exitCode() != 0 || !QFile::exists(pdf))
+        qFatal("enscript | ps2pdf failed: %s", qPrintable(said));
+    // enscript tells what it made: "[ 97 pages * 1 copy ] left in -".
+    const QRegularExpressionMatch made = QRegularExpression(QStringLiteral("\\[ (\\d+) page")).match(said);
+    return made.hasMatch() ? made.captured(1).toInt() : 0;
+}
+
+void OutsidePdfTime::measureStartUp(const QString &pdf, bool landscape, int runs)
+{
+    startUpMs = medianMs([&] { outsidePdf({QStringLiteral("-")}, pdf, 1, landscape); }, runs);
+}
+
+QString OutsidePdfTime::describe(int ourPages) const
+{
+    return QStringLiteral("%1 ms, %2 pages (ours %3), %4 ms of it start-up")
+        .arg(ms, 0, 'f', 1)
+        .arg(pages)
+        .arg(ourPages)
+        .arg(startUpMs, 0, 'f', 1);
+}
+
+QString OutsidePdfTime::compare(double ourMs) const
+{
+    const QString past = ms > startUpMs
+        ? QStringLiteral("%1x its time past start-up").arg(ourMs / (ms - startUpMs), 0, 'f', 2)
+        : QStringLiteral("its time past start-up too small to compare");
+    return QStringLiteral("%1x enscript | ps2pdf, %2").arg(ourMs / ms, 0, 'f', 2).arg(past);
 }
 
 } // namespace bench

@@ -65,9 +65,30 @@ int stepBare(Database &db, const QString &sql, const Parameters &parameters = {}
 Parameters parameters(const QHash<QString, QVariant> &values);
 
 // The plainest outside way to make a PDF of text lines: `lines` piped
-// through enscript (text to PostScript: A4, Courier 8, Latin-1, which holds
-// every Portuguese letter) and Ghostscript's ps2pdf into `pdf`. Stops the
-// run when the pipeline fails.
-void outsidePdf(const QStringList &lines, const QString &pdf, bool landscape = false);
+// through enscript (text to PostScript: A4, Courier, Latin-1, which holds
+// every Portuguese letter) and Ghostscript's ps2pdf into `pdf`, on as many
+// pages as the report it stands beside (`pages`): the lines spread evenly
+// over them, long lines cut rather than wrapped, in Courier 8 or the size
+// below it that holds a page's lines. Gives the pages enscript made. Stops
+// the run when the pipeline fails.
+int outsidePdf(const QStringList &lines, const QString &pdf, int pages, bool landscape = false);
+
+// A report's time beside outsidePdf's, with the pipeline's start-up told
+// apart: starting enscript and Ghostscript costs a few tenths of a second
+// whatever the document, most of the time of a short one.
+struct OutsidePdfTime
+{
+    double ms = 0; // the outside PDF, from its statement on
+    double startUpMs = 0; // of which outsidePdf over one line
+    int pages = 0; // the outside PDF's pages
+
+    // Times outsidePdf over one line into `pdf`, median of `runs`.
+    void measureStartUp(const QString &pdf, bool landscape, int runs);
+    // "3496.2 ms, 97 pages (ours 97), 412.0 ms of it start-up"
+    QString describe(int ourPages) const;
+    // Ours beside it, whole and past the start-up: "0.28x enscript | ps2pdf,
+    // 0.31x its time past start-up"
+    QString compare(double ourMs) const;
+};
 
 } // namespace bench

@@ -7,7 +7,8 @@
 // measured in the same run: the same statement stepped bare through
 // SQLite's C API (bench::stepBare, on the program's connection), and for the
 // report's PDF the same rows made a PDF by outside programs (enscript and
-// ps2pdf).
+// ps2pdf, on as many pages as ours; the pipeline's start-up, timed over one
+// line, is told apart: it is most of a one-page report's time).
 #include "BenchSupport.h"
 #include "DateText.h"
 #include "FrmDM.h"
@@ -136,32 +137,41 @@ int main(int argc, char **argv)
     // The general report over a year, to PDF.
     const RelEntradaSaida::Periodo ano{QDate(2025, 1, 1), QDate(2025, 12, 31)};
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Geral.pdf"));
+    int paginas = 0;
     const double geralMs = bench::medianMs(
-        [&] { report::exportPdf(RelEntradaSaida::geral(*dm.Query_EntradaSaidaGeral, ano), pdf); }, 5);
+        [&] {
+            const RelEntradaSaida::Impresso impresso =
+                RelEntradaSaida::geral(*dm.Query_EntradaSaidaGeral, ano);
+            report::exportPdf(impresso, pdf);
+            paginas = impresso.pageCount();
+        },
+        5);
     Dataset &geral = *dm.Query_EntradaSaidaGeral;
     const bench::Parameters doAno = {
         {QStringLiteral("wdataini"), DateText::toIso(ano.inicio)},
         {QStringLiteral("wdatafim"), DateText::toIso(ano.fim) + QLatin1Char('~')}};
     const QString foraPdf = home.filePath("Fora.pdf");
-    const double foraMs = bench::medianMs(
+    bench::OutsidePdfTime fora;
+    fora.ms = bench::medianMs(
         [&] {
             QStringList linhas;
             bench::stepBare(dm.ADOConexao, geral.sql(), doAno, [&linhas](const QStringList &row) {
                 linhas.append(row.join(QStringLiteral("  ")));
             });
-            bench::outsidePdf(linhas, foraPdf);
+            fora.pages = bench::outsidePdf(linhas, foraPdf, paginas);
         },
         5);
+    fora.measureStartUp(home.filePath("Partida.pdf"), false, 5);
 
     std::printf("cash book, %d entries over ten years, %d congregations\n", entries, kIgrejas);
     std::printf("  month's search + balance   %8.2f ms  (%d rows, %s; %.1fx the statement bare %.2f ms; the "
                 "file's own sum gives %s; goal < 100 ms)\n",
                 buscaMs, linhas, qPrintable(LivroCaixa::textoSaldo(saldo)), buscaMs / buscaNuaMs, buscaNuaMs,
                 qPrintable(saldoAgregado.toString()));
-    std::printf(
-        "  general report, a year, PDF %7.2f ms  (%.2fx its statement bare + enscript | ps2pdf %.2f ms; "
-        "goal < 2000 ms)\n",
-        geralMs, geralMs / foraMs, foraMs);
+    std::printf("  general report, a year, PDF %7.2f ms  (goal < 2000 ms)\n"
+                "    beside its statement bare + enscript | ps2pdf: %s\n"
+                "    %s\n",
+                geralMs, qPrintable(fora.describe(paginas)), qPrintable(fora.compare(geralMs)));
     std::printf(
         "  plans: search: %s\n         general: %s\n",
         qPrintable(plan(dm.ADOConexao, LivroCaixa::sqlBusca(),

@@ -13,8 +13,9 @@
 // neighbourhood, the general list in each order) by their first page.
 // Figures are medians. The general list is written to PDF in each order; in
 // the first, the report and the same rows made a PDF by outside programs
-// (the bare statement's rows as text lines through enscript and ps2pdf)
-// take turns, as the PDF's same-run baseline.
+// (the bare statement's rows as text lines through enscript and ps2pdf, on
+// as many pages, the pipeline's start-up told apart) take turns, as the
+// PDF's same-run baseline.
 #include "BenchSupport.h"
 #include "ConsultasMembros.h"
 #include "FrmDM.h"
@@ -136,24 +137,32 @@ QStringList linhasDaLista(Database &db, const Busca &busca)
     return linhas;
 }
 
-// The report beside the same rows made a PDF by enscript and ps2pdf, run in
-// turns so that a change in the machine's load falls on both.
+// The report beside the same rows made a PDF by enscript and ps2pdf on as
+// many pages, run in turns so that a change in the machine's load falls on
+// both; the pipeline's start-up, timed over one line, is told apart.
 void compareWithOutside(Database &db, const Busca &busca, const QString &pdf, const QString &outsidePdf)
 {
     std::vector<double> ours, outside;
+    int pages = 0;
+    bench::OutsidePdfTime fora;
     for (int turn = 0; turn < 3; ++turn) {
         QElapsedTimer timer;
         timer.start();
-        report::exportPdf(RelConsultas::imprime(Pagina::Geral, db, busca), pdf);
+        const report::ReportDocument doc = RelConsultas::imprime(Pagina::Geral, db, busca);
+        report::exportPdf(doc, pdf);
         ours.push_back(bench::elapsedMs(timer));
+        pages = doc.pageCount();
         timer.restart();
-        bench::outsidePdf(linhasDaLista(db, busca), outsidePdf, true);
+        fora.pages = bench::outsidePdf(linhasDaLista(db, busca), outsidePdf, pages, true);
         outside.push_back(bench::elapsedMs(timer));
     }
-    using bench::median;
-    std::printf("      in turns, 3 runs each, from the statement on: the report %.0f ms, the same rows by "
-                "enscript | ps2pdf %.0f ms: %.2fx\n",
-                median(ours), median(outside), median(ours) / median(outside));
+    fora.ms = bench::median(outside);
+    fora.measureStartUp(outsidePdf, true, 3);
+    std::printf("      in turns, 3 runs each, from the statement on: the report %.0f ms; the same rows by "
+                "enscript | ps2pdf %s\n"
+                "      %s\n",
+                bench::median(ours), qPrintable(fora.describe(pages)),
+                qPrintable(fora.compare(bench::median(ours))));
 }
 
 } // namespace

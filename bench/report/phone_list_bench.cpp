@@ -8,8 +8,9 @@
 // of three runs: the report's statement stepped bare through SQLite's C API
 // (on the program's connection, so COLLATE PTBR is the Portuguese order the
 // program registers), and the same rows made a PDF by outside programs (the
-// bare statement's rows as text lines, through enscript and ps2pdf). Also the
-// memory used while the preview shows every page in turn.
+// bare statement's rows as text lines, through enscript and ps2pdf, on as
+// many pages as ours; the pipeline's start-up, timed over one line, is told
+// apart). Also the memory used while the preview shows every page in turn.
 #include "BenchSupport.h"
 #include "FrmDM.h"
 #include "RelListaTelefonica.h"
@@ -81,21 +82,6 @@ int main(int argc, char **argv)
 
     constexpr int kRuns = 3;
     const double queryMs = bench::medianMs([&] { bench::stepBare(dm.ADOConexao, query.sql()); }, kRuns);
-    // The same rows to PDF by outside programs: name and phones in columns.
-    const QString outsidePdf = home.filePath("Outside.pdf");
-    const double outsideMs = bench::medianMs(
-        [&] {
-            QStringList lines;
-            bench::stepBare(dm.ADOConexao, query.sql(), {}, [&lines](const QStringList &row) {
-                lines.append(QStringLiteral("%1 %2 %3 %4")
-                                 .arg(row.at(0).left(40), -40)
-                                 .arg(row.at(1), -12)
-                                 .arg(row.at(2), -12)
-                                 .arg(row.at(3), -12));
-            });
-            bench::outsidePdf(lines, outsidePdf);
-        },
-        kRuns);
 
     // First page: query, layout, and the page drawn as the preview draws it.
     std::unique_ptr<report::ReportPreview> shown;
@@ -110,6 +96,25 @@ int main(int argc, char **argv)
         kRuns);
     report::ReportPreview &preview = *shown;
     const int pages = preview.document().pageCount();
+
+    // The same rows to PDF by outside programs, on as many pages: name and
+    // phones in columns.
+    const QString outsidePdf = home.filePath("Outside.pdf");
+    bench::OutsidePdfTime outside;
+    outside.ms = bench::medianMs(
+        [&] {
+            QStringList lines;
+            bench::stepBare(dm.ADOConexao, query.sql(), {}, [&lines](const QStringList &row) {
+                lines.append(QStringLiteral("%1 %2 %3 %4")
+                                 .arg(row.at(0).left(40), -40)
+                                 .arg(row.at(1), -12)
+                                 .arg(row.at(2), -12)
+                                 .arg(row.at(3), -12));
+            });
+            outside.pages = bench::outsidePdf(lines, outsidePdf, pages);
+        },
+        kRuns);
+    outside.measureStartUp(home.filePath("StartUp.pdf"), false, kRuns);
 
     // Whole PDF, from the query on.
     const QString pdf = qEnvironmentVariable("BENCH_KEEP_PDF", home.filePath("Report.pdf"));
@@ -133,14 +138,12 @@ int main(int argc, char **argv)
     std::printf("phone list, %d members, %d pages (%s), medians of %d runs\n", members, pages,
                 firstPage.isNull() ? "no page" : "A4", kRuns);
     std::printf("  baseline: the statement bare (C API)          %8.1f ms\n", queryMs);
-    std::printf("  baseline: its rows to PDF by enscript | ps2pdf %8.1f ms  (%lld KiB)\n", outsideMs,
-                QFileInfo(outsidePdf).size() / 1024);
+    std::printf("  baseline: its rows to PDF by enscript | ps2pdf %s  (%lld KiB)\n",
+                qPrintable(outside.describe(pages)), QFileInfo(outsidePdf).size() / 1024);
     std::printf("  first preview page       %8.1f ms  (%.1fx the bare statement; goal < 300 ms)\n",
                 firstPageMs, firstPageMs / queryMs);
-    std::printf(
-        "  whole PDF                %8.1f ms  (%.2fx enscript | ps2pdf; %.0f pages/s; %lld KiB; goal < "
-        "3000 ms)\n",
-        pdfMs, pdfMs / outsideMs, pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
+    std::printf("  whole PDF                %8.1f ms  (%s; %.0f pages/s; %lld KiB; goal < 3000 ms)\n", pdfMs,
+                qPrintable(outside.compare(pdfMs)), pages / (pdfMs / 1000.0), QFileInfo(pdf).size() / 1024);
     std::printf("  resident memory showing all %d pages: %ld KiB before, %ld KiB peak (+%ld KiB)\n", pages,
                 before, peak, peak - before);
     return 0;

@@ -94,8 +94,8 @@ void TForm_Bens::FormCreate()
     ui->DBLookupIgreja->setListSource(DM->DS_Ministerio);
     ui->DBLookupDepto->setListSource(DM->DS_Departamentos);
     ui->Navegador->setDataset(bem);
-    // Whatever starts a change (typing included) offers "&Gravar"; a row
-    // stored or dropped gives the browsing buttons back.
+    // Whatever starts a change (the buttons, the navigator) offers
+    // "&Gravar"; a row stored or dropped gives the browsing buttons back.
     connect(bem, &Dataset::stateChanged, this, [this](Dataset::State estado) {
         if (estado == Dataset::State::Edit || estado == Dataset::State::Insert)
             botoesEdicao();

@@ -330,9 +330,10 @@ void TForm_CPR::editaMembroAtual()
 
 // --- moving between members ------------------------------------------------
 
-// A change typed into a control that stays editable while browsing is
-// stored on the way out, after the checks of "&Gravar"; while the window is
-// in edit mode the user saves or cancels first.
+// While the window is in edit mode the user saves or cancels first. No
+// control takes typing while it browses; a row left in editing then
+// ("Sugerir Código" before "&Incluir") is stored on the way out, after the
+// checks of "&Gravar" (unchanged, it is dropped).
 bool TForm_CPR::podeMudarDeMembro()
 {
     if (m_emEdicao) {

@@ -107,12 +107,6 @@ void TForm_DadosDaIgreja::FormCreate()
     Dataset *igreja = DM->DS_DadosIgreja;
     for (DBEdit *campo : ui->TabSheet1->findChildren<DBEdit *>())
         campo->bind(igreja);
-    // Typing into the church data starts a change as "&Alterar" does; the
-    // change must then be savable too.
-    connect(igreja, &Dataset::stateChanged, this, [this](Dataset::State estado) {
-        if (estado == Dataset::State::Edit)
-            ui->bt_gravar->setEnabled(true);
-    });
     ui->CATEGORIA->bind(DM->DS_Categorias);
     ui->TIPO->bind(DM->DS_Categorias);
     ui->DBGrid1->setDataset(DM->DS_Categorias,

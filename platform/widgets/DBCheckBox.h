@@ -24,7 +24,8 @@ public:
     void setValueChecked(const QString &value) { m_valueChecked = value; }
     QString valueUnchecked() const { return m_valueUnchecked; }
     void setValueUnchecked(const QString &value) { m_valueUnchecked = value; }
-    // Shown normally but not changeable (unlike a disabled box, still readable).
+    // Shown normally but not changeable (unlike a disabled box, still
+    // readable); it is so as well while its row is not being edited.
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 

@@ -20,6 +20,9 @@ public:
 
     void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
+    // The window's own lock; the edit is read-only as well while its row is
+    // not being edited (see FieldLink).
+    void setReadOnly(bool readOnly) { m_link->setReadOnly(readOnly); }
 
     // The date shown; invalid when the edit is empty or incomplete.
     QDate date() const;

@@ -27,6 +27,9 @@ public:
 
     void bind(Dataset *dataset, const QString &field = {});
     FieldLink *link() const { return m_link; }
+    // The window's own lock; the edit is read-only as well while its row is
+    // not being edited (see FieldLink).
+    void setReadOnly(bool readOnly) { m_link->setReadOnly(readOnly); }
     // Something is typed through the mask, but not all it asks for.
     bool isIncomplete() const;
 

@@ -19,6 +19,11 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     , m_link(new FieldLink(this, [this] { showKey(m_link->value()); }))
 {
     connect(this, &QComboBox::activated, this, [this](int index) {
+        // Bound to a row that is not being edited, nothing is picked.
+        if (m_link->dataset() && !m_link->canWrite()) {
+            m_link->refresh();
+            return;
+        }
         const QVariant key = itemData(index);
         m_key = key;
         if (m_link->dataset())

@@ -18,6 +18,9 @@ public:
 
     void bind(Dataset *dataset, const QString &field = {}) { m_link->bind(dataset, field); }
     FieldLink *link() const { return m_link; }
+    // The window's own lock; the edit is read-only as well while its row is
+    // not being edited (see FieldLink).
+    void setReadOnly(bool readOnly) { m_link->setReadOnly(readOnly); }
 
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int length) { m_maxLength = length; }

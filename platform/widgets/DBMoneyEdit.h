@@ -24,6 +24,9 @@ public:
 
     void bind(Dataset *dataset, const QString &field = {});
     FieldLink *link() const { return m_link; }
+    // The window's own lock; the edit is read-only as well while its row is
+    // not being edited (see FieldLink).
+    void setReadOnly(bool readOnly) { m_link->setReadOnly(readOnly); }
 
 protected:
     void typingFinished() override;

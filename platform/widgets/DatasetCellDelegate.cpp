@@ -46,7 +46,12 @@ QWidget *DatasetCellDelegate::createEditor(QWidget *parent, const QStyleOptionVi
 void DatasetCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     auto *edit = qobject_cast<QLineEdit *>(editor);
-    if (!edit || m_typing)
+    if (!edit)
+        return;
+    // An editor left open over a row that is no longer being edited (stored
+    // or cancelled from the navigator) takes no more keys.
+    edit->setReadOnly(!(index.flags() & Qt::ItemIsEditable));
+    if (m_typing)
         return;
     // The row changed by other means (stored, moved, refreshed): that value
     // is now the one Esc goes back to.

@@ -12,7 +12,8 @@ class DatasetModel;
 // editor closed by a change of rows has nothing left to write anywhere else.
 //
 // Esc in the editor puts back the value the cell had when the editor opened
-// (or when its row was last stored).
+// (or when its row was last stored). An editor still open when its row is
+// stored or cancelled becomes read-only, as the row's other controls do.
 class DatasetCellDelegate : public ZebraDelegate
 {
     Q_OBJECT

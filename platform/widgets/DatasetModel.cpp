@@ -98,7 +98,11 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (m_editable && index.isValid() && m_dataset->isFieldWritable(fieldOf(index.column())))
+    if (!m_editable || !index.isValid() || !m_dataset || index.row() != m_dataset->recNo())
+        return flags;
+    const Dataset::State state = m_dataset->state();
+    if ((state == Dataset::State::Edit || state == Dataset::State::Insert)
+        && m_dataset->isFieldWritable(fieldOf(index.column())))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -110,8 +114,6 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const GridColumn column = shownColumns().value(index.column());
     const QString text = value.toString();
     return guarded(m_errorOwner, [&] {
-        if (m_dataset->recNo() != index.row())
-            m_dataset->moveTo(index.row());
         if (text == data(index, Qt::EditRole).toString())
             return;
         QVariant stored;

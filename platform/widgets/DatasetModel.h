@@ -22,8 +22,9 @@ struct GridColumn
 };
 
 // The rows of a Dataset as a table model, one column per GridColumn. Edits
-// made in a cell go to the dataset like typing into a bound control: the
-// row becomes current (posting the row that was pending) and the field is
+// made in a cell go to the dataset like typing into a bound control: only
+// the cells of the row being edited or inserted can be typed into (while
+// the dataset browses none can, as no bound control can), and the field is
 // set. A refused edit shows the database's error and changes nothing. A
 // text of blanks only is no value: it stores NULL.
 class DatasetModel final : public QAbstractTableModel

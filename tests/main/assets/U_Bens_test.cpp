@@ -111,11 +111,10 @@ TEST_F(BensWindow, ButtonsAfterEachCommandAndTheQuestionsTheyAsk)
     click("BtnCancelar");
     EXPECT_EQ(buttons(), browsing);
 
-    // Typing into a control starts a change, which "&Gravar" then stores.
+    // A change starts from "&Alterar" or "&Incluir": typing while browsing
+    // changes nothing.
     control<DBEdit>("DOADO_POR")->setFocus();
     typeText(control<DBEdit>("DOADO_POR"), QStringLiteral("joão"));
-    EXPECT_EQ(buttons(), editing);
-    click("BtnCancelar");
     EXPECT_EQ(buttons(), browsing);
     EXPECT_TRUE(control<DBEdit>("DOADO_POR")->text().isEmpty());
 

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -189,7 +190,7 @@ TEST_F(Register, OpensOnTheFirstMemberInNameOrderWithCaptionAgeAndModes)
     EXPECT_TRUE(button("BtnIncluir")->isEnabled());
     EXPECT_FALSE(button("BtnGravar")->isEnabled());
     EXPECT_TRUE(control<QLineEdit>("DBE_NOME")->isReadOnly()) << "locked while browsing";
-    EXPECT_FALSE(control<QLineEdit>("DBE_CEP")->isReadOnly()) << "always editable";
+    EXPECT_TRUE(control<QLineEdit>("DBE_CEP")->isReadOnly()) << "locked while browsing";
     EXPECT_FALSE(control<QPushButton>("bt_sugerir")->isVisible());
 
     click("btnNext");
@@ -292,15 +293,58 @@ TEST_F(Register, MovingAwayFromAPendingRowStoresNothingUnchecked)
               QStringLiteral("Grave ou cancele as alterações deste membro antes de mudar de membro."));
     EXPECT_EQ(membersTable(), before) << "a member without a name was stored";
     click("BtnCancelar");
+}
 
-    // A change typed into a control that stays editable while browsing is
-    // stored when moving on.
-    control<QTabWidget>("Outros")->setCurrentIndex(0);
-    retype("DBE_CEP", QStringLiteral("13000-000"));
+// What users met: digits typed into the phones, the CPF, the postal code or
+// the birth date while browsing stayed on screen, and a later "&Alterar"
+// then "&Gravar" stored them. No field of the register takes a change while
+// browsing (typed, pasted or picked), neither a move nor that save stores
+// anything, and after "&Alterar" the same fields take what is typed.
+TEST_F(Register, NothingTypedWhileBrowsingIsStoredByALaterSave)
+{
+    open();
+    const QString before = membersTable();
+    const QStringList campos = {QStringLiteral("DBE_TELEFONE1"), QStringLiteral("DBE_TELEFONE2"),
+                                QStringLiteral("DBE_CELULAR"),   QStringLiteral("DBE_CPF"),
+                                QStringLiteral("DBE_CEP"),       QStringLiteral("DBE_DATANASC")};
+    auto refusals = std::make_unique<MessageBoxAnswerer>();
+    for (const QString &nome : campos)
+        retype(nome.toUtf8().constData(), QStringLiteral("11111111"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+    for (QWidget *campo : window->findChildren<QWidget *>()) {
+        if (!campo->property("dataField").isValid())
+            continue;
+        SCOPED_TRACE(campo->objectName().toStdString());
+        campo->setFocus();
+        QTest::keyClick(campo, Qt::Key_End);
+        QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(campo, Qt::Key_Down);
+        QTest::keyClick(campo, Qt::Key_Space);
+        QTest::keyClicks(campo, "11");
+    }
+    EXPECT_EQ(text("DBE_TELEFONE1"), QString()) << "what was typed stays on screen";
     click("btnNext");
-    EXPECT_EQ(stored(QStringLiteral("SELECT CEP FROM TBL_MEMBROS WHERE ID = 2")).toString(),
-              QStringLiteral("13000-000"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("12 - JOÃO SILVA"));
+    click("btnFirst");
+    EXPECT_EQ(membersTable(), before) << "a move stored what was typed";
+    EXPECT_TRUE(refusals->texts().isEmpty()) << refusals->texts().join(QLatin1Char('/')).toStdString();
+    refusals.reset();
+    {
+        MessageBoxAnswerer answers;
+        click("BtnAlterar");
+        click("BtnGravar");
+        EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Registro Salvo com sucesso !!!")});
+    }
+    EXPECT_EQ(membersTable(), before) << "\"Alterar\" then \"Gravar\" stored what was typed";
+
+    MessageBoxAnswerer answers;
+    click("BtnAlterar");
+    for (const QString &nome : campos)
+        retype(nome.toUtf8().constData(), QStringLiteral("11111111"));
+    click("BtnGravar");
+    EXPECT_EQ(stored(QStringLiteral("SELECT TELEFONE1 || '|' || TELEFONE2 || '|' || CELULAR || '|' || CPF || "
+                                    "'|' || CEP || '|' || DATA_NASC FROM TBL_MEMBROS WHERE ID = 2"))
+                  .toString(),
+              QStringLiteral("11111111|11111111|11111111|11111111|11111111|1111-11-11"));
 }
 
 TEST_F(Register, ReadOnlyUserChangesNothingInAnyMode)

@@ -101,6 +101,8 @@ TEST_F(Cadastros, CongregationPostalCodeIsStoredWithItsHyphen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.findChild<DBEdit *>(QStringLiteral("MINISTERIO"))->text(), QStringLiteral("MATRIZ"));
 
+    auto *navigator = window.findChild<DBNavigator *>(QStringLiteral("DBNavigator1"));
+    navigator->click(DBNavigator::Edit);
     auto *cep = window.findChild<DBEdit *>(QStringLiteral("CEP"));
     cep->setFocus();
     cep->setCursorPosition(0);
@@ -112,7 +114,7 @@ TEST_F(Cadastros, CongregationPostalCodeIsStoredWithItsHyphen)
     email->setFocus();
     typeText(email, QStringLiteral("Sede@Igreja.org"));
     QTest::keyClick(email, Qt::Key_Return);
-    window.findChild<DBNavigator *>(QStringLiteral("DBNavigator1"))->click(DBNavigator::Post);
+    navigator->click(DBNavigator::Post);
 
     EXPECT_EQ(stored("SELECT CEP FROM TBL_MINISTERIOS WHERE ID = 1").toString(), QStringLiteral("12345-678"));
     EXPECT_EQ(stored("SELECT ESTADO FROM TBL_MINISTERIOS WHERE ID = 1").toString(), QStringLiteral("SP"));

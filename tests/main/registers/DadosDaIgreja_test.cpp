@@ -201,10 +201,17 @@ TEST_F(DadosDaIgreja, LongLogoPathIsNeitherCutNorAllowedToBlockTheSave)
     EXPECT_TRUE(stored("SELECT LOGO_IGREJA FROM TBL_DADOS_IGREJA").isNull());
 }
 
-TEST_F(DadosDaIgreja, TypingStartsAChangeThatCanBeSaved)
+// The church row changes from "&Alterar" on: what is typed before it stays
+// out of the row and out of the save that follows.
+TEST_F(DadosDaIgreja, TypingChangesTheChurchRowOnlyAfterAlterar)
 {
+    const QString site = stored("SELECT SITE FROM TBL_DADOS_IGREJA").toString();
+    retype(control<DBEdit>("SITE"), QStringLiteral("www.outra.org"));
+    EXPECT_EQ(control<DBEdit>("SITE")->text(), site);
+    EXPECT_FALSE(control<QPushButton>("bt_gravar")->isEnabled());
+
+    click("BitBtn1");
     retype(control<DBEdit>("SITE"), QStringLiteral("www.igreja.org"));
-    EXPECT_TRUE(control<QPushButton>("bt_gravar")->isEnabled());
     MessageBoxAnswerer answers;
     click("bt_gravar");
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Dados gravado com sucesso !!!")});

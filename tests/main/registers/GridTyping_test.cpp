@@ -129,8 +129,9 @@ TEST_F(GridTyping, NameTypedIntoANewGridRowIsStoredInThatRowWhateverComesNext)
     }
 }
 
-// Changing an existing row's name in the grid and moving on by the grid
-// itself (a click on another row) stores the change in that row only.
+// Changing an existing row's name in the grid ("Editar Registro" first)
+// and moving on by the grid itself (a click on another row) stores the
+// change in that row only.
 TEST_F(GridTyping, ChangeTypedOverAnExistingRowStaysInThatRow)
 {
     exec(QStringLiteral("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (1, 'CORAL'), (2, 'JOVENS')"));
@@ -139,6 +140,8 @@ TEST_F(GridTyping, ChangeTypedOverAnExistingRowStaysInThatRow)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto *grid = window.findChild<DBGrid *>(QStringLiteral("DBGrid1"));
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    press(window.findChild<DBNavigator *>(QStringLiteral("DBNavigator1")), DBNavigator::Edit);
+    grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F2);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(editor);
@@ -237,6 +240,7 @@ TEST_F(GridTyping, EscNeitherClosesTheRegisterNorDropsThePendingChange)
     auto *edit = window.findChild<DBEdit *>(QStringLiteral("edtCampo"));
 
     grid->setCurrentIndex(grid->model()->index(0, 0));
+    press(navigator, DBNavigator::Edit);
     typeIntoGrid(grid, QStringLiteral("X"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(edit->text(), QStringLiteral("PEDREIRO"));
@@ -301,6 +305,7 @@ TEST_F(GridTyping, GridEditorIsUpperCaseAndBlankNamesAreRefused)
 
     auto *edit = window.findChild<DBEdit *>(QStringLiteral("edtCampo"));
     ASSERT_TRUE(grid->dataset()->locate(QStringLiteral("TRATAMENTO"), QStringLiteral("IRMÃO")));
+    press(navigator, DBNavigator::Edit);
     edit->setFocus();
     edit->selectAll();
     typeText(edit, QStringLiteral("  "));

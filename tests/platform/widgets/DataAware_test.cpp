@@ -8,6 +8,7 @@
 #include "DBImage.h"
 #include "DBLookupComboBox.h"
 #include "DBMemo.h"
+#include "DBMoneyEdit.h"
 #include "DBNavigator.h"
 #include "Database.h"
 #include "Dataset.h"
@@ -19,8 +20,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QCalendarWidget>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QSqlDatabase>
+#include <QStyleOptionButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -44,9 +50,10 @@ protected:
             path,
             {QStringLiteral("CREATE TABLE TBL_GRUPOS (ID INTEGER PRIMARY KEY, "
                             "NOME_GRUPO TEXT CHECK (length(NOME_GRUPO) <= 10)) STRICT"),
-             QStringLiteral("CREATE TABLE TBL_PESSOAS (ID INTEGER PRIMARY KEY, "
-                            "NOME TEXT NOT NULL CHECK (length(NOME) <= 10), CEP TEXT, "
-                            "DATA_NASC TEXT, ATIVO INTEGER, GRUPO INTEGER, SEXO TEXT, OBS TEXT) STRICT"),
+             QStringLiteral(
+                 "CREATE TABLE TBL_PESSOAS (ID INTEGER PRIMARY KEY, "
+                 "NOME TEXT NOT NULL CHECK (length(NOME) <= 10), CEP TEXT, "
+                 "DATA_NASC TEXT, ATIVO INTEGER, GRUPO INTEGER, SEXO TEXT, OBS TEXT, VALOR INTEGER) STRICT"),
              QStringLiteral("INSERT INTO TBL_GRUPOS (ID, NOME_GRUPO) VALUES (1, 'JOVENS'), (2, 'CORAL')"),
              QStringLiteral("INSERT INTO TBL_PESSOAS (ID, NOME, CEP, DATA_NASC, ATIVO, GRUPO) VALUES "
                             "(1, 'ANA', '01001-000', '1980-05-17', 1, 1), "
@@ -61,7 +68,7 @@ protected:
 
         auto *layout = new QVBoxLayout(&window);
         for (QWidget *w : std::initializer_list<QWidget *>{nome, cep, nascimento, ativo, grupo, sexo, obs,
-                                                           navigator, grid})
+                                                           valor, navigator, grid})
             layout->addWidget(w);
         nome->setCharCase(CharCase::Upper);
         nome->bind(&pessoas, QStringLiteral("NOME"));
@@ -74,6 +81,7 @@ protected:
         sexo->addItems({QStringLiteral("M"), QStringLiteral("F")});
         sexo->bind(&pessoas, QStringLiteral("SEXO"));
         obs->bind(&pessoas, QStringLiteral("OBS"));
+        valor->bind(&pessoas, QStringLiteral("VALOR"));
         navigator->setDataset(&pessoas);
         grid->setDataset(&pessoas,
                          {{QStringLiteral("ID"), QStringLiteral("Código"), 50},
@@ -114,6 +122,7 @@ protected:
     DBLookupComboBox *grupo = new DBLookupComboBox;
     DBComboBox *sexo = new DBComboBox;
     DBMemo *obs = new DBMemo;
+    DBMoneyEdit *valor = new DBMoneyEdit;
     DBNavigator *navigator = new DBNavigator;
     DBGrid *grid = new DBGrid;
 };
@@ -142,14 +151,309 @@ TEST_F(DataAware, ControlsShowTheCurrentRowAndFollowMoves)
     EXPECT_EQ(grupo->currentIndex(), -1) << "a member without group shows an empty box";
 }
 
-TEST_F(DataAware, TypingStartsEditAndMovingStoresThePendingRow)
+namespace {
+
+// The ways a user changes what a control holds, each done as the user does it.
+void paste(QWidget *target, const QString &text)
 {
-    ASSERT_EQ(pessoas.state(), Dataset::State::Browse);
+    QGuiApplication::clipboard()->setText(text);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+}
+
+void drop(QWidget *target, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+}
+
+// What an input method (dead keys, a compose key) hands over.
+void compose(QWidget *target, const QString &text)
+{
+    target->setFocus();
+    QInputMethodEvent composed;
+    composed.setCommitString(text);
+    QCoreApplication::sendEvent(target, &composed);
+}
+
+void wheel(QWidget *target)
+{
+    const QPointF at = target->rect().center();
+    QWheelEvent turned(at, target->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &turned);
+}
+
+// Opens the list with the mouse and picks its last entry, when it opens.
+void pickWithTheMouse(QComboBox *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    if (!box->view()->isVisible())
+        return;
+    box->view()->setCurrentIndex(box->model()->index(box->count() - 1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+// Picks a day in the date edit's calendar, when the calendar opens.
+void pickFromTheCalendar(DBDateEdit *edit, QDate day)
+{
+    QTimer::singleShot(0, [day] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            if (auto *calendar = popup->findChild<QCalendarWidget *>())
+                emit calendar->clicked(day);
+    });
+    ASSERT_FALSE(edit->actions().isEmpty());
+    edit->actions().constFirst()->trigger();
+}
+
+QPoint indicatorOf(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+}
+
+} // namespace
+
+// A change starts from an edit or insert command, never from keys that
+// happened to reach a field: while the dataset browses, typing, pasting,
+// dropping, composing, picking and clicking leave every bound control as it
+// was, and a later "Editar" then "Gravar" stores nothing. While a row is
+// being edited or inserted, the same actions reach it and are stored.
+TEST_F(DataAware, EveryBoundControlTakesChangesOnlyWhileItsRowIsEdited)
+{
+    using Act = std::function<void()>;
+    struct Way
+    {
+        const char *name;
+        Act act;
+    };
+    // Selects all and types `keys` over it; no keys: Delete.
+    auto retype = [](QWidget *target, const QString &keys) {
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        if (keys.isEmpty())
+            QTest::keyClick(target, Qt::Key_Delete);
+        QTest::keyClicks(target, keys);
+    };
+    // A drop-down list: `letter` starts the name of another entry.
+    auto listWays = [](QComboBox *box, Qt::Key letter) {
+        return std::vector<Way>{
+            {"arrow key", [box] { box->setFocus(), QTest::keyClick(box, Qt::Key_Down); }},
+            {"wheel", [box] { wheel(box); }},
+            {"letter", [box, letter] { box->setFocus(), QTest::keyClick(box, letter); }},
+            {"mouse", [box] { pickWithTheMouse(box); }},
+        };
+    };
+    auto cell = [this] { return grid->model()->index(std::max(pessoas.recNo(), 0), 1); };
+    auto cellKeys = [this, cell](const Act &open, const QString &keys) {
+        grid->setCurrentIndex(cell());
+        grid->setFocus();
+        open();
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+    };
+    const struct
+    {
+        const char *control;
+        const char *field;
+        std::function<QString()> shown;
+        std::vector<Way> ways; // the first also on a new row
+    } editors[] = {
+        {"DBEdit",
+         "NOME",
+         [this] { return nome->text(); },
+         {{"typing", [&] { retype(nome, QStringLiteral("ZE")); }},
+          {"pasting", [&] { paste(nome, QStringLiteral("COLADO")); }},
+          {"dropping", [&] { drop(nome, QStringLiteral("SOLTO")); }},
+          {"composing", [&] { compose(nome, QStringLiteral("Ç")); }},
+          {"Backspace",
+           [&] {
+               nome->setFocus();
+               nome->end(false);
+               QTest::keyClick(nome, Qt::Key_Backspace);
+           }}}},
+        {"masked DBEdit",
+         "CEP",
+         [this] { return cep->text(); },
+         {{"typing", [&] { retype(cep, QStringLiteral("12345678")); }},
+          {"pasting", [&] { paste(cep, QStringLiteral("98765432")); }},
+          {"Delete", [&] { retype(cep, {}); }}}},
+        {"DBDateEdit",
+         "DATA_NASC",
+         [this] { return nascimento->text(); },
+         {{"typing", [&] { retype(nascimento, QStringLiteral("01022003")); }},
+          {"pasting", [&] { paste(nascimento, QStringLiteral("02/03/2004")); }},
+          {"calendar", [&] { pickFromTheCalendar(nascimento, QDate(2005, 4, 3)); }},
+          {"Delete", [&] { retype(nascimento, {}); }}}},
+        {"DBMemo",
+         "OBS",
+         [this] { return obs->toPlainText(); },
+         {{"typing", [&] { retype(obs, QStringLiteral("nota")); }},
+          {"pasting", [&] { paste(obs, QStringLiteral("colado")); }},
+          {"dropping", [&] { drop(obs->viewport(), QStringLiteral("solto")); }},
+          {"composing", [&] { compose(obs, QStringLiteral("ção")); }}}},
+        {"DBMoneyEdit",
+         "VALOR",
+         [this] { return valor->text(); },
+         {{"typing", [&] { retype(valor, QStringLiteral("12,34")); }},
+          {"pasting", [&] { paste(valor, QStringLiteral("56,78")); }}}},
+        {"DBComboBox", "SEXO", [this] { return sexo->currentText(); }, listWays(sexo, Qt::Key_F)},
+        {"DBLookupComboBox", "GRUPO", [this] { return grupo->currentText(); }, listWays(grupo, Qt::Key_C)},
+        {"DBCheckBox",
+         "ATIVO",
+         [this] { return QString::number(int(ativo->isChecked())); },
+         {{"click", [&] { QTest::mouseClick(ativo, Qt::LeftButton, {}, indicatorOf(ativo)); }},
+          {"Space", [&] { ativo->setFocus(), QTest::keyClick(ativo, Qt::Key_Space); }}}},
+        {"DBGrid",
+         "NOME",
+         [this, cell] { return grid->model()->data(cell()).toString(); },
+         {{"F2 then typing",
+           [&] { cellKeys([&] { QTest::keyClick(grid, Qt::Key_F2); }, QStringLiteral("Z")); }},
+          {"typing on the cell", [&] { cellKeys([] {}, QStringLiteral("Z")); }},
+          {"double-click then typing",
+           [&] {
+               cellKeys(
+                   [&] {
+                       QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                                          grid->visualRect(cell()).center());
+                   },
+                   QStringLiteral("Z"));
+           }},
+          {"pasting into the cell",
+           [&] {
+               grid->setCurrentIndex(cell());
+               grid->setFocus();
+               QTest::keyClick(grid, Qt::Key_F2);
+               paste(QApplication::focusWidget(), QStringLiteral("COLADO"));
+           }}}},
+    };
+
+    auto exec = [this](const QString &sql) {
+        QSqlQuery query(database.connection());
+        ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+    };
+    auto everyRow = [this] {
+        return stored(QStringLiteral("SELECT group_concat(quote(ID) || quote(NOME) || quote(CEP) || "
+                                     "quote(DATA_NASC) || quote(ATIVO) || quote(GRUPO) || quote(SEXO) || "
+                                     "quote(OBS) || quote(VALOR), '|') FROM TBL_PESSOAS"))
+            .toString()
+            .toStdString();
+    };
+    exec(QStringLiteral("UPDATE TBL_PESSOAS SET OBS = 'nada', VALOR = 10000 WHERE ID = 1"));
+    exec(QStringLiteral("CREATE TEMP TABLE ORIGINAL AS SELECT * FROM TBL_PESSOAS"));
+    const std::string original = everyRow();
+    auto startOver = [&] {
+        if (pessoas.state() != Dataset::State::Browse)
+            navigator->click(DBNavigator::Cancel);
+        exec(QStringLiteral("DELETE FROM TBL_PESSOAS"));
+        exec(QStringLiteral("INSERT INTO TBL_PESSOAS SELECT * FROM ORIGINAL"));
+        navigator->click(DBNavigator::Refresh);
+        navigator->click(DBNavigator::First);
+        ASSERT_EQ(everyRow(), original);
+        // A list or calendar that opened took the keyboard for a while.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    };
+
+    MessageBoxAnswerer noMessages;
+    for (const auto &editor : editors) {
+        const QString field = QString::fromUtf8(editor.field);
+        for (const Way &way : editor.ways) {
+            SCOPED_TRACE(std::string(editor.control) + " " + way.name);
+            startOver();
+
+            // Browsing: nothing moves, nothing is kept for later.
+            const QString shownBefore = editor.shown();
+            way.act();
+            QApplication::processEvents();
+            EXPECT_EQ(editor.shown(), shownBefore) << "browsing";
+            EXPECT_EQ(pessoas.state(), Dataset::State::Browse);
+            navigator->click(DBNavigator::Edit);
+            navigator->click(DBNavigator::Post);
+            EXPECT_EQ(everyRow(), original) << "a later save stored what was typed";
+
+            // Editing: the same action reaches the row and is stored.
+            startOver();
+            const QVariant before = pessoas.value(field);
+            navigator->click(DBNavigator::Edit);
+            way.act();
+            QApplication::processEvents();
+            EXPECT_NE(pessoas.value(field).toString().toStdString(), before.toString().toStdString())
+                << "editing";
+            const QVariant typed = pessoas.value(field);
+            navigator->click(DBNavigator::Post);
+            EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM TBL_PESSOAS WHERE ID = 1").arg(field))
+                          .toString()
+                          .toStdString(),
+                      typed.toString().toStdString());
+        }
+
+        // Inserting: the first way fills the new row.
+        SCOPED_TRACE(std::string(editor.control) + " on a new row");
+        startOver();
+        navigator->click(DBNavigator::Insert);
+        if (field != QLatin1String("NOME"))
+            typeInto(nome, QStringLiteral("NOVO"));
+        editor.ways.front().act();
+        QApplication::processEvents();
+        const QVariant typed = pessoas.value(field);
+        EXPECT_TRUE(typed.isValid());
+        navigator->click(DBNavigator::Post);
+        EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM TBL_PESSOAS WHERE ID = 4").arg(field))
+                      .toString()
+                      .toStdString(),
+                  typed.toString().toStdString());
+    }
+    startOver();
+    EXPECT_TRUE(noMessages.texts().isEmpty()) << noMessages.texts().join(QLatin1Char('/')).toStdString();
+}
+
+// A window cannot open a bound control while its row is browsed, however it
+// goes about it; a lock of the window's own holds while the row is edited.
+TEST_F(DataAware, AWindowsOwnLockAddsToTheLockWhileBrowsing)
+{
+    // Through the base classes, as a window's loop over its edits does.
+    static_cast<QLineEdit *>(cep)->setReadOnly(false);
+    static_cast<QPlainTextEdit *>(obs)->setReadOnly(false);
+    nascimento->setReadOnly(false);
+    for (QWidget *edit :
+         {static_cast<QWidget *>(cep), static_cast<QWidget *>(obs), static_cast<QWidget *>(nascimento)})
+        EXPECT_TRUE(edit->property("readOnly").toBool()) << edit->metaObject()->className();
+    typeInto(cep, QStringLiteral("12345678"));
+    EXPECT_EQ(cep->text(), QStringLiteral("01001-000"));
+
+    nome->setReadOnly(true);
+    ativo->setReadOnly(true);
+    navigator->click(DBNavigator::Edit);
+    EXPECT_TRUE(nome->isReadOnly()) << "the window's lock";
+    EXPECT_FALSE(cep->isReadOnly());
+    static_cast<QLineEdit *>(cep)->setReadOnly(true);
+    EXPECT_TRUE(cep->isReadOnly());
+    QTest::mouseClick(ativo, Qt::LeftButton, {}, indicatorOf(ativo));
+    EXPECT_TRUE(ativo->isChecked());
+    navigator->click(DBNavigator::Cancel);
+    navigator->click(DBNavigator::Edit);
+    EXPECT_TRUE(cep->isReadOnly()) << "the window's lock outlasts the row's";
+
+    nome->setReadOnly(false);
+    typeInto(nome, QStringLiteral("ANINHA"));
+    navigator->click(DBNavigator::Post);
+    EXPECT_EQ(stored("SELECT NOME || ATIVO || CEP FROM TBL_PESSOAS WHERE ID = 1").toString(),
+              QStringLiteral("ANINHA101001-000"));
+}
+
+TEST_F(DataAware, WhatIsTypedAfterEditGoesToTheRowAndMovingStoresIt)
+{
+    navigator->click(DBNavigator::Edit);
     typeInto(nome, QStringLiteral("ana maria"));
     EXPECT_EQ(nome->text(), QStringLiteral("ANA MARIA"));
-    EXPECT_EQ(pessoas.state(), Dataset::State::Edit);
-    EXPECT_TRUE(navigator->button(DBNavigator::Post)->isEnabled());
-    EXPECT_FALSE(navigator->button(DBNavigator::Edit)->isEnabled());
+    EXPECT_EQ(pessoas.asString(QStringLiteral("NOME")), QStringLiteral("ANA MARIA"));
 
     typeInto(cep, QStringLiteral("12345678"));
     nascimento->setFocus();
@@ -182,6 +486,7 @@ TEST_F(DataAware, TypingStartsEditAndMovingStoresThePendingRow)
 // and goes through once the code is complete or cleared.
 TEST_F(DataAware, IncompleteMaskedFieldRefusesTheSave)
 {
+    navigator->click(DBNavigator::Edit);
     typeInto(cep, QStringLiteral("123"));
     EXPECT_TRUE(cep->isIncomplete());
     {
@@ -198,6 +503,7 @@ TEST_F(DataAware, IncompleteMaskedFieldRefusesTheSave)
     typeInto(cep, QString());
     navigator->click(DBNavigator::Post);
     EXPECT_TRUE(stored("SELECT CEP FROM TBL_PESSOAS WHERE ID = 1").isNull());
+    navigator->click(DBNavigator::Edit);
     typeInto(cep, QStringLiteral("12345678"));
     navigator->click(DBNavigator::Post);
     EXPECT_EQ(stored("SELECT CEP FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("12345-678"));
@@ -206,6 +512,7 @@ TEST_F(DataAware, IncompleteMaskedFieldRefusesTheSave)
 TEST_F(DataAware, DatesAreTypedDayFirstAndStoredIso)
 {
     navigator->click(DBNavigator::Next);
+    navigator->click(DBNavigator::Edit);
     nascimento->setFocus();
     nascimento->setCursorPosition(0);
     QTest::keyClicks(nascimento, QStringLiteral("29022000"));
@@ -216,6 +523,7 @@ TEST_F(DataAware, DatesAreTypedDayFirstAndStoredIso)
     // An impossible date is refused when the user leaves the edit; the
     // stored date comes back.
     MessageBoxAnswerer answerer;
+    navigator->click(DBNavigator::Edit);
     nascimento->setFocus();
     nascimento->setCursorPosition(0);
     QTest::keyClicks(nascimento, QStringLiteral("31022001"));
@@ -236,6 +544,7 @@ TEST_F(DataAware, UnchangedNewRowIsDroppedAndCancelRestores)
     EXPECT_EQ(stored("SELECT COUNT(*) FROM TBL_PESSOAS").toInt(), 3);
 
     navigator->click(DBNavigator::First);
+    navigator->click(DBNavigator::Edit);
     typeInto(nome, QStringLiteral("OUTRA"));
     typeInto(cep, QStringLiteral("99999999"));
     navigator->click(DBNavigator::Cancel);
@@ -278,6 +587,7 @@ TEST_F(DataAware, InsertOpensTheNewRowInTheGridAndABlankOneIsNotDroppedSilently)
 // was read), "Cancela Editar" shows the row as that user left it.
 TEST_F(DataAware, CancelAfterAnotherUsersChangeShowsThatChange)
 {
+    navigator->click(DBNavigator::Edit);
     typeInto(nome, QStringLiteral("ANINHA"));
     ASSERT_TRUE(QSqlQuery(database.connection())
                     .exec(QStringLiteral("UPDATE TBL_PESSOAS SET NOME = 'ANA MARIA' WHERE ID = 1")));
@@ -297,6 +607,7 @@ TEST_F(DataAware, CancelAfterAnotherUsersChangeShowsThatChange)
 TEST_F(DataAware, RefusedPostStaysPendingWithTheDatabaseError)
 {
     MessageBoxAnswerer answerer;
+    navigator->click(DBNavigator::Edit);
     typeInto(nome, QStringLiteral("NOME COMPRIDO DEMAIS"));
     navigator->click(DBNavigator::Post);
 
@@ -341,11 +652,19 @@ TEST_F(DataAware, TypingWhereNothingCanBeStoredShowsTheStoredValueAgain)
     EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 1").toString(), QStringLiteral("ANA"));
 }
 
-TEST_F(DataAware, TypingIntoAnEmptyDatasetStartsItsFirstRow)
+// An empty register takes no typing either: its first row starts from
+// "Incluir Registro", as every other.
+TEST_F(DataAware, AnEmptyDatasetTakesItsFirstRowFromInsert)
 {
     QSqlQuery(database.connection()).exec(QStringLiteral("DELETE FROM TBL_PESSOAS"));
     navigator->click(DBNavigator::Refresh);
     ASSERT_TRUE(pessoas.isEmpty());
+    typeInto(nome, QStringLiteral("DAVI"));
+    EXPECT_TRUE(nome->text().isEmpty());
+    EXPECT_EQ(pessoas.state(), Dataset::State::Browse);
+    EXPECT_TRUE(pessoas.isEmpty());
+
+    navigator->click(DBNavigator::Insert);
     typeInto(nome, QStringLiteral("DAVI"));
     EXPECT_EQ(pessoas.state(), Dataset::State::Insert);
     navigator->click(DBNavigator::Post);
@@ -437,6 +756,7 @@ TEST_F(DataAware, PastedControlCharactersAreStoredAsSpaces)
         QGuiApplication::clipboard()->setText(text);
 
         pessoas.first();
+        navigator->click(DBNavigator::Edit);
         nome->setFocus();
         nome->selectAll();
         QTest::keyClick(nome, Qt::Key_V, Qt::ControlModifier);
@@ -445,6 +765,7 @@ TEST_F(DataAware, PastedControlCharactersAreStoredAsSpaces)
                   QString::fromUtf8(expected[i]));
 
         grid->setCurrentIndex(grid->model()->index(1, 1));
+        navigator->click(DBNavigator::Edit);
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F2);
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -461,8 +782,12 @@ TEST_F(DataAware, GridCellsEditTheirRow)
 {
     grid->setZebra(true);
     const QModelIndex cell = grid->model()->index(1, 1);
+    navigator->click(DBNavigator::Edit);
+    EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("BETO")))
+        << "only the row being edited takes a value";
+    navigator->click(DBNavigator::Next);
+    navigator->click(DBNavigator::Edit);
     EXPECT_TRUE(grid->model()->setData(cell, QStringLiteral("BETO")));
-    EXPECT_EQ(pessoas.recNo(), 1);
     EXPECT_EQ(nome->text(), QStringLiteral("BETO"));
     navigator->click(DBNavigator::Post);
     EXPECT_EQ(stored("SELECT NOME FROM TBL_PESSOAS WHERE ID = 2").toString(), QStringLiteral("BETO"));
@@ -479,11 +804,13 @@ TEST_F(DataAware, GridCellsEditTheirRow)
 }
 
 // Keys typed into a grid cell are in the row at once: the navigator's
-// "Gravar" (which takes no focus) stores them in that row; Esc in a cell
-// takes back what was typed there since.
+// "Gravar" (which takes no focus) stores them in that row; the cell, still
+// open, then takes no keys until "Editar Registro"; Esc in a cell takes back
+// what was typed there since.
 TEST_F(DataAware, GridCellTypingReachesItsRowBeforeAnyButton)
 {
     grid->setCurrentIndex(grid->model()->index(1, 1));
+    navigator->click(DBNavigator::Edit);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F2);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -497,6 +824,10 @@ TEST_F(DataAware, GridCellTypingReachesItsRowBeforeAnyButton)
               QStringLiteral("ANA,BETO,CARLA"));
 
     QTest::keyClicks(editor, "X");
+    EXPECT_EQ(editor->text(), QStringLiteral("BETO"));
+    EXPECT_EQ(pessoas.state(), Dataset::State::Browse);
+    QTest::mouseClick(navigator->button(DBNavigator::Edit), Qt::LeftButton);
+    QTest::keyClicks(editor, "X");
     EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETOX"));
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(pessoas.value(QStringLiteral("NOME")).toString(), QStringLiteral("BETO"));
@@ -504,6 +835,7 @@ TEST_F(DataAware, GridCellTypingReachesItsRowBeforeAnyButton)
 
 TEST_F(DataAware, EnterLeavesABoundMemo)
 {
+    navigator->click(DBNavigator::Edit);
     obs->setFocus();
     QTest::keyClicks(obs, QStringLiteral("linha"));
     QTest::keyClick(obs, Qt::Key_Return);

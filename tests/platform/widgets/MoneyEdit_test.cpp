@@ -184,6 +184,7 @@ protected:
 TEST_F(MoneyColumn, ShowsTheStoredAmountAndStoresWhatIsTypedAsTenThousandths)
 {
     EXPECT_EQ(valor->text(), QStringLiteral("10,50"));
+    navigator->click(DBNavigator::Edit);
     retype("1234,5");
     // The navigator's buttons take no focus: what is typed is in the row already.
     navigator->click(DBNavigator::Post);
@@ -191,11 +192,13 @@ TEST_F(MoneyColumn, ShowsTheStoredAmountAndStoresWhatIsTypedAsTenThousandths)
     other->setFocus();
     EXPECT_EQ(valor->text(), QStringLiteral("1.234,50"));
 
+    navigator->click(DBNavigator::Edit);
     retype("7,129");
     EXPECT_EQ(valor->text(), QStringLiteral("7,12"));
     navigator->click(DBNavigator::Post);
     EXPECT_EQ(stored(1).toLongLong(), 71200);
 
+    navigator->click(DBNavigator::Edit);
     retype("");
     navigator->click(DBNavigator::Post);
     EXPECT_TRUE(stored(1).isNull());
@@ -207,6 +210,7 @@ TEST_F(MoneyColumn, ShowsTheStoredAmountAndStoresWhatIsTypedAsTenThousandths)
 TEST_F(MoneyColumn, AnUnfinishedAmountIsRefusedWhenLeftAndTheStoredOneShown)
 {
     MessageBoxAnswerer answerer;
+    navigator->click(DBNavigator::Edit);
     retype("1.");
     other->setFocus();
     ASSERT_EQ(answerer.texts().size(), 1);
@@ -220,6 +224,8 @@ TEST_F(MoneyColumn, AnUnfinishedAmountIsRefusedWhenLeftAndTheStoredOneShown)
 TEST_F(MoneyColumn, GridMoneyCellRefusesAThirdDecimal)
 {
     MessageBoxAnswerer answerer;
+    navigator->click(DBNavigator::Next);
+    navigator->click(DBNavigator::Edit);
     const QModelIndex cell = grid->model()->index(1, 0);
     EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("2,505")));
     EXPECT_EQ(answerer.texts(), QStringList{MoneyInput::tooManyDecimalsText()});

@@ -15,7 +15,7 @@
 -- The file is marked as ours so that any other SQLite file is refused.
 
 PRAGMA application_id = 1448299858; -- 0x56534D52, "VSMR"
-PRAGMA user_version = 8;
+PRAGMA user_version = 9;
 
 CREATE TABLE TBL_GRUPOS (
     ID         INTEGER PRIMARY KEY,
@@ -356,6 +356,11 @@ CREATE INDEX TBL_MEMBROS_NOME_BUSCA ON TBL_MEMBROS (NOME_BUSCA, NOME);
 -- The member queries' grids list a congregation's active members a page at
 -- a time in that same order.
 CREATE INDEX TBL_MEMBROS_IGREJA_ATIVO_NOME ON TBL_MEMBROS (MINISTERIO, ATIVO, COALESCE(NOME_BUSCA, ''));
+-- A text of one or two letters that begins no entry of the index of three
+-- letters (TBL_MEMBROS_TRECHOS) is in some name only among its last two
+-- letters, or in a name too short for that index: the register asks these.
+CREATE INDEX TBL_MEMBROS_FIM_DO_NOME ON TBL_MEMBROS (substr(NOME_BUSCA, -2));
+CREATE INDEX TBL_MEMBROS_ULTIMA_LETRA ON TBL_MEMBROS (substr(NOME_BUSCA, -1));
 
 -- Rows every church database starts with. The tithe window books its
 -- cash-book entries under congregation 1 and category 29.

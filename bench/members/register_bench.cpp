@@ -6,8 +6,9 @@
 // registers). Opening is compared with its two statements (the codes in name
 // order, the first member's row); a search with its statement; a keystroke
 // with the slowest statement among the word's prefixes. A keystroke's figure
-// is the slowest key of the word, the median of five typings; the others are
-// medians of five runs.
+// is the slowest key of the word, the median of five typings (each after a
+// change of a member's name, by the program or by another connection, for
+// the first typing after a change); the others are medians of five runs.
 //
 //   QT_QPA_PLATFORM=offscreen bench_members_register [members]
 #include "AppPaths.h"
@@ -38,6 +39,7 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -102,13 +104,12 @@ struct PaginaMedida
     CadastroMembros::Caminho caminho = CadastroMembros::Caminho::PelaOrdemDosNomes;
 };
 
-PaginaMedida mede(ResultadoDaBusca &resultado, CadastroMembros::FinaisDosNomes &finais,
-                  CadastroMembros::ModoBusca modo, const QString &texto)
+PaginaMedida mede(ResultadoDaBusca &resultado, CadastroMembros::ModoBusca modo, const QString &texto)
 {
     PaginaMedida medida;
     medida.registro = bench::medianMs([&] { resultado.busca(modo, texto); }, 5);
     if (modo == CadastroMembros::ModoBusca::NomeEmQualquerParte)
-        medida.caminho = CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto, &finais);
+        medida.caminho = CadastroMembros::caminhoDaBusca(DM->ADOConexao, texto);
     const CadastroMembros::Busca page =
         CadastroMembros::busca(modo, texto, ResultadoDaBusca::TamanhoDaPagina, std::nullopt, medida.caminho);
     medida.nua = bench::medianMs(
@@ -212,13 +213,17 @@ int main(int argc, char **argv)
     auto *search = window->findChild<QLineEdit *>(QStringLiteral("Localiza"));
     window->findChild<QTabWidget *>(QStringLiteral("Outros"))->setCurrentIndex(3);
     // The word typed five times: the median of each time's slowest key, so
-    // one hiccup of a busy machine does not make the figure.
-    const auto typeAndTime = [&](const char *mode, const QString &word) {
+    // one hiccup of a busy machine does not make the figure. `before` runs
+    // before each typing, the clock stopped.
+    const auto typeAndTime = [&](const char *mode, const QString &word,
+                                 const std::function<void()> &before = {}) {
         window->findChild<QRadioButton *>(QLatin1String(mode))->setChecked(true);
         std::vector<double> slowest;
         for (int run = 0; run < 5; ++run) {
             search->clear();
             QApplication::processEvents();
+            if (before)
+                before();
             double worst = 0;
             for (const QChar c : word) {
                 clock.restart();
@@ -232,11 +237,10 @@ int main(int argc, char **argv)
         return slowest[slowest.size() / 2];
     };
     ResultadoDaBusca resultado(DM->ADOConexao);
-    CadastroMembros::FinaisDosNomes finais;
     for (const auto &[modo, text] : {std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "M"},
                                      std::pair{CadastroMembros::ModoBusca::NomeNoInicio, "MARIA"},
                                      std::pair{CadastroMembros::ModoBusca::Codigo, "54321"}}) {
-        const PaginaMedida medida = mede(resultado, finais, modo, QString::fromLatin1(text));
+        const PaginaMedida medida = mede(resultado, modo, QString::fromLatin1(text));
         std::printf("%s \"%s\" (%3d rows): the register %6.1f ms, its statement bare (C API) %6.1f ms\n",
                     modo == CadastroMembros::ModoBusca::Codigo ? "code" : "starts with", text, medida.linhas,
                     medida.registro, medida.nua);
@@ -244,24 +248,13 @@ int main(int argc, char **argv)
     // The contains search as the register runs it (the way chosen by asking
     // the index of three letters, then the first page through QtSql),
     // beside its statement stepped bare through the C API: medians of five.
-    {
-        // A text of one or two letters first reads the last letters of every
-        // name, once until the register changes.
-        CadastroMembros::FinaisDosNomes primeiraVez;
-        QElapsedTimer primeira;
-        primeira.start();
-        CadastroMembros::caminhoDaBusca(DM->ADOConexao, QStringLiteral("Q"), &primeiraVez);
-        std::printf("contains a text of one or two letters, first time after a change (the names' endings "
-                    "read): %6.1f ms\n",
-                    elapsedMs(primeira));
-    }
     // Texts no name has, of every length (the goal: < 10 ms), the last of
     // letters every name has in threes; texts few names have; texts many
     // have, spread over the name order (SILVA) or all at its end (VITORIA).
     for (const char *text : {"Q", "XZ", "XYZ", "XYZW", "SILVA SILVA SILVA", "JOSE SILVA SOUZA", "SILVA SILVA",
                              "CONCEIÇÃO", "SILVA", "VITORIA"}) {
         const PaginaMedida medida =
-            mede(resultado, finais, CadastroMembros::ModoBusca::NomeEmQualquerParte, QString::fromUtf8(text));
+            mede(resultado, CadastroMembros::ModoBusca::NomeEmQualquerParte, QString::fromUtf8(text));
         std::printf("contains \"%s\" (%s, %3d rows): the register %6.1f ms, its statement bare (C API) "
                     "%6.1f ms\n",
                     text,
@@ -275,13 +268,16 @@ int main(int argc, char **argv)
     const auto slowestPrefix = [&](CadastroMembros::ModoBusca modo, const QString &word) {
         double slowest = 0;
         for (int n = 1; n <= word.size(); ++n)
-            slowest = std::max(slowest, mede(resultado, finais, modo, word.left(n)).nua);
+            slowest = std::max(slowest, mede(resultado, modo, word.left(n)).nua);
         return slowest;
     };
     using Modo = CadastroMembros::ModoBusca;
+    // VITORIA is the slowest text to find anywhere in the name: its
+    // members all come at the end of the name order, read through.
     for (const auto &[botao, modo, palavra] : {std::tuple{"rbBusca0", Modo::NomeNoInicio, "MARIA"},
                                                std::tuple{"rbBusca1", Modo::NomeEmQualquerParte, "SILVA"},
                                                std::tuple{"rbBusca1", Modo::NomeEmQualquerParte, "XYZW"},
+                                               std::tuple{"rbBusca1", Modo::NomeEmQualquerParte, "VITORIA"},
                                                std::tuple{"rbBusca2", Modo::Codigo, "54321"}}) {
         const QString word = QString::fromLatin1(palavra);
         const double key = typeAndTime(botao, word);
@@ -292,6 +288,38 @@ int main(int argc, char **argv)
                                        : "contains",
             palavra, key, slowestPrefix(modo, word));
     }
+
+    // The first typing after a member's name changed, by the program (as
+    // "&Gravar" stores it) or by another connection (another PC, the stock
+    // sqlite3 shell): "XZ" is in no name and begins none of the index's
+    // threes of letters, so each key asks whether some name ends with it.
+    {
+        QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
+        outro.setDatabaseName(DM->ADOConexao.connection().databaseName());
+        if (!outro.open())
+            qFatal("another connection: %s", qPrintable(outro.lastError().text()));
+        int mudancas = 0;
+        const auto mudaUmNome = [&](const QSqlDatabase &conexao) {
+            QSqlQuery update(conexao);
+            update.prepare(QStringLiteral("UPDATE TBL_MEMBROS SET NOME = ? WHERE ID = 1"));
+            update.addBindValue(++mudancas % 2 ? QStringLiteral("MARIA SILVA SOUZA")
+                                               : QString::fromUtf8("JOÃO SILVA SOUZA"));
+            if (!update.exec())
+                qFatal("update: %s", qPrintable(update.lastError().text()));
+        };
+        const QString word = QStringLiteral("XZ");
+        const double slowest = slowestPrefix(Modo::NomeEmQualquerParte, word);
+        for (const auto &[quem, conexao] : {std::pair{"the program", DM->ADOConexao.connection()},
+                                            std::pair{"another connection", outro}}) {
+            const double key = typeAndTime("rbBusca1", word, [&, c = conexao] { mudaUmNome(c); });
+            std::printf(
+                "first typing after %s changed a name, contains \"XZ\" (slowest key): %6.1f ms, slowest "
+                "statement bare %6.1f ms\n",
+                quem, key, slowest);
+        }
+        outro.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
 
     // Scrolling to the end of the grid reads the next page; the tenth costs
     // what the first does.

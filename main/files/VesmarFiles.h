@@ -15,7 +15,7 @@ namespace VesmarFiles {
 // version with each new step in resources/migrations (and schema.sql), and
 // its server step in resources/postgresql/migrations (and that schema.sql).
 inline constexpr int ApplicationId = 0x56534D52; // "VSMR"
-inline constexpr int SchemaVersion = 8;
+inline constexpr int SchemaVersion = 9;
 
 // The church database without its upgrade steps: what a reader checks.
 // Vesmar, which upgrades older files, adds its steps (churchDatabaseFormat()).

@@ -74,12 +74,17 @@ qsizetype letras(const QString &dobrado)
     return dobrado.toUcs4().size();
 }
 
-// Whether an entry of the index of three letters begins with `dobrado`. The
-// index's own list of entries (FTS5's vocabulary table, made for this
-// connection only) is asked for the first entry from the text on; "instance"
-// rows are read one at a time, so the answer costs one entry, not a count of
-// every name that has it.
-bool umTrechoComecaCom(Database &database, const QString &dobrado)
+// Whether some member's name, folded, holds `dobrado`, a text of one or two
+// letters, which the index of three letters cannot say by itself. Where
+// the text is not among a name's last two letters it begins one of that
+// index's entries: the index's own list of entries (FTS5's vocabulary
+// table, made for this connection only) is asked for the first entry from
+// the text on ("instance" rows are read one at a time, so the answer costs
+// one entry, not a count of every name that has it). Where it is, it is
+// the name's last letter, or begins the name's last two letters (which are
+// the whole of a name of one or two letters): the indexes of those
+// (TBL_MEMBROS_ULTIMA_LETRA, TBL_MEMBROS_FIM_DO_NOME) are asked.
+bool algumNomeTem(Database &database, const QString &dobrado)
 {
     QSqlQuery vocabulario(database.connection());
     if (!vocabulario.exec(
@@ -88,47 +93,20 @@ bool umTrechoComecaCom(Database &database, const QString &dobrado)
         throw DatabaseError(vocabulario.lastError().text());
     // Every text that begins with `dobrado` sorts from it up to it followed
     // by the last code point.
+    const QString depois = dobrado + QString::fromUcs4(U"\U0010FFFF", 1);
     return umValor(database,
-                   QStringLiteral("SELECT 1 FROM temp.TBL_MEMBROS_TRECHOS_ENTRADAS "
-                                  "WHERE term >= ? AND term < ? LIMIT 1"),
-                   {dobrado, dobrado + QString::fromUcs4(U"\U0010FFFF", 1)})
-        .isValid();
+                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM temp.TBL_MEMBROS_TRECHOS_ENTRADAS "
+                                  "WHERE term >= ? AND term < ?) "
+                                  "OR EXISTS (SELECT 1 FROM TBL_MEMBROS "
+                                  "WHERE substr(NOME_BUSCA, -2) >= ? AND substr(NOME_BUSCA, -2) < ?) "
+                                  "OR EXISTS (SELECT 1 FROM TBL_MEMBROS WHERE substr(NOME_BUSCA, -1) = ?)"),
+                   {dobrado, depois, dobrado, depois, dobrado})
+        .toBool();
 }
 
 } // namespace
 
-bool FinaisDosNomes::algumNomeTem(Database &database, const QString &dobrado)
-{
-    // Most texts begin an entry of the index: the endings are then not read.
-    if (umTrechoComecaCom(database, dobrado))
-        return true;
-    // data_version moves when another connection writes the file,
-    // total_changes() when this one does.
-    const QString versao =
-        umValor(
-            database,
-            QStringLiteral("SELECT (SELECT data_version FROM pragma_data_version) || ':' || total_changes()"))
-            .toString();
-    if (versao != m_versao) {
-        QSqlQuery finais(database.connection());
-        finais.setForwardOnly(true);
-        // ">= ''" holds for every name and makes the index of NOME_BUSCA the
-        // one read, narrower than the table.
-        if (!finais.exec(QStringLiteral("SELECT DISTINCT substr(NOME_BUSCA, -2) FROM TBL_MEMBROS "
-                                        "WHERE NOME_BUSCA >= ''")))
-            throw DatabaseError(finais.lastError().text());
-        m_finais.clear();
-        while (finais.next())
-            m_finais.append(finais.value(0).toString());
-        m_versao = versao;
-    }
-    for (const QString &fim : std::as_const(m_finais))
-        if (fim.contains(dobrado))
-            return true;
-    return false;
-}
-
-Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais)
+Caminho caminhoDaBusca(Database &database, const QString &texto)
 {
     // A server's index of three letters is an index of NOME_BUSCA itself
     // (pg_trgm), which its planner takes for the LIKE of the name order's
@@ -136,7 +114,7 @@ Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes 
     if (database.isServer())
         return Caminho::PelaOrdemDosNomes;
     const QString dobrado = nomeDeBusca(texto);
-    if (finais && !dobrado.isEmpty() && letras(dobrado) < 3 && !finais->algumNomeTem(database, dobrado))
+    if (!dobrado.isEmpty() && letras(dobrado) < 3 && !algumNomeTem(database, dobrado))
         return Caminho::Nenhum;
     if (letras(dobrado) < 3)
         return Caminho::PelaOrdemDosNomes;

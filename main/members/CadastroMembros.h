@@ -52,34 +52,21 @@ enum class Caminho { PelaOrdemDosNomes, PelosTrechos, Nenhum };
 // the search; its matches are sorted in the name order at once.
 inline constexpr int PoucosMembros = 1000;
 
-// Whether some member's name, folded, holds a text of one or two letters,
-// which the index of three letters cannot say by itself: where the text is
-// not among a name's last two letters, it begins one of the index's entries
-// (the index is asked first); the last two letters of every name are kept
-// here, read when the index does not have the text and again once the
-// register has changed (by this connection or by another), so a search per
-// keystroke does not read every name.
-class FinaisDosNomes
-{
-public:
-    bool algumNomeTem(Database &database, const QString &dobrado);
-
-private:
-    QString m_versao; // the register's state the endings were read at
-    QStringList m_finais;
-};
-
 // The way for a search of `texto` anywhere in the name: through the index
 // of three letters when the text, folded, has at least three letters (what
 // the index holds) and fewer than PoucosMembros members have it; else along
 // the name order. Asks the index for the text's threes of letters one after
-// another (an FTS5 phrase: no character of the text is an operator), which stops
-// counting at PoucosMembros; a text of three letters or more that it finds
-// in no name takes the way that reads nothing, and so does, with `finais`,
-// a text of one or two letters that no name holds. On a server always
-// along the name order: its index of three letters is an index of
-// NOME_BUSCA that its planner takes for that statement by itself.
-Caminho caminhoDaBusca(Database &database, const QString &texto, FinaisDosNomes *finais = nullptr);
+// another (an FTS5 phrase: no character of the text is an operator), which
+// stops counting at PoucosMembros; a text that no name holds takes the way
+// that reads nothing. Whether a text of one or two letters is in some name
+// is asked of the index of three letters (does one of its entries begin
+// with the text) and of the indexes of the names' last letter and last two
+// letters (for a text only at a name's end, or in a name too short for the
+// index of three letters): a few lookups, whatever the register's size and
+// whoever wrote the names last. On a server always along the name order:
+// its index of three letters is an index of NOME_BUSCA that its planner
+// takes for that statement by itself.
+Caminho caminhoDaBusca(Database &database, const QString &texto);
 
 // One page of a search of the "Localizar" page: its statement and the
 // values of its named parameters.

@@ -37,7 +37,7 @@ void ResultadoDaBusca::busca(CadastroMembros::ModoBusca modo, const QString &tex
     limpa();
     // Chosen once: every page of the search goes the same way.
     const CadastroMembros::Caminho caminho = modo == CadastroMembros::ModoBusca::NomeEmQualquerParte
-        ? CadastroMembros::caminhoDaBusca(m_database, texto, &m_finais)
+        ? CadastroMembros::caminhoDaBusca(m_database, texto)
         : CadastroMembros::Caminho::PelaOrdemDosNomes;
     le([modo, texto, caminho](const Linha *ultima) {
         std::optional<CadastroMembros::FimDaPagina> depois;

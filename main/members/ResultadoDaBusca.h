@@ -27,5 +27,4 @@ public:
 
 private:
     Database &m_database;
-    CadastroMembros::FinaisDosNomes m_finais;
 };

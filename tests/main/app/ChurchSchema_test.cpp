@@ -84,9 +84,13 @@ Catalog fileCatalog(const Database &db)
                       "SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list('%1')")
                       .arg(table)))
             catalog.references << table + u'|' + line;
+        // The indexes of the names' last letters answer what the index of
+        // three letters cannot (texts of one or two letters); a server's
+        // index of three letters answers every text.
         for (const QString &line :
              rows(db,
-                  QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin = 'c'")
+                  QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list('%1') WHERE origin = 'c' "
+                                 "AND name NOT IN ('TBL_MEMBROS_FIM_DO_NOME', 'TBL_MEMBROS_ULTIMA_LETRA')")
                       .arg(table)))
             catalog.indexes << table + u'|' + line;
         const QString sql =

@@ -8,6 +8,7 @@
 
 #include "ChurchVersion1.h"
 #include "InstalledChurch.h"
+#include "SqliteHandle.h"
 #include "Transaction.h"
 
 #include <QSqlError>
@@ -324,11 +325,10 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
         {"b ", Caminho::PelaOrdemDosNomes},
         {"Ç", Caminho::PelaOrdemDosNomes},
     };
-    FinaisDosNomes finais;
     for (const auto &c : cases) {
         const QString texto = QString::fromUtf8(c.texto);
         SCOPED_TRACE(c.texto);
-        EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, texto, &finais), c.caminho);
+        EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, texto), c.caminho);
         for (const Caminho caminho : {Caminho::PelaOrdemDosNomes, Caminho::PelosTrechos, c.caminho}) {
             const Busca b = busca(ModoBusca::NomeEmQualquerParte, texto, 2000, std::nullopt, caminho);
             Dataset dataset(&DM->ADOConexao);
@@ -364,26 +364,81 @@ TEST_F(RegrasMembros, AContainsSearchOfFewMembersGoesThroughTheIndexOfThreeLette
     ResultadoDaBusca resultado(DM->ADOConexao);
     resultado.busca(ModoBusca::NomeEmQualquerParte, QStringLiteral("silva 1"));
     EXPECT_EQ(everyRow(resultado).size(), 112); // 1, 10-19, 100-199, 1000
+}
 
-    // A name written since, by this connection or by another user, is
-    // found at once: the last letters of the names are read again.
-    member(5006, QStringLiteral("JOSÉ DE QUEIRÓS BQ"));
-    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("q"), &finais), Caminho::PelaOrdemDosNomes);
-    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("bq"), &finais), Caminho::PelaOrdemDosNomes);
-    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("xz"), &finais), Caminho::Nenhum);
+// A text of one or two letters that no name holds reads nothing; whether
+// a name holds it is asked of indexes, so it stays right after every change
+// of the names, by this connection or by another user (another PC on the
+// file, the stock sqlite3 shell): after each change, the grid's search
+// (the way it chooses) gives the rows of the search along the name order,
+// which reads every name.
+TEST_F(RegrasMembros, ShortTextsFindWhatTheNameOrderFindsAfterEveryChangeByAnyone)
+{
+    Transaction tx(DM->ADOConexao);
+    for (int id = 1; id <= 3000; ++id)
+        member(id, QStringLiteral("MARIA SILVA %1").arg(id));
+    tx.commit();
+    QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
+    outro.setDatabaseName(DM->ADOConexao.connection().databaseName());
+    ASSERT_TRUE(outro.open());
+    const auto porOutro = [&outro](const QString &sql) {
+        QSqlQuery query(outro);
+        EXPECT_TRUE(query.exec(sql)) << qPrintable(query.lastError().text());
+    };
+    const struct
     {
-        QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
-        outro.setDatabaseName(DM->ADOConexao.connection().databaseName());
-        ASSERT_TRUE(outro.open());
-        QSqlQuery insert(outro);
-        ASSERT_TRUE(insert.exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (5007, 'ANA XZ')")))
-            << qPrintable(insert.lastError().text());
-        outro.close();
+        const char *mudanca;
+        bool doOutro;
+    } mudancas[] = {
+        {"INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (5001, 'ANA XZ')", false},
+        {"UPDATE TBL_MEMBROS SET NOME = 'ANA XY' WHERE ID = 5001", false},
+        {"INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (5002, 'JOSÉ DE QUEIRÓS Q')", true},
+        {"UPDATE TBL_MEMBROS SET NOME = 'BQ' WHERE ID = 5002", true}, // too short for the index
+        {"UPDATE TBL_MEMBROS SET NOME = 'BK' WHERE ID = 5002", false},
+        {"INSERT INTO TBL_MEMBROS (ID, NOME) VALUES (5003, 'Ç')", true},
+        {"DELETE FROM TBL_MEMBROS WHERE ID = 5002", true},
+        {"DELETE FROM TBL_MEMBROS WHERE ID IN (5001, 5003)", false},
+    };
+    const QStringList textos = {"xz", "xy", "z", "y", "x", "q", "bq", "b", "k", "ç", "c", "ãa"};
+    ResultadoDaBusca resultado(DM->ADOConexao);
+    for (const auto &m : mudancas) {
+        SCOPED_TRACE(m.mudanca);
+        if (m.doOutro)
+            porOutro(QString::fromUtf8(m.mudanca));
+        else
+            exec(QString::fromUtf8(m.mudanca));
+        for (const QString &texto : textos) {
+            SCOPED_TRACE(texto.toStdString());
+            resultado.busca(ModoBusca::NomeEmQualquerParte, texto);
+            QStringList nomes;
+            for (const QString &linha : everyRow(resultado))
+                nomes << linha.section(u' ', 1, -1);
+            EXPECT_EQ(nomes.join(u'|').toStdString(),
+                      found(ModoBusca::NomeEmQualquerParte, texto).join(u'|').toStdString());
+        }
     }
+    outro.close();
+    outro = {};
     QSqlDatabase::removeDatabase(QStringLiteral("outro"));
-    EXPECT_EQ(caminhoDaBusca(DM->ADOConexao, QStringLiteral("xz"), &finais), Caminho::PelaOrdemDosNomes);
-    resultado.busca(ModoBusca::NomeEmQualquerParte, QStringLiteral("Xz"));
-    EXPECT_EQ(everyRow(resultado), QStringList{QStringLiteral("5007 ANA XZ")});
+
+    // Knowing that no name holds a text costs a few lookups, not a reading
+    // of the three thousand names (SQLite's count of the steps it ran).
+    sqlite3 *handle = sqliteHandle(DM->ADOConexao.connection());
+    ASSERT_TRUE(handle);
+    for (const char *texto : {"xz", "q", "k"}) {
+        int passos = 0;
+        sqlite3_progress_handler(
+            handle, 1,
+            [](void *contados) {
+                ++*static_cast<int *>(contados);
+                return 0;
+            },
+            &passos);
+        const Caminho caminho = caminhoDaBusca(DM->ADOConexao, QString::fromLatin1(texto));
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        EXPECT_EQ(caminho, Caminho::Nenhum) << texto;
+        EXPECT_LT(passos, 300) << texto;
+    }
 }
 
 TEST_F(RegrasMembros, TheSearchOrderIsThePortugueseNameOrder)

@@ -1,0 +1,6 @@
+-- Version 9 on a server: nothing changes. The register asks a server's
+-- index of three letters (pg_trgm's index of NOME_BUSCA, see ../schema.sql)
+-- through the statement of the name order alone, for texts of any length;
+-- the indexes of the names' last letters of ../../migrations/0009 serve the
+-- file's index of three letters, which cannot answer for texts of one or
+-- two letters.

@@ -1,4 +1,5 @@
 #include "DatabaseError.h"
+#include "Money.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -109,6 +110,9 @@ QString serverMessage(const QString &state, const QString &technical)
             "leitura.");
     if (state == QLatin1String("53100"))
         return diskFull;
+    // A sum cast back to BIGINT that does not fit (numeric_value_out_of_range).
+    if (state == QLatin1String("22003"))
+        return Money::outOfRangeText();
     if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))
         return lostConnection;
     if (state.startsWith(QLatin1String("28")))
@@ -187,6 +191,10 @@ QString DatabaseError::translate(const QString &technical)
          [](const QRegularExpressionMatch &m) {
              return QStringLiteral("O campo %1 não aceita o valor informado.").arg(columnOf(m.captured(1)));
          }},
+        // A SUM() past 64 bits: totals of amounts stored before they had a
+        // limit.
+        {QRegularExpression(QStringLiteral("^integer overflow\\b")),
+         [](const QRegularExpressionMatch &) { return Money::outOfRangeText(); }},
         {QRegularExpression(QStringLiteral("disk I/O error")),
          [](const QRegularExpressionMatch &) {
              return QStringLiteral("Erro de leitura ou gravação no disco onde está o banco de dados.");

@@ -13,8 +13,7 @@ constexpr int MaxDecimals = 4;
 {
     // It reaches the user through the handler guard (a total of entries
     // stored before amounts had a limit).
-    throw std::overflow_error("O resultado passa do maior valor que o programa calcula "
-                              "(922.337.203.685.477,58).");
+    throw std::overflow_error(Money::outOfRangeText().toStdString());
 }
 
 std::int64_t checkedAdd(std::int64_t a, std::int64_t b)
@@ -67,6 +66,12 @@ bool allDigits(QStringView text)
 }
 
 } // namespace
+
+QString Money::outOfRangeText()
+{
+    return QStringLiteral("O resultado passa do maior valor que o programa calcula (%1).")
+        .arg(fromRaw(std::numeric_limits<std::int64_t>::max()).toString());
+}
 
 Money Money::fromCents(std::int64_t cents)
 {

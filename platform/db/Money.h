@@ -45,6 +45,11 @@ public:
 
     constexpr bool isZero() const { return m_raw == 0; }
 
+    // What users read when arithmetic would leave the range, in the program
+    // or in the database: "O resultado passa do maior valor que o programa
+    // calcula (922.337.203.685.477,58)."
+    static QString outOfRangeText();
+
     Money operator-() const;
     Money &operator+=(Money other);
     Money &operator-=(Money other);

@@ -251,6 +251,13 @@ TEST_P(LimiteAmbos, ATotalAlreadyPastTheLimitOnlyComesDown)
     EXPECT_EQ(altera(luz, kDebito, reais("9,00")), QString());
     EXPECT_EQ(grava(kCredito, kMatriz, kCentavo), QString());
     EXPECT_EQ(linhas("TBL_ENTRADA_SAIDA"), 4);
+    // The general report over them cannot add up: it says so in Portuguese.
+    try {
+        (void)RelEntradaSaida::geral(*DM->Query_EntradaSaidaGeral, kMarco);
+        ADD_FAILURE() << "the general report added up past 64 bits";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.userMessage(), Money::outOfRangeText()) << e.what();
+    }
 }
 
 // The tithes' total (the tithe report's sum over a congregation) has the

@@ -95,6 +95,18 @@ TEST_F(DatabaseErrorTest, ARefusedValueNamesTheColumnInPortuguese)
     }
 }
 
+// A total of amounts stored before they had a limit may pass 64 bits: the
+// database refuses the sum, and users read the limit in Portuguese.
+TEST_F(DatabaseErrorTest, ASumPastSixtyFourBitsNamesTheLimit)
+{
+    const DatabaseError soma = failureOf(
+        db, QStringLiteral("SELECT SUM(V) FROM (SELECT 9223372036854775807 AS V UNION ALL SELECT 1 AS V)"));
+    EXPECT_EQ(
+        soma.userMessage(),
+        QStringLiteral("O resultado passa do maior valor que o programa calcula (922.337.203.685.477,58)."))
+        << soma.what();
+}
+
 TEST_F(DatabaseErrorTest, ReadOnlyFullDiskAndOtherFailuresSaySoInPortuguese)
 {
     Database reader(QStringLiteral("leitura"));

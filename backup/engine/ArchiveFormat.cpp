@@ -189,9 +189,14 @@ std::optional<std::u32string> DecodeUtf8(const std::string &text)
     return codes;
 }
 
+bool IsAscii(const std::string &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool IsValidUtf8(const std::string &text)
 {
-    return DecodeUtf8(text).has_value();
+    return IsAscii(text) || DecodeUtf8(text).has_value();
 }
 
 void AppendUtf8(std::string &out, std::uint32_t code)
@@ -257,6 +262,9 @@ std::string ArchiveCommentFromUtf8(const std::string &comment)
 
 TStoredName ArchiveNameFromUtf8(const std::string &name)
 {
+    // Plain ASCII, as most names are, is the same in both.
+    if (IsAscii(name))
+        return {name, TNameStorage::Windows1252};
     const auto codes = DecodeUtf8(name);
     if (!codes)
         return {name, TNameStorage::AsIs};

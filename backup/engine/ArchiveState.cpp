@@ -28,7 +28,7 @@ std::string TArchiveState::DefaultStorePath()
     return base + "/TesDemo/archive-state";
 }
 
-TArchiveState::Signature TArchiveState::SignatureOf(const struct stat &info)
+TFileSignature TFileSignature::Of(const struct stat &info)
 {
     return {std::uint64_t(info.st_ino), std::int64_t(info.st_size),
             std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
@@ -37,7 +37,7 @@ TArchiveState::Signature TArchiveState::SignatureOf(const struct stat &info)
 bool TArchiveState::ArchiveBit(const std::string &path, const struct stat &info) const
 {
     const auto found = cleared_.find(path);
-    return found == cleared_.end() || !(found->second == SignatureOf(info));
+    return found == cleared_.end() || !(found->second == TFileSignature::Of(info));
 }
 
 void TArchiveState::ClearArchiveBit(const std::string &path)
@@ -47,12 +47,12 @@ void TArchiveState::ClearArchiveBit(const std::string &path)
     };
     if (::stat(path.c_str(), &info) != 0)
         return; // as on Windows: an attribute that cannot be written stays as it is
-    ClearArchiveBit(path, info);
+    ClearArchiveBit(path, TFileSignature::Of(info));
 }
 
-void TArchiveState::ClearArchiveBit(const std::string &path, const struct stat &asSaved)
+void TArchiveState::ClearArchiveBit(const std::string &path, const TFileSignature &asSaved)
 {
-    cleared_[path] = SignatureOf(asSaved);
+    cleared_[path] = asSaved;
     dirty_ = true;
 }
 
@@ -67,7 +67,7 @@ void TArchiveState::Load()
         const auto tab = line.find('\t');
         if (tab == std::string::npos)
             continue;
-        Signature s;
+        TFileSignature s;
         std::istringstream fields(line.substr(0, tab));
         if (fields >> s.inode >> s.size >> s.mtimeNs)
             cleared_[line.substr(tab + 1)] = s;

@@ -12,6 +12,18 @@
 
 class TRunContext;
 
+// One version of a file: a new version has another inode, size or
+// modification time.
+struct TFileSignature
+{
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+
+    static TFileSignature Of(const struct stat &info);
+    bool operator==(const TFileSignature &) const = default;
+};
+
 class TArchiveState
 {
 public:
@@ -24,24 +36,16 @@ public:
     void ClearArchiveBit(const std::string &path);
     // Clears the bit of the file as it was when saved: a change made since
     // then sets it again at once.
-    void ClearArchiveBit(const std::string &path, const struct stat &asSaved);
+    void ClearArchiveBit(const std::string &path, const TFileSignature &asSaved);
     // Writes the store atomically (beside it, then renamed); false on failure.
     [[nodiscard]] bool Save();
     // Save, and a warning of the engine's run when it fails.
     void SaveFor(TRunContext &run);
 
 private:
-    struct Signature
-    {
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t mtimeNs = 0;
-        bool operator==(const Signature &) const = default;
-    };
-    static Signature SignatureOf(const struct stat &info);
     void Load();
 
     std::string storePath_;
-    std::map<std::string, Signature> cleared_;
+    std::map<std::string, TFileSignature> cleared_;
     bool dirty_ = false;
 };

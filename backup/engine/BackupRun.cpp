@@ -3,12 +3,12 @@
 #include "ArchiveState.h"
 #include "ArchiveWriter.h"
 #include "Blowunit.h"
-#include "CrcPass.h"
 #include "BatchRing.h"
 #include "BlockBatches.h"
 #include "BlockCodec.h"
 #include "FileAttributes.h"
 #include "FileHandle.h"
+#include "FirstRead.h"
 #include "RunFrame.h"
 #include "TaskRunner.h"
 #include "Wildcards.h"
@@ -20,9 +20,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -60,19 +62,59 @@ bool SearchMatch(const std::string &mask, const std::string &name)
     return ::fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
-std::vector<std::string> SortedFolderNames(const std::string &folder)
+// A folder's names in order, each with the type the folder lists for it
+// (DT_UNKNOWN where the file system does not say), and the folder itself,
+// still open, so its files are looked at without walking the path again.
+struct TFolderListing
 {
-    std::vector<std::string> names;
-    if (DIR *dir = ::opendir(folder.c_str())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-        }
-        ::closedir(dir);
+    struct TName
+    {
+        std::string name;
+        unsigned char type;
+    };
+    std::unique_ptr<DIR, int (*)(DIR *)> folder{nullptr, ::closedir};
+    std::vector<TName> names; // none when the folder cannot be read
+
+    int fd() const { return ::dirfd(folder.get()); }
+};
+
+TFolderListing ListFolder(const std::string &folder)
+{
+    TFolderListing listing;
+    listing.folder.reset(::opendir(folder.c_str()));
+    if (!listing.folder)
+        return listing;
+    while (const dirent *entry = ::readdir(listing.folder.get())) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            listing.names.push_back({std::move(name), entry->d_type});
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(listing.names.begin(), listing.names.end(),
+              [](const TFolderListing::TName &a, const TFolderListing::TName &b) { return a.name < b.name; });
+    return listing;
+}
+
+// What a name of a folder is to the walk down the tree. The folder's list
+// says which names are folders or links; only where it does not say is the
+// name looked at. Linked folders are not followed: they could lead back up
+// the tree.
+enum class TBelow : std::uint8_t { Nothing, Folder, LinkedFolder };
+
+TBelow KindBelow(int folder, const TFolderListing::TName &name)
+{
+    if (name.type == DT_DIR)
+        return TBelow::Folder;
+    struct stat info
+    {
+    };
+    if ((name.type != DT_LNK && name.type != DT_UNKNOWN)
+        || ::fstatat(folder, name.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return TBelow::Nothing;
+    if (S_ISDIR(info.st_mode))
+        return TBelow::Folder;
+    if (S_ISLNK(info.st_mode) && ::fstatat(folder, name.name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode))
+        return TBelow::LinkedFolder;
+    return TBelow::Nothing;
 }
 
 } // namespace
@@ -107,6 +149,7 @@ private:
 
         Ask(events_.OnStartFileScan, "Terminated by user during file scan");
         report_.FileEntries.clear();
+        scanned_.clear();
         state_ = std::make_unique<TArchiveState>(settings_.ArchiveStateFile);
         ScanIncludes();
         ApplyExcludes();
@@ -181,15 +224,26 @@ private:
     void ApplyExcludes()
     {
         auto &entries = report_.FileEntries;
-        for (const auto &line : settings_.ExcludeNames) {
-            if (line.empty())
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const bool excluded = std::any_of(
+                settings_.ExcludeNames.begin(), settings_.ExcludeNames.end(), [&](const std::string &line) {
+                    if (line.empty())
+                        return false;
+                    const TMaskLine exclude = SplitRecursiveMarker(line);
+                    return MatchesExclude(exclude.mask, entries[i].Path,
+                                          exclude.recursive || settings_.RecurseSubDir);
+                });
+            if (excluded)
                 continue;
-            const TMaskLine exclude = SplitRecursiveMarker(line);
-            const bool recursive = exclude.recursive || settings_.RecurseSubDir;
-            std::erase_if(entries, [&](const TArchiveEntry &entry) {
-                return MatchesExclude(exclude.mask, entry.Path, recursive);
-            });
+            if (kept != i) {
+                entries[kept] = std::move(entries[i]);
+                scanned_[kept] = scanned_[i];
+            }
+            ++kept;
         }
+        entries.resize(kept);
+        scanned_.resize(kept);
     }
 
     // Names go into the table in Windows-1252 so the Windows program reads
@@ -221,19 +275,20 @@ private:
 
         Ask(events_.OnScanNextDir, "Terminated by user during file scan", folder);
         int added = 0;
-        const std::vector<std::string> names = SortedFolderNames(folder);
-        for (const auto &name : names) {
+        TFolderListing listing = ListFolder(folder);
+        for (const auto &[name, type] : listing.names) {
             if (!SearchMatch(NamePart(mask), name))
                 continue;
             const std::string path = folder + name;
             struct stat info
             {
             };
-            if (::stat(path.c_str(), &info) != 0) {
+            if (::fstatat(listing.fd(), name.c_str(), &info, 0) != 0) {
                 struct stat link
                 {
                 };
-                if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                if (::fstatat(listing.fd(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0
+                    && S_ISLNK(link.st_mode))
                     run_.LogLine("WARNING :" + path + " is a link that leads nowhere and was not backed up");
                 continue;
             }
@@ -255,18 +310,18 @@ private:
         }
         if (!recursive)
             return added;
-        for (const auto &name : names) {
+        std::vector<std::pair<std::string, TBelow>> below;
+        for (const TFolderListing::TName &name : listing.names)
+            if (const TBelow kind = KindBelow(listing.fd(), name); kind != TBelow::Nothing)
+                below.emplace_back(name.name, kind);
+        // Closed before going down: a deep tree does not hold a folder open per level.
+        listing = {};
+        for (const auto &[name, kind] : below) {
             const std::string path = folder + name;
-            struct stat info
-            {
-            };
-            // Linked folders are not followed: they could lead back up the tree.
-            if (::lstat(path.c_str(), &info) != 0)
-                continue;
-            if (S_ISDIR(info.st_mode))
-                added += ScanDirectory(std::string(path).append("/").append(namePart), true);
-            else if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+            if (kind == TBelow::LinkedFolder)
                 run_.LogLine("WARNING :" + path + " is a linked folder and was not followed");
+            else
+                added += ScanDirectory(std::string(path).append("/").append(namePart), true);
         }
         return added;
     }
@@ -306,6 +361,7 @@ private:
         entry.Attributes = attributes;
         entry.Date = date;
         report_.FileEntries.push_back(std::move(entry));
+        scanned_.push_back(TFileSignature::Of(info));
         return true;
     }
 
@@ -329,13 +385,9 @@ private:
         // tape), so a file's CRC cannot come from the read that archives it:
         // it is taken here, once the excludes have left only the files that
         // go into the archive, and before the medium is opened.
-        if (!settings_.NoFileCRCs && threads == 1)
-            for (auto &entry : report_.FileEntries) {
-                entry.Crc = FileCrc32(entry.Path);
-                run_.ProcessMessages();
-            }
-        else if (!settings_.NoFileCRCs)
-            TakeFileCrcs(report_.FileEntries, threads, [this] { run_.ProcessMessages(); });
+        if (!settings_.NoFileCRCs)
+            firstRead_ = std::make_unique<TFirstRead>(report_.FileEntries, threads, settings_.BackupOpenFiles,
+                                                      [this] { run_.ProcessMessages(); });
 
         writer_ = std::make_unique<TArchiveWriter>(run_, cipher, level);
         TArchiveHeader header;
@@ -352,11 +404,15 @@ private:
         readAhead_.resize(ReadAheadSize);
         if (threads == 1)
             for (std::size_t i = 0; i < report_.FileEntries.size(); ++i) {
-                savedAs_[i] = BackupOneFile(report_.FileEntries[i]);
-                ReportFileDone(run_, report_.FileEntries[i], FileAbortText);
+                const TArchiveEntry &entry = report_.FileEntries[i];
+                const TFirstRead::TKept *kept = Kept(i);
+                savedAs_[i] =
+                    kept != nullptr ? BackupKeptFile(entry, *kept, scanned_[i]) : BackupOneFile(entry);
+                ReportFileDone(run_, entry, FileAbortText);
             }
         else
             BackupFilesInParallel(threads, level, cipher);
+        firstRead_.reset();
         if (settings_.BackupToTape && settings_.EjectTape)
             writer_->UnloadTape();
         writer_->Close();
@@ -398,7 +454,7 @@ private:
     // A change made while or after it was read must leave it due for the
     // next incremental backup, so its archive state is cleared for this
     // version only.
-    std::optional<struct stat> BackupOneFile(const TArchiveEntry &entry)
+    std::optional<TFileSignature> BackupOneFile(const TArchiveEntry &entry)
     {
         TFileHandle file = OpenForBackup(entry.Path);
         struct stat opened
@@ -441,7 +497,30 @@ private:
             }
         }
         writer_->EndFile();
-        return FinishFile(entry, done, crc, opened);
+        return FinishFile(entry, done, crc, TFileSignature::Of(opened));
+    }
+
+    // The data pass's share of a file the first read kept: its blocks. It
+    // was read as scanned.
+    std::optional<TFileSignature> BackupKeptFile(const TArchiveEntry &entry, const TFirstRead::TKept &kept,
+                                                 const TFileSignature &scanned)
+    {
+        std::int64_t done = 0;
+        for (std::size_t at = 0; at < kept.size; at += BlockDataSize) {
+            const auto length = std::int32_t(std::min<std::size_t>(BlockDataSize, kept.size - at));
+            writer_->WriteBlock(kept.bytes + at, length);
+            done += length;
+            run_.ProcessMessages();
+            if (events_.OnNextBlock)
+                events_.OnNextBlock(entry.Path, done, entry.Size);
+        }
+        writer_->EndFile();
+        return FinishFile(entry, done, entry.Crc, scanned);
+    }
+
+    const TFirstRead::TKept *Kept(std::size_t index) const
+    {
+        return firstRead_ ? firstRead_->Kept(index) : nullptr;
     }
 
     // Many threads: this thread reads the files in table order into batches
@@ -460,19 +539,12 @@ private:
                              [&codecs, cipher](unsigned worker, TEncodeBatch &batch) {
                                  EncodeBatch(*codecs[worker], cipher != nullptr, batch);
                              });
-        const auto &entries = report_.FileEntries;
-        std::size_t next = 0;
-        std::optional<TFileBeingRead> reading;
-        for (;;) {
-            while (!pipeline.Full() && (reading || next < entries.size())) {
-                if (!reading)
-                    reading = OpenForParallelBackup(next++, pipeline);
-                else if (!ReadBatch(*reading, pipeline))
-                    reading.reset();
-            }
-            if (pipeline.Empty())
-                return;
-            WriteOldestBatch(pipeline);
+        TParallelRead read;
+        while (!read.Finished(report_.FileEntries.size()) || !pipeline.Empty()) {
+            while (!pipeline.Full() && !read.Finished(report_.FileEntries.size()))
+                FillBatch(pipeline, read);
+            if (!pipeline.Empty())
+                WriteOldestBatch(pipeline);
         }
     }
 
@@ -484,9 +556,61 @@ private:
         std::int64_t done = 0;
     };
 
-    // The file open without questions, or nothing: then the file went the
+    // Where the reading of the table's files stands.
+    struct TParallelRead
+    {
+        std::size_t next = 0; // the next file to begin
+        std::optional<TFileBeingRead> reading;
+
+        [[nodiscard]] bool Finished(std::size_t files) const { return !reading && next == files; }
+    };
+
+    // Fills the next batch with what comes next in the table (files the
+    // first read kept, reads of the others) and submits it. A file that
+    // asks the caller something first has all that was read before it
+    // written out.
+    void FillBatch(TEncodeRing &pipeline, TParallelRead &read)
+    {
+        TEncodeBatch &batch = pipeline.Next();
+        batch.Clear();
+        const auto &entries = report_.FileEntries;
+        while (!read.Finished(entries.size())) {
+            if (read.reading) {
+                const TRead result = ReadBatch(*read.reading, batch, pipeline);
+                if (result == TRead::NoRoom)
+                    break;
+                if (result != TRead::More)
+                    read.reading.reset();
+                if (result == TRead::GivenUp)
+                    return; // the batch went out with all before it
+            } else if (const TFirstRead::TKept *kept = Kept(read.next)) {
+                if (!batch.Fits(kept->size))
+                    break;
+                std::memcpy(batch.input.data() + batch.length, kept->bytes, kept->size);
+                TEncodeBatch::TPart &part = batch.Add(read.next, kept->size);
+                part.endsFile = true;
+                part.wantCrc = entries[read.next].Crc != 0;
+                part.opened = scanned_[read.next];
+                ++read.next;
+            } else {
+                read.reading = OpenForParallelBackup(read.next);
+                if (!read.reading) {
+                    WriteAllBefore(batch, pipeline);
+                    savedAs_[read.next] = BackupOneFile(entries[read.next]);
+                    ReportFileDone(run_, entries[read.next], FileAbortText);
+                    ++read.next;
+                    return;
+                }
+                ++read.next;
+            }
+        }
+        if (!batch.parts.empty())
+            pipeline.Submit();
+    }
+
+    // The file open without questions, or nothing: then the file goes the
     // one-thread way, with its questions, after everything before it.
-    std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index, TEncodeRing &pipeline)
+    std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index)
     {
         const TArchiveEntry &entry = report_.FileEntries[index];
         TFileBeingRead reading{index, TFileHandle(TTessarnPro::OpenRegularFile(entry.Path)), {}};
@@ -494,76 +618,84 @@ private:
             && (settings_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
             && ::fstat(reading.file.get(), &reading.opened) == 0)
             return reading;
-        reading.file.Reset();
-        WriteAllBatches(pipeline);
-        savedAs_[index] = BackupOneFile(entry);
-        ReportFileDone(run_, entry, FileAbortText);
         return std::nullopt;
     }
 
-    // Reads the next batch of the file; false when the file is done with
-    // (read to its end, or given up after a read error).
-    [[nodiscard]] bool ReadBatch(TFileBeingRead &reading, TEncodeRing &pipeline)
+    enum class TRead : std::uint8_t {
+        NoRoom, // the batch has no room for the next read
+        More,
+        Done, // read to its end
+        GivenUp, // after a read error, once the batch and all before it were written
+    };
+
+    // Reads the file's next piece into the batch, as the one-thread loop
+    // reads it.
+    TRead ReadBatch(TFileBeingRead &reading, TEncodeBatch &batch, TEncodeRing &pipeline)
     {
         const TArchiveEntry &entry = report_.FileEntries[reading.index];
-        TEncodeBatch &batch = pipeline.Next();
-        const auto wanted = std::size_t(
-            std::min<std::int64_t>(reading.opened.st_size - reading.done, std::int64_t(batch.input.size())));
-        const ssize_t got = wanted == 0 ? 0 : ::read(reading.file.get(), batch.input.data(), wanted);
-        if (got < 0 && errno == EINTR)
-            return true;
+        const auto wanted = std::size_t(std::min<std::int64_t>(reading.opened.st_size - reading.done,
+                                                               std::int64_t(TEncodeBatch::InputSize)));
+        if (!batch.Fits(wanted))
+            return TRead::NoRoom;
+        ssize_t got = 0;
+        if (wanted > 0)
+            do
+                got = ::read(reading.file.get(), batch.input.data() + batch.length, wanted);
+            while (got < 0 && errno == EINTR);
         if (got < 0) {
             const int error = errno;
-            WriteAllBatches(pipeline);
+            WriteAllBefore(batch, pipeline);
             GiveUpAfterReadError(entry.Path, error);
             writer_->EndFile();
             written_ = {};
             ReportFileDone(run_, entry, FileAbortText);
-            return false;
+            return TRead::GivenUp;
         }
-        batch.file = reading.index;
-        batch.length = std::size_t(got);
-        batch.wantCrc = entry.Crc != 0;
+        TEncodeBatch::TPart &part = batch.Add(reading.index, std::size_t(got));
+        part.wantCrc = entry.Crc != 0;
         reading.done += got;
-        batch.endsFile = got == 0 || reading.done >= reading.opened.st_size;
-        if (batch.endsFile)
-            batch.opened = reading.opened;
-        const bool more = !batch.endsFile;
-        pipeline.Submit();
-        return more;
+        part.endsFile = got == 0 || reading.done >= reading.opened.st_size;
+        if (!part.endsFile)
+            return TRead::More;
+        part.opened = TFileSignature::Of(reading.opened);
+        return TRead::Done;
+    }
+
+    // The batch being filled goes out, and everything read so far is written.
+    void WriteAllBefore(const TEncodeBatch &batch, TEncodeRing &pipeline)
+    {
+        if (!batch.parts.empty())
+            pipeline.Submit();
+        while (!pipeline.Empty())
+            WriteOldestBatch(pipeline);
     }
 
     void WriteOldestBatch(TEncodeRing &pipeline)
     {
         const TEncodeBatch &batch = pipeline.Oldest();
-        const TArchiveEntry &entry = report_.FileEntries[batch.file];
-        for (std::size_t b = 0; b < batch.blocks; ++b) {
-            writer_->WriteEncodedBlock(batch.output.data() + batch.blockStart[b],
-                                       batch.blockStart[b + 1] - batch.blockStart[b]);
-            written_.done +=
-                std::min<std::int64_t>(BlockDataSize, std::int64_t(batch.length) - b * BlockDataSize);
-            run_.ProcessMessages();
-            if (events_.OnNextBlock)
-                events_.OnNextBlock(entry.Path, written_.done, entry.Size);
+        for (const TEncodeBatch::TPart &part : batch.parts) {
+            const TArchiveEntry &entry = report_.FileEntries[part.file];
+            const std::size_t blocks = TEncodeBatch::BlocksOf(part.length);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t at = part.firstBlock + b;
+                writer_->WriteEncodedBlock(batch.output.data() + batch.blockStart[at],
+                                           batch.blockStart[at + 1] - batch.blockStart[at]);
+                written_.done +=
+                    std::min<std::int64_t>(BlockDataSize, std::int64_t(part.length - b * BlockDataSize));
+                run_.ProcessMessages();
+                if (events_.OnNextBlock)
+                    events_.OnNextBlock(entry.Path, written_.done, entry.Size);
+            }
+            if (part.wantCrc)
+                written_.crc = Crc32Combine(written_.crc, part.crc, std::int64_t(part.length));
+            if (!part.endsFile)
+                continue;
+            writer_->EndFile();
+            savedAs_[part.file] = FinishFile(entry, written_.done, written_.crc, part.opened);
+            written_ = {};
+            ReportFileDone(run_, entry, FileAbortText);
         }
-        if (batch.wantCrc)
-            written_.crc = Crc32Combine(written_.crc, batch.crc, std::int64_t(batch.length));
-        const bool endsFile = batch.endsFile;
-        const std::size_t file = batch.file;
-        const struct stat opened = batch.opened;
         pipeline.Release();
-        if (!endsFile)
-            return;
-        writer_->EndFile();
-        savedAs_[file] = FinishFile(entry, written_.done, written_.crc, opened);
-        written_ = {};
-        ReportFileDone(run_, entry, FileAbortText);
-    }
-
-    void WriteAllBatches(TEncodeRing &pipeline)
-    {
-        while (!pipeline.Empty())
-            WriteOldestBatch(pipeline);
     }
 
     // A failed read: the file is given up (AW_IGNORE) or the run ends
@@ -587,8 +719,8 @@ private:
 
     // After a file's end marker: done bytes with checksum crc went into the
     // archive from the file as opened.
-    std::optional<struct stat> FinishFile(const TArchiveEntry &entry, std::int64_t done, std::uint32_t crc,
-                                          const struct stat &opened)
+    std::optional<TFileSignature> FinishFile(const TArchiveEntry &entry, std::int64_t done, std::uint32_t crc,
+                                             const TFileSignature &opened)
     {
         auto &stat = report_.Statistic;
         // The table, written before the data, says what the file held when
@@ -709,7 +841,10 @@ private:
     TRunReport &report_;
     std::unique_ptr<TArchiveState> state_;
     std::unique_ptr<TArchiveWriter> writer_;
-    std::vector<std::optional<struct stat>> savedAs_;
+    std::vector<TFileSignature> scanned_; // each listed file as the scan found it
+    std::vector<std::optional<TFileSignature>> savedAs_;
+    // The small files' bytes, from the first read until the data pass is done.
+    std::unique_ptr<TFirstRead> firstRead_;
     std::vector<std::uint8_t> readAhead_;
     // The file whose batches are being written (parallel backup).
     struct

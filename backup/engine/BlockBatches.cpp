@@ -6,23 +6,38 @@
 
 #include <cstring>
 
+TEncodeBatch::TPart &TEncodeBatch::Add(std::size_t file, std::size_t length)
+{
+    TPart &part = parts.emplace_back();
+    part.file = file;
+    part.length = length;
+    this->length += length;
+    blocks += BlocksOf(length);
+    return part;
+}
+
 void EncodeBatch(TBlockCodec &codec, bool encrypted, TEncodeBatch &batch)
 {
     std::size_t out = 0;
-    batch.blocks = 0;
-    for (std::size_t at = 0; at < batch.length; at += BlockDataSize) {
-        const auto length = std::int32_t(std::min<std::size_t>(BlockDataSize, batch.length - at));
-        const TBlockCodec::Block block = codec.Encode(batch.input.data() + at, length);
-        batch.blockStart[batch.blocks++] = out;
-        block.header.PackTo(batch.output.data() + out);
-        out += BlockHeaderSize;
-        const auto stored = std::size_t(block.header.DataLength(encrypted));
-        std::memcpy(batch.output.data() + out, block.data, stored);
-        out += stored;
+    std::size_t block = 0;
+    const std::uint8_t *input = batch.input.data();
+    for (TEncodeBatch::TPart &part : batch.parts) {
+        part.firstBlock = block;
+        for (std::size_t at = 0; at < part.length; at += BlockDataSize) {
+            const auto length = std::int32_t(std::min<std::size_t>(BlockDataSize, part.length - at));
+            const TBlockCodec::Block encoded = codec.Encode(input + at, length);
+            batch.blockStart[block++] = out;
+            encoded.header.PackTo(batch.output.data() + out);
+            out += BlockHeaderSize;
+            const auto stored = std::size_t(encoded.header.DataLength(encrypted));
+            std::memcpy(batch.output.data() + out, encoded.data, stored);
+            out += stored;
+        }
+        if (part.wantCrc)
+            part.crc = Crc32Update(Crc32Start, input, part.length);
+        input += part.length;
     }
-    batch.blockStart[batch.blocks] = out;
-    if (batch.wantCrc)
-        batch.crc = Crc32Update(Crc32Start, batch.input.data(), batch.length);
+    batch.blockStart[block] = out;
 }
 
 void DecodeBatch(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch)

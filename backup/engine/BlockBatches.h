@@ -6,11 +6,11 @@
 #pragma once
 
 #include "ArchiveFormat.h"
+#include "ArchiveState.h"
 
 #include <array>
 #include <cstdint>
 #include <exception>
-#include <sys/stat.h>
 #include <vector>
 
 class TBlockCodec;
@@ -25,28 +25,64 @@ inline constexpr std::size_t BatchesPerWorker = 4;
 // benchmark, 4 cores, the bench's corpus: 0.93 s to 0.87 s, medians of 9).
 inline constexpr std::size_t DecodeWakeBacklog = 4;
 
-// One read of one file (at most BatchBlocks blocks), and what became of it.
+// Reads of files in table order, each as the one-thread loop reads it (at
+// most BatchBlocks blocks), one after the other in input: one read of a large
+// file, or many small files, so a small file does not cost a hand-over to a
+// worker of its own.
 struct TEncodeBatch
 {
+    TEncodeBatch() { parts.reserve(MaxParts); }
+
     static constexpr std::size_t InputSize = BatchBlocks * BlockDataSize;
+    // Blocks and reads a batch holds at most: many small files of one block each.
+    static constexpr std::size_t MaxBlocks = 4 * BatchBlocks;
+    static constexpr std::size_t MaxParts = MaxBlocks;
+
+    struct TPart
+    {
+        // Filled by the caller.
+        std::size_t file = 0; // index in the table
+        std::size_t length = 0; // file bytes in input, after the parts before
+        bool endsFile = false; // the file's end marker follows these blocks
+        bool wantCrc = false;
+        TFileSignature opened; // the file as opened (with endsFile)
+        // Filled by the worker.
+        std::size_t firstBlock = 0; // in blockStart
+        std::uint32_t crc = 0; // of its bytes, from Crc32Start (wantCrc)
+    };
+
+    // Blocks a read of length bytes is cut into.
+    static constexpr std::size_t BlocksOf(std::size_t length)
+    {
+        return (length + BlockDataSize - 1) / BlockDataSize;
+    }
+    // Whether a read of length bytes still fits.
+    [[nodiscard]] bool Fits(std::size_t length) const
+    {
+        return parts.size() < MaxParts && this->length + length <= InputSize
+            && blocks + BlocksOf(length) <= MaxBlocks;
+    }
+    // A new part of length bytes at the end of input (check Fits first).
+    TPart &Add(std::size_t file, std::size_t length);
+    void Clear()
+    {
+        parts.clear();
+        length = 0;
+        blocks = 0;
+    }
 
     // Filled by the caller.
-    std::size_t file = 0; // index in the table
-    std::size_t length = 0; // file bytes in input
-    bool endsFile = false; // the file's end marker follows these blocks
-    bool wantCrc = false;
-    struct stat opened
-    {
-    }; // the file as opened (with endsFile)
+    std::vector<TPart> parts;
+    std::size_t length = 0; // bytes in input
+    std::size_t blocks = 0; // blocks the parts make
     std::vector<std::uint8_t> input = std::vector<std::uint8_t>(InputSize);
 
-    // Filled by the worker: blocks of up to BlockDataSize file bytes, each
-    // as its packed header and stored data, one after the other in output.
-    std::size_t blocks = 0;
-    std::array<std::size_t, BatchBlocks + 1> blockStart{};
-    std::uint32_t crc = 0; // of the input, from Crc32Start (wantCrc)
+    // Filled by the worker: the blocks of every part, each as its packed
+    // header and stored data, one after the other in output (stored data is
+    // at most the file bytes and a cipher block's fill).
+    std::array<std::size_t, MaxBlocks + 1> blockStart{};
     std::vector<std::uint8_t> output =
-        std::vector<std::uint8_t>(BatchBlocks * (BlockHeaderSize + BlockDataSize + 8));
+        std::vector<std::uint8_t>(InputSize + MaxBlocks * (BlockHeaderSize + 8));
 };
 
 // codec: the worker's, holding the run's level and key schedule.

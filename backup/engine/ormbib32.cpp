@@ -36,10 +36,41 @@ std::int64_t LocalSeconds(std::time_t t)
     return std::int64_t(t) + tm.tm_gmtoff;
 }
 
+// The local calendar fields of t match tm's (as normalized by timegm).
+bool IsLocalTime(std::time_t t, const std::tm &tm)
+{
+    std::tm local{};
+    return localtime_r(&t, &local) != nullptr && local.tm_year == tm.tm_year && local.tm_mon == tm.tm_mon
+        && local.tm_mday == tm.tm_mday && local.tm_hour == tm.tm_hour && local.tm_min == tm.tm_min
+        && local.tm_sec == tm.tm_sec;
+}
+
+long LocalOffset(std::time_t t)
+{
+    std::tm local{};
+    return localtime_r(&t, &local) != nullptr ? local.tm_gmtoff : 0;
+}
+
+// What mktime gives for a local time, without its cost: mktime reads the
+// zone's file again on every call (a system call for each restored file),
+// localtime_r only once. The time is found from localtime_r's offsets, and
+// left to mktime where the clocks were changed around it, so that a local
+// time that never was, or was twice, comes out as mktime has it.
 std::time_t FromLocalTm(std::tm tm)
 {
     tm.tm_isdst = -1;
-    return std::mktime(&tm);
+    std::tm fields = tm;
+    const std::time_t asUtc = timegm(&fields);
+    const std::time_t t = asUtc - LocalOffset(asUtc - LocalOffset(asUtc));
+    bool unique = IsLocalTime(t, fields);
+    // Another time with the same local fields lies across a change of the
+    // offset, never more than a few hours away.
+    for (const std::time_t near : {t - 3 * 3600, t + 3 * 3600}) {
+        const long offset = LocalOffset(near);
+        if (unique && offset != LocalOffset(t) && IsLocalTime(asUtc - offset, fields))
+            unique = false;
+    }
+    return unique ? t : std::mktime(&tm);
 }
 
 // The date's local calendar fields. Dates come from archives, which may be

@@ -361,6 +361,40 @@ TEST_F(TsnEngine, IncrementalTakesAgainAFileThatFailedBefore)
 
 // The archive state that cannot be written is not a clean run: the backup
 // and the restore that write it end with a warning, counted and logged.
+// A file another program holds locked is open elsewhere: it goes into the
+// archive only when open files are taken, small (read whole before the
+// table is written) or large (read for the table and again for its data).
+TEST_F(TsnEngine, ALockedFileIsTakenOnlyWhenOpenFilesAreTaken)
+{
+    const fs::path small = source / "small.txt";
+    const fs::path large = source / "large.txt";
+    WriteBytes(small, "pequeno");
+    WriteBytes(large, TextBytes(200000));
+    engine.HandleOpenError = AW_IGNORE;
+    const LockedFile smallHolder(small);
+    const LockedFile largeHolder(large);
+    for (const unsigned threads : {1u, 4u})
+        for (const bool openFiles : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (openFiles ? " threads, open files taken" : " threads"));
+            engine.Threads = threads;
+            engine.BackupOpenFiles = openFiles;
+            engine.IncludeNames = {source.string() + "/*.* /S"};
+            ASSERT_EQ(engine.Backup(), 0) << Log();
+            std::vector<std::string> failed;
+            for (const auto &failure : engine.FailedFiles())
+                failed.push_back(failure.Path);
+            if (!openFiles) {
+                EXPECT_EQ(failed, (std::vector<std::string>{large.string(), small.string()}));
+                continue;
+            }
+            EXPECT_TRUE(failed.empty()) << Log();
+            fs::remove_all(root / "restored");
+            ASSERT_EQ(RestoreAll(), 0) << Log();
+            EXPECT_EQ(ReadBytes(Restored(small)), "pequeno");
+            EXPECT_EQ(ReadBytes(Restored(large)), TextBytes(200000));
+        }
+}
+
 TEST_F(TsnEngine, AnArchiveStateThatCannotBeSavedIsAWarning)
 {
     WriteBytes(source / "ata.txt", "ata");
@@ -395,21 +429,39 @@ TEST_F(TsnEngine, AnArchiveStateThatCannotBeSavedIsAWarning)
 TEST_F(TsnEngine, AFileChangedDuringTheBackupIsDueAgain)
 {
     const fs::path busy = source / "busy.txt";
-    WriteBytes(busy, "first");
-    WriteBytes(source / "quiet.txt", "quiet");
-    // Someone saves the file after its data went into the archive, while the
-    // run is still going: the archive holds the old text.
-    engine.OnStatistic = [&](TBackupStatistic &stat, bool &) {
-        if (stat.CurrentFile == busy.string())
-            WriteBytes(busy, "saved again while the backup ran");
-    };
-    ASSERT_EQ(engine.Backup(), 0) << Log();
-    engine.OnStatistic = nullptr;
+    const fs::path later = source / "later.txt";
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        engine.Threads = threads;
+        engine.BackupMode = BM_Full;
+        engine.IncludeNames = {source.string() + "/*.* /S"};
+        WriteBytes(busy, "first");
+        WriteBytes(later, "as read before the table");
+        WriteBytes(source / "quiet.txt", "quiet");
+        // Someone saves two files while the run goes on: one whose data is
+        // in the archive, and one read for the table but not yet archived.
+        // The archive holds what was read, whole, and both are due again.
+        engine.OnStatistic = [&](TBackupStatistic &stat, bool &) {
+            if (stat.CurrentFile == busy.string()) {
+                WriteBytes(busy, "saved again while the backup ran");
+                WriteBytes(later, "saved later");
+            }
+        };
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        EXPECT_TRUE(engine.FailedFiles().empty()) << Log();
+        engine.OnStatistic = nullptr;
+        ASSERT_EQ(RestoreAll(), 0) << Log();
+        EXPECT_EQ(ReadBytes(Restored(later)), "as read before the table");
+        EXPECT_EQ(ReadBytes(Restored(busy)), "first");
 
-    engine.BackupMode = BM_Incremental;
-    ASSERT_EQ(engine.Backup(), 0) << Log();
-    ASSERT_EQ(engine.FileEntries().size(), 1u);
-    EXPECT_EQ(engine.FileEntries()[0].Path, busy.string());
+        engine.IncludeNames = {source.string() + "/*.* /S"};
+        engine.BackupMode = BM_Incremental;
+        ASSERT_EQ(engine.Backup(), 0) << Log();
+        std::vector<std::string> due;
+        for (const auto &entry : engine.FileEntries())
+            due.push_back(entry.Path);
+        EXPECT_EQ(due, (std::vector<std::string>{busy.string(), later.string()}));
+    }
 }
 
 TEST_F(TsnEngine, AnArchiveInsideTheSavedFolderIsTakenAsItWasWhenOpened)

@@ -53,6 +53,47 @@ TEST(TsnDates, DosAndOleFormsRoundTrip)
         EXPECT_EQ(UnixFromOleDate(damaged), std::time_t(-1)) << damaged;
 }
 
+// A restored file's date is what mktime makes of the archived local time,
+// also where the clocks were changed: local times that never were (the
+// hour skipped) and those that were twice (the hour repeated).
+TEST(TsnDates, LocalTimesBecomeWhatMktimeMakesOfThem)
+{
+    struct Zone
+    {
+        const char *name;
+        int year; // with changes of the clocks
+    };
+    // Brazil's clocks moved at midnight; Lord Howe's by half an hour.
+    const Zone zones[] = {
+        {"America/Sao_Paulo", 2017}, {"Europe/Berlin", 2023}, {"Australia/Lord_Howe", 2023}};
+    for (const Zone &zone : zones) {
+        SCOPED_TRACE(zone.name);
+        setenv("TZ", zone.name, 1);
+        tzset();
+        std::tm first{};
+        first.tm_year = zone.year - 1900;
+        first.tm_mday = 1;
+        // Every half hour of the year, at an odd minute and an even second.
+        const double start = double(timegm(&first)) / 86400.0 + 25569.0;
+        int mismatches = 0;
+        for (int step = 0; step < 366 * 48 && mismatches < 5; ++step) {
+            const double date = start + (step * 1800 + 7 * 60 + 24) / 86400.0;
+            const std::time_t asUtc = std::time_t(std::llround((date - 25569.0) * 86400.0));
+            std::tm tm{};
+            gmtime_r(&asUtc, &tm);
+            tm.tm_isdst = -1;
+            const std::time_t expected = std::mktime(&tm);
+            if (UnixFromOleDate(date) != expected) {
+                ++mismatches;
+                ADD_FAILURE() << "local " << asUtc << ": " << UnixFromOleDate(date) << " instead of "
+                              << expected;
+            }
+        }
+    }
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
 using TsnLogFile = TsnEngine;
 
 TEST_F(TsnLogFile, InsertBeforeLinePutsNewLinesInFront)

@@ -23,6 +23,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <libpq-fe.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace {
@@ -140,6 +142,13 @@ UpgradeObserver &upgradeObserver()
 {
     static UpgradeObserver observer;
     return observer;
+}
+
+// Something waits to be read on `socket`, its end included.
+bool hasInput(int socket)
+{
+    pollfd waiting{socket, POLLIN, 0};
+    return socket >= 0 && ::poll(&waiting, 1, 0) > 0;
 }
 
 } // namespace
@@ -297,15 +306,55 @@ bool Database::connectServer(const QString &connection, Access access)
     if (!error.isEmpty()) // fail() removes the connection: no handle of it may be left
         return fail(error);
     m_path = login.description();
+    if (!startServerSession(QSqlDatabase::database(m_name, false), &error))
+        return fail(error);
+    return true;
+}
 
+bool Database::startServerSession(const QSqlDatabase &db, QString *error) const
+{
     // A write that waits for another user's lock gives up after as long as
     // one on the file would; the card printer's session cannot write at all.
-    QSqlQuery session(QSqlDatabase::database(m_name, false));
+    QSqlQuery session(db);
     if (!session.exec(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs))
-        || (access == Access::ReadOnly
-            && !session.exec(QStringLiteral("SET default_transaction_read_only = on"))))
-        return fail(DatabaseError(session.lastError()).userMessage());
+        || (m_access == Access::ReadOnly
+            && !session.exec(QStringLiteral("SET default_transaction_read_only = on")))) {
+        *error = DatabaseError(session).userMessage();
+        return false;
+    }
     return true;
+}
+
+void Database::reconnectWhenLost() const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    pg_conn *server = postgresHandle(db.driver()); // none when making it again failed before
+    // A connection the server closed shows as lost only once what it sent
+    // last (its farewell, then the end) has been read; a statement still
+    // under way is read by its own query.
+    if (server && PQtransactionStatus(server) != PQTRANS_ACTIVE)
+        for (int reads = 0; reads < 4 && PQstatus(server) == CONNECTION_OK && hasInput(PQsocket(server));
+             ++reads)
+            PQconsumeInput(server);
+    if (server && PQstatus(server) == CONNECTION_OK)
+        return;
+    const QString how = server ? QString::fromUtf8(PQerrorMessage(server)).trimmed() : db.lastError().text();
+    if (m_openTransactions > 0)
+        throw DatabaseError::connectionLost(
+            QStringLiteral("the connection to the server was lost inside a transaction: %1").arg(how));
+    m_serverCatalog.forget();
+    db.close();
+    QString error;
+    if (!db.open())
+        throw DatabaseError::connectionLost(
+            QStringLiteral("the connection to the server was lost and cannot be made again: %1")
+                .arg(db.lastError().text()));
+    if (!startServerSession(db, &error)) {
+        db.close();
+        throw DatabaseError::connectionLost(QStringLiteral("the connection to the server was made again, "
+                                                           "and its session could not start: %1")
+                                                .arg(error));
+    }
 }
 
 void Database::refuseServerWithTables()
@@ -318,7 +367,7 @@ void Database::refuseServerWithTables()
             "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') "
             "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%'"))
         || !query.next())
-        throw DatabaseError(query.lastError());
+        throw DatabaseError(query);
     if (query.value(0).toInt() > 0) {
         const QString message =
             QStringLiteral("O banco de dados \"%1\" do servidor já tem tabelas e não será "
@@ -423,13 +472,15 @@ bool Database::stillTheFileAtPath() const
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+    return QSqlDatabase::contains(m_name) && (m_server || QSqlDatabase::database(m_name, false).isOpen());
 }
 
 QSqlDatabase Database::connection() const
 {
     if (!isOpen())
         throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados."));
+    if (m_server)
+        reconnectWhenLost();
     return QSqlDatabase::database(m_name, false);
 }
 

@@ -43,6 +43,13 @@ struct sqlite3;
 //   - function FOLD(x): x in lower case without accents, for searches that
 //     should find "José" when "jose" is typed.
 //
+// A server's connection lost while open (the server stopped, the network
+// failed) is made again, as it was, by the next operation once the server
+// answers; the operation that found it lost fails with DatabaseError's
+// message for it. A transaction open when it was lost is gone with it: its
+// statements keep failing until it ends, so nothing that belonged to it is
+// written without the rest.
+//
 // A file deleted, moved or replaced at its path while the connection is
 // open takes no more writes: every commit first checks that the file open
 // is still the one at path() (same device and inode, still linked), and
@@ -74,6 +81,8 @@ public:
     // The last open was openServer() (also when it failed).
     bool isServer() const { return m_server; }
     void close();
+    // Opened and not closed since (a server's connection lost meanwhile
+    // included: the next operation makes it again).
     bool isOpen() const;
     bool isReadOnly() const { return m_access == Access::ReadOnly; }
     // The file's absolute path, or "database em servidor" for a server.
@@ -93,7 +102,8 @@ public:
     // (a server database is never copied by the program).
     QString upgradeBackup() const { return m_upgradeBackup; }
 
-    // The open connection; throws DatabaseError when there is none.
+    // The open connection; throws DatabaseError when there is none, or when
+    // a lost server connection cannot be made again now.
     QSqlDatabase connection() const;
     // On a server: what its catalog says of the tables this connection's
     // datasets use, kept until the connection closes.
@@ -149,6 +159,12 @@ private:
     [[nodiscard]] bool chooseJournal();
     // openServer() without the format check.
     [[nodiscard]] bool connectServer(const QString &connection, Access access);
+    // The session's settings (lock_timeout, read-only) on a server
+    // connection just made.
+    [[nodiscard]] bool startServerSession(const QSqlDatabase &db, QString *error) const;
+    // Makes a server connection found lost again (see the class comment);
+    // throws DatabaseError when it cannot.
+    void reconnectWhenLost() const;
     // Refuses a server database that is not of the format or is newer;
     // gives its schema version.
     [[nodiscard]] bool checkServerFormat(int *version);
@@ -170,4 +186,8 @@ private:
     quint64 m_inode = 0;
     sqlite3 *m_handle = nullptr;
     mutable ServerCatalog m_serverCatalog;
+    // Transactions (and savepoints) open on this connection, kept by
+    // Transaction.
+    int m_openTransactions = 0;
+    friend class Transaction;
 };

@@ -1,8 +1,13 @@
 #include "DatabaseError.h"
 #include "Money.h"
 
+#include "ServerLogin.h"
+
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -50,9 +55,10 @@ const QString diskFull = QStringLiteral(
 const QString brokenReference =
     QStringLiteral("O registro está ligado a outros: ele é usado em outro cadastro, ou "
                    "aponta para um registro que não existe mais.");
-const QString lostConnection = QStringLiteral(
-    "A conexão com o servidor do banco de dados foi perdida: nada mais foi gravado. Verifique a "
-    "rede e abra o programa novamente.");
+const QString lostConnection =
+    QStringLiteral("A conexão com o servidor do banco de dados foi perdida: nada desta operação foi "
+                   "gravado. O que foi digitado continua na tela: verifique a rede e o servidor e repita "
+                   "a operação, pois o programa volta a se conectar sozinho quando o servidor responde.");
 const QString loginRefused = QStringLiteral("O servidor do banco de dados recusou o acesso: confira o "
                                             "usuário na conexão e a senha no arquivo .pgpass.");
 
@@ -141,6 +147,19 @@ DatabaseError::DatabaseError(const QString &message)
 DatabaseError::DatabaseError(const QSqlError &error)
     : DatabaseError(error.text(), driverMessage(error))
 { }
+
+DatabaseError::DatabaseError(const QSqlQuery &failed)
+    : DatabaseError(failed.lastError())
+{
+    const pg_conn *server = postgresHandle(failed.driver());
+    if (server && PQstatus(server) == CONNECTION_BAD)
+        m_userMessage = lostConnection;
+}
+
+DatabaseError DatabaseError::connectionLost(const QString &message)
+{
+    return {message, lostConnection};
+}
 
 DatabaseError::DatabaseError(const QString &message, const QString &userMessage)
     : std::runtime_error(message.toStdString())

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 class QSqlError;
+class QSqlQuery;
 
 // Raised by the data layer when the database refuses a statement or there is
 // no connection.
@@ -22,6 +23,10 @@ public:
     // `message`: the data layer's own text, or SQLite's.
     explicit DatabaseError(const QString &message);
     explicit DatabaseError(const QSqlError &error);
+    // A statement's failure: its error, unless the connection to a server
+    // was found lost on the way, which is said whatever the driver's words
+    // (a broken network or TLS session gives no SQLSTATE).
+    explicit DatabaseError(const QSqlQuery &failed);
     // A failure whose text for the user is known where it happens.
     DatabaseError(const QString &message, const QString &userMessage);
 
@@ -31,6 +36,10 @@ public:
     // The Portuguese text for an SQLite message or a server's connection
     // failure; empty when it is none of the failures users meet.
     static QString translate(const QString &technical);
+
+    // The connection to the server is lost: nothing of the operation was
+    // written. `message` says how, for the log.
+    static DatabaseError connectionLost(const QString &message);
 
 private:
     QString m_userMessage;

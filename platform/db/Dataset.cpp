@@ -69,10 +69,10 @@ TableColumns tableColumns(Database *database, const QString &table, bool afresh 
         // Each column's name and its place in the primary key (0: none).
         QSqlQuery query(database->connection());
         if (!query.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?)")))
-            throw DatabaseError(query.lastError());
+            throw DatabaseError(query);
         query.addBindValue(table);
         if (!query.exec())
-            throw DatabaseError(query.lastError());
+            throw DatabaseError(query);
         QMap<int, QString> keyParts;
         while (query.next()) {
             const QString name = query.value(0).toString();

@@ -61,7 +61,7 @@ QSqlQuery run(const Database &db, const QString &sql)
     QSqlQuery query(db.connection());
     query.setForwardOnly(true);
     if (!query.exec(sql))
-        throw DatabaseError(query.lastError());
+        throw DatabaseError(query);
     return query;
 }
 

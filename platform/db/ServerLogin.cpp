@@ -95,9 +95,14 @@ void ServerLogin::applyTo(QSqlDatabase &db) const
 
 pg_conn *postgresHandle(const QSqlDatabase &db)
 {
-    if (!db.isOpen() || !db.driver())
+    return db.isOpen() ? postgresHandle(db.driver()) : nullptr;
+}
+
+pg_conn *postgresHandle(const QSqlDriver *driver)
+{
+    if (!driver)
         return nullptr;
-    const QVariant handle = db.driver()->handle();
+    const QVariant handle = driver->handle();
     // Qt names the type by libpq's struct, not its typedef.
     if (!handle.isValid()
         || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))

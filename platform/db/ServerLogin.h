@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlDriver;
 struct pg_conn; // libpq's PGconn
 
 // A PostgreSQL connection string (libpq's own syntax: a URI such as
@@ -36,3 +37,6 @@ struct ServerLogin
 // The libpq connection under an open QPSQL connection; null when there is
 // none.
 pg_conn *postgresHandle(const QSqlDatabase &db);
+// The libpq connection of a QPSQL driver, also one that was lost (see
+// PQstatus); null for another driver.
+pg_conn *postgresHandle(const QSqlDriver *driver);

@@ -50,7 +50,7 @@ public:
             restore.prepare(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"));
             restore.addBindValue(sessionTimeout);
             if (!restore.exec()) {
-                *why = DatabaseError(restore.lastError()).userMessage();
+                *why = DatabaseError(restore).userMessage();
                 return false;
             }
         }
@@ -86,7 +86,7 @@ private:
     bool exec(const QString &sql, QString *why) { return m_query.exec(sql) || failed(why); }
     bool failed(QString *why) const
     {
-        *why = DatabaseError(m_query.lastError()).userMessage();
+        *why = DatabaseError(m_query).userMessage();
         return false;
     }
 

@@ -134,15 +134,15 @@ void execPositional(QSqlQuery &query, const QString &positionalSql, const QVaria
             ++i;
         }
         if (!query.exec(sql))
-            throw DatabaseError(query.lastError());
+            throw DatabaseError(query);
         return;
     }
     if (!query.prepare(positionalSql))
-        throw DatabaseError(query.lastError());
+        throw DatabaseError(query);
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(int(i), values[i]);
     if (!query.exec())
-        throw DatabaseError(query.lastError());
+        throw DatabaseError(query);
 }
 
 QList<QVariantList> readToTheEnd(QSqlQuery &query)
@@ -157,7 +157,7 @@ QList<QVariantList> readToTheEnd(QSqlQuery &query)
         rows << row;
     }
     if (query.lastError().isValid())
-        throw DatabaseError(query.lastError());
+        throw DatabaseError(query);
     return rows;
 }
 

@@ -24,6 +24,9 @@ Transaction::Transaction(Database &database)
         // A server takes its row locks as it writes: a plain BEGIN.
         run(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     }
+    // A server connection lost from now on is not made again until this
+    // ends: what follows must not be written without what came before.
+    ++m_database.m_openTransactions;
 }
 
 Transaction::~Transaction()
@@ -41,6 +44,7 @@ Transaction::~Transaction()
         // Nothing more can be done here: SQLite has already rolled back
         // a transaction it could not keep, or the connection is gone.
     }
+    --m_database.m_openTransactions;
 }
 
 void Transaction::commit()
@@ -55,11 +59,12 @@ void Transaction::commit()
                                            "nada dela foi gravado."));
     run(m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_savepoint);
     m_done = true;
+    --m_database.m_openTransactions;
 }
 
 void Transaction::run(const QString &sql)
 {
     QSqlQuery query(m_database.connection());
     if (!query.exec(sql))
-        throw DatabaseError(query.lastError());
+        throw DatabaseError(query);
 }

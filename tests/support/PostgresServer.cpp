@@ -267,23 +267,23 @@ void PostgresServer::start(const Tls &tls)
     const std::string log = folder + "/server.log";
     makeCluster(data, log);
 
-    std::vector<std::string> arguments = {BinDir + "/postgres",
-                                          "-D",
-                                          data,
-                                          "-k",
-                                          folder,
-                                          "-c",
-                                          "listen_addresses=127.0.0.1",
-                                          "-c",
-                                          "fsync=off",
-                                          "-c",
-                                          "synchronous_commit=off",
-                                          "-c",
-                                          "full_page_writes=off",
-                                          "-c",
-                                          "shared_buffers=" + sharedBuffers(),
-                                          "-c",
-                                          "max_connections=40"};
+    m_arguments = {BinDir + "/postgres",
+                   "-D",
+                   data,
+                   "-k",
+                   folder,
+                   "-c",
+                   "listen_addresses=127.0.0.1",
+                   "-c",
+                   "fsync=off",
+                   "-c",
+                   "synchronous_commit=off",
+                   "-c",
+                   "full_page_writes=off",
+                   "-c",
+                   "shared_buffers=" + sharedBuffers(),
+                   "-c",
+                   "max_connections=40"};
     if (!tls.certificateFile.isEmpty()) {
         // The server reads a key only when its own account owns it and
         // nobody else may read it.
@@ -297,36 +297,18 @@ void PostgresServer::start(const Tls &tls)
         };
         install(tls.certificateFile, folder + "/server.crt");
         install(tls.keyFile, folder + "/server.key");
-        arguments.insert(arguments.end(),
-                         {"-c", "ssl=on", "-c", "ssl_cert_file=" + folder + "/server.crt", "-c",
-                          "ssl_key_file=" + folder + "/server.key"});
+        m_arguments.insert(m_arguments.end(),
+                           {"-c", "ssl=on", "-c", "ssl_cert_file=" + folder + "/server.crt", "-c",
+                            "ssl_key_file=" + folder + "/server.key"});
     }
 
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         m_port = freePort();
-        std::vector<std::string> withPort = arguments;
-        withPort.insert(withPort.end(), {"-p", std::to_string(m_port)});
-        m_server = spawn(account, withPort, log, true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (serverReady(data))
-                break;
-            int status = 0;
-            if (waitpid(m_server, &status, WNOHANG) == m_server) {
-                m_server = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (m_server > 0 && serverReady(data))
-            break;
-        if (m_server > 0) // neither ready nor gone in a minute
-            fail("the server did not start within a minute:\n" + tail(log));
-        if (tail(log).find("could not bind") == std::string::npos)
-            fail("the server did not start:\n" + tail(log));
+        started = launch(m_port);
     }
-    if (m_server <= 0)
-        fail("no free port for the server:\n" + tail(log));
+    if (!started)
+        fail("no free port for the server:\n" + tail(folder + "/server.log"));
 
     // This server's own password, set over the socket in the folder (trusted:
     // only the server's account and root reach it), and kept where a user's
@@ -341,22 +323,62 @@ void PostgresServer::start(const Tls &tls)
     writePrivateFile(passfile().toStdString(), passLine + '\n', {geteuid(), getegid(), true});
 }
 
+bool PostgresServer::launch(int port)
+{
+    const std::string data = m_folder.toStdString() + "/data";
+    const std::string log = m_folder.toStdString() + "/server.log";
+    std::vector<std::string> withPort = m_arguments;
+    withPort.insert(withPort.end(), {"-p", std::to_string(port)});
+    m_server = spawn(serverAccount(), withPort, log, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (serverReady(data))
+            return true;
+        int status = 0;
+        if (waitpid(m_server, &status, WNOHANG) == m_server) {
+            m_server = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (m_server > 0) // neither ready nor gone in a minute
+        fail("the server did not start within a minute:\n" + tail(log));
+    if (tail(log).find("could not bind") == std::string::npos)
+        fail("the server did not start:\n" + tail(log));
+    return false;
+}
+
+void PostgresServer::shutDown()
+{
+    if (m_server <= 0)
+        return;
+    kill(m_server, SIGINT); // fast shutdown: ends the sessions left
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (waitpid(m_server, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(m_server, SIGKILL);
+            waitpid(m_server, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_server = -1;
+}
+
+void PostgresServer::startAgain()
+{
+    if (m_server > 0)
+        return;
+    // The port is free again once the server that had it is gone; another
+    // program may still take it meanwhile.
+    if (!launch(m_port))
+        fail("the server's port " + std::to_string(m_port) + " was taken while it was down");
+}
+
 void PostgresServer::stop()
 {
-    if (m_server > 0) {
-        kill(m_server, SIGINT); // fast shutdown: ends the sessions left
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        int status = 0;
-        while (waitpid(m_server, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_server, SIGKILL);
-                waitpid(m_server, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        m_server = -1;
-    }
+    shutDown();
     if (!m_folder.isEmpty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder.toStdString(), ignored);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -59,6 +60,13 @@ public:
     // std::runtime_error when pg_dump fails.
     QString dump(const QString &connection) const;
 
+    // Stops the server as its administrator would (a fast shutdown: the
+    // sessions left are ended) and keeps its cluster and port; startAgain()
+    // starts it on the same port. What a church's server going down and
+    // coming back does to the computers connected to it.
+    void shutDown();
+    void startAgain();
+
     static QString userName() { return QStringLiteral("vesmar_teste"); }
     int port() const { return m_port; }
     QString passfile() const;
@@ -75,10 +83,14 @@ private:
     explicit PostgresServer(const Tls &tls = {});
     void makeCluster(const std::string &data, const std::string &log) const;
     void start(const Tls &tls);
+    // Starts the server at `port` and waits until it takes connections;
+    // false when the port was taken.
+    bool launch(int port);
     void runSql(const QString &database, const QString &sql, Login login) const;
     void stop();
 
     QString m_folder;
+    std::vector<std::string> m_arguments; // but the port
     int m_port = 0;
     pid_t m_server = -1;
     int m_databases = 0;

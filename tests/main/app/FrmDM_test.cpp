@@ -1,8 +1,10 @@
 // The data module: connecting from Vesmar.ini, the shared datasets and
 // their statements against a real church database, and the age routine.
 #include "FrmDM.h"
+#include "ChurchOnBothBackends.h"
 #include "ChurchVersion1.h"
 #include "InstalledChurch.h"
+#include "LoginCheck.h"
 #include "NomeDeBusca.h"
 #include "UpgradeProgressWindow.h"
 #include "VesmarFiles.h"
@@ -428,6 +430,46 @@ TEST_F(DataModule, AVersion1DatabaseIsCopiedAndUpgradedToTheSchemaOfANewOne)
     EXPECT_TRUE(VesmarFiles::ChurchDatabaseLocation::fromSettings().open(reader, Database::Access::ReadOnly))
         << qPrintable(reader.lastError());
 }
+
+// The church's server stops while a member is being changed, and starts
+// again: "Gravar" says nothing of the change was saved and keeps it typed;
+// once the server answers, the same save goes through, and the login and
+// the lists work again without the program being started anew.
+using DataModuleOnAServer = ChurchOnBothBackends<InstalledChurch>;
+
+TEST_P(DataModuleOnAServer, AServerThatStopsAndComesBackIsConnectedToAgain)
+{
+    exec(QStringLiteral("INSERT INTO TBL_MEMBROS (ID, NOME, ATIVO) VALUES (1, 'MARIA', 1)"));
+    Dataset *membro = DM->DS_Membros;
+    membro->setSql(QStringLiteral("SELECT * FROM TBL_MEMBROS WHERE ID = :wID"));
+    membro->setParam(QStringLiteral("wID"), 1);
+    membro->open();
+    membro->setField(QStringLiteral("NOME"), QStringLiteral("MARIA DA SILVA"));
+
+    PostgresServer::shared().shutDown();
+    try {
+        static_cast<void>(membro->post());
+        ADD_FAILURE() << "saved with the server stopped";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral(
+            "A conexão com o servidor do banco de dados foi perdida: nada desta operação foi gravado.")))
+            << qPrintable(e.userMessage());
+    }
+    EXPECT_EQ(membro->state(), Dataset::State::Edit);
+    EXPECT_EQ(membro->asString(QStringLiteral("NOME")), QStringLiteral("MARIA DA SILVA"));
+
+    PostgresServer::shared().startAgain();
+    EXPECT_TRUE(DM->isConnected());
+    EXPECT_TRUE(membro->post());
+    EXPECT_EQ(stored(QStringLiteral("SELECT NOME FROM TBL_MEMBROS WHERE ID = 1")).toString(),
+              QStringLiteral("MARIA DA SILVA"));
+    const LoginResult login =
+        checkLogin(DM->ADOConexao, *DM->ADOQuery_Acesso, QStringLiteral("ADMIN"), QStringLiteral("Segredo1"));
+    EXPECT_EQ(login.status, LoginResult::Status::Accepted) << qPrintable(login.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servidor, DataModuleOnAServer, ::testing::Values(Backend::Server),
+                         BothBackends::name);
 
 TEST(CalcAnos, WholeYearsBetweenTwoDates)
 {

@@ -3,11 +3,14 @@
 # quick, max, quick + Blowfish, store + Blowfish), restore and verify, each
 # beside a baseline measured in the same run on the same corpus and the same
 # CPU core; then quick and max backup, restore and verify on 1, 2, 4 and all
-# cores beside tar | pigz on as many; then the file scan and the backup of
-# many small files: find, the engine alone (tsn-archive) and the status
-# window (tsn-status-run); then the restore of those files beside
-# pigz -dc | tar -x. The restores into an empty folder also stand beside N
-# plain tar -x writing the same files at once (the file system's ceiling).
+# cores beside tar | pigz on as many; then many small files: their scan by
+# find, the engine alone (tsn-archive) and the status window
+# (tsn-status-run), their backup by the engine and by the window, and their
+# quick backup, verify and restore on 1, 2, 4 and all cores beside
+# tar | pigz -1, pigz -dc | tar -d and pigz -dc | tar -x on as many. The
+# restores into an empty folder also stand beside N plain tar -x writing the
+# same files at once (the file system's ceiling). Every ratio is the
+# engine's speed over the other's: higher is better.
 #
 # Everything runs on the cores the bench was started on (taskset -c 6-7
 # bench/backup/run.sh keeps it there): one core is the first of them, N cores
@@ -15,10 +18,11 @@
 #
 # usage: bench/backup/run.sh [BUILD_DIR]     (default: build)
 # env:   TSN_BENCH_MB    corpus size in MiB (default 512)
-#        TSN_BENCH_FILES files in the scan corpus (default 50000)
+#        TSN_BENCH_FILES small files (default 50000)
 #        TSN_BENCH_RUNS  runs per measurement, the median counts (default 3, at least 3)
 #        TSN_BENCH_CPU   the core of the one-core figures (default: the first allowed)
-#        TSN_BENCH_ONLY  restore: only the restores on 1, 2, 4 and all cores
+#        TSN_BENCH_ONLY  restore: only the restores on 1, 2, 4 and all cores;
+#                        small: only the small files
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -36,13 +40,6 @@ window=$build/bin/tsn-status-run
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tsn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-corpus=$work/corpus
-mkdir -p "$corpus"
-echo "generating a ${mib} MiB corpus in $work ..." >&2
-python3 "$here/make_corpus.py" "$corpus" "$mib"
-bytes=$(du -sb "$corpus" | cut -f1)
-files=$(find "$corpus" -type f | wc -l)
-cat $(find "$corpus" -type f) > /dev/null # into the page cache
 
 keyhex=30313233343536373839616263646566
 umask 077
@@ -88,6 +85,99 @@ empty_out() { rm -rf "$work/out"; mkdir -p "$work/out"; sync; }
 empty_base_out() { rm -rf "$work/base-out"; mkdir -p "$work/base-out"; sync; }
 synced() { local folder=$1; shift; "$@" && sync -f "$folder"; } # FOLDER COMMAND...
 engine_backup() { archive; on_core "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" "$@"; }
+
+ncores=${#allowed[@]}
+
+# --- many small files -------------------------------------------------------------
+# Their scan and backup on one core, by the engine and by the status window;
+# then quick backup, verify and restore on 1, 2, 4 and all cores beside
+# tar | pigz -1 -p N, pigz -dc | tar -d and pigz -dc | tar -x on as many.
+# Each restore goes into a new empty folder (the last one removed, untimed),
+# so the engine makes every folder as tar does.
+small_files() {
+    local nfiles=${TSN_BENCH_FILES:-50000}
+    local scan=$work/scan small=$work/small n on_cores tf te tw be bw b bb v vb r rb
+    local -a rows=()
+    local -A one=()
+    python3 - "$scan" "$nfiles" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+for i in range(n):
+    folder = os.path.join(root, "d%03d" % (i // 500), "e%02d" % (i % 500 // 50))
+    if i % 50 == 0:
+        os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "arquivo-%05d.txt" % i), "w") as f:
+        f.write("x" * (i % 200))
+PY
+    find "$scan" -type f -exec cat {} + > /dev/null # directory entries and contents into the cache
+    tf=$(seconds on_core sh -c "find '$scan' -printf '%s\n' > /dev/null")
+    te=$(seconds on_core "$tool" scan "$scan")
+    tw=$(seconds on_core "$window" scan "$scan")
+    small_backup() { rm -rf "$small"; mkdir -p "$small"; "$@"; }
+    be=$(seconds small_backup on_core "$tool" backup "$scan" "$small/Backup" --state "$work/small-state")
+    bw=$(seconds small_backup on_core "$window" backup "$scan" "$small/Backup")
+    echo
+    echo "$nfiles files of 0-199 bytes in $((nfiles / 50)) folders, one core (median of $runs runs;"
+    echo "x = the speed of the row over the speed of what it stands beside):"
+    echo
+    awk -v f="$tf" -v e="$te" -v w="$tw" -v be="$be" -v bw="$bw" 'BEGIN {
+        printf "| scan: find -printf %%s           | %7.3f s |                      |\n", f
+        printf "| scan: engine (tsn-archive)       | %7.3f s | %5.2fx find          |\n", e, f / e
+        printf "| scan: status window, offscreen   | %7.3f s | %5.2fx engine scan   |\n", w, e / w
+        printf "| backup: engine (tsn-archive)     | %7.3f s |                      |\n", be
+        printf "| backup: status window, offscreen | %7.3f s | %5.2fx engine backup |\n", bw, be / bw
+    }'
+    echo "(goals: the engine's scan at least 0.33x find, the window's at least 0.33x the engine's, the window's"
+    echo " backup at least 0.67x the engine's; both backups store with CRCs and sync the archive, the window"
+    echo " also writes its log)"
+
+    small_out() { rm -rf "$work/small-out"; mkdir "$work/small-out"; }
+    small_tar() { rm -rf "$work/small-tar"; mkdir "$work/small-tar"; }
+    for n in $(printf '%s\n' 1 2 4 "$ncores" | awk -v max="$ncores" '$1 <= max' | sort -nu); do
+        on_cores=$(IFS=,; echo "${allowed[*]:0:n}")
+        b=$(seconds small_backup taskset -c "$on_cores" "$tool" backup "$scan" "$small/Backup" \
+            --state "$work/small-state" --compress quick --threads "$n")
+        bb=$(seconds taskset -c "$on_cores" sh -c \
+            "tar -cf - -C '$scan' . | pigz -1 -p $n > '$work/small.tgz' && sync '$work/small.tgz'")
+        v=$(seconds taskset -c "$on_cores" "$tool" verify "$small/Backup" --threads "$n")
+        vb=$(seconds taskset -c "$on_cores" sh -c "cd '$scan' && pigz -dc -p $n '$work/small.tgz' | tar -df -")
+        before_each=small_out
+        r=$(seconds taskset -c "$on_cores" "$tool" restore "$small/Backup" "$work/small-out" --threads "$n")
+        before_each=small_tar
+        rb=$(seconds taskset -c "$on_cores" sh -c "pigz -dc -p $n '$work/small.tgz' | tar -xf - -C '$work/small-tar'")
+        before_each=
+        diff -rq "$scan" "$work/small-out$scan" > /dev/null || { echo "restored small files differ" >&2; exit 1; }
+        diff -rq "$scan" "$work/small-tar" > /dev/null || { echo "untarred small files differ" >&2; exit 1; }
+        rm -rf "$work/small-out" "$work/small-tar"
+        [ "$n" -ne 1 ] || one=([b]=$b [v]=$v [r]=$r)
+        rows+=("$(awk -v n="$n" -v b="$b" -v bb="$bb" -v b1="${one[b]}" -v v="$v" -v vb="$vb" -v v1="${one[v]}" \
+            -v r="$r" -v rb="$rb" -v r1="${one[r]}" 'BEGIN {
+                printf "| %5d | %7.3f | %7.3f | %5.2fx | %5.2fx | %7.3f | %7.3f | %5.2fx | %5.2fx | %7.3f | %7.3f | %5.2fx | %5.2fx |",
+                    n, b, bb, bb / b, b1 / b, v, vb, vb / v, v1 / v, r, rb, rb / r, r1 / r }')")
+    done
+    echo
+    echo "the same files on N cores (the first N of ${allowed[*]}), seconds, median of $runs runs; the engine"
+    echo "with --threads N and a quick archive, pigz with -p N; x base = the engine's speed over the baseline's,"
+    echo "x 1 core = its speed over its own on one core (goals: x base >= 1.00 for backup and verify, >= 0.80"
+    echo "for restore; x 1 core >= 1.00):"
+    echo
+    echo "| cores | backup | tar\|pigz -1 | x base | x 1 core | verify | pigz -dc\|tar -d | x base | x 1 core | restore | pigz -dc\|tar -x | x base | x 1 core |"
+    echo "|-------|---------|---------|--------|--------|---------|---------|--------|--------|---------|---------|--------|--------|"
+    printf '%s\n' "${rows[@]}"
+}
+
+if [ "$only" = small ]; then
+    small_files
+    exit 0
+fi
+
+corpus=$work/corpus
+mkdir -p "$corpus"
+echo "generating a ${mib} MiB corpus in $work ..." >&2
+python3 "$here/make_corpus.py" "$corpus" "$mib"
+bytes=$(du -sb "$corpus" | cut -f1)
+files=$(find "$corpus" -type f | wc -l)
+cat $(find "$corpus" -type f) > /dev/null # into the page cache
 
 if [ "$only" != restore ]; then
     # The engine syncs its archive before calling it complete: so does every
@@ -155,7 +245,6 @@ fi
 # once, from N uncompressed tars of every Nth file (after one of the
 # folders): what this file system gives N writers with no decoding at all,
 # the ceiling of the engine's restore on N cores.
-ncores=${#allowed[@]}
 declare -a scale_rows efficiency_rows restore_rows
 declare -A base_speed
 quick_archive() { archive; "$tool" backup "$corpus" "$work/arc/Backup" --state "$work/state" --compress quick; }
@@ -253,55 +342,4 @@ echo "| cores | quick | quick, no CRCs | max | verify |"
 echo "|-------|-------|-------|-------|-------|"
 printf '%s\n' "${efficiency_rows[@]}"
 
-# --- scan of many small files ---------------------------------------------------
-nfiles=${TSN_BENCH_FILES:-50000}
-scan=$work/scan
-python3 - "$scan" "$nfiles" <<'PY'
-import os, sys
-root, n = sys.argv[1], int(sys.argv[2])
-for i in range(n):
-    folder = os.path.join(root, "d%03d" % (i // 500), "e%02d" % (i % 500 // 50))
-    if i % 50 == 0:
-        os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "arquivo-%05d.txt" % i), "w") as f:
-        f.write("x" * (i % 200))
-PY
-find "$scan" > /dev/null # directory entries into the cache
-tf=$(seconds on_core sh -c "find '$scan' -printf '%s\n' > /dev/null")
-te=$(seconds on_core "$tool" scan "$scan")
-tw=$(seconds on_core "$window" scan "$scan")
-small_backup() { rm -rf "$work/small"; mkdir -p "$work/small"; on_core "$@"; }
-be=$(seconds small_backup "$tool" backup "$scan" "$work/small/Backup" --state "$work/small-state")
-bw=$(seconds small_backup "$window" backup "$scan" "$work/small/Backup")
-echo
-echo "$nfiles files in $((nfiles / 50)) folders (median of $runs runs):"
-awk -v f="$tf" -v e="$te" -v w="$tw" -v be="$be" -v bw="$bw" 'BEGIN {
-    printf "| scan: find -printf %%s           | %7.3f s |                      |\n", f
-    printf "| scan: engine (tsn-archive)       | %7.3f s | %5.2fx find          |\n", e, e / f
-    printf "| scan: status window, offscreen   | %7.3f s | %5.2fx engine scan   |\n", w, w / e
-    printf "| backup: engine (tsn-archive)     | %7.3f s |                      |\n", be
-    printf "| backup: status window, offscreen | %7.3f s | %5.2fx engine backup |\n", bw, bw / be
-}'
-echo "(goals: engine scan within 3x find, the window's scan within 3x the engine's, the window's backup"
-echo " within 1.5x the engine's; both backups store with CRCs and sync the archive, the window also writes its log)"
-
-# Restore of the same small files, each run into a new empty folder, so the
-# engine makes every folder as tar does.
-small_backup "$tool" backup "$scan" "$work/small/Backup" --state "$work/small-state" --compress quick > /dev/null
-tar -cf - -C "$scan" . | pigz -1 > "$work/small.tgz"
-restored=0
-small_restore() { restored=$((restored + 1)); on_core "$tool" restore "$work/small/Backup" "$work/small-out.$restored"; }
-small_untar() {
-    restored=$((restored + 1))
-    mkdir "$work/small-tar.$restored"
-    on_core sh -c "pigz -dc '$work/small.tgz' | tar -xf - -C '$work/small-tar.$restored'"
-}
-re=$(seconds small_restore)
-rb=$(seconds small_untar)
-diff -rq "$scan" "$work/small-out.1$scan" > /dev/null || { echo "restored small files differ" >&2; exit 1; }
-echo
-echo "restore of the same $nfiles files (quick archive, into an empty folder; median of $runs runs):"
-awk -v e="$re" -v b="$rb" 'BEGIN {
-    printf "| restore: pigz -dc | tar -x       | %7.3f s |                      |\n", b
-    printf "| restore: engine (tsn-archive)    | %7.3f s | %5.2fx pigz -dc|tar -x |\n", e, e / b
-}'
+small_files

@@ -17,6 +17,7 @@ struct TArchiveReader::TAhead
     std::vector<bool> decode;
     std::size_t reading = 0; // the file being read ahead
     bool stopped = false; // a read failed: nothing more is read
+    std::size_t nextPart = 0; // of the oldest batch, the next to extract
     std::vector<std::unique_ptr<TBlockCodec>> codecs;
     // Last: its workers stop before the codecs go.
     std::unique_ptr<TBatchRing<TDecodeBatch>> ring;
@@ -78,41 +79,46 @@ void TArchiveReader::ReadAhead(unsigned threads, std::vector<bool> decode)
     ahead_ = std::move(ahead);
 }
 
-// Up to BatchBlocks blocks of the file being read ahead, up to its end marker.
+// The blocks of the files being read ahead, as many as the batch holds.
 void TArchiveReader::ReadAheadBatch()
 {
     TAhead &ahead = *ahead_;
     TDecodeBatch &batch = ahead.ring->Next();
-    batch.file = ahead.reading;
-    batch.decode = ahead.decode[ahead.reading];
-    batch.endsFile = false;
-    batch.blocks = 0;
-    batch.readError = nullptr;
-    std::size_t at = 0;
+    batch.Clear();
     try {
         std::uint8_t headerBytes[BlockHeaderSize];
-        while (batch.blocks < BatchBlocks) {
+        while (ahead.reading < ahead.decode.size()) {
+            const bool newPart = batch.parts.empty() || batch.parts.back().endsFile;
+            if (!batch.HasRoom(newPart))
+                break;
+            if (newPart) {
+                TDecodeBatch::TPart &part = batch.parts.emplace_back();
+                part.file = ahead.reading;
+                part.decode = ahead.decode[ahead.reading];
+                part.firstBlock = batch.blocks;
+                part.plainStart = batch.plainBytes;
+            }
+            TDecodeBatch::TPart &part = batch.parts.back();
             stream_->ReadData(headerBytes, sizeof headerBytes);
             const TBlockHeader block = TBlockHeader::Unpack(headerBytes);
             if (!block.IsPlausible())
                 throw ETsn_BackupReadError(TsnText::BlockHeaderDamaged);
             if (block.IsEndMarker()) {
-                batch.endsFile = true;
-                break;
+                part.endsFile = true;
+                ++ahead.reading;
+                continue;
             }
-            const auto length = std::size_t(block.DataLength(header_.Encrypted));
-            stream_->ReadData(batch.stored.data() + at, length);
+            const std::size_t at = batch.storedStart[batch.blocks];
+            stream_->ReadData(batch.stored.data() + at, std::size_t(block.DataLength(header_.Encrypted)));
             batch.headers[batch.blocks] = block;
-            batch.storedStart[batch.blocks++] = at;
-            at += length;
+            batch.storedStart[++batch.blocks] = at + std::size_t(block.DataLength(header_.Encrypted));
+            batch.plainBytes += std::size_t(block.RawLength);
+            ++part.blocks;
         }
     } catch (...) {
         batch.readError = std::current_exception();
         ahead.stopped = true;
     }
-    batch.storedStart[batch.blocks] = at;
-    if (batch.endsFile)
-        ++ahead.reading;
     ahead.ring->Submit();
 }
 
@@ -126,25 +132,34 @@ TArchiveReader::Extracted TArchiveReader::ExtractAhead(TExtractSink *sink)
         if (ahead.ring->Empty())
             throw ETsn_BackupReadError(TsnText::EarlyEndOfFile); // more files asked for than listed
         TDecodeBatch &batch = ahead.ring->Oldest();
-        if (sink != nullptr) {
-            if (!batch.decode) {
-                batch.decode = true;
-                DecodeBatch(*codec_, header_.Encrypted, batch);
-            }
-            if (batch.decoded < batch.blocks) {
-                ahead.ring->Release();
-                ThrowDecodeError();
-            }
-            passwordChecked_ = passwordChecked_ || batch.inflated;
-            result.size += batch.length;
-            result.crc = Crc32Combine(result.crc, batch.crc, std::int64_t(batch.length));
-            if (batch.length > 0)
-                sink->Take(batch.plain.data(), batch.length);
-        }
+        // A batch that a read error ended before its first part holds none.
+        TDecodeBatch::TPart *part =
+            ahead.nextPart < batch.parts.size() ? &batch.parts[ahead.nextPart++] : nullptr;
+        const bool endsFile = part != nullptr && part->endsFile;
         const std::exception_ptr readError = batch.readError;
-        const bool endsFile = batch.endsFile;
-        ahead.ring->Release();
-        if (readError)
+        const bool last = ahead.nextPart >= batch.parts.size();
+        bool damaged = false;
+        if (part != nullptr && sink != nullptr) {
+            if (!part->decode) {
+                part->decode = true;
+                DecodePart(*codec_, header_.Encrypted, batch, *part);
+            }
+            damaged = part->decoded < part->blocks;
+            if (!damaged) {
+                passwordChecked_ = passwordChecked_ || part->inflated;
+                result.size += part->length;
+                result.crc = Crc32Combine(result.crc, part->crc, std::int64_t(part->length));
+                if (part->length > 0)
+                    sink->Take(batch.plain.data() + part->plainStart, part->length);
+            }
+        }
+        if (last) {
+            ahead.ring->Release();
+            ahead.nextPart = 0;
+        }
+        if (damaged)
+            ThrowDecodeError();
+        if (last && readError)
             std::rethrow_exception(readError);
         if (endsFile)
             break;

@@ -423,10 +423,11 @@ private:
             ClearArchiveBits();
     }
 
-    TFileHandle OpenForBackup(const std::string &path)
+    // opened: the file as opened.
+    TFileHandle OpenForBackup(const std::string &path, struct stat &opened)
     {
         for (int attempt = 0;; ++attempt) {
-            TFileHandle file(TTessarnPro::OpenRegularFile(path));
+            TFileHandle file(TTessarnPro::OpenRegularFile(path, &opened));
             openError_ = file.valid() ? EWOULDBLOCK : errno;
             // A file that another program holds locked is "open elsewhere";
             // it is read anyway only when BackupOpenFiles allows it.
@@ -456,11 +457,11 @@ private:
     // version only.
     std::optional<TFileSignature> BackupOneFile(const TArchiveEntry &entry)
     {
-        TFileHandle file = OpenForBackup(entry.Path);
         struct stat opened
         {
         };
-        if (!file.valid() || ::fstat(file.get(), &opened) != 0) {
+        const TFileHandle file = OpenForBackup(entry.Path, opened);
+        if (!file.valid()) {
             run_.NoteFailure(entry.Path, TFileFailure::CannotOpen, openError_,
                              "File " + entry.Path + " not backed up due to open error");
             writer_->EndFile();
@@ -612,11 +613,11 @@ private:
     // one-thread way, with its questions, after everything before it.
     std::optional<TFileBeingRead> OpenForParallelBackup(std::size_t index)
     {
-        const TArchiveEntry &entry = report_.FileEntries[index];
-        TFileBeingRead reading{index, TFileHandle(TTessarnPro::OpenRegularFile(entry.Path)), {}};
+        TFileBeingRead reading{index, {}, {}};
+        reading.file =
+            TFileHandle(TTessarnPro::OpenRegularFile(report_.FileEntries[index].Path, &reading.opened));
         if (reading.file.valid()
-            && (settings_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0)
-            && ::fstat(reading.file.get(), &reading.opened) == 0)
+            && (settings_.BackupOpenFiles || ::flock(reading.file.get(), LOCK_SH | LOCK_NB) == 0))
             return reading;
         return std::nullopt;
     }

@@ -40,26 +40,32 @@ void EncodeBatch(TBlockCodec &codec, bool encrypted, TEncodeBatch &batch)
     batch.blockStart[block] = out;
 }
 
-void DecodeBatch(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch)
+void DecodePart(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch, TDecodeBatch::TPart &part)
 {
-    batch.decoded = 0;
-    batch.length = 0;
-    batch.inflated = false;
-    if (!batch.decode)
-        return;
-    for (; batch.decoded < batch.blocks; ++batch.decoded) {
-        const TBlockHeader &header = batch.headers[batch.decoded];
-        const std::size_t start = batch.storedStart[batch.decoded];
-        std::memcpy(codec.StoredBuffer(), batch.stored.data() + start,
-                    batch.storedStart[batch.decoded + 1] - start);
+    part.decoded = 0;
+    part.length = 0;
+    part.inflated = false;
+    std::uint8_t *plain = batch.plain.data() + part.plainStart;
+    for (; part.decoded < part.blocks; ++part.decoded) {
+        const std::size_t block = part.firstBlock + part.decoded;
+        const TBlockHeader &header = batch.headers[block];
+        const std::size_t start = batch.storedStart[block];
+        std::memcpy(codec.StoredBuffer(), batch.stored.data() + start, batch.storedStart[block + 1] - start);
         try {
             const std::uint8_t *bytes = codec.Decode(header, encrypted);
-            std::memcpy(batch.plain.data() + batch.length, bytes, std::size_t(header.RawLength));
+            std::memcpy(plain + part.length, bytes, std::size_t(header.RawLength));
         } catch (const ETsn_ZipError &) {
             break;
         }
-        batch.length += std::size_t(header.RawLength);
-        batch.inflated = batch.inflated || header.Compressed;
+        part.length += std::size_t(header.RawLength);
+        part.inflated = part.inflated || header.Compressed;
     }
-    batch.crc = Crc32Update(Crc32Start, batch.plain.data(), batch.length);
+    part.crc = Crc32Update(Crc32Start, plain, part.length);
+}
+
+void DecodeBatch(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch)
+{
+    for (TDecodeBatch::TPart &part : batch.parts)
+        if (part.decode)
+            DecodePart(codec, encrypted, batch, part);
 }

@@ -1,8 +1,9 @@
 // Archive blocks in batches, the unit of work of the worker threads
-// (TBatchRing): a backup's batch is one read of a file, encoded into blocks;
-// a restore's batch is up to BatchBlocks stored blocks of one file, decoded
-// into file bytes. Each worker uses a codec of its own; the key schedule is
-// shared read-only.
+// (TBatchRing): a backup's batch is reads of files, encoded into blocks; a
+// restore's batch is stored blocks of files, decoded into file bytes. A
+// batch holds a piece of a large file or many small files: a small file
+// does not cost a hand-over of its own. Each worker uses a codec of its
+// own; the key schedule is shared read-only.
 #pragma once
 
 #include "ArchiveFormat.h"
@@ -16,6 +17,8 @@
 class TBlockCodec;
 
 inline constexpr std::size_t BatchBlocks = 16;
+// Blocks a batch holds at most: many small files of one block each.
+inline constexpr std::size_t BatchMaxBlocks = 4 * BatchBlocks;
 // Batches in the ring per worker: enough that a worker finds the next one
 // ready while the caller reads or writes, few enough to keep memory small.
 inline constexpr std::size_t BatchesPerWorker = 4;
@@ -34,9 +37,8 @@ struct TEncodeBatch
     TEncodeBatch() { parts.reserve(MaxParts); }
 
     static constexpr std::size_t InputSize = BatchBlocks * BlockDataSize;
-    // Blocks and reads a batch holds at most: many small files of one block each.
-    static constexpr std::size_t MaxBlocks = 4 * BatchBlocks;
-    static constexpr std::size_t MaxParts = MaxBlocks;
+    static constexpr std::size_t MaxBlocks = BatchMaxBlocks;
+    static constexpr std::size_t MaxParts = MaxBlocks; // reads
 
     struct TPart
     {
@@ -88,27 +90,65 @@ struct TEncodeBatch
 // codec: the worker's, holding the run's level and key schedule.
 void EncodeBatch(TBlockCodec &codec, bool encrypted, TEncodeBatch &batch);
 
-// Up to BatchBlocks blocks of one file as read from the archive, and their
-// file bytes once decoded.
+// Blocks of files as read from the archive, in its order (the end of one
+// file and the start of the next, or many small files), and their file
+// bytes once decoded: at most MaxBlocks blocks, and room for BatchBlocks
+// blocks of the largest kind, stored and decoded.
 struct TDecodeBatch
 {
+    static constexpr std::size_t RoomSize = BatchBlocks * BlockDataSize;
+    static constexpr std::size_t MaxBlocks = BatchMaxBlocks;
+
+    TDecodeBatch() { parts.reserve(MaxBlocks); }
+
+    // The blocks of one file in the batch.
+    struct TPart
+    {
+        // Filled by the caller.
+        std::size_t file = 0; // index in the table
+        bool decode = false; // the file's bytes are wanted
+        bool endsFile = false; // the file's end marker was read after these blocks
+        std::size_t firstBlock = 0;
+        std::size_t blocks = 0;
+        std::size_t plainStart = 0; // where its bytes go in plain
+        // Filled by the worker (when decode).
+        std::size_t decoded = 0; // blocks decoded; below blocks when one did not inflate
+        std::size_t length = 0; // file bytes in plain
+        std::uint32_t crc = 0; // of its bytes, from Crc32Start
+        bool inflated = false; // a compressed block inflated to its length
+    };
+
+    // Whether one more block of any size fits (and a part for it, when new).
+    [[nodiscard]] bool HasRoom(bool newPart) const
+    {
+        return blocks < MaxBlocks && (!newPart || parts.size() < MaxBlocks)
+            && storedStart[blocks] + BlockDataSize <= RoomSize && plainBytes + BlockDataSize <= RoomSize;
+    }
+    void Clear()
+    {
+        parts.clear();
+        blocks = 0;
+        plainBytes = 0;
+        storedStart[0] = 0;
+        readError = nullptr;
+    }
+
     // Filled by the caller.
-    std::size_t file = 0; // index in the table
-    bool decode = false; // the file's bytes are wanted
-    bool endsFile = false; // the file's end marker was read after these blocks
+    std::vector<TPart> parts;
     std::size_t blocks = 0;
-    std::array<TBlockHeader, BatchBlocks> headers{};
-    std::array<std::size_t, BatchBlocks + 1> storedStart{};
-    std::vector<std::uint8_t> stored = std::vector<std::uint8_t>(BatchBlocks * (BlockDataSize + 8));
-    // Reading the archive failed after these blocks; nothing of the file follows.
+    std::size_t plainBytes = 0; // the blocks' raw lengths
+    std::array<TBlockHeader, MaxBlocks> headers{};
+    std::array<std::size_t, MaxBlocks + 1> storedStart{};
+    std::vector<std::uint8_t> stored = std::vector<std::uint8_t>(RoomSize);
+    // Reading the archive failed after these blocks; nothing of the last
+    // part's file follows.
     std::exception_ptr readError;
 
-    // Filled by the worker (when decode).
-    std::size_t decoded = 0; // blocks decoded; below blocks when one did not inflate
-    std::size_t length = 0; // file bytes in plain
-    std::uint32_t crc = 0; // of plain, from Crc32Start
-    bool inflated = false; // a compressed block inflated to its length
-    std::vector<std::uint8_t> plain = std::vector<std::uint8_t>(BatchBlocks * BlockDataSize);
+    // Filled by the worker.
+    std::vector<std::uint8_t> plain = std::vector<std::uint8_t>(RoomSize);
 };
 
+// Decodes the parts whose bytes are wanted.
 void DecodeBatch(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch);
+// Decodes one part, up to the first block that does not inflate.
+void DecodePart(TBlockCodec &codec, bool encrypted, TDecodeBatch &batch, TDecodeBatch::TPart &part);

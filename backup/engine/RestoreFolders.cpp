@@ -34,8 +34,9 @@ int TRestoreFolders::Open(const TRestoreTarget &target)
         path_.erase(path_.begin() + std::ptrdiff_t(depth), path_.end());
         const int parent = path_.empty() ? rootFolder_.get() : path_.back().handle.get();
         std::string folderName(name);
-        TFileHandle folder = OpenBelow(parent, folderName, followLinks_);
-        path_.push_back({std::move(folderName), std::move(folder)});
+        bool made = false;
+        TFileHandle folder = OpenBelow(parent, folderName, followLinks_, made);
+        path_.push_back({std::move(folderName), std::move(folder), made});
         ++depth;
     }
     path_.erase(path_.begin() + std::ptrdiff_t(depth), path_.end());
@@ -48,6 +49,7 @@ void TRestoreFolders::OpenRoot(const TRestoreTarget &target)
 {
     path_.clear();
     rootFolder_.Reset();
+    rootMade_ = false;
     root_ = target.root;
     followLinks_ = target.followLinks;
     const std::string root = root_.size() > 1 ? root_.substr(0, root_.size() - 1) : root_;
@@ -57,6 +59,7 @@ void TRestoreFolders::OpenRoot(const TRestoreTarget &target)
         if (!ForceDirectories(root, 0700))
             throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
         folder = TFileHandle(::open(root.c_str(), flags));
+        rootMade_ = true;
     }
     if (!folder.valid())
         throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
@@ -66,12 +69,13 @@ void TRestoreFolders::OpenRoot(const TRestoreTarget &target)
 // A folder is made only when it is missing, and opened without following a
 // link unless the target follows them: below a chosen destination, a folder
 // that is a link would carry the file outside it.
-TFileHandle TRestoreFolders::OpenBelow(int parent, const std::string &name, bool followLinks)
+TFileHandle TRestoreFolders::OpenBelow(int parent, const std::string &name, bool followLinks, bool &made)
 {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
     TFileHandle folder(::openat(parent, name.c_str(), flags));
     if (!folder.valid() && errno == ENOENT) {
-        if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)
+        made = ::mkdirat(parent, name.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST)
             throw ERestoreFailure(TFileFailure::CannotWrite, errno, CreationError(errno));
         folder = TFileHandle(::openat(parent, name.c_str(), flags));
     }

@@ -53,19 +53,25 @@ public:
     // The open folder of target's file, valid until the next call; missing
     // folders are made, private to the user. Throws ERestoreFailure.
     int Open(const TRestoreTarget &target);
+    // Whether the folder Open gave last was made by this object: it holds
+    // only what was put there since.
+    [[nodiscard]] bool MadeHere() const { return path_.empty() ? rootMade_ : path_.back().made; }
 
 private:
     struct TOpenFolder
     {
         std::string name;
         TFileHandle handle;
+        bool made = false;
     };
 
     void OpenRoot(const TRestoreTarget &target);
-    static TFileHandle OpenBelow(int parent, const std::string &name, bool followLinks);
+    // made: set when the folder was missing and is made now.
+    static TFileHandle OpenBelow(int parent, const std::string &name, bool followLinks, bool &made);
 
     std::string root_;
     bool followLinks_ = false;
     TFileHandle rootFolder_;
+    bool rootMade_ = false;
     std::vector<TOpenFolder> path_; // below the root, outermost first
 };

@@ -60,7 +60,12 @@ void TFileWriter::Begin(const TArchiveEntry &entry, const TRestoreTarget &target
         struct stat existing
         {
         };
-        exists_ = ::fstatat(folder, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        // In a folder made in this run, only files this run put there, or
+        // that another program put there since, can hold the name: rare
+        // enough that the look-up (an eighth of a small file's time) waits
+        // until the file takes its name without replacing another (Finish).
+        looked_ = !folders_.MadeHere();
+        exists_ = looked_ && ::fstatat(folder, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
         file_.emplace(folder, "." + name_ + ".restore-");
         if (!file_->valid()) {
             const int error = file_->error();
@@ -131,6 +136,15 @@ TFileOutcome TFileWriter::Finish(TTemporaryFile &file, const TArchiveReader::Ext
         return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
     if (extracted.Differs(*entry_))
         return KeepDamaged(file, std::uint32_t(extracted.size) != entry_->Size);
+    if (!looked_) {
+        if (file.Keep(name_, false)) {
+            TFileOutcome restored;
+            restored.kind = TFileOutcome::TKind::Restored;
+            return restored;
+        }
+        if (errno != EEXIST || !TakeOverExisting(file))
+            return Failure(TFileFailure::CannotWrite, errno, WriteAllError);
+    }
     if (entry_->Crc == 0 && exists_ && entry_->Size > 0 && !passwordChecked)
         return KeepUnchecked(file);
     // The file replaced is let go only after the rename, outside the
@@ -143,6 +157,30 @@ TFileOutcome TFileWriter::Finish(TTemporaryFile &file, const TArchiveReader::Ext
     TFileOutcome restored;
     restored.kind = TFileOutcome::TKind::Restored;
     return restored;
+}
+
+bool TFileWriter::TakeOverExisting(const TTemporaryFile &file)
+{
+    exists_ = true;
+    struct stat existing
+    {
+    };
+    if (::fstatat(folder_, name_.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        existing.st_mode = 0; // gone again: the file takes the name as a new one
+    // Opened for reading: its own permissions may no longer let it be written.
+    TFileHandle again(::openat(folder_, file.name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!again.valid())
+        return false;
+    // The first error counts, as at Begin and Finish.
+    int error = 0;
+    if (S_ISREG(existing.st_mode) && ::fchmod(again.get(), (existing.st_mode & 0777) | S_IWUSR) != 0)
+        error = errno;
+    const int attributes = restoreAttributes_ ? ApplyAttributes(again.get(), entry_->Attributes) : 0;
+    if (attributeError_ == 0)
+        attributeError_ = error != 0 ? error : attributes;
+    ::sync_file_range(again.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    again.Reset();
+    return true;
 }
 
 // What a damaged file held is kept for the user to look at: under the

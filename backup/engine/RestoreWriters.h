@@ -76,6 +76,9 @@ private:
     TFileOutcome Finish(TTemporaryFile &file, const TArchiveReader::Extracted &extracted,
                         bool passwordChecked);
     TFileOutcome KeepDamaged(TTemporaryFile &file, bool shortFile);
+    // The private file, closed, made ready to replace a file found under
+    // the target's name as Begin would have made it; false with errno.
+    bool TakeOverExisting(const TTemporaryFile &file);
     TFileOutcome KeepUnchecked(TTemporaryFile &file);
 
     bool restoreAttributes_;
@@ -85,6 +88,10 @@ private:
     int folder_ = -1; // the target's, open in folders_
     std::string name_; // the target's name in its folder
     bool exists_ = false;
+    // Whether the target's name was looked up at Begin: in a folder this
+    // writer made it is not, and a name found taken shows when the file
+    // takes it (TakeOverExisting).
+    bool looked_ = false;
     std::optional<TTemporaryFile> file_;
     std::optional<TFileOutcome> failed_; // at Begin
     int writeError_ = 0;

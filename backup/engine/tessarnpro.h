@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // One object per run: set its settings and events (RunContext.h says what a
@@ -41,8 +42,9 @@ public:
     static std::string ErrorText(int code) { return TsnErrorText(code); }
 
     // Opens a regular file for reading without ever blocking (FIFOs and
-    // devices are refused); -1 on failure.
-    static int OpenRegularFile(const std::string &path);
+    // devices are refused); -1 on failure. info, when given, receives the
+    // file as opened.
+    static int OpenRegularFile(const std::string &path, struct stat *info = nullptr);
 
     const std::vector<TArchiveEntry> &FileEntries() const { return report_.FileEntries; }
     const std::vector<TFailedFile> &FailedFiles() const { return report_.FailedFiles; }

@@ -390,6 +390,33 @@ TEST_F(TsnThreadsReading, FilesOfOneTargetAreWrittenInTheArchivesOrder)
     }
 }
 
+// A file whose name an earlier file of the same run took is written over it
+// as over any file that was there, whether the run made the folder (where
+// names are not looked up before the file is written) or found it: while
+// nothing proved the password, the later one is kept beside.
+TEST_F(TsnThreadsReading, ANameTakenInTheRunIsReplacedAsAnyOther)
+{
+    fs::remove_all(source);
+    WriteBytes(source / "a" / "ata.txt", "primeira ata");
+    WriteBytes(source / "b" / "ata.txt", "segunda ata");
+    engine.CompressData = CDM_NoCompression;
+    engine.NoFileCRCs = true;
+    ASSERT_EQ(engine.Backup(), 0) << Log();
+    engine.FlatRestore = true;
+    for (const unsigned threads : {1u, ManyThreads})
+        for (const bool folderThere : {false, true}) {
+            SCOPED_TRACE(std::to_string(threads) + (folderThere ? " threads, folder there" : " threads"));
+            engine.Threads = threads;
+            fs::remove_all(root / "restored");
+            if (folderThere)
+                fs::create_directories(root / "restored");
+            EXPECT_EQ(RestoreAll(), 0) << Log();
+            EXPECT_EQ(ReadBytes(root / "restored" / "ata.txt"), "primeira ata");
+            EXPECT_EQ(ReadBytes(root / "restored" / "ata.txt.restaurado"), "segunda ata");
+            EXPECT_FALSE(TreeHoldsPartialFiles(root / "restored"));
+        }
+}
+
 // A cancel ends the restore with its code; every file the run replaced is
 // in the log, the others hold what they held, and no private file is left.
 TEST_F(TsnThreadsReading, ACancelledRestoreSaysWhatItReplaced)

@@ -148,6 +148,12 @@ TEST_P(LostConnection, AConnectionBrokenUnderAStatementIsToldAsLost)
     QSqlQuery backend(db.connection());
     ASSERT_TRUE(backend.exec(QStringLiteral("SELECT pg_backend_pid()")) && backend.next());
     const pid_t process = backend.value(0).toInt();
+    // The tests' server commits without waiting for its log to be written,
+    // and restarting after a lost process drops what was not: a commit that
+    // waits makes the table made a moment ago outlive the crash.
+    ASSERT_TRUE(backend.exec(QStringLiteral("SET synchronous_commit = on"))
+                && backend.exec(QStringLiteral("UPDATE P SET NOME = NOME")))
+        << qPrintable(backend.lastError().text());
     Dataset waiting(&db);
     waiting.setSql(QStringLiteral("SELECT pg_sleep(30)"));
     std::thread killer([process] {
@@ -178,7 +184,7 @@ TEST_P(LostConnection, AReadOnlySessionStaysReadOnly)
     server->startAgain();
     Dataset p(&reader);
     p.setSql(QStringLiteral("UPDATE P SET NOME = 'Bia'"));
-    const std::string refused = refusal([&] { static_cast<void>(p.execSQL()); });
+    const std::string refused = refusal([&] { p.execSQL(); });
     EXPECT_EQ(refused.rfind(QStringLiteral("O banco de dados não aceita gravação").toStdString(), 0), 0u)
         << refused;
     p.setSql(QStringLiteral("SELECT NOME FROM P"));
@@ -196,7 +202,7 @@ TEST_P(LostConnection, ATransactionLostWithItsConnectionIsNeverFinished)
     Dataset insert(&db);
     const auto insertName = [&](int id, const char *name) {
         insert.setSql(QStringLiteral("INSERT INTO P VALUES (%1, '%2')").arg(id).arg(QLatin1String(name)));
-        static_cast<void>(insert.execSQL());
+        insert.execSQL();
     };
     {
         Transaction tx(db);

@@ -350,7 +350,8 @@ bool TForm_CPR::podeMudarDeMembro()
         QMessageBox::information(this, windowTitle(), *recusa);
         return false;
     }
-    membro->post();
+    // The name is required: the row is never the blank new one post() drops.
+    static_cast<void>(membro->post());
     return true;
 }
 
@@ -487,7 +488,9 @@ void TForm_CPR::BtnGravarClick()
     if (membro->state() != Dataset::State::Browse) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            membro->post();
+            // The name is required above: the row is never the blank new
+            // one post() drops, so it is stored or refused.
+            static_cast<void>(membro->post());
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

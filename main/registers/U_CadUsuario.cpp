@@ -217,7 +217,8 @@ void TForm_Cad_Usuario::SpsalvarClick()
 {
     try {
         confereAntesDeGravar();
-        acesso().post();
+        if (!acesso().post())
+            throw Recusa(QStringLiteral("Nenhum dado do usuário foi digitado: nada foi gravado."));
     } catch (const Recusa &recusa) {
         informa(recusa.texto());
         return;

@@ -220,7 +220,12 @@ void TForm_DadosDaIgreja::bt_gravarClick()
     // The row first: when the database refuses it (another user saved the
     // church data meanwhile, a value too long) the settings keep telling the
     // church name and pastor the database holds.
-    DM->ADOQueryDadosIgreja->post();
+    if (!DM->ADOQueryDadosIgreja->post()) {
+        // A church row begun in an empty table and left blank is dropped.
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("Nenhum dado da igreja foi digitado: nada foi gravado."));
+        return;
+    }
     gravaConfiguracoes();
     QMessageBox::information(this, windowTitle(), QStringLiteral("Dados gravado com sucesso !!!"));
     // The program connects once, at start: another database counts from the next one.

@@ -434,8 +434,9 @@ void Dataset::requireActive() const
 void Dataset::checkBrowseMode()
 {
     requireActive();
+    // A new row left blank goes without a word: moving away drops it.
     if (m_state == State::Edit || m_state == State::Insert)
-        post();
+        static_cast<void>(post());
 }
 
 void Dataset::go(int row, bool bof, bool eof)

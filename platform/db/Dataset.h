@@ -150,7 +150,7 @@ public:
     // Writes the pending row. Gives false when that row was a new one left
     // blank, dropped instead of stored (nothing was written); true otherwise:
     // the row shown is the one the database holds.
-    bool post();
+    [[nodiscard]] bool post();
     // Runs at the start of every post() that has something to write (the
     // navigator's, a move away from a pending row, the window's own): it
     // may throw (DatabaseError, or std::runtime_error with a Portuguese

@@ -37,7 +37,7 @@ public:
     // Returns nothing for anything else, including an empty text; then
     // `outOfRange` (when given) tells an amount written correctly but too
     // large for Money from a text that is no amount at all.
-    static std::optional<Money> parse(QStringView text, bool *outOfRange = nullptr);
+    [[nodiscard]] static std::optional<Money> parse(QStringView text, bool *outOfRange = nullptr);
 
     // "1.234,56": thousands grouped, `decimals` places (0 to 4), rounded half
     // away from zero.

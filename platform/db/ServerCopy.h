@@ -29,8 +29,8 @@ namespace ServerCopy {
 // many rows on both sides and every integer column (the amounts among them)
 // adds up to the same on both: on any difference or failure the server
 // database is left empty. Returns false with the reason in Portuguese.
-bool copyFile(const QString &file, const DatabaseFormat &format, const QString &connection,
-              const QString &serverScript, QString *error);
+[[nodiscard]] bool copyFile(const QString &file, const DatabaseFormat &format, const QString &connection,
+                            const QString &serverScript, QString *error);
 
 // The steps of copyFile() on open connections, inside the server's
 // transaction after its schema script: replaces the rows the script wrote
@@ -42,6 +42,6 @@ void copyTables(Database &file, Database &server);
 // What differs between the file and the server: one Portuguese line per
 // table whose number of rows differs and per integer column whose sum
 // differs; empty when nothing does.
-QStringList differences(Database &file, Database &server);
+[[nodiscard]] QStringList differences(Database &file, Database &server);
 
 } // namespace ServerCopy

@@ -172,12 +172,12 @@ TEST_F(DataModule, UserNamesAreFoldedTheSameWayByTheLoginAndTheUniqueIndex)
     users->open();
     users->append();
     users->setField(QStringLiteral("USUARIO"), QStringLiteral("JOSÉ"));
-    users->post();
+    EXPECT_TRUE(users->post());
     for (const char *twin : {"josé", "Jose", "JOSE"}) {
         users->append();
         users->setField(QStringLiteral("USUARIO"), QString::fromUtf8(twin));
         try {
-            users->post();
+            static_cast<void>(users->post());
             ADD_FAILURE() << twin << " accepted beside JOSÉ";
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.userMessage(),

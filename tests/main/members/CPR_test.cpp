@@ -683,7 +683,7 @@ TEST_F(Register, ClosingWithAMemberBeingTypedStoresItOrStaysOpen)
     EXPECT_TRUE(window->isVisible()) << "Esc does not drop the member being typed";
     EXPECT_EQ(DM->ADOQuery_Membros->state(), Dataset::State::Insert);
     retype("DBE_TELEFONE1", QStringLiteral("(11) 5555-0000"));
-    EXPECT_THROW(DM->ADOQuery_Membros->post(), std::runtime_error)
+    EXPECT_THROW(static_cast<void>(DM->ADOQuery_Membros->post()), std::runtime_error)
         << "no path stores a member without a name";
     {
         MessageBoxAnswerer answers;

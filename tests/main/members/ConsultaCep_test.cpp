@@ -181,7 +181,7 @@ TEST(CepFill, TheAddressGoesIntoTheMemberRowUpperCaseAndCutToWidth)
     member.append();
     member.setField(QStringLiteral("NOME"), QStringLiteral("ANA"));
     member.setField(QStringLiteral("ENDERECO"), QStringLiteral("RUA ANTIGA"));
-    member.post();
+    ASSERT_TRUE(member.post());
 
     ConsultaCep::preenche(member,
                           {QStringLiteral("Avenida Presidente Juscelino Kubitschek de Oliveira e mais"),
@@ -191,7 +191,7 @@ TEST(CepFill, TheAddressGoesIntoTheMemberRowUpperCaseAndCutToWidth)
               QStringLiteral("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIR"));
     EXPECT_EQ(member.asString(QStringLiteral("CIDADE")), QStringLiteral("BELO HORIZONTE"));
     EXPECT_EQ(member.asString(QStringLiteral("ESTADO")), QStringLiteral("MG"));
-    EXPECT_NO_THROW(member.post()) << "every value fits its column";
+    EXPECT_NO_THROW(EXPECT_TRUE(member.post())) << "every value fits its column";
 
     ConsultaCep::preenche(member, {QString(), QString(), QStringLiteral("Maricá"), QStringLiteral("RJ")});
     EXPECT_EQ(member.asString(QStringLiteral("ENDERECO")),

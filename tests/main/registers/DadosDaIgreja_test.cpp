@@ -162,6 +162,23 @@ TEST_F(DadosDaIgreja, ARowTheDatabaseRefusesLeavesTheSettingsAsTheyWere)
               QStringLiteral("IGREJA DO OUTRO"));
 }
 
+// A church row begun in an empty table and left blank is not stored:
+// nothing says it was, and the settings stay as they were.
+TEST_F(DadosDaIgreja, ABlankChurchRowIsNotReportedAsSaved)
+{
+    exec(QStringLiteral("DELETE FROM TBL_DADOS_IGREJA"));
+    DM->ADOQueryDadosIgreja->close();
+    open();
+    const QByteArray iniBefore = contents(AppPaths::settingsFile());
+    click("BitBtn1");
+    MessageBoxAnswerer answers;
+    click("bt_gravar");
+    EXPECT_EQ(answers.texts(),
+              QStringList{QStringLiteral("Nenhum dado da igreja foi digitado: nada foi gravado.")});
+    EXPECT_EQ(contents(AppPaths::settingsFile()), iniBefore);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_DADOS_IGREJA")).toInt(), 0);
+}
+
 TEST_F(DadosDaIgreja, LogoChosenWithoutAlterarIsCopiedButNotStoredInTheRow)
 {
     const QString logo = picture("marca.bmp", "BMP");

@@ -288,7 +288,7 @@ TEST_P(DatasetTest, RefusedPostKeepsTheRowPendingWithWhatWasTyped)
 {
     people.open();
     people.setField(QStringLiteral("NOME"), QStringLiteral("Nome comprido demais"));
-    EXPECT_THROW(people.post(), DatabaseError);
+    EXPECT_THROW(static_cast<void>(people.post()), DatabaseError);
     EXPECT_EQ(people.state(), Dataset::State::Edit);
     EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Nome comprido demais"));
     // Moving away tries the post again and stays put when it fails.
@@ -297,7 +297,7 @@ TEST_P(DatasetTest, RefusedPostKeepsTheRowPendingWithWhatWasTyped)
     EXPECT_EQ(people.state(), Dataset::State::Edit);
 
     people.setField(QStringLiteral("NOME"), QStringLiteral("Ana Maria"));
-    people.post();
+    EXPECT_TRUE(people.post());
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Maria"));
 
@@ -306,7 +306,7 @@ TEST_P(DatasetTest, RefusedPostKeepsTheRowPendingWithWhatWasTyped)
     ASSERT_TRUE(QSqlQuery(db.connection()).exec(QStringLiteral("DELETE FROM PESSOA WHERE ID = 2")));
     EXPECT_THROW(people.remove(), DatabaseError);
     people.setField(QStringLiteral("NOME"), QStringLiteral("Bruna"));
-    EXPECT_THROW(people.post(), DatabaseError);
+    EXPECT_THROW(static_cast<void>(people.post()), DatabaseError);
     EXPECT_EQ(people.state(), Dataset::State::Edit);
 }
 
@@ -318,7 +318,7 @@ TEST_P(DatasetTest, InsertReadsBackTheNewKeyAndDefaults)
     people.setField(QStringLiteral("NOME"), QStringLiteral("Davi"));
     people.setField(QStringLiteral("NASC"), QDate(2010, 2, 28));
     people.setField(QStringLiteral("VALOR"), *Money::parse(u"10,50"));
-    people.post();
+    EXPECT_TRUE(people.post());
     EXPECT_EQ(people.state(), Dataset::State::Browse);
     EXPECT_EQ(people.asInteger(QStringLiteral("ID")), 4);
     EXPECT_EQ(people.asString(QStringLiteral("ATIVO")), QStringLiteral("SIM"));
@@ -350,7 +350,7 @@ TEST_P(DatasetTest, JoinedColumnsAreNamedByTableAndOnlyTheBaseTableIsWritten)
 
     people.setField(QStringLiteral("PESSOA.NOME"), QStringLiteral("Ana Paula"));
     people.setField(QStringLiteral("GRUPO"), 2);
-    people.post();
+    EXPECT_TRUE(people.post());
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME || GRUPO FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Paula2"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM GRUPO WHERE ID = 1")).toString(),
@@ -384,7 +384,7 @@ TEST_P(DatasetTest, TableWithoutKeyIsMatchedOnEveryColumn)
     ASSERT_EQ(queue.recordCount(), 3);
     queue.moveTo(2);
     queue.setField(QStringLiteral("NOME"), QStringLiteral("Carla B"));
-    queue.post();
+    EXPECT_TRUE(queue.post());
     EXPECT_EQ(storedQueue(QStringLiteral("ROWID")), QStringLiteral("Ana/Carla/Carla B"));
     queue.moveTo(1);
     queue.remove();
@@ -406,7 +406,7 @@ TEST_P(DatasetTest, IdenticalRowsWithoutKeyChangeOneAtATime)
 
     queue.moveTo(4);
     queue.setField(QStringLiteral("NOME"), QStringLiteral("Davi B"));
-    queue.post();
+    EXPECT_TRUE(queue.post());
     EXPECT_EQ(stored(), QStringLiteral("Ana/Carla/Carla de novo/Davi/Davi B"));
 
     queue.moveTo(3);
@@ -436,7 +436,7 @@ TEST_P(DatasetTest, EditingAnEmptyResultTypesItsFirstRow)
     people.open();
     people.setField(QStringLiteral("NOME"), QStringLiteral("Eva"));
     EXPECT_EQ(people.state(), Dataset::State::Insert);
-    people.post();
+    EXPECT_TRUE(people.post());
     EXPECT_EQ(people.recordCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PESSOA WHERE NOME = 'Eva'")).toInt(), 1);
 }
@@ -457,10 +457,10 @@ TEST_P(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
     // The other user renames Ana first: renaming her here is refused, the
     // typed value stays pending, the other user's name stays stored.
     other.setField(QStringLiteral("NOME"), QStringLiteral("Ana Maria"));
-    other.post();
+    EXPECT_TRUE(other.post());
     people.setField(QStringLiteral("NOME"), QStringLiteral("Aninha"));
     try {
-        people.post();
+        static_cast<void>(people.post());
         ADD_FAILURE() << "post accepted";
     } catch (const DatabaseError &e) {
         EXPECT_EQ(e.userMessage(), stale);
@@ -480,14 +480,14 @@ TEST_P(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
 
     // A column the other user did not touch can still be saved.
     people.setField(QStringLiteral("GRUPO"), 2);
-    people.post();
+    EXPECT_TRUE(people.post());
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME || GRUPO FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana Maria2"));
 
     // A cancel with no such refusal before it reads nothing again: it gives
     // back the row as read.
     other.setField(QStringLiteral("NOME"), QStringLiteral("Ana M."));
-    other.post();
+    EXPECT_TRUE(other.post());
     people.setField(QStringLiteral("NOME"), QStringLiteral("Aninha"));
     people.cancel();
     EXPECT_EQ(people.asString(QStringLiteral("NOME")), QStringLiteral("Ana Maria"));
@@ -495,12 +495,12 @@ TEST_P(DatasetTest, ARowChangedOrDeletedByAnotherUserIsReportedNotOverwritten)
     // Deleting a row the other user changed, or deleted, is refused too.
     other.next();
     other.setField(QStringLiteral("VALOR"), 100);
-    other.post();
+    EXPECT_TRUE(other.post());
     people.next();
     EXPECT_THROW(people.remove(), DatabaseError);
     other.remove();
     people.setField(QStringLiteral("NOME"), QStringLiteral("Bruno B"));
-    EXPECT_THROW(people.post(), DatabaseError);
+    EXPECT_THROW(static_cast<void>(people.post()), DatabaseError);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM PESSOA")).toInt(), 2);
     // Read again, the row deleted meanwhile is gone here too; the row now in
     // its place is the current one.
@@ -518,7 +518,7 @@ TEST_P(DatasetTest, TheBaseTableComesFromWhereTheColumnsAreRead)
     wrapped.setSql(QStringLiteral("SELECT * FROM (SELECT ID, NOME AS APELIDO FROM PESSOA) AS P ORDER BY ID"));
     wrapped.open();
     wrapped.setField(QStringLiteral("APELIDO"), QStringLiteral("Ana P"));
-    wrapped.post();
+    EXPECT_TRUE(wrapped.post());
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 1")).toString(),
               QStringLiteral("Ana P"));
 
@@ -531,7 +531,7 @@ TEST_P(DatasetTest, TheBaseTableComesFromWhereTheColumnsAreRead)
     EXPECT_FALSE(counted.isFieldWritable(QStringLiteral("NA_FILA")));
     counted.last();
     counted.setField(QStringLiteral("NOME"), QStringLiteral("Carla C"));
-    counted.post();
+    EXPECT_TRUE(counted.post());
     EXPECT_EQ(scalar(QStringLiteral("SELECT NOME FROM PESSOA WHERE ID = 3")).toString(),
               QStringLiteral("Carla C"));
 }

@@ -165,7 +165,7 @@ TEST_P(TwoBackends, EveryWayOfWritingReportsARefusedCommit)
         if (returning)
             static_cast<void>(write.execReturning());
         else
-            static_cast<void>(write.execSQL());
+            write.execSQL();
     };
     const auto postC = [this](bool append) {
         Dataset c(&db);
@@ -303,7 +303,7 @@ TEST_P(TwoBackends, RowsAreWrittenAsTheTableIsAfterAnotherProgramChangedIt)
         rows.setSql(sql);
         rows.open();
         rows.setField(field, value);
-        rows.post();
+        EXPECT_TRUE(rows.post());
     };
     saveName(QStringLiteral("SELECT ID, NOME FROM G WHERE ID = 1"), QStringLiteral("NOME"),
              QStringLiteral("Casais"));
@@ -332,7 +332,7 @@ TEST_P(TwoBackends, RowsAreWrittenAsTheTableIsAfterAnotherProgramChangedIt)
     ASSERT_EQ(after.fieldNames(), (QStringList{QStringLiteral("CODIGO"), QStringLiteral("SIGLA")}));
     EXPECT_EQ(after.asString(QStringLiteral("SIGLA")), QStringLiteral("A"));
     after.setField(QStringLiteral("SIGLA"), QStringLiteral("Z"));
-    after.post();
+    EXPECT_TRUE(after.post());
     EXPECT_EQ(count(db, QStringLiteral("SELECT CODIGO FROM H WHERE SIGLA = 'Z'")), 1);
     saveName(QStringLiteral("SELECT CODIGO, SIGLA FROM H WHERE CODIGO = 2"), QStringLiteral("SIGLA"),
              QStringLiteral("Y"));

@@ -53,7 +53,7 @@ struct ChurchDatabaseLocation
 
     // Database::open or Database::openServer: false with the database's
     // Portuguese lastError() when it does not open.
-    bool open(Database &database, Database::Access access) const
+    [[nodiscard]] bool open(Database &database, Database::Access access) const
     {
         return onServer() ? database.openServer(server, access) : database.open(file, access);
     }

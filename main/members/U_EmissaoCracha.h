@@ -34,7 +34,7 @@ void abreFila(Dataset &ADOQueryCrachas);
 void localiza(Dataset &ADOQueryLocaliza, const QString &texto, bool contem);
 // Queues the search list's current row (its ID, NOME and form-of-address
 // name); false, and nothing written, when the list has no current row.
-bool enfileira(Dataset &ADOQueryInsereCracha, const Dataset &ADOQueryLocaliza);
+[[nodiscard]] bool enfileira(Dataset &ADOQueryInsereCracha, const Dataset &ADOQueryLocaliza);
 // Removes every queue row of that member.
 void exclui(Dataset &ADOQuery_ExcluiCracha, qint64 id);
 // Empties the queue.

@@ -23,7 +23,7 @@ public:
     // current row is left where it was. Returns the addresses added.
     QList<MailAddress> acrescenta(const Dataset &membros);
     // Adds one member; false when the address is blank or already listed.
-    bool acrescenta(const MailAddress &membro);
+    [[nodiscard]] bool acrescenta(const MailAddress &membro);
 
     const QList<MailAddress> &destinatarios() const { return m_destinatarios; }
     bool isEmpty() const { return m_destinatarios.isEmpty(); }

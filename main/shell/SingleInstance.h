@@ -32,7 +32,7 @@ public:
     // False only when another copy holds the lock: a folder where no lock
     // can be made at all (no runtime folder, no permission) lets the program
     // run unguarded rather than claim a copy that does not exist.
-    bool claim();
+    [[nodiscard]] bool claim();
 
     // Second copy: asks the running copy to come to the front. Returns false
     // when the request could not be delivered (the first copy may still be

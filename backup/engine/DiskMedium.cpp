@@ -363,6 +363,19 @@ private:
             volumeWritten_ = 0;
         }
         used_ = 0;
+        StartWriteBack();
+    }
+
+    // The disk takes the volume's data while the run goes on, a step at a
+    // time, rather than all of it within the fsync that completes the
+    // volume, when the run has nothing else to do.
+    void StartWriteBack()
+    {
+        writeBackFrom_ = std::min(writeBackFrom_, volumeWritten_); // a new volume, or cut back
+        if (volumeWritten_ - writeBackFrom_ < WriteBackStep)
+            return;
+        ::sync_file_range(fd_.get(), writeBackFrom_, volumeWritten_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+        writeBackFrom_ = volumeWritten_;
     }
 
     // Volumes of a set size (VolumeSize) follow each other in the same
@@ -433,6 +446,8 @@ private:
     bool span_;
     std::int64_t volumeLimit_; // bytes per volume, 0: what the disk takes
     std::int64_t volumeWritten_ = 0; // bytes on the volume being written
+    static constexpr std::int64_t WriteBackStep = std::int64_t(1) << 20;
+    std::int64_t writeBackFrom_ = 0; // of the volume, where the disk's write was not started yet
     std::int32_t volume_ = 1;
     TFileHandle fd_;
     // Write: records not yet on the volume. Read: bytes read ahead, of which

@@ -4,8 +4,6 @@
 #include "DatabaseError.h"
 #include "SqlParameters.h"
 
-#include <ReportProgress.h>
-
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -16,9 +14,6 @@ LinhasDoComando::LinhasDoComando(Database &database, ComandoSql comando)
 
 bool LinhasDoComando::first()
 {
-    // Said before the statement runs: sorting a big list is part of the
-    // time the user waits.
-    report::reportProgress(report::ProgressObserver::Stage::Reading, 0);
     m_query.emplace(m_database.connection());
     m_query->setForwardOnly(true);
     NamedStatement::parse(m_comando.sql).exec(*m_query, m_comando.parametros);

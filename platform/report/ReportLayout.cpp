@@ -50,6 +50,9 @@ public:
         m_fields = fields;
         for (int i = 0; i < fields.size(); ++i)
             m_index.insert(fields.at(i), i);
+        // Said before the source opens: a dataset runs its statement there,
+        // and sorting a big list is part of the time the user waits.
+        reportProgress(ProgressObserver::Stage::Reading, 0);
         source.open();
         for (bool more = source.first(); more; more = source.next()) {
             QList<QVariant> row;

@@ -332,6 +332,36 @@ TEST(LongReport, LayoutAndPdfReportEachPageAndStopWhereTold)
         << "no half-written file beside it";
 }
 
+// A source that runs its statement when opened (a dataset read whole):
+// the report says it is reading before that, so its progress can show
+// while a big list is sorted, counted from the click.
+TEST(LongReport, ReadingIsToldBeforeTheSourceOpens)
+{
+    QStringList events;
+    struct OpenedWithNotes : MemoryRowSource
+    {
+        QStringList *events = nullptr;
+        void open() override { events->append(QStringLiteral("open")); }
+    } rows;
+    for (int i = 0; i < 2500; ++i)
+        rows.append({{"NAME", QStringLiteral("Membro %1").arg(i)}});
+    rows.events = &events;
+    struct Notes : ProgressObserver
+    {
+        QStringList *events = nullptr;
+        bool progress(Stage stage, int done, int) override
+        {
+            if (stage == Stage::Reading)
+                events->append(QString::number(done));
+            return true;
+        }
+    } notes;
+    notes.events = &events;
+    ProgressObserver::Scope watching(notes);
+    layoutReport(memberList(), {&rows, {}});
+    EXPECT_EQ(events, (QStringList{"0", "open", "1000", "2000"}));
+}
+
 // Rows that come slowly, as from a big query on a busy disk.
 class SlowRows : public MemoryRowSource
 {

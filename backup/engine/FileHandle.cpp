@@ -4,7 +4,47 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <unistd.h>
+
+namespace {
+
+constexpr int ReadingFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+} // namespace
+
+int OpenForReading(const std::string &path)
+{
+    return ::open(path.c_str(), ReadingFlags);
+}
+
+int KeepIfRegular(int fd, struct stat *info)
+{
+    TFileHandle file(fd);
+    struct stat opened
+    {
+    };
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode))
+        return -1;
+    if (info != nullptr)
+        *info = opened;
+    return file.Release();
+}
+
+int TFolderOfFiles::Open(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return OpenForReading(path);
+    const std::string_view folder(path.data(), slash + 1);
+    if (folder != path_) {
+        path_.assign(folder);
+        folder_ = TFileHandle(::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (!folder_.valid())
+        return OpenForReading(path);
+    return ::openat(folder_.get(), path.c_str() + slash + 1, ReadingFlags);
+}
 
 void TFileHandle::Reset() noexcept
 {

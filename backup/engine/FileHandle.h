@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 
 class TFileHandle
@@ -42,6 +43,27 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// How the engine opens a file it reads: never blocking, so that a FIFO
+// found under an archived name cannot stall the run.
+int OpenForReading(const std::string &path);
+// fd when it is a regular file (info, when given, receives it as opened);
+// otherwise fd is closed and the result is -1.
+int KeepIfRegular(int fd, struct stat *info);
+
+// The folder of the file opened last, open: files of one folder mostly come
+// one after the other, and opening each by its name in the folder spares
+// the system walking the whole path again.
+class TFolderOfFiles
+{
+public:
+    // Opens path as OpenForReading does.
+    int Open(const std::string &path);
+
+private:
+    std::string path_; // ending with "/"
+    TFileHandle folder_;
 };
 
 // A file created with O_EXCL under "<prefix>XXXXXX" (mode 0600) in a folder

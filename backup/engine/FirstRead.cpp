@@ -73,34 +73,6 @@ bool ReadWhole(int fd, std::uint32_t size, std::uint8_t *room, TPiece &piece)
     return true;
 }
 
-// The folder of the files a task reads, open: a group of small files
-// mostly shares one, and opening each file by its name in the folder spares
-// the system walking the whole path again.
-class TFolderOfFiles
-{
-public:
-    // Opens path as FileCrc32 opens it.
-    int Open(const std::string &path)
-    {
-        constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string::npos)
-            return ::open(path.c_str(), flags);
-        const std::string_view folder(path.data(), slash + 1);
-        if (folder != path_) {
-            path_.assign(folder);
-            folder_ = TFileHandle(::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        }
-        if (!folder_.valid())
-            return ::open(path.c_str(), flags);
-        return ::openat(folder_.get(), path.c_str() + slash + 1, flags);
-    }
-
-private:
-    std::string path_; // ending with "/"
-    TFileHandle folder_;
-};
-
 // The file is opened as FileCrc32 opens it (never blocking). A small file
 // (room for it given) that another program does not hold locked, unless
 // such files are taken, is read whole into room and kept. Any other, or one

@@ -37,14 +37,16 @@ enum class TComparison : std::uint8_t { Same, Missing, Differs, ReadError };
 class TCompareSink final : public TExtractSink
 {
 public:
-    // buffer: where the disk's bytes are read to, the run's for all files.
-    TCompareSink(const std::string &path, std::uint64_t archivedSize, std::vector<std::uint8_t> &buffer)
+    // buffer: where the disk's bytes are read to, the run's for all files;
+    // folder: the run's, that opens the file.
+    TCompareSink(const std::string &path, std::uint64_t archivedSize, std::vector<std::uint8_t> &buffer,
+                 TFolderOfFiles &folder)
         : buffer_(buffer)
     {
         struct stat info
         {
         };
-        disk_ = TFileHandle(TTessarnPro::OpenRegularFile(path, &info));
+        disk_ = TFileHandle(KeepIfRegular(folder.Open(path), &info));
         if (!disk_.valid())
             result_ = TComparison::Missing;
         else if (std::uint64_t(info.st_size) != archivedSize)
@@ -686,7 +688,7 @@ private:
     // decoded: nothing is extracted anywhere.
     void VerifyOne(const TArchiveEntry &entry)
     {
-        TCompareSink sink(entry.Path, entry.Size, compared_);
+        TCompareSink sink(entry.Path, entry.Size, compared_, comparedFolder_);
         const TArchiveReader::Extracted extracted = reader_->ExtractFile(&sink);
         reader_->NoteExtracted(entry, extracted);
         // Bytes that are not what the table lists are damaged, whatever the
@@ -759,6 +761,7 @@ private:
     TRunReport &report_;
     std::unique_ptr<TArchiveReader> reader_;
     std::vector<std::uint8_t> compared_ = std::vector<std::uint8_t>(65536);
+    TFolderOfFiles comparedFolder_; // where compared files are opened
     int verified_ = 0, missing_ = 0, different_ = 0, otherErrors_ = 0;
     bool failed_ = false;
     bool bytesCompared_ = false; // a file with data was decoded

@@ -118,14 +118,11 @@ std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::int64
 
 std::uint32_t FileCrc32(const std::string &name)
 {
-    // Non-blocking and regular files only: a FIFO put under the name since
-    // the scan must not stall the run.
-    const TFileHandle file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // Regular files only: a FIFO put under the name since the scan must not
+    // stall the run.
+    const TFileHandle file(KeepIfRegular(OpenForReading(name), nullptr));
     std::uint32_t crc = Crc32Start;
-    struct stat info
-    {
-    };
-    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!file.valid())
         return crc;
     unsigned char buffer[65536];
     for (;;) {
